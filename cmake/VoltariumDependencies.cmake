@@ -1,0 +1,92 @@
+# Third-party libraries, all from Debian packages.
+
+find_package(PkgConfig REQUIRED)
+
+# JUCE's own checks for these are optional; a missing package would only show up later as a compile error.
+pkg_check_modules(VOLTARIUM_ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(VOLTARIUM_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(VOLTARIUM_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(VOLTARIUM_LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(Threads REQUIRED)
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+# ---------------------------------------------------------------------------------------------------------------
+# JUCE, compiled once into one static library that every target links.
+#
+# JUCE hosts VST2 plug-ins through fst, whose AEffect speaker arrangement declares `speakers[]` where JUCE writes
+# eight entries. A copy of the header with `speakers[8]` is made in the build folder and searched first.
+set(VOLTARIUM_VST2_HOST_INCLUDE "${CMAKE_BINARY_DIR}/vst2_host_include")
+foreach(header aeffect.h aeffectx.h fst.h)
+    configure_file("/usr/include/pluginterfaces/vst2.x/${header}"
+        "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/${header}" COPYONLY)
+endforeach()
+file(READ "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" _voltarium_fst)
+string(REPLACE "speakers[];" "speakers[8];" _voltarium_fst "${_voltarium_fst}")
+file(WRITE "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" "${_voltarium_fst}")
+
+add_library(voltarium_juce STATIC)
+target_link_libraries(voltarium_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+    PUBLIC
+        PkgConfig::VOLTARIUM_ALSA
+        PkgConfig::VOLTARIUM_FREETYPE
+        PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_PNG
+        PkgConfig::VOLTARIUM_JPEG
+        ZLIB::ZLIB
+        Threads::Threads
+        ${CMAKE_DL_LIBS})
+target_compile_definitions(voltarium_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_PLUGINHOST_VST=1
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LADSPA=0
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_STANDALONE_APPLICATION=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+target_include_directories(voltarium_juce BEFORE PRIVATE "${VOLTARIUM_VST2_HOST_INCLUDE}")
+# Third-party code is not held to our warning flags.
+target_compile_options(voltarium_juce PRIVATE -w)
+# Users see the same definitions and module include paths as the library was compiled with.
+target_compile_definitions(voltarium_juce INTERFACE $<TARGET_PROPERTY:voltarium_juce,COMPILE_DEFINITIONS>)
+target_include_directories(voltarium_juce INTERFACE $<TARGET_PROPERTY:voltarium_juce,INCLUDE_DIRECTORIES>)
+
+# ---------------------------------------------------------------------------------------------------------------
+# Lua 5.1 (C++ build: Lua errors unwind as exceptions) and the static LuaSocket cores.
+add_library(voltarium_lua INTERFACE)
+target_link_libraries(voltarium_lua INTERFACE PkgConfig::VOLTARIUM_LUA)
+
+find_library(VOLTARIUM_LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
+find_library(VOLTARIUM_LUAMIME_CORE NAMES liblua5.1-mime.a REQUIRED)
+add_library(voltarium_luasocket INTERFACE)
+target_link_libraries(voltarium_luasocket INTERFACE
+    ${VOLTARIUM_LUASOCKET_CORE} ${VOLTARIUM_LUAMIME_CORE} voltarium_lua)
+
+add_library(voltarium_cryptopp INTERFACE)
+target_link_libraries(voltarium_cryptopp INTERFACE PkgConfig::VOLTARIUM_CRYPTOPP)

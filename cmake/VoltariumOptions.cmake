@@ -1,0 +1,28 @@
+# Compiler launcher, warnings and sanitizers shared by every target of ours.
+
+find_program(VOLTARIUM_CCACHE ccache)
+if(VOLTARIUM_CCACHE)
+    # JUCE expands __DATE__, so ccache only hits with time_macros sloppiness.
+    set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
+endif()
+
+set(VOLTARIUM_SANITIZE "" CACHE STRING "Sanitizers for the tests: address,undefined or thread")
+
+if(VOLTARIUM_SANITIZE)
+    add_compile_options(-fsanitize=${VOLTARIUM_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${VOLTARIUM_SANITIZE})
+endif()
+
+# Our own code is warning-free under -Wall -Wextra; third-party code is not held to it.
+function(voltarium_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Shared libraries export only their entry points and must resolve every symbol.
+function(voltarium_export_only target version_script)
+    target_link_options(${target} PRIVATE
+        "-Wl,--version-script=${version_script}"
+        "-Wl,--no-undefined")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${version_script}")
+endfunction()
