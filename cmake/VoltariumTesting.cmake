@@ -34,3 +34,15 @@ function(voltarium_add_bench name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
 endfunction()
+
+# Adds every immediate sub-folder of the current source folder that has a CMakeLists.txt, in name order,
+# so that each concern can own its folder and its test binary without editing a shared file.
+function(voltarium_add_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+            add_subdirectory("${child}")
+        endif()
+    endforeach()
+endfunction()
