@@ -1,0 +1,171 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "duredod4/duredod4.h"
+
+namespace Voltarium
+{
+
+class Module;
+class SynthState;
+
+/** What kind of panel control drives a CV input. The panels interpret the value; other values may be stored. */
+enum ControlKind : std::uint32_t
+{
+    kControlNone = 0,          ///< CV input without a declared control
+    kControlKnob = 4,          ///< linear knob over minimum..maximum
+    kControlSquareLawKnob = 5, ///< knob whose position x gives minimum + (maximum - minimum) * x * x
+    kControlPanKnob = 7,       ///< bipolar knob over minimum..maximum
+    kControlButton = 8,
+    kControlSelector = 9 ///< stepped control over valueList
+};
+
+/** Where a wired input or slot takes its signal from (the producer's output kind). */
+enum SourceKind : std::int32_t
+{
+    kSourceNone = 0,
+    kSourceAudioOutput = 1,
+    kSourceCVOutput = 3
+};
+
+/* The descriptions below hold pointers to their own fields (the unconnected state), so they are neither copied
+   nor moved: a module builds each one in place inside its table, whose elements never move. */
+
+/** One modulation input of a CV input: a cable scaled by an amount that the user sets. */
+struct ModulationSlot
+{
+    ModulationSlot() = default;
+    ModulationSlot(const ModulationSlot&) = delete;
+    ModulationSlot& operator=(const ModulationSlot&) = delete;
+
+    Module* producer = nullptr;     ///< module feeding the slot, null without a cable
+    std::uint64_t producerPort = 0; ///< io id of the producer's output
+    std::int32_t sourceKind = kSourceNone;
+    float amount = 1.0f;            ///< modulation depth; saved with the module
+    float* amountSource = &amount;  ///< amount read by the per-block gathering
+    float unconnected = 0.0f;       ///< what the slot reads without a cable
+    bool restart = true;            ///< the next gathering takes the amount without slewing
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    float* source = &unconnected; ///< modulating value; the producer's output while a cable feeds the slot
+};
+
+/** One CV input: the value of its panel control plus up to four modulation inputs.
+
+    Once per block the engine gathers output = slewed base value + sum of slewed amount * 0.2 * slot source,
+    and the nd4 port reads output. */
+struct VarInputDesc
+{
+    VarInputDesc() = default;
+    VarInputDesc(const VarInputDesc&) = delete;
+    VarInputDesc& operator=(const VarInputDesc&) = delete;
+
+    /** Changes the control kind after a declaration (for example a linear knob turned square-law). Unchecked. */
+    void SetControlKind(std::uint32_t kind) noexcept
+    {
+        controlKind = kind;
+    }
+
+    /** True once a declaration gave the control a range. */
+    bool HasRange() const noexcept
+    {
+        return minimum != std::numeric_limits<float>::lowest() || maximum != std::numeric_limits<float>::max();
+    }
+
+    /** Computes output for the coming block; defined with block processing. */
+    void Gather() noexcept;
+
+    std::uint32_t controlKind = kControlNone;
+    float minimum = std::numeric_limits<float>::lowest();
+    float maximum = std::numeric_limits<float>::max();
+    std::vector<float> valueList; ///< the steps of a selector
+    bool hasDefault = false;
+    float defaultValue = 0.0f; ///< reset value of the panel control
+    std::array<ModulationSlot, 4> slots;
+    std::uint64_t slotCount = 4; ///< slots the gathering walks
+    nd4::InputVar* port = nullptr;
+    Module* producer = nullptr; ///< module whose output feeds the input itself
+    std::uint64_t producerPort = 0;
+    std::int32_t sourceKind = kSourceNone;
+    float value = 0.0f;             ///< own value: what the knob shows and what is saved
+    float* valueSource = &value;    ///< base value; the producer's output while a cable feeds the input
+    float output = 0.0f;            ///< gathered value, read by the nd4 port
+    bool smooth = false;            ///< the base value is slewed (knobs)
+    bool restart = true;            ///< the next gathering jumps to the target
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    std::string displayName = "N/A";
+};
+
+/** One audio input with its attenuator and the state of a cable being added or removed while audio runs. */
+struct AudioInputDesc
+{
+    AudioInputDesc() = default;
+    AudioInputDesc(const AudioInputDesc&) = delete;
+    AudioInputDesc& operator=(const AudioInputDesc&) = delete;
+
+    /** Feeds the port for the coming block; defined with block processing. */
+    void Gather(SynthState& state) noexcept;
+
+    /** Completes a fade after the module ran; defined with block processing. */
+    void PostProcess() noexcept;
+
+    nd4::InputBuffer* port = nullptr;
+    float defaultLevel = 0.0f; ///< sample 0 of the port's default source at declaration
+    std::string displayName = "N/A";
+    Module* producer = nullptr;
+    std::uint64_t producerPort = 0;
+    std::int32_t sourceKind = kSourceNone;
+    std::int32_t transition = 0;
+    float heldGain = 0.0f;
+    nd4::OutputVar* cvSource = nullptr; ///< CV output feeding the input
+    float heldValue = 0.0f;
+    nd4::OutputBuffer* pendingBuffer = nullptr;
+    float attenuator = 5.0f; ///< user level; the gain is attenuator * 0.2, so 5 is unity. Saved with the module
+    float* attenuatorSource = &attenuator;
+    bool restart = true;
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+};
+
+struct MidiInputDesc
+{
+    nd4::InputMidi* port = nullptr;
+    Module* producer = nullptr;
+    std::uint64_t producerPort = 0;
+    std::string displayName = "N/A";
+};
+
+struct CVOutputDesc
+{
+    nd4::OutputVar* port = nullptr;
+    std::string displayName = "N/A";
+};
+
+struct LedDesc
+{
+    nd4::OutputLed* port = nullptr;
+    std::string displayName = "N/A";
+};
+
+struct AudioOutputDesc
+{
+    nd4::OutputBuffer* port = nullptr;
+    std::string displayName = "N/A";
+};
+
+struct MidiOutputDesc
+{
+    nd4::OutputMidi* port = nullptr;
+    std::string displayName = "N/A";
+};
+
+} // namespace Voltarium

@@ -1,0 +1,221 @@
+// Taking and applying a module's user values.
+#include "core/module_user_values.h"
+
+#include <cstdio>
+
+#include "core/voltarium_module.h"
+
+namespace Voltarium
+{
+
+UserValues::UserValues(UserValues&& other) noexcept
+    : stateVersion(other.stateVersion),
+      cvValues(std::move(other.cvValues)),
+      attenuators(std::move(other.attenuators)),
+      strings(std::move(other.strings)),
+      data(std::move(other.data))
+{
+    other.stateVersion = 0;
+    other.cvValues.clear();
+    other.attenuators.clear();
+    other.strings.clear();
+    other.data.clear();
+}
+
+UserValues& UserValues::operator=(UserValues&& other) noexcept
+{
+    if (this != &other)
+    {
+        stateVersion = other.stateVersion;
+        cvValues = std::move(other.cvValues);
+        attenuators = std::move(other.attenuators);
+        strings = std::move(other.strings);
+        data = std::move(other.data);
+        other.stateVersion = 0;
+        other.cvValues.clear();
+        other.attenuators.clear();
+        other.strings.clear();
+        other.data.clear();
+    }
+    return *this;
+}
+
+const char* GetLoadResultName(int result) noexcept
+{
+    switch (result)
+    {
+    case kLoadGood:
+        return "kLoadGood";
+    case kLoadTooManyModulationValues:
+        return "kLoadTooManyModulationValues";
+    case kLoadUnknownValues:
+        return "kLoadUnknownValues";
+    case kLoadStringsError:
+        return "kLoadStringsError";
+    case kLoadDataError:
+        return "kLoadDataError";
+    case kLoadNewerVersion:
+        return "kLoadNewerVersion";
+    case kNoSpaceLeft:
+        return "kNoSpaceLeft";
+    default:
+        return "kUnknownError";
+    }
+}
+
+UserValues Module::UpgradeUserValues(UserValues& saved)
+{
+    return std::move(saved);
+}
+
+bool Module::LoadStrings(const std::unordered_map<std::string, std::string>& strings)
+{
+    if (strings.empty())
+    {
+        return true;
+    }
+    std::fprintf(stderr,
+        "Module::LoadStrings: trying to load data from default implementation. This function should have an override "
+        "for module type %s\n",
+        _typeName.c_str());
+    return false;
+}
+
+bool Module::LoadData(const std::vector<char>& data)
+{
+    if (data.empty())
+    {
+        return true;
+    }
+    std::fprintf(stderr,
+        "Module::LoadData: trying to load data from default implementation. This function should have an override "
+        "for module type %s\n",
+        _typeName.c_str());
+    return false;
+}
+
+UserValues Module::GetUserValues()
+{
+    UserValues values;
+    values.stateVersion = _stateVersion;
+    for (const auto& [id, desc] : _varInputs)
+    {
+        // The own value, not what a cable currently feeds the input.
+        values.cvValues.emplace(PortName(id), std::vector<float>{desc.value, desc.slots[0].amount,
+                                                  desc.slots[1].amount, desc.slots[2].amount, desc.slots[3].amount});
+    }
+    for (const auto& [id, desc] : _audioInputs)
+    {
+        values.attenuators.emplace(PortName(id), desc.attenuator);
+    }
+    SaveStrings(values.strings);
+    SaveData(values.data);
+    return values;
+}
+
+Module::LoadResult Module::LoadUserValues(const UserValues& saved)
+{
+    UserValues upgraded;
+    const UserValues* record = &saved;
+    if (saved.stateVersion < _stateVersion)
+    {
+        UserValues copy = saved;
+        upgraded = UpgradeUserValues(copy);
+        record = &upgraded;
+    }
+
+    bool tooMany = false;
+    bool unmatched = false;
+    bool stringsFailed = false;
+    bool dataFailed = false;
+
+    for (const auto& [name, values] : record->cvValues)
+    {
+        if (values.size() > 5)
+        {
+            tooMany = true;
+        }
+        // CV values are looked up by current name only; a module that renamed one moves it in UpgradeUserValues.
+        const auto id = _varInputNameMap.find(name);
+        if (id == _varInputNameMap.end())
+        {
+            std::fprintf(stderr, "Module::LoadUserValues: unknown CV input %s in module %s\n", name.c_str(),
+                _typeName.c_str());
+            unmatched = true;
+            continue;
+        }
+        const auto desc = _varInputs.find(id->second);
+        if (desc == _varInputs.end())
+        {
+            std::fprintf(stderr,
+                "Module::LoadUserValues: unknown CV input %s in module %s (in _varInputNameMap, but not "
+                "_varInputs...)\n",
+                name.c_str(), _typeName.c_str());
+            unmatched = true;
+            continue;
+        }
+        if (!values.empty())
+        {
+            desc->second.value = values[0];
+            for (std::size_t slot = 0; slot < desc->second.slots.size() && slot + 1 < values.size(); ++slot)
+            {
+                desc->second.slots[slot].amount = values[slot + 1];
+            }
+        }
+    }
+
+    for (const auto& [savedName, level] : record->attenuators)
+    {
+        const auto renamed = _renamedIO.find(savedName);
+        const std::string& name = renamed != _renamedIO.end() ? renamed->second : savedName;
+        const auto id = _audioInputNameMap.find(name);
+        if (id == _audioInputNameMap.end())
+        {
+            std::fprintf(stderr, "Module::LoadUserValues: unknown audio input %s in module %s\n", name.c_str(),
+                _typeName.c_str());
+            unmatched = true;
+            continue;
+        }
+        const auto desc = _audioInputs.find(id->second);
+        if (desc == _audioInputs.end())
+        {
+            std::fprintf(stderr,
+                "Module::LoadUserValues: unknown audio input %s in module %s (in _audioInputNameMap, but not "
+                "_audioInputs...)\n",
+                name.c_str(), _typeName.c_str());
+            unmatched = true;
+            continue;
+        }
+        desc->second.attenuator = level;
+    }
+
+    if (record->stateVersion == _stateVersion)
+    {
+        stringsFailed = !LoadStrings(record->strings);
+        dataFailed = !LoadData(record->data);
+    }
+    else
+    {
+        std::fputs("Module::LoadUserValues: not loading data because of mismatched version number\n", stderr);
+    }
+
+    if (_stateVersion < record->stateVersion)
+    {
+        return kLoadNewerVersion;
+    }
+    if (unmatched)
+    {
+        return kLoadUnknownValues;
+    }
+    if (stringsFailed)
+    {
+        return kLoadStringsError;
+    }
+    if (dataFailed)
+    {
+        return kLoadDataError;
+    }
+    return tooMany ? kLoadTooManyModulationValues : kLoadGood;
+}
+
+} // namespace Voltarium
