@@ -1,0 +1,200 @@
+#include "core/undo_redo_manager.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/undo_command.h"
+
+namespace Voltarium
+{
+
+namespace
+{
+
+const char* const kUnknownCommandLabel = "Unknown Command";
+
+std::vector<std::string> LabelsBottomFirst(const std::vector<std::unique_ptr<UndoRedoManager::Command>>& stack)
+{
+    std::vector<std::string> labels;
+    labels.reserve(stack.size());
+    for (const auto& command : stack)
+    {
+        labels.push_back(command->GetLabel());
+    }
+    return labels;
+}
+
+} // namespace
+
+UndoRedoManager::UndoRedoManager() = default;
+
+UndoRedoManager::~UndoRedoManager()
+{
+    _stackListener = nullptr;
+    DestroyTopFirst(_undoStack);
+    DestroyTopFirst(_redoStack);
+}
+
+void UndoRedoManager::DestroyTopFirst(Stack& stack)
+{
+    while (!stack.empty())
+    {
+        stack.pop_back();
+    }
+}
+
+void UndoRedoManager::TellListener()
+{
+    if (_stackListener)
+    {
+        // A copy: the listener may replace itself while it runs.
+        const StackListener listener = _stackListener;
+        listener();
+    }
+}
+
+std::string UndoRedoManager::Undo()
+{
+    if (_undoStack.empty())
+    {
+        std::fputs("UndoRedoManager::Undo: called with empty undo stack\n", stderr);
+        return {};
+    }
+    const bool redoWasEmpty = _redoStack.empty();
+    _redoStack.push_back(std::move(_undoStack.back()));
+    _undoStack.pop_back();
+    Command* const command = _redoStack.back().get();
+    std::string context = command->GetContext();
+    if (_undoStack.empty() || redoWasEmpty)
+    {
+        TellListener();
+    }
+    // The listener may have emptied the history; a command it destroyed is not performed.
+    if (!_redoStack.empty() && _redoStack.back().get() == command)
+    {
+        command->Undo();
+    }
+    return context;
+}
+
+std::string UndoRedoManager::Redo()
+{
+    if (_redoStack.empty())
+    {
+        std::fputs("UndoRedoManager::Redo: called with empty redo stack\n", stderr);
+        return {};
+    }
+    const bool undoWasEmpty = _undoStack.empty();
+    _undoStack.push_back(std::move(_redoStack.back()));
+    _redoStack.pop_back();
+    Command* const command = _undoStack.back().get();
+    std::string context = command->GetContext();
+    if (_redoStack.empty() || undoWasEmpty)
+    {
+        TellListener();
+    }
+    if (!_undoStack.empty() && _undoStack.back().get() == command)
+    {
+        command->Redo();
+    }
+    return context;
+}
+
+bool UndoRedoManager::UndoNeedsToStopAudio() const
+{
+    return !_undoStack.empty() && _undoStack.back()->NeedsToStopAudio();
+}
+
+bool UndoRedoManager::RedoNeedsToStopAudio() const
+{
+    return !_redoStack.empty() && _redoStack.back()->NeedsToStopAudio();
+}
+
+std::vector<std::string> UndoRedoManager::GetUndoItemList() const
+{
+    return LabelsBottomFirst(_undoStack);
+}
+
+std::vector<std::string> UndoRedoManager::GetRedoItemList() const
+{
+    return LabelsBottomFirst(_redoStack);
+}
+
+void UndoRedoManager::ClearUndoStack()
+{
+    if (_undoStack.empty() && _redoStack.empty())
+    {
+        return;
+    }
+    DestroyTopFirst(_undoStack);
+    DestroyTopFirst(_redoStack);
+    TellListener();
+}
+
+void UndoRedoManager::BeginFullPatchCommand(const std::string& label)
+{
+    const auto* top = _undoStack.empty() ? nullptr : dynamic_cast<const CommandFullPatch*>(_undoStack.back().get());
+    // The patch is taken to be unchanged since the top command was recorded, so its after-snapshot serves.
+    _pendingBefore = top != nullptr ? top->GetAfter() : GetFullPatch();
+    _pendingLabel = label;
+}
+
+void UndoRedoManager::FinalizeFullPatchCommand(const std::string& label, const std::string& context)
+{
+    if (!_pendingBefore)
+    {
+        std::fputs("UndoRedoManager::FinalizeFullPatchCommand: called without matching BeginFullPatchCommand\n",
+                   stderr);
+        return;
+    }
+    if (!label.empty())
+    {
+        _pendingLabel = label;
+    }
+    if (_pendingLabel.empty())
+    {
+        _pendingLabel = kUnknownCommandLabel;
+    }
+    PushCommand(std::make_unique<CommandFullPatch>(_pendingLabel, context, _pendingBefore, GetFullPatch(), this));
+}
+
+void UndoRedoManager::CancelFullPatchCommand()
+{
+    _pendingLabel.clear();
+    _pendingBefore.reset();
+}
+
+void UndoRedoManager::PushCommand(std::unique_ptr<Command> command)
+{
+    if (!command)
+    {
+        std::fputs("UndoRedoManager::PushCommand: called with null command\n", stderr);
+        return;
+    }
+    const bool redoHeldCommands = !_redoStack.empty();
+    DestroyTopFirst(_redoStack);
+    const bool undoWasEmpty = _undoStack.empty();
+    _undoStack.push_back(std::move(command));
+    if (_undoStack.size() > kMaxCommands)
+    {
+        _undoStack.erase(_undoStack.begin());
+    }
+    if (redoHeldCommands || undoWasEmpty)
+    {
+        TellListener();
+    }
+}
+
+void UndoRedoManager::SetStackListener(StackListener listener)
+{
+    _stackListener = std::move(listener);
+}
+
+UndoRedoManager::Snapshot UndoRedoManager::GetFullPatch()
+{
+    return {};
+}
+
+void UndoRedoManager::SetFullPatch(Snapshot) {}
+
+} // namespace Voltarium
