@@ -30,7 +30,7 @@ struct DirectoryEntry
 constinit std::atomic<DirectoryEntry*> directoryHead{nullptr};
 constinit std::mutex directoryInsertion;
 
-const char* TypeName(const ModuleBase& object)
+const char* TypeName(const ModuleBase& object) noexcept
 {
     return typeid(object).name();
 }
@@ -67,7 +67,7 @@ IORegistry& FindOrCreateRegistry(const char* typeName)
 
 // Lookups use this so that they never add to the directory (and never allocate) on the audio thread. A class with
 // no entry yet has no ports to find.
-const IORegistry& RegistryForLookup(const ModuleBase& object)
+const IORegistry& RegistryForLookup(const ModuleBase& object) noexcept
 {
     if (const IORegistry* found = FindRegistry(TypeName(object)))
     {
@@ -79,7 +79,7 @@ const IORegistry& RegistryForLookup(const ModuleBase& object)
 
 const char* const kKeyNotFound = "map::at:  key not found";
 
-const char* ObjectStart(const ModuleBase& object)
+const char* ObjectStart(const ModuleBase& object) noexcept
 {
     // The most-derived object, also while its constructor runs.
     return static_cast<const char*>(dynamic_cast<const void*>(&object));
@@ -349,6 +349,18 @@ InputMidi& GetInputMidi(ModuleBase& object, IOId id)
 OutputMidi& GetOutputMidi(ModuleBase& object, IOId id)
 {
     return PortAt<OutputMidi>(object, id, kMidiOutput);
+}
+
+void SetFirstReadMarkers(ModuleBase& object) noexcept
+{
+    char* start = const_cast<char*>(ObjectStart(object));
+    for (const auto& [id, kind] : RegistryForLookup(object).kindById)
+    {
+        if (kind == kCVInput)
+        {
+            reinterpret_cast<InputVar*>(start + id)->firstReadMarker = 1.0f;
+        }
+    }
 }
 
 PortList<InputVar> GetInputVars(ModuleBase& object)

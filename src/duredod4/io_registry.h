@@ -59,7 +59,9 @@ struct IORegistry
     std::atomic<bool> complete{false};
 };
 
-// The registry of the object's most-derived class, created empty on first use and kept until process exit.
+// The registry of the object's most-derived class, created empty on first use and kept until process exit. Classes
+// are told apart by the name of their type, so two classes of one name in different anonymous namespaces share a
+// registry: give every nd4 class a unique qualified name.
 IORegistry& GetIORegistry(const ModuleBase& object);
 bool IsIORegistryComplete(const ModuleBase& object);
 
@@ -77,6 +79,10 @@ InputVar& GetInputVar(ModuleBase& object, IOId id);
 OutputVar& GetOutputVar(ModuleBase& object, IOId id);
 InputMidi& GetInputMidi(ModuleBase& object, IOId id);
 OutputMidi& GetOutputMidi(ModuleBase& object, IOId id);
+
+// Sets the first-read marker of every CV input registered for the object's class to 1 (adopted ones included).
+// Part of ModuleBase::Reset; it walks the class's id table and never allocates.
+void SetFirstReadMarkers(ModuleBase& object) noexcept;
 
 // Every port of one kind, as (name, port) in name order.
 template <typename Port>

@@ -23,16 +23,7 @@ void ModuleBase::SetSampleRate(float rate)
 void ModuleBase::Reset()
 {
     resetPending = true;
-    // Straight over the class's id table: no list is built, so a reset never allocates.
-    const IORegistry& registry = nd4::GetIORegistry(*this);
-    char* start = static_cast<char*>(dynamic_cast<void*>(this));
-    for (const auto& [id, kind] : registry.kindById)
-    {
-        if (kind == kCVInput)
-        {
-            reinterpret_cast<InputVar*>(start + id)->firstReadMarker = 1.0f;
-        }
-    }
+    SetFirstReadMarkers(*this);
     ResetState();
 }
 
