@@ -60,10 +60,7 @@ template <std::size_t N, typename Port = InputBuffer>
 struct AudioInputArray : PortArray<Port, N>
 {
     AudioInputArray() noexcept = default;
-    AudioInputArray(ModuleBase* owner, const char* baseName)
-    {
-        detail::InitPortGroup(this->ports, N, owner, baseName, kAudioInput);
-    }
+    AudioInputArray(ModuleBase* owner, const char* baseName) { InitInputBufferArray<N>(this->ports, owner, baseName); }
 };
 
 template <std::size_t N>

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <type_traits>
 
 // Builders for a run of ports held in a plain member array: each first makes its ports unregistered; when an
 // owner and a base name are given it makes them again registered as base name + "1" .. base name + "N", in order,
@@ -23,6 +24,7 @@ namespace detail
 template <typename Port, typename... Args>
 void InitPortGroup(Port* ports, std::size_t count, ModuleBase* owner, const char* baseName, IOKind kind, Args... args)
 {
+    static_assert(std::is_trivially_destructible_v<Port>);
     for (std::size_t i = 0; i < count; ++i)
     {
         new (&ports[i]) Port(nullptr, nullptr, args...);
@@ -53,9 +55,11 @@ void InitLedVarArray(OutputLed* ports, ModuleBase* owner, const char* name)
     detail::InitPortGroup(ports, N, owner, name, kCVOutput, 0.0f, OutputLed::kDefaultDecay);
 }
 
-template <std::size_t N>
-void InitInputBufferArray(InputBuffer* ports, ModuleBase* owner, const char* name)
+// Port is InputBuffer or HybridInputBuffer; the element type is kept, so hybrid inputs stay hybrid.
+template <std::size_t N, typename Port>
+void InitInputBufferArray(Port* ports, ModuleBase* owner, const char* name)
 {
+    static_assert(std::is_base_of_v<InputBuffer, Port> && sizeof(Port) == sizeof(InputBuffer));
     detail::InitPortGroup(ports, N, owner, name, kAudioInput);
 }
 
@@ -93,12 +97,14 @@ inline void InitLedVarArray6(OutputLed* ports, ModuleBase* owner, const char* na
 }
 
 // Audio inputs on the silent buffer; a stereo input is a pair.
-inline void InitInputBufferPair(InputBuffer* ports, ModuleBase* owner, const char* name)
+template <typename Port>
+void InitInputBufferPair(Port* ports, ModuleBase* owner, const char* name)
 {
     InitInputBufferArray<2>(ports, owner, name);
 }
 
-inline void InitInputBufferArray4(InputBuffer* ports, ModuleBase* owner, const char* name)
+template <typename Port>
+void InitInputBufferArray4(Port* ports, ModuleBase* owner, const char* name)
 {
     InitInputBufferArray<4>(ports, owner, name);
 }

@@ -151,6 +151,7 @@ public:
     nd4::OutputLed unnamedLed[6];
     nd4::InputBuffer inAudio[2];
     nd4::InputBuffer inRow[4];
+    nd4::HybridInputBuffer inSignal[2];
     nd4::OutputBuffer outAudio[2];
     nd4::OutputBuffer outSignal[3];
 
@@ -164,6 +165,7 @@ public:
         nd4::InitLedVarArray6(unnamedLed, this, nullptr);
         nd4::InitInputBufferPair(inAudio, this, "inAudio");
         nd4::InitInputBufferArray4(inRow, this, "inRow");
+        nd4::InitInputBufferPair(inSignal, this, "inSignal");
         nd4::InitOutputBufferPair(outAudio, this, "outAudio");
         nd4::InitOutputBufferTriple(outSignal, this, "outSignal");
     }
@@ -188,6 +190,7 @@ TEST(PortGroups, BuildNamedRegisteredRuns)
         {"outLevelLeftLed6", &g.outLevelLed[5], "outLevelLeftLed", 6},
         {"inAudio2", &g.inAudio[1], "inAudio", 2},
         {"inRow4", &g.inRow[3], "inRow", 4},
+        {"inSignal2", &g.inSignal[1], "inSignal", 2},
         {"outAudio2", &g.outAudio[1], "outAudio", 2},
         {"outSignal3", &g.outSignal[2], "outSignal", 3},
     };
@@ -198,8 +201,10 @@ TEST(PortGroups, BuildNamedRegisteredRuns)
             << c.last;
         EXPECT_EQ(registry.arrays.at(c.array).count, c.count) << c.array;
     }
-    // 8 + 4 + 2 + 3 + 6 + 2 + 4 + 2 + 3: the unnamed LEDs stay out.
-    EXPECT_EQ(registry.ioByName.size(), 34u);
+    // 8 + 4 + 2 + 3 + 6 + 2 + 4 + 2 + 2 + 3: the unnamed LEDs stay out.
+    EXPECT_EQ(registry.ioByName.size(), 36u);
+    EXPECT_TRUE(g.inSignal[0].hybrid && g.inSignal[1].hybrid);
+    EXPECT_FALSE(g.inRow[0].hybrid);
 
     EXPECT_EQ(g.inVolume[0].value, 5.0f);
     EXPECT_EQ(g.inPan[3].lastValue, -1.0f);
