@@ -1,0 +1,246 @@
+#include "platform/vst2/audio_effect.h"
+
+#include "platform/vst2/aeff_editor.h"
+
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+namespace
+{
+
+AudioEffect* instanceOf(AEffect* effect) noexcept
+{
+    return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
+}
+
+// Nothing may unwind into the host: it may not be C++, and it could not recover anyway.
+VstIntPtr dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                        float opt) noexcept
+{
+    AudioEffect* self = instanceOf(effect);
+    if (self == nullptr)
+    {
+        return 0;
+    }
+    try
+    {
+        return self->dispatcher(opcode, index, value, ptr, opt);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
+    }
+    return 0;
+}
+
+// Old hosts call the accumulating entry; adding nothing to the host's buffers is silence.
+void processEntry(AEffect*, float**, float**, VstInt32) noexcept {}
+
+void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) noexcept
+{
+    if (AudioEffect* self = instanceOf(effect))
+    {
+        self->processReplacing(inputs, outputs, sampleFrames);
+    }
+}
+
+void processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames) noexcept
+{
+    if (AudioEffect* self = instanceOf(effect))
+    {
+        self->processDoubleReplacing(inputs, outputs, sampleFrames);
+    }
+}
+
+void setParameterEntry(AEffect* effect, VstInt32 index, float value) noexcept
+{
+    if (AudioEffect* self = instanceOf(effect))
+    {
+        self->setParameter(index, value);
+    }
+}
+
+float getParameterEntry(AEffect* effect, VstInt32 index) noexcept
+{
+    AudioEffect* self = instanceOf(effect);
+    return self != nullptr ? self->getParameter(index) : 0.0f;
+}
+
+} // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams)
+{
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = dispatchEntry;
+    cEffect.process = processEntry;
+    cEffect.setParameter = setParameterEntry;
+    cEffect.getParameter = getParameterEntry;
+    cEffect.numPrograms = numPrograms;
+    cEffect.numParams = numParams;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.uniqueID = CCONST('N', 'o', 'E', 'f');
+    cEffect.version = 1;
+    cEffect.processReplacing = processReplacingEntry;
+    cEffect.processDoubleReplacing = processDoubleReplacingEntry;
+}
+
+AudioEffect::~AudioEffect()
+{
+    delete editor;
+}
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    auto* text = static_cast<char*>(ptr);
+
+    switch (opcode)
+    {
+    case effOpen:
+        open();
+        return 0;
+    case effClose:
+        close();
+        delete this;
+        return 1;
+
+    case effSetProgram:
+        if (value >= 0 && value < numPrograms)
+        {
+            setProgram(static_cast<VstInt32>(value));
+        }
+        return 0;
+    case effGetProgram:
+        return getProgram();
+    case effSetProgramName:
+        if (text != nullptr)
+        {
+            setProgramName(text);
+        }
+        return 0;
+    case effGetProgramName:
+        if (text != nullptr)
+        {
+            getProgramName(text);
+        }
+        return 0;
+
+    case effGetParamLabel:
+        if (text != nullptr)
+        {
+            getParameterLabel(index, text);
+        }
+        return 0;
+    case effGetParamDisplay:
+        if (text != nullptr)
+        {
+            getParameterDisplay(index, text);
+        }
+        return 0;
+    case effGetParamName:
+        if (text != nullptr)
+        {
+            getParameterName(index, text);
+        }
+        return 0;
+
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize(static_cast<VstInt32>(value));
+        return 0;
+    case effMainsChanged:
+        if (value != 0)
+        {
+            resume();
+        }
+        else
+        {
+            suspend();
+        }
+        return 0;
+
+    case effEditGetRect:
+        return editor != nullptr && ptr != nullptr && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return editor != nullptr && editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        if (editor != nullptr)
+        {
+            editor->close();
+        }
+        return 0;
+    case effEditIdle:
+        if (editor != nullptr)
+        {
+            editor->idle();
+        }
+        return 0;
+
+    case effIdentify:
+        return CCONST('N', 'v', 'E', 'f');
+
+    case effGetChunk:
+        if (ptr == nullptr)
+        {
+            return 0;
+        }
+        *static_cast<void**>(ptr) = nullptr;
+        return getChunk(static_cast<void**>(ptr), index != 0);
+    case effSetChunk:
+        if (ptr == nullptr || value <= 0 || value > std::numeric_limits<VstInt32>::max())
+        {
+            return 0;
+        }
+        return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+
+    default:
+        return 0;
+    }
+}
+
+void AudioEffect::setEditor(AEffEditor* newEditor)
+{
+    if (newEditor != editor)
+    {
+        delete editor;
+        editor = newEditor;
+    }
+    setFlag(effFlagsHasEditor, editor != nullptr);
+}
+
+VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstInt32 AudioEffect::getMasterVersion()
+{
+    const auto version = static_cast<VstInt32>(callHost(audioMasterVersion));
+    return version != 0 ? version : 1;
+}
+
+VstInt32 AudioEffect::getCurrentUniqueId()
+{
+    return static_cast<VstInt32>(callHost(audioMasterCurrentId));
+}
+
+void AudioEffect::masterIdle()
+{
+    callHost(audioMasterIdle);
+}
+
+void AudioEffect::setParameterAutomated(VstInt32 index, float value)
+{
+    setParameter(index, value);
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}

@@ -1,0 +1,177 @@
+#include "platform/vst2/juce_runtime/juce_plugin_runtime.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+// Delivers one waiting message or window event; with returnIfNoPendingMessages false it waits for one.
+// Defined by JUCE's Linux event loop, which does not declare it in a public header.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace voltarium::vst2
+{
+namespace
+{
+
+constexpr int kMaxMessagesPerPump = 256;
+
+/** The library's one JUCE: how many instances and open editors use it, and the background thread. */
+class JuceRuntimeRegistry
+{
+public:
+    static JuceRuntimeRegistry& get()
+    {
+        static JuceRuntimeRegistry registry;
+        return registry;
+    }
+
+    void addInstance()
+    {
+        std::lock_guard lock(mutex_);
+        if (instances_++ == 0)
+        {
+            juce::initialiseJuce_GUI();
+            if (hostDrivenLoops_ == 0)
+            {
+                startBackgroundThread();
+            }
+        }
+    }
+
+    void removeInstance()
+    {
+        std::lock_guard lock(mutex_);
+        if (instances_ == 0 || --instances_ > 0)
+        {
+            return;
+        }
+        stopBackgroundThread();
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        juce::shutdownJuce_GUI();
+    }
+
+    void addHostDrivenLoop()
+    {
+        std::lock_guard lock(mutex_);
+        if (hostDrivenLoops_++ == 0)
+        {
+            stopBackgroundThread();
+        }
+        takeMessageThread();
+    }
+
+    void removeHostDrivenLoop()
+    {
+        std::lock_guard lock(mutex_);
+        if (hostDrivenLoops_ > 0 && --hostDrivenLoops_ == 0 && instances_ > 0)
+        {
+            startBackgroundThread();
+        }
+    }
+
+    ~JuceRuntimeRegistry()
+    {
+        // Only reached when a host unloads the library with instances still open; the thread must not outlive
+        // the code it runs.
+        std::lock_guard lock(mutex_);
+        if (instances_ > 0)
+        {
+            stopBackgroundThread();
+        }
+    }
+
+private:
+    JuceRuntimeRegistry() = default;
+
+    static void takeMessageThread()
+    {
+        if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        {
+            if (!messageManager->isThisTheMessageThread())
+            {
+                messageManager->setCurrentThreadAsMessageThread();
+            }
+        }
+    }
+
+    void startBackgroundThread()
+    {
+        stopRequested_.store(false);
+        std::promise<void> running;
+        auto isMessageThread = running.get_future();
+        thread_ = std::thread([this, running = std::move(running)]() mutable {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            running.set_value();
+            while (!stopRequested_.load())
+            {
+                juce::dispatchNextMessageOnSystemQueue(false);
+            }
+        });
+        // Whatever the caller does next already sees the new message thread.
+        isMessageThread.wait();
+    }
+
+    void stopBackgroundThread()
+    {
+        if (!thread_.joinable())
+        {
+            return;
+        }
+        stopRequested_.store(true);
+        // The thread sleeps until a message arrives; this one wakes it so that it sees the request.
+        juce::MessageManager::callAsync([] {});
+        thread_.join();
+    }
+
+    std::mutex mutex_;
+    int instances_ = 0;
+    int hostDrivenLoops_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stopRequested_{false};
+};
+
+} // namespace
+
+JuceLibraryGuard::JuceLibraryGuard()
+{
+    JuceRuntimeRegistry::get().addInstance();
+}
+
+JuceLibraryGuard::~JuceLibraryGuard()
+{
+    JuceRuntimeRegistry::get().removeInstance();
+}
+
+HostDrivenMessageLoop::HostDrivenMessageLoop()
+{
+    JuceRuntimeRegistry::get().addHostDrivenLoop();
+}
+
+HostDrivenMessageLoop::~HostDrivenMessageLoop()
+{
+    JuceRuntimeRegistry::get().removeHostDrivenLoop();
+}
+
+void HostDrivenMessageLoop::pump() noexcept
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr)
+    {
+        return;
+    }
+    if (!messageManager->isThisTheMessageThread())
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+    }
+    for (int i = 0; i < kMaxMessagesPerPump && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {}
+}
+
+} // namespace voltarium::vst2
