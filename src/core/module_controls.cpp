@@ -31,25 +31,25 @@ VarInputDesc& Module::DeclareKnob(const std::string& displayName, nd4::InputVar&
 }
 
 VarInputDesc& Module::DeclareKnob(const std::string& displayName, nd4::InputVar& port, float minimum, float maximum,
-    float defaultValue)
+                                  float defaultValue)
 {
     return WithDefault(DeclareKnob(displayName, port, minimum, maximum), defaultValue);
 }
 
 VarInputDesc& Module::DeclareSquareLawKnob(const std::string& displayName, nd4::InputVar& port, float minimum,
-    float maximum)
+                                           float maximum)
 {
     return MakeKnob(DeclareCVInput(displayName, port), kControlSquareLawKnob, minimum, maximum);
 }
 
 VarInputDesc& Module::DeclareSquareLawKnob(const std::string& displayName, nd4::InputVar& port, float minimum,
-    float maximum, float defaultValue)
+                                           float maximum, float defaultValue)
 {
     return WithDefault(DeclareSquareLawKnob(displayName, port, minimum, maximum), defaultValue);
 }
 
-VarInputDesc& Module::DeclarePanKnob(const std::string& displayName, nd4::InputVar& port, float minimum,
-    float maximum, float defaultValue)
+VarInputDesc& Module::DeclarePanKnob(const std::string& displayName, nd4::InputVar& port, float minimum, float maximum,
+                                     float defaultValue)
 {
     return WithDefault(MakeKnob(DeclareCVInput(displayName, port), kControlPanKnob, minimum, maximum), defaultValue);
 }
@@ -63,7 +63,7 @@ VarInputDesc& Module::DeclareButton(const std::string& displayName, nd4::InputVa
 }
 
 VarInputDesc& Module::DeclareSelector(const std::string& displayName, nd4::InputVar& port,
-    const std::vector<float>& values)
+                                      const std::vector<float>& values)
 {
     VarInputDesc& desc = DeclareCVInput(displayName, port);
     desc.controlKind = kControlSelector;

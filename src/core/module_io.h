@@ -46,10 +46,10 @@ struct ModulationSlot
     Module* producer = nullptr;     ///< module feeding the slot, null without a cable
     std::uint64_t producerPort = 0; ///< io id of the producer's output
     std::int32_t sourceKind = kSourceNone;
-    float amount = 1.0f;            ///< modulation depth; saved with the module
-    float* amountSource = &amount;  ///< amount read by the per-block gathering
-    float unconnected = 0.0f;       ///< what the slot reads without a cable
-    bool restart = true;            ///< the next gathering takes the amount without slewing
+    float amount = 1.0f;           ///< modulation depth; saved with the module
+    float* amountSource = &amount; ///< amount read by the per-block gathering
+    float unconnected = 0.0f;      ///< what the slot reads without a cable
+    bool restart = true;           ///< the next gathering takes the amount without slewing
     float current = 0.0f;
     float target = 0.0f;
     float step = 0.0f;
@@ -67,10 +67,7 @@ struct VarInputDesc
     VarInputDesc& operator=(const VarInputDesc&) = delete;
 
     /** Changes the control kind after a declaration (for example a linear knob turned square-law). Unchecked. */
-    void SetControlKind(std::uint32_t kind) noexcept
-    {
-        controlKind = kind;
-    }
+    void SetControlKind(std::uint32_t kind) noexcept { controlKind = kind; }
 
     /** True once a declaration gave the control a range. */
     bool HasRange() const noexcept
@@ -93,11 +90,11 @@ struct VarInputDesc
     Module* producer = nullptr; ///< module whose output feeds the input itself
     std::uint64_t producerPort = 0;
     std::int32_t sourceKind = kSourceNone;
-    float value = 0.0f;             ///< own value: what the knob shows and what is saved
-    float* valueSource = &value;    ///< base value; the producer's output while a cable feeds the input
-    float output = 0.0f;            ///< gathered value, read by the nd4 port
-    bool smooth = false;            ///< the base value is slewed (knobs)
-    bool restart = true;            ///< the next gathering jumps to the target
+    float value = 0.0f;          ///< own value: what the knob shows and what is saved
+    float* valueSource = &value; ///< base value; the producer's output while a cable feeds the input
+    float output = 0.0f;         ///< gathered value, read by the nd4 port
+    bool smooth = false;         ///< the base value is slewed (knobs)
+    bool restart = true;         ///< the next gathering jumps to the target
     float current = 0.0f;
     float target = 0.0f;
     float step = 0.0f;

@@ -17,7 +17,7 @@ void Module::DeclareRenamedIO(const std::string& oldName, const std::string& cur
     if (_ioNames.count(oldName) != 0)
     {
         std::fprintf(stderr, "Error in Module::DeclareRenamedIO: %s is already the name of a valid I/O.\n",
-            oldName.c_str());
+                     oldName.c_str());
         return;
     }
     _renamedIO.emplace(oldName, currentName);
@@ -28,7 +28,7 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
     if (_multiChannelNext.count(first) != 0)
     {
         std::fprintf(stderr, "Error in Module::SetupMultiChannel: I/O %s is already in a multi-channel list.\n",
-            first.c_str());
+                     first.c_str());
     }
     for (const std::string* name : {&first, &second})
     {
@@ -43,12 +43,11 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
         if (nd4::GetIOTypeByName(*_dsp, first) != nd4::GetIOTypeByName(*_dsp, second))
         {
             std::fprintf(stderr, "Error in Module::SetupMultiChannel: I/O %s and %s don't have the same type.\n",
-                first.c_str(), second.c_str());
+                         first.c_str(), second.c_str());
         }
     }
     catch (const std::out_of_range&)
-    {
-    }
+    {}
     _multiChannelNext.emplace(first, second);
     _multiChannelPrevious.emplace(second, first);
 }
@@ -60,7 +59,7 @@ void ReportUnnamedMultiChannelPort()
 {
     std::fputs("Error in Module::SetupMultiChannel(IOType, IOType): could not find name of one of the IO in module. "
                "This may have been called from Module::SetupMultiChannel(IOArrayType).\n",
-        stderr);
+               stderr);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ void Module::SetInputValue(const std::string& name, float value)
     else
     {
         std::fprintf(stderr, "Error in Module::SetInputValue: no CV input or audio input attenuator called %s\n",
-            name.c_str());
+                     name.c_str());
     }
 }
 

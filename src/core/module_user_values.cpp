@@ -9,11 +9,8 @@ namespace Voltarium
 {
 
 UserValues::UserValues(UserValues&& other) noexcept
-    : stateVersion(other.stateVersion),
-      cvValues(std::move(other.cvValues)),
-      attenuators(std::move(other.attenuators)),
-      strings(std::move(other.strings)),
-      data(std::move(other.data))
+    : stateVersion(other.stateVersion), cvValues(std::move(other.cvValues)), attenuators(std::move(other.attenuators)),
+      strings(std::move(other.strings)), data(std::move(other.data))
 {
     other.stateVersion = 0;
     other.cvValues.clear();
@@ -74,7 +71,8 @@ bool Module::LoadStrings(const std::unordered_map<std::string, std::string>& str
     {
         return true;
     }
-    std::fprintf(stderr,
+    std::fprintf(
+        stderr,
         "Module::LoadStrings: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -87,7 +85,8 @@ bool Module::LoadData(const std::vector<char>& data)
     {
         return true;
     }
-    std::fprintf(stderr,
+    std::fprintf(
+        stderr,
         "Module::LoadData: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -101,8 +100,8 @@ UserValues Module::GetUserValues()
     for (const auto& [id, desc] : _varInputs)
     {
         // The own value, not what a cable currently feeds the input.
-        values.cvValues.emplace(PortName(id), std::vector<float>{desc.value, desc.slots[0].amount,
-                                                  desc.slots[1].amount, desc.slots[2].amount, desc.slots[3].amount});
+        values.cvValues.emplace(PortName(id), std::vector<float>{desc.value, desc.slots[0].amount, desc.slots[1].amount,
+                                                                 desc.slots[2].amount, desc.slots[3].amount});
     }
     for (const auto& [id, desc] : _audioInputs)
     {
@@ -140,7 +139,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
         if (id == _varInputNameMap.end())
         {
             std::fprintf(stderr, "Module::LoadUserValues: unknown CV input %s in module %s\n", name.c_str(),
-                _typeName.c_str());
+                         _typeName.c_str());
             unmatched = true;
             continue;
         }
@@ -148,9 +147,9 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
         if (desc == _varInputs.end())
         {
             std::fprintf(stderr,
-                "Module::LoadUserValues: unknown CV input %s in module %s (in _varInputNameMap, but not "
-                "_varInputs...)\n",
-                name.c_str(), _typeName.c_str());
+                         "Module::LoadUserValues: unknown CV input %s in module %s (in _varInputNameMap, but not "
+                         "_varInputs...)\n",
+                         name.c_str(), _typeName.c_str());
             unmatched = true;
             continue;
         }
@@ -172,7 +171,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
         if (id == _audioInputNameMap.end())
         {
             std::fprintf(stderr, "Module::LoadUserValues: unknown audio input %s in module %s\n", name.c_str(),
-                _typeName.c_str());
+                         _typeName.c_str());
             unmatched = true;
             continue;
         }
@@ -180,9 +179,9 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
         if (desc == _audioInputs.end())
         {
             std::fprintf(stderr,
-                "Module::LoadUserValues: unknown audio input %s in module %s (in _audioInputNameMap, but not "
-                "_audioInputs...)\n",
-                name.c_str(), _typeName.c_str());
+                         "Module::LoadUserValues: unknown audio input %s in module %s (in _audioInputNameMap, but not "
+                         "_audioInputs...)\n",
+                         name.c_str(), _typeName.c_str());
             unmatched = true;
             continue;
         }

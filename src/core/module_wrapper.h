@@ -12,23 +12,14 @@ template <typename T>
 class ModuleWrapper : public Module
 {
 public:
-    explicit ModuleWrapper(SynthState& owner) : Module(owner), _dspObject(owner.GetSampleRate())
-    {
-        _dsp = &_dspObject;
-    }
+    explicit ModuleWrapper(SynthState& owner) : Module(owner), _dspObject(owner.GetSampleRate()) { _dsp = &_dspObject; }
 
     /** Declares the module's I/O; called once by the creator, before InitInputPointers. */
     virtual void FillIO() = 0;
 
-    T& GetDSP() noexcept
-    {
-        return _dspObject;
-    }
+    T& GetDSP() noexcept { return _dspObject; }
 
-    const T& GetDSP() const noexcept
-    {
-        return _dspObject;
-    }
+    const T& GetDSP() const noexcept { return _dspObject; }
 
 protected:
     T _dspObject;

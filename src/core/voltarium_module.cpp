@@ -5,27 +5,17 @@
 namespace Voltarium
 {
 
-Module::Module(SynthState& owner) : _synthState(&owner)
-{
-}
+Module::Module(SynthState& owner) : _synthState(&owner) {}
 
 Module::~Module() = default;
 
-void Module::PostCreate()
-{
-}
+void Module::PostCreate() {}
 
-void Module::SetupUpgradedModuleAfterConnections(SynthState&, unsigned)
-{
-}
+void Module::SetupUpgradedModuleAfterConnections(SynthState&, unsigned) {}
 
-void Module::SaveStrings(std::unordered_map<std::string, std::string>&)
-{
-}
+void Module::SaveStrings(std::unordered_map<std::string, std::string>&) {}
 
-void Module::SaveData(std::vector<char>&)
-{
-}
+void Module::SaveData(std::vector<char>&) {}
 
 std::string Module::PortName(IoId id) const
 {
@@ -34,7 +24,7 @@ std::string Module::PortName(IoId id) const
 
 template <typename Desc, typename Port>
 std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table, NameMap& nameMap, Port& port,
-    const std::string& displayName, const char* duplicatePortFormat)
+                                           const std::string& displayName, const char* duplicatePortFormat)
 {
     const IoId id = IoIdOf(port);
     if (auto found = table.find(id); found != table.end())
@@ -47,7 +37,7 @@ std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table
     {
         // Every kind reports this with the same text. The name keeps designating the first port.
         std::fprintf(stderr, "Error in Module::DeclareCVInput: module already contains an input or output called %s.\n",
-            portName.c_str());
+                     portName.c_str());
     }
     nameMap.emplace(portName, id);
     _ioNames.insert(portName);
@@ -60,8 +50,9 @@ std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table
 
 VarInputDesc& Module::DeclareCVInput(const std::string& displayName, nd4::InputVar& port)
 {
-    auto [desc, isNew] = DeclarePort(_varInputs, _varInputNameMap, port, displayName,
-        "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName %s)\n");
+    auto [desc, isNew] =
+        DeclarePort(_varInputs, _varInputNameMap, port, displayName,
+                    "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName %s)\n");
     if (isNew)
     {
         desc.value = *port.source;
@@ -72,7 +63,8 @@ VarInputDesc& Module::DeclareCVInput(const std::string& displayName, nd4::InputV
 
 AudioInputDesc& Module::DeclareAudioInput(const std::string& displayName, nd4::InputBuffer& port)
 {
-    auto [desc, isNew] = DeclarePort(_audioInputs, _audioInputNameMap, port, displayName,
+    auto [desc, isNew] = DeclarePort(
+        _audioInputs, _audioInputNameMap, port, displayName,
         "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n");
     if (isNew)
     {
@@ -89,36 +81,40 @@ AudioInputDesc& Module::DeclareAudioInput(const std::string& displayName, nd4::I
 
 MidiInputDesc& Module::DeclareMidiInput(const std::string& displayName, nd4::InputMidi& port)
 {
-    return DeclarePort(_midiInputs, _midiInputNameMap, port, displayName,
-        "DeclareMidiInput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n")
+    return DeclarePort(
+               _midiInputs, _midiInputNameMap, port, displayName,
+               "DeclareMidiInput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n")
         .first;
 }
 
 CVOutputDesc& Module::DeclareCVOutput(const std::string& displayName, nd4::OutputVar& port)
 {
-    return DeclarePort(_cvOutputs, _cvOutputNameMap, port, displayName,
-        "DeclareCVOutput: trying to attach two outputs to the same OutputVar (called with displayName %s)\n")
+    return DeclarePort(
+               _cvOutputs, _cvOutputNameMap, port, displayName,
+               "DeclareCVOutput: trying to attach two outputs to the same OutputVar (called with displayName %s)\n")
         .first;
 }
 
 LedDesc& Module::DeclareLed(const std::string& displayName, nd4::OutputLed& port)
 {
     return DeclarePort(_leds, _ledNameMap, port, displayName,
-        "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName %s)\n")
+                       "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName %s)\n")
         .first;
 }
 
 AudioOutputDesc& Module::DeclareAudioOutput(const std::string& displayName, nd4::OutputBuffer& port)
 {
-    return DeclarePort(_audioOutputs, _audioOutputNameMap, port, displayName,
-        "DeclareAudioOutput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n")
+    return DeclarePort(
+               _audioOutputs, _audioOutputNameMap, port, displayName,
+               "DeclareAudioOutput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n")
         .first;
 }
 
 MidiOutputDesc& Module::DeclareMidiOutput(const std::string& displayName, nd4::OutputMidi& port)
 {
-    return DeclarePort(_midiOutputs, _midiOutputNameMap, port, displayName,
-        "DeclareMidiOutput: trying to attach two inputs to the same OutputMidi (called with displayName %s)\n")
+    return DeclarePort(
+               _midiOutputs, _midiOutputNameMap, port, displayName,
+               "DeclareMidiOutput: trying to attach two inputs to the same OutputMidi (called with displayName %s)\n")
         .first;
 }
 

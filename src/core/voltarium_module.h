@@ -91,16 +91,16 @@ public:
     /** CV inputs with a panel control; none changes the input's own value. */
     VarInputDesc& DeclareKnob(const std::string& displayName, nd4::InputVar& port, float minimum, float maximum);
     VarInputDesc& DeclareKnob(const std::string& displayName, nd4::InputVar& port, float minimum, float maximum,
-        float defaultValue);
+                              float defaultValue);
     VarInputDesc& DeclareSquareLawKnob(const std::string& displayName, nd4::InputVar& port, float minimum,
-        float maximum);
+                                       float maximum);
     VarInputDesc& DeclareSquareLawKnob(const std::string& displayName, nd4::InputVar& port, float minimum,
-        float maximum, float defaultValue);
+                                       float maximum, float defaultValue);
     VarInputDesc& DeclarePanKnob(const std::string& displayName, nd4::InputVar& port, float minimum, float maximum,
-        float defaultValue);
+                                 float defaultValue);
     VarInputDesc& DeclareButton(const std::string& displayName, nd4::InputVar& port);
     VarInputDesc& DeclareSelector(const std::string& displayName, nd4::InputVar& port,
-        const std::vector<float>& values);
+                                  const std::vector<float>& values);
     /** A selector over {0, 10}. */
     VarInputDesc& DeclareTwoPositionSwitch(const std::string& displayName, nd4::InputVar& port);
 
@@ -138,8 +138,8 @@ public:
     void SetupMultiChannel(const char* first, const char* second);
 
     template <typename Port>
-        requires std::is_class_v<Port> && (!std::is_convertible_v<const Port&, std::string>)
-    void SetupMultiChannel(const Port& first, const Port& second)
+    requires std::is_class_v<Port> &&
+        (!std::is_convertible_v<const Port&, std::string>)void SetupMultiChannel(const Port& first, const Port& second)
     {
         SetupMultiChannelById(IoIdOf(first), IoIdOf(second));
     }
@@ -148,7 +148,10 @@ public:
     template <typename Ports>
     void SetIsStereoFriendly(const Ports& ports)
     {
-        if constexpr (requires { ports.size(); ports[0]; })
+        if constexpr (requires {
+                          ports.size();
+                          ports[0];
+                      })
         {
             for (std::size_t i = 0; i < ports.size(); ++i)
             {
@@ -162,10 +165,7 @@ public:
     }
 
     /** Port names of the inputs that host parameters drive; the list must outlive the module. */
-    void SetAutomationList(const std::vector<std::string>* list) noexcept
-    {
-        _automationList = list;
-    }
+    void SetAutomationList(const std::vector<std::string>* list) noexcept { _automationList = list; }
 
     /** Points every nd4 CV input at its gathered output and every description at its own storage. Run once by
         the creator after FillIO. */
@@ -191,10 +191,7 @@ public:
     bool HasCVInput(const std::string& name) const;
 
     /** No CV, audio or MIDI output (LEDs do not count): the graph pulls such a module each block. */
-    bool IsTerminal() const noexcept
-    {
-        return _cvOutputs.empty() && _audioOutputs.empty() && _midiOutputs.empty();
-    }
+    bool IsTerminal() const noexcept { return _cvOutputs.empty() && _audioOutputs.empty() && _midiOutputs.empty(); }
 
     /** Processes the module once in the current block, producers first; defined with block processing. */
     void PullProcess() noexcept;
@@ -206,7 +203,7 @@ public:
     using NameMap = std::unordered_map<std::string, IoId>;
 
     std::unordered_set<std::string> _tags;
-    std::string _typeName;          ///< registered type key, set by the module factory
+    std::string _typeName;           ///< registered type key, set by the module factory
     std::uint32_t _stateVersion = 0; ///< set by the module factory
     const std::vector<std::string>* _automationList = nullptr;
     std::unordered_map<std::string, std::string> _renamedIO; ///< old port name to current port name
@@ -250,7 +247,7 @@ private:
     /** The steps every Declare shares; nullptr-free: returns the stored description and whether it is new. */
     template <typename Desc, typename Port>
     std::pair<Desc&, bool> DeclarePort(std::unordered_map<IoId, Desc>& table, NameMap& nameMap, Port& port,
-        const std::string& displayName, const char* duplicatePortFormat);
+                                       const std::string& displayName, const char* duplicatePortFormat);
 
     void SetupMultiChannelById(IoId first, IoId second);
     void MarkStereoFriendly(IoId id);

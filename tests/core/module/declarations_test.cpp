@@ -10,9 +10,9 @@ namespace
 {
 
 using namespace VoltariumTest;
-using Voltarium::Module;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+using Voltarium::Module;
 
 TEST(ModuleDeclarations, TablesAreKeyedByPortNameAndKeepDisplayNames)
 {
@@ -93,8 +93,7 @@ TEST(ModuleDeclarations, FreshInputsStartUnconnectedAtTheirDefaults)
     EXPECT_FALSE(plain.smooth);
     EXPECT_EQ(plain.displayName, "CV 1");
 
-    const Voltarium::AudioInputDesc& audio =
-        module->_audioInputs.at(module->_audioInputNameMap.at("inAudio"));
+    const Voltarium::AudioInputDesc& audio = module->_audioInputs.at(module->_audioInputNameMap.at("inAudio"));
     EXPECT_EQ(audio.attenuator, 5.0f);
     EXPECT_EQ(audio.defaultLevel, 0.0f) << "the shared silent buffer";
     EXPECT_EQ(audio.producer, nullptr);
@@ -130,10 +129,7 @@ class ScratchModule final : public Voltarium::ModuleWrapper<LevelDsp>
 public:
     ScratchModule(Voltarium::SynthState& state, Fill fill) : ModuleWrapper(state), _fill(fill) {}
 
-    void FillIO() override
-    {
-        _fill(*this, GetDSP());
-    }
+    void FillIO() override { _fill(*this, GetDSP()); }
 
 private:
     Fill _fill;
@@ -174,9 +170,9 @@ TEST(ModuleDeclarations, ADuplicatePortKeepsItsFirstDescription)
         m.DeclareLed("Led again", dsp.outLed);
     });
     EXPECT_EQ(errors,
-        "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName Second)\n"
-        "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName Again)\n"
-        "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName Led again)\n");
+              "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName Second)\n"
+              "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName Again)\n"
+              "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName Led again)\n");
     ASSERT_EQ(module->_varInputs.size(), 1u);
     const Voltarium::VarInputDesc& desc = *module->GetVarInputDesc("inA");
     EXPECT_EQ(desc.displayName, "First");
@@ -239,9 +235,8 @@ TEST(ModuleDeclarations, RenamedIOAcceptsOnlyAnUnusedOldNameForADeclaredPort)
         m.DeclareRenamedIO("inOld", "inMissing");
         m.DeclareRenamedIO("inHold", "inB");
     });
-    EXPECT_EQ(errors,
-        "Error in Module::DeclareRenamedIO: inB is already the name of a valid I/O.\n"
-        "Error in Module::DeclareRenamedIO: inMissing is not a valid I/O name.\n");
+    EXPECT_EQ(errors, "Error in Module::DeclareRenamedIO: inB is already the name of a valid I/O.\n"
+                      "Error in Module::DeclareRenamedIO: inMissing is not a valid I/O name.\n");
     EXPECT_EQ(module->_renamedIO, (std::unordered_map<std::string, std::string>{{"inHold", "inA"}}))
         << "a second translation of an old name leaves the first";
 
@@ -263,14 +258,13 @@ TEST(ModuleDeclarations, MultiChannelLinksReportProblemsAndStillRecord)
         m.SetupMultiChannel(dsp.inA, dsp.inB);             // port form
         m.SetupMultiChannel("inA", "inShared");            // already linked, and another kind
         m.SetupMultiChannel(std::string("inB"), "inNone"); // name form, undeclared second
-        m.SetupMultiChannel(dsp.inPair[0], dsp.inPair[1]);  // registered, never declared
+        m.SetupMultiChannel(dsp.inPair[0], dsp.inPair[1]); // registered, never declared
     });
-    EXPECT_EQ(errors,
-        "Error in Module::SetupMultiChannel: I/O inA is already in a multi-channel list.\n"
-        "Error in Module::SetupMultiChannel: I/O inA and inShared don't have the same type.\n"
-        "Error in Module::SetupMultiChannel: I/O inNone doesn't exist.\n"
-        "Error in Module::SetupMultiChannel: I/O inPair1 doesn't exist.\n"
-        "Error in Module::SetupMultiChannel: I/O inPair2 doesn't exist.\n");
+    EXPECT_EQ(errors, "Error in Module::SetupMultiChannel: I/O inA is already in a multi-channel list.\n"
+                      "Error in Module::SetupMultiChannel: I/O inA and inShared don't have the same type.\n"
+                      "Error in Module::SetupMultiChannel: I/O inNone doesn't exist.\n"
+                      "Error in Module::SetupMultiChannel: I/O inPair1 doesn't exist.\n"
+                      "Error in Module::SetupMultiChannel: I/O inPair2 doesn't exist.\n");
     EXPECT_EQ(module->_multiChannelNext.at("inA"), "inB") << "the first link stays";
     EXPECT_EQ(module->_multiChannelPrevious.at("inB"), "inA");
     EXPECT_EQ(module->_multiChannelPrevious.at("inShared"), "inA") << "the previous-link entry is added";
@@ -307,9 +301,8 @@ TEST(ModuleDeclarations, StereoFriendlyMarksEveryElementEvenUndeclared)
         m.SetIsStereoFriendly(dsp.inPair);
         m.SetIsStereoFriendly(dsp.inA);
     });
-    EXPECT_EQ(errors,
-        "Error in Module::SetIsStereoFriendly: I/O inPair2 doesn't exist.\n"
-        "Error in Module::SetIsStereoFriendly: I/O inA doesn't exist.\n");
+    EXPECT_EQ(errors, "Error in Module::SetIsStereoFriendly: I/O inPair2 doesn't exist.\n"
+                      "Error in Module::SetIsStereoFriendly: I/O inA doesn't exist.\n");
     EXPECT_EQ(scratch->_stereoFriendly, (std::unordered_set<std::string>{"inPair1", "inPair2", "inA"}));
 }
 

@@ -17,10 +17,7 @@ namespace VoltariumTest
 class TestDsp final : public nd4::Module<TestDsp>
 {
 public:
-    explicit TestDsp(float rate) : nd4::Module<TestDsp>(rate)
-    {
-        inHybrid.hybrid = true;
-    }
+    explicit TestDsp(float rate) : nd4::Module<TestDsp>(rate) { inHybrid.hybrid = true; }
 
     nd4::InputVar inLevel{this, "inLevel", 2.5f};
     nd4::InputVar inMode{this, "inMode", 0.0f};
@@ -58,10 +55,7 @@ public:
         }
     }
 
-    void ProcessAlternateBlock(std::size_t frames) noexcept
-    {
-        ProcessBlock(frames);
-    }
+    void ProcessAlternateBlock(std::size_t frames) noexcept { ProcessBlock(frames); }
 
     int Message(const char* key, double value, void* pointer) override
     {
@@ -114,20 +108,11 @@ public:
         SetAutomationList(&kAutomation);
     }
 
-    nd4::InputMidi* GetMidiInput() override
-    {
-        return &GetDSP().inMidi;
-    }
+    nd4::InputMidi* GetMidiInput() override { return &GetDSP().inMidi; }
 
-    void SetTransport(const Voltarium::SynthState::TransportInfo* transport) override
-    {
-        this->transport = transport;
-    }
+    void SetTransport(const Voltarium::SynthState::TransportInfo* transport) override { this->transport = transport; }
 
-    void SetGlobalMidiSettings(const Voltarium::GlobalMidiSettings* settings) override
-    {
-        midiSettings = settings;
-    }
+    void SetGlobalMidiSettings(const Voltarium::GlobalMidiSettings* settings) override { midiSettings = settings; }
 
     const Voltarium::SynthState::TransportInfo* transport = nullptr;
     const Voltarium::GlobalMidiSettings* midiSettings = nullptr;
@@ -138,10 +123,7 @@ public:
 /** Drops the test's reference when the pointer goes. */
 struct Releaser
 {
-    void operator()(Voltarium::RC* object) const
-    {
-        object->Release();
-    }
+    void operator()(Voltarium::RC* object) const { object->Release(); }
 };
 
 template <typename T>
