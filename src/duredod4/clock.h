@@ -19,7 +19,10 @@ struct ClockTransport
     const bool* started = nullptr;
     const double* tempo = nullptr; ///< beats per minute
 
-    bool IsAttached() const noexcept { return playing != nullptr && restart != nullptr && started != nullptr && tempo != nullptr; }
+    bool IsAttached() const noexcept
+    {
+        return playing != nullptr && restart != nullptr && started != nullptr && tempo != nullptr;
+    }
 };
 
 /** A tempo clock: turns a tempo in log2 units (0 V = 60 beats per minute) into 10 V gate pulses at a musical
@@ -40,11 +43,11 @@ public:
     static constexpr float kUnconnectedBelow = -50.0f;
     static constexpr float kLedDecay = 0.996f;
 
-    InputVar inExternalSync{this, "inExternalSync", 10.0f}; ///< high: follow the host transport when attached
-    InputVar inTempo{this, "inTempo", 1.0f};                ///< log2(bpm / 60)
+    InputVar inExternalSync{this, "inExternalSync", 10.0f};    ///< high: follow the host transport when attached
+    InputVar inTempo{this, "inTempo", 1.0f};                   ///< log2(bpm / 60)
     InputVar inMasterTempo{this, "inMasterTempo", -100000.0f}; ///< another clock's tempo; replaces inTempo
-    InputVar inTempoMod{this, "inTempoMod", 0.0f};          ///< octaves added to the tempo
-    InputVar inDiv{this, "inDiv", 4.0f};                    ///< division step 0..6, rounded
+    InputVar inTempoMod{this, "inTempoMod", 0.0f};             ///< octaves added to the tempo
+    InputVar inDiv{this, "inDiv", 4.0f};                       ///< division step 0..6, rounded
     InputVar inPlay{this, "inPlay", 0.0f};
     InputVar inMasterPlay{this, "inMasterPlay", -100000.0f};
     InputVar inMasterReset{this, "inMasterReset", 0.0f};
@@ -53,8 +56,8 @@ public:
     OutputVar outTempo{this, "outTempo", 1.0f};                     ///< tempo in use, tempo modulation included
     OutputVar outTempoWithoutMod{this, "outTempoWithoutMod", 1.0f}; ///< tempo before tempo modulation
     OutputVar outPlayGate{this, "outPlayGate", 0.0f};
-    OutputVar outReset{this, "outReset", 0.0f};   ///< 10 V in every block that (re)starts the clock
-    OutputVar outClock{this, "outClock", 0.0f};   ///< the pulses
+    OutputVar outReset{this, "outReset", 0.0f}; ///< 10 V in every block that (re)starts the clock
+    OutputVar outClock{this, "outClock", 0.0f}; ///< the pulses
     OutputVar outStartTrig{this, "outStartTrig", 0.0f};
     OutputVar outStopTrig{this, "outStopTrig", 0.0f};
     OutputLed outResetLed{this, "outResetLed", 0.0f, kLedDecay};

@@ -15,10 +15,10 @@ namespace nd4
 struct ClockPulseGenerator
 {
     double sampleRate;
-    double tempo = 120.0;   ///< beats per minute
+    double tempo = 120.0;    ///< beats per minute
     double multiplier = 4.0; ///< pulses per beat
-    double swing = 0.0;     ///< -0.5 .. 0.5
-    double phase = 0.0;     ///< 0 <= phase < 1
+    double swing = 0.0;      ///< -0.5 .. 0.5
+    double phase = 0.0;      ///< 0 <= phase < 1
     bool justReset = true;
     /** 0 first pulse high, 1 first pulse low, 2 second pulse high, 3 second pulse low. */
     std::int32_t pulseState = 0;
