@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -244,7 +243,7 @@ private:
 
     std::string PortName(IoId id) const;
 
-    /** The steps every Declare shares; nullptr-free: returns the stored description and whether it is new. */
+    /** The steps every Declare shares: returns the stored description and whether it is new. */
     template <typename Desc, typename Port>
     std::pair<Desc&, bool> DeclarePort(std::unordered_map<IoId, Desc>& table, NameMap& nameMap, Port& port,
                                        const std::string& displayName, const char* duplicatePortFormat);
