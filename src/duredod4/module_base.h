@@ -99,7 +99,8 @@ public:
 //   void ProcessAlternateBlock(std::size_t frames) noexcept;   // called by ProcessAlternate
 // T is constructed with the sample rate as its only argument and builds its ports as members, in declaration
 // order; each port registers itself in T's registry. T should be final: ports register under the class whose
-// constructor builds them, and lookups use the object's most-derived class.
+// constructor builds them, and lookups use the object's most-derived class. The two entries may be private when T
+// befriends Module<T>.
 template <typename T>
 class Module : public ModuleBase
 {
