@@ -201,8 +201,8 @@ void Reader::ReadKeyedValue(Llon& table, std::string key, int depth)
     if (!TakeNext(c) || c != '=')
         FailReading("=", Position());
     Llon value = Parse(depth);
-    // A repeated key keeps its first value.
-    table.keys.try_emplace(std::move(key), std::move(value));
+    // A repeated key keeps its first value. Written text has its keys in order, so the end is the likely place.
+    table.keys.try_emplace(table.keys.end(), std::move(key), std::move(value));
 }
 
 // The opening quote is next; it is also the closing one.

@@ -1,9 +1,11 @@
 #include "core/llon/llon_writer.h"
 
 #include "core/llon/llon_chars.h"
+#include "core/llon/llon_number_format.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace orx::llon
@@ -11,6 +13,48 @@ namespace orx::llon
 
 namespace
 {
+
+// Appends to a string through a raw cursor: the string grows geometrically and is cut to the written length at
+// the end, so small writes cost a compare and a copy.
+class Output
+{
+public:
+    explicit Output(std::string& text) : _text(text), _size(text.size()) {}
+    ~Output() { _text.resize(_size); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void Put(char c)
+    {
+        *Room(1) = c;
+        ++_size;
+    }
+
+    void Put(std::string_view text)
+    {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        _size += text.size();
+    }
+
+    void PutSpaces(std::size_t count)
+    {
+        std::memset(Room(count), ' ', count);
+        _size += count;
+    }
+
+    // Room for up to count bytes; Commit tells how far they were used.
+    char* Room(std::size_t count)
+    {
+        if (_text.size() - _size < count)
+            _text.resize(std::max(_text.size() * 2, _size + count + 4096));
+        return _text.data() + _size;
+    }
+    void Commit(const char* end) { _size = static_cast<std::size_t>(end - _text.data()); }
+
+private:
+    std::string& _text;
+    std::size_t _size;
+};
 
 class Writer
 {
@@ -23,10 +67,10 @@ public:
         switch (value.kind)
         {
         case Llon::kNil:
-            _out += "nil";
+            _out.Put("nil");
             return;
         case Llon::kBoolean:
-            _out += value.boolean ? "true" : "false";
+            _out.Put(value.boolean ? std::string_view("true") : std::string_view("false"));
             return;
         case Llon::kNumber:
             WriteNumber(value.number);
@@ -50,95 +94,93 @@ private:
     {
         if (!_lenient)
             throw std::runtime_error(message);
-        _out += "nil";
+        _out.Put("nil");
     }
 
     void WriteTable(const Llon& table, int depth, bool compact)
     {
         if (table.array.empty() && table.keys.empty())
         {
-            _out += "{}";
+            _out.Put("{}");
             return;
         }
         if (compact)
         {
-            _out += '{';
+            _out.Put('{');
             for (const Llon& item : table.array)
             {
                 Write(item, depth + 1, true);
-                _out += ',';
+                _out.Put(',');
             }
             for (const auto& [key, value] : table.keys)
             {
                 if (value.kind == Llon::kNil)
                     continue;
                 WriteKey(key);
-                _out += '=';
+                _out.Put('=');
                 Write(value, depth + 1, true);
-                _out += ',';
+                _out.Put(',');
             }
-            _out += '}';
+            _out.Put('}');
             return;
         }
-        _out += "{\n";
+        const std::size_t indent = static_cast<std::size_t>(depth + 1) * 2;
+        _out.Put("{\n");
         for (const Llon& item : table.array)
         {
-            Indent(depth + 1);
+            _out.PutSpaces(indent);
             Write(item, depth + 1, false);
-            _out += ",\n";
+            _out.Put(",\n");
         }
         for (const auto& [key, value] : table.keys)
         {
             if (value.kind == Llon::kNil)
                 continue;
-            Indent(depth + 1);
+            _out.PutSpaces(indent);
             WriteKey(key);
-            _out += " = ";
+            _out.Put(" = ");
             Write(value, depth + 1, false);
-            _out += ",\n";
+            _out.Put(",\n");
         }
-        Indent(depth);
-        _out += '}';
+        _out.PutSpaces(indent - 2);
+        _out.Put('}');
     }
-
-    void Indent(int depth) { _out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
     void WriteKey(const std::string& key)
     {
         if (IsBareKey(key))
         {
-            _out += key;
+            _out.Put(key);
             return;
         }
-        _out += '[';
+        _out.Put('[');
         WriteQuoted(key);
-        _out += ']';
+        _out.Put(']');
     }
 
     void WriteNumber(double number)
     {
         if (std::isnan(number))
         {
-            _out += "0/0";
+            _out.Put("0/0");
             return;
         }
         if (std::isinf(number))
         {
-            _out += number > 0 ? "1/0" : "-1/0";
+            _out.Put(number > 0 ? std::string_view("1/0") : std::string_view("-1/0"));
             return;
         }
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::general, 15);
-        _out.append(buffer, result.ptr);
+        char* room = _out.Room(kMaxNumberLength);
+        _out.Commit(FormatNumber(room, number));
     }
 
     void WriteQuoted(std::string_view text)
     {
-        _out += '"';
+        _out.Put('"');
         std::size_t runStart = 0;
         for (std::size_t i = 0; i < text.size(); ++i)
         {
-            const char* escape = nullptr;
+            std::string_view escape;
             switch (text[i])
             {
             case '\0':
@@ -159,15 +201,15 @@ private:
             default:
                 continue;
             }
-            _out.append(text.data() + runStart, i - runStart);
-            _out += escape;
+            _out.Put(text.substr(runStart, i - runStart));
+            _out.Put(escape);
             runStart = i + 1;
         }
-        _out.append(text.data() + runStart, text.size() - runStart);
-        _out += '"';
+        _out.Put(text.substr(runStart));
+        _out.Put('"');
     }
 
-    std::string& _out;
+    Output _out;
     const bool _lenient;
 };
 
