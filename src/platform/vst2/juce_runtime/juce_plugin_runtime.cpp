@@ -174,4 +174,9 @@ void HostDrivenMessageLoop::pump() noexcept
     {}
 }
 
+bool hasPrimaryDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 } // namespace voltarium::vst2

@@ -43,4 +43,9 @@ public:
     void pump() noexcept;
 };
 
+/** Whether JUCE sees a display to put an editor on. Without one (DISPLAY unset, or no server answering) JUCE has
+    no primary display and an editor must refuse to open. Call it on JUCE's message thread, for instance after
+    making the editor's HostDrivenMessageLoop. */
+bool hasPrimaryDisplay();
+
 } // namespace voltarium::vst2

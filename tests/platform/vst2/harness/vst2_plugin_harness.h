@@ -123,13 +123,15 @@ struct Vst2HostState
     }
 
 private:
+    // Like hosts that allow long names, the name is written whole (up to 255 characters): plug-ins must pass a
+    // roomy buffer, as AudioEffectX does.
     static VstIntPtr copyName(const std::string& name, void* ptr)
     {
         if (ptr == nullptr || name.empty())
         {
             return 0;
         }
-        copyVstString(static_cast<char*>(ptr), name.c_str(), kVstMaxVendorStrLen - 1);
+        copyVstString(static_cast<char*>(ptr), name.c_str(), 255);
         return 1;
     }
 };

@@ -63,8 +63,7 @@ bool TestSynthEditor::open(void* ptr)
         return false;
     }
     loop_.emplace();
-    // Without a display JUCE has no primary display and a window cannot be made.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!hasPrimaryDisplay())
     {
         loop_.reset();
         return false;
