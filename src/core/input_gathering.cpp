@@ -1,0 +1,198 @@
+// Per-block preparation of a module's inputs before its DSP object runs (audio thread).
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/module_io.h"
+#include "core/per_block_slew.h"
+#include "core/synth_state.h"
+#include "duredod4/diagnostics.h"
+
+namespace Voltarium
+{
+namespace
+{
+
+constexpr float kAmountScale = 0.2f; // modulation amount 5 passes a source one to one
+constexpr float kGainScale = 0.2f;   // attenuator 5 is unity gain
+
+/** The buffer the port reads now, or null when that is its default source. */
+nd4::OutputBuffer* CurrentProducerBuffer(const nd4::InputBuffer& port) noexcept
+{
+    return port.source != port.defaultSource ? port.source : nullptr;
+}
+
+void FillConstant(nd4::OutputBuffer& buffer, float value, std::size_t frames) noexcept
+{
+    if (value == 0.0f)
+    {
+        buffer.WriteSilence(frames);
+        return;
+    }
+    std::fill_n(buffer.samples, frames, value);
+    buffer.silentPrefix = 0;
+}
+
+} // namespace
+
+void VarInputDesc::Gather() noexcept
+{
+    const float wanted = *valueSource;
+    if (smooth)
+    {
+        SlewPerBlock(wanted, current, target, step, restart);
+    }
+    else
+    {
+        current = wanted;
+        target = wanted;
+        restart = false;
+    }
+    float gathered = current;
+
+    const std::size_t count = std::min<std::uint64_t>(slotCount, slots.size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        ModulationSlot& slot = slots[i];
+        SlewPerBlock(*slot.amountSource, slot.current, slot.target, slot.step, slot.restart);
+        gathered += slot.current * kAmountScale * *slot.source;
+    }
+    output = gathered;
+}
+
+void AudioInputDesc::Gather(SynthState& state) noexcept
+{
+    const std::size_t frames = state.GetBlockLength();
+    const float g0 = current;
+    const float wanted = *attenuatorSource * kGainScale;
+    SlewPerBlock(wanted, current, target, step, restart);
+    const float g1 = current;
+    const float level = defaultLevel;
+
+    if (producer == nullptr)
+    {
+        if (level == 0.0f || (g0 == 1.0f && wanted == 1.0f))
+        {
+            port->ResetSource();
+            return;
+        }
+        nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
+        if (scratch == nullptr)
+            return;
+        const float from = g0 * level;
+        const float to = g1 * level;
+        if (from == to)
+        {
+            std::fill(std::begin(scratch->samples), std::end(scratch->samples), from);
+        }
+        else
+        {
+            for (std::size_t i = 0; i < frames; ++i)
+                scratch->samples[i] = from + static_cast<float>(i + 1) * (g1 - g0) * level / static_cast<float>(frames);
+        }
+        scratch->silentPrefix = 0;
+        port->SetSource(scratch);
+        return;
+    }
+
+    if (sourceKind == kSourceAudioOutput)
+    {
+        const float* in = port->Samples();
+        float s0 = g1, s1 = g1, l0 = 0.0f, l1 = 0.0f;
+        if (transition == 3)
+        {
+            s0 = g1, s1 = 0.0f, l0 = 0.0f, l1 = g1;
+        }
+        else if (transition == 1)
+        {
+            pendingBuffer = CurrentProducerBuffer(*port);
+            if (pendingBuffer != nullptr)
+                s0 = 0.0f, s1 = g1, l0 = g0, l1 = 0.0f;
+            else
+                transition = 2;
+        }
+        if ((transition == 0 || transition == 2) && g1 == 1.0f)
+            return; // unity: the port reads the producer's buffer directly
+        if (transition == 2)
+            pendingBuffer = CurrentProducerBuffer(*port);
+
+        nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
+        if (scratch == nullptr)
+            return;
+        const float n = static_cast<float>(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float x = static_cast<float>(i);
+            scratch->samples[i] = in[i] * (s0 + x * (s1 - s0) / n) + level * (l0 + x * (l1 - l0) / n);
+        }
+        scratch->silentPrefix = 0;
+        port->SetSource(scratch);
+        return;
+    }
+
+    // A CV output feeds the audio input.
+    const float x = cvSource != nullptr ? g1 * *cvSource->valuePtr : 0.0f;
+    if (port->Resolved().hybrid)
+    {
+        heldValue = x;
+        port->SetVarSource(&heldValue);
+        if (transition == 1)
+            transition = 2;
+        return;
+    }
+    float value = 0.0f;
+    if (transition == 3)
+    {
+        value = g1 * level;
+    }
+    else
+    {
+        if (transition == 1)
+            transition = 2;
+        value = x;
+    }
+    nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
+    if (scratch == nullptr)
+        return;
+    FillConstant(*scratch, value, frames);
+    port->SetSource(scratch);
+}
+
+void AudioInputDesc::PostProcess() noexcept
+{
+    switch (transition)
+    {
+    case 1:
+        if (pendingBuffer != nullptr)
+        {
+            port->SetSource(pendingBuffer);
+            pendingBuffer = nullptr;
+        }
+        else
+        {
+            std::fputs("Module::AudioInputDesc::PostProcess: impossible connection problem\n", stderr);
+            port->ResetSource();
+        }
+        transition = 2;
+        break;
+    case 2:
+        if (pendingBuffer != nullptr)
+        {
+            port->SetSource(pendingBuffer);
+            pendingBuffer = nullptr;
+        }
+        break;
+    case 3:
+        // The fade-out is over: the wire is gone and the producer may be let go.
+        port->ResetSource();
+        SynthState::SetProducer(producer, nullptr);
+        cvSource = nullptr;
+        pendingBuffer = nullptr;
+        transition = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Voltarium

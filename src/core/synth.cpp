@@ -1,0 +1,171 @@
+#include "core/synth.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/host_midi_block.h"
+#include "core/scoped_no_denormals.h"
+#include "core/synth_state.h"
+
+namespace Voltarium
+{
+
+Synth::Synth() : _blockLength(SynthState::BlockLengthForRate(kDefaultSampleRate)) {}
+
+Synth::~Synth() = default;
+
+bool Synth::Initialize(float sampleRate)
+{
+    _sampleRate = sampleRate;
+    _blockLength = SynthState::BlockLengthForRate(sampleRate);
+    RequestReprime();
+    return true;
+}
+
+void Synth::Terminate()
+{
+    SetRunningSynthState(nullptr);
+}
+
+void Synth::SamplingRateChanged(float sampleRate)
+{
+    SynthState* graph = GetRunningSynthState();
+    if (sampleRate != _sampleRate)
+    {
+        _sampleRate = sampleRate;
+        _blockLength = SynthState::BlockLengthForRate(sampleRate);
+        if (graph != nullptr)
+            graph->SetSampleRate(_sampleRate, _blockLength);
+    }
+    else if (graph != nullptr)
+    {
+        graph->ResetModules();
+    }
+    RequestReprime();
+}
+
+bool Synth::SetRunningSynthState(SynthState* state)
+{
+    if (SynthState* previous = _running.exchange(nullptr, std::memory_order_acq_rel))
+        previous->SetStopped();
+    if (state == nullptr)
+        return true;
+    if (state->GetSampleRate() != _sampleRate)
+    {
+        std::fprintf(stderr, "Setting synth with bad sampling rate (got %f, expected %f)\n",
+                     static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
+        return false;
+    }
+    if (state->GetBlockLength() != _blockLength)
+    {
+        std::fprintf(stderr, "Setting synth with bad buffer length (got %d, expected %d)\n",
+                     static_cast<int>(state->GetBlockLength()), static_cast<int>(_blockLength));
+        return false;
+    }
+    state->SetRunning();
+    RequestReprime();
+    _running.store(state, std::memory_order_release);
+    return true;
+}
+
+std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** outputs, std::uint64_t frames,
+                            std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept
+{
+    ScopedNoDenormals noDenormals;
+    // Read the graph first: a graph made running together with a re-prime request then always sees the request.
+    SynthState* graph = GetRunningSynthState();
+    if (_reprimeRequested.exchange(false, std::memory_order_acq_rel))
+    {
+        _fifo.Reprime();
+        _transport.Forget();
+    }
+    const std::size_t channelsIn = inputs != nullptr ? std::min<std::uint64_t>(inputCount, kMaxChannels) : 0;
+    const std::size_t channelsOut = outputs != nullptr ? std::min<std::uint64_t>(outputCount, kMaxChannels) : 0;
+
+    // The list's own storage is used as it is: growing it would allocate on the audio thread.
+    if (midi != nullptr)
+    {
+        for (std::uint64_t i = 0; i < midi->GetCount() && _hostMidi.GetCount() < _hostMidi.GetCapacity(); ++i)
+            _hostMidi.Add(midi->At(i));
+    }
+    if (_fifo.NeedsPriming())
+        _fifo.Prime(_blockLength);
+
+    if (graph != nullptr)
+        graph->TryProcessOperations();
+
+    for (std::uint64_t done = 0; done < frames;)
+    {
+        const std::uint64_t slice = std::min(frames - done, kMaxFramesPerCall);
+        ProcessSlice(inputs, outputs, done, slice, channelsIn, channelsOut, graph, timeInfo);
+        done += slice;
+    }
+    return 1;
+}
+
+void Synth::ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, std::uint64_t frames,
+                         std::size_t inputCount, std::size_t outputCount, SynthState* graph,
+                         const ProcessTimeInfo* timeInfo) noexcept
+{
+    // The host may pass one buffer as both input and output, so the input is taken before anything is written.
+    for (std::size_t ch = 0; ch < inputCount; ++ch)
+        std::copy_n(inputs[ch] + offset, frames, _staging[ch]);
+
+    const std::uint64_t block = _blockLength;
+    std::uint64_t delivered = 0;
+    std::uint64_t consumed = 0;
+    while (delivered < frames)
+    {
+        if (_fifo.outputAvailable == 0)
+        {
+            RenderBlock(graph, inputCount, outputCount, timeInfo);
+            _hostMidi.Advance(static_cast<std::uint32_t>(block));
+            _fifo.inputFill = 0;
+            _fifo.outputAvailable = block;
+            _fifo.readPosition = 0;
+        }
+        if (inputCount > 0 && consumed < frames)
+        {
+            const std::uint64_t n = std::min(block - _fifo.inputFill, frames - consumed);
+            for (std::size_t ch = 0; ch < inputCount; ++ch)
+                std::copy_n(_staging[ch] + consumed, n, _fifo.input[ch] + _fifo.inputFill);
+            _fifo.inputFill += n;
+            consumed += n;
+        }
+        const std::uint64_t n = std::min(frames - delivered, _fifo.outputAvailable);
+        for (std::size_t ch = 0; ch < outputCount; ++ch)
+            std::copy_n(_fifo.output[ch] + _fifo.readPosition, n, outputs[ch] + offset + delivered);
+        _fifo.outputAvailable -= n;
+        _fifo.readPosition += n;
+        delivered += n;
+    }
+}
+
+void Synth::RenderBlock(SynthState* graph, std::size_t inputCount, std::size_t outputCount,
+                        const ProcessTimeInfo* timeInfo) noexcept
+{
+    float* inputChannels[kMaxChannels] = {_fifo.input[0], _fifo.input[1]};
+    float* outputChannels[kMaxChannels] = {_fifo.output[0], _fifo.output[1]};
+
+    if (graph == nullptr)
+    {
+        _fifo.SilenceOutput(_blockLength);
+        return;
+    }
+    if (inputCount > 0)
+        graph->SetInputBuffers(inputChannels, inputCount);
+    // Only a graph with an output module that takes the buffers runs; otherwise the block is silence and its
+    // MIDI is dropped.
+    if (!graph->OfferOutputBuffers(outputChannels, outputCount))
+    {
+        _fifo.SilenceOutput(_blockLength);
+        return;
+    }
+    nd4::OutputMidi& midi = graph->GetMidiOutput();
+    midi.Clear();
+    AppendHostEvents(midi, _hostMidi, _blockLength);
+    _transport.Update(timeInfo, graph->GetTransport());
+    graph->RenderBlock();
+}
+
+} // namespace Voltarium

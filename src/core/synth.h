@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/block_fifo.h"
+#include "core/host_transport.h"
+#include "product_common/engine_interface/midi_event_list.h"
+#include "product_common/engine_interface/orx_dsp_interface.h"
+
+namespace Voltarium
+{
+
+class SynthState;
+
+/** The engine object the plug-in kernel drives.
+
+    Process bridges host buffers of any length and the graph's fixed internal blocks of floor(0.0005 x rate)
+    frames, through two-channel input and output FIFOs: the graph always renders whole blocks, the host always
+    receives the frames it asked for, one block late. Per rendered block the host MIDI and transport go to the
+    graph and every module runs once, after its producers.
+
+    The graph it renders (the running graph) is not owned. Replacing it does not wait for the audio thread, so
+    the caller keeps a replaced graph alive until the audio thread has certainly left it. */
+class Synth : public OrxDSPInterface
+{
+public:
+    static constexpr std::uint64_t kMaxFramesPerCall = 2048;
+    static constexpr std::size_t kMaxChannels = BlockFifo::kChannels;
+    static constexpr float kDefaultSampleRate = 44100.0f;
+
+    Synth();
+    ~Synth() override;
+
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+
+    bool Initialize(float sampleRate) override;
+    void Terminate() override;
+    /** A new rate re-times the running graph and prepares its modules; the same rate resets them. Either way the
+        FIFOs are re-primed. */
+    void SamplingRateChanged(float sampleRate) override;
+    bool HandlesSamplingRateChange() override { return true; }
+    /** One internal block. */
+    std::uint64_t GetLatency() override { return _blockLength; }
+
+    std::int64_t Process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,
+                         std::uint64_t inputCount, std::uint64_t outputCount,
+                         ProcessTimeInfo* timeInfo) noexcept override;
+
+    /** Makes a graph the rendered one (null for none): the previous one is stopped, the new one set running and
+        the FIFOs re-primed. A graph built for another rate or block length is refused (false). */
+    bool SetRunningSynthState(SynthState* state);
+    SynthState* GetRunningSynthState() const noexcept { return _running.load(std::memory_order_acquire); }
+
+    float GetSampleRate() const noexcept { return _sampleRate; }
+    std::uint64_t GetBlockLength() const noexcept { return _blockLength; }
+
+private:
+    void ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, std::uint64_t frames,
+                      std::size_t inputCount, std::size_t outputCount, SynthState* graph,
+                      const ProcessTimeInfo* timeInfo) noexcept;
+    void RenderBlock(SynthState* graph, std::size_t inputCount, std::size_t outputCount,
+                     const ProcessTimeInfo* timeInfo) noexcept;
+    void RequestReprime() noexcept { _reprimeRequested.store(true, std::memory_order_release); }
+
+    float _sampleRate = kDefaultSampleRate;
+    std::uint64_t _blockLength;
+    BlockFifo _fifo;
+    MidiEventList _hostMidi{MidiEventList::kInlineCapacity};
+    float _staging[kMaxChannels][kMaxFramesPerCall] = {};
+    HostTransportTracker _transport;
+    std::atomic<SynthState*> _running{nullptr};
+    std::atomic<bool> _reprimeRequested{true};
+};
+
+} // namespace Voltarium

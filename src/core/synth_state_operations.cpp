@@ -1,0 +1,388 @@
+// The audio side of graph edits: applying queued operations to the module lists, ports and input descriptions.
+// Runs on the audio thread while the graph is running, so nothing here allocates, locks or throws.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/module_services.h"
+#include "core/synth_state.h"
+#include "core/voltarium_module.h"
+
+namespace Voltarium
+{
+namespace
+{
+
+template <typename Table>
+auto* FindDesc(Table& table, std::uint64_t id) noexcept
+{
+    const auto found = table.find(id);
+    return found != table.end() ? &found->second : nullptr;
+}
+
+void ReportModule(const char* format, const void* module) noexcept
+{
+    std::fprintf(stderr, format, module);
+}
+
+void ReportModulationIndex(std::int64_t index) noexcept
+{
+    std::fprintf(stderr, "SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
+                 static_cast<int>(index - 1));
+}
+
+} // namespace
+
+void SynthState::ReleaseAudioReference(Module* module) noexcept
+{
+    if (module != nullptr)
+        module->Release();
+}
+
+void SynthState::SetProducer(Module*& field, Module* producer) noexcept
+{
+    if (producer != nullptr)
+        producer->AddRef();
+    Module* previous = field;
+    field = producer;
+    ReleaseAudioReference(previous);
+}
+
+void SynthState::ProcessOperations() noexcept
+{
+    for (const Operation& op : _operations)
+        ApplyOperation(op);
+    _operations.clear();
+    _pending.store(false, std::memory_order_release);
+}
+
+void SynthState::ApplyOperation(const Operation& op) noexcept
+{
+    switch (op.code)
+    {
+    case kOpAddModule:
+        LinkModule(op.entry);
+        break;
+    case kOpRemoveModule:
+        UnlinkModule(op.entry);
+        if (IsRunning())
+        {
+            // Consumers fade this module out during the next rendered block and still pull it; it is let go
+            // after that block (FinishRetiring).
+            op.entry->next = _retiringHead;
+            _retiringHead = op.entry;
+        }
+        else
+        {
+            DetachInputs(*op.entry->module);
+            ReleaseAudioReference(op.entry->module);
+        }
+        break;
+    case kOpConnectCVToCV:
+        ConnectCV(op, false);
+        break;
+    case kOpConnectAudioToCV:
+        ConnectCV(op, true);
+        break;
+    case kOpConnectCVToAudio:
+        ConnectCVToAudio(op);
+        break;
+    case kOpConnectAudioToAudio:
+        ConnectAudioToAudio(op);
+        break;
+    case kOpConnectMidiToMidi:
+        ConnectMidi(op);
+        break;
+    case kOpDisconnectCVToCV:
+    case kOpDisconnectAudioToCV:
+        DisconnectCV(op);
+        break;
+    case kOpDisconnectCVToAudio:
+    case kOpDisconnectAudioToAudio:
+        DisconnectAudio(op);
+        break;
+    case kOpDisconnectMidiToMidi:
+        DisconnectMidi(op);
+        break;
+    case kOpGlobalMidiSettingsChanged:
+        SendGlobalMidiSettings();
+        break;
+    default:
+        std::fprintf(stderr, "unknown operation type in ProcessOperations: %d\n", static_cast<int>(op.code));
+        break;
+    }
+}
+
+void SynthState::LinkModule(ModuleEntry* entry) noexcept
+{
+    entry->previous = nullptr;
+    entry->next = _runningHead;
+    if (_runningHead != nullptr)
+        _runningHead->previous = entry;
+    _runningHead = entry;
+    // Room for kListReserve entries was reserved with the graph; beyond that the lists grow here.
+    if (entry->terminal)
+        _terminalModules.push_back(entry->module);
+    if (entry->audioInput != nullptr)
+        _audioInputModules.push_back(entry->audioInput);
+}
+
+void SynthState::UnlinkModule(ModuleEntry* entry) noexcept
+{
+    if (entry->previous != nullptr)
+        entry->previous->next = entry->next;
+    else if (_runningHead == entry)
+        _runningHead = entry->next;
+    if (entry->next != nullptr)
+        entry->next->previous = entry->previous;
+    entry->previous = nullptr;
+    entry->next = nullptr;
+
+    if (entry->terminal)
+    {
+        const auto found = std::find(_terminalModules.begin(), _terminalModules.end(), entry->module);
+        if (found != _terminalModules.end())
+            _terminalModules.erase(found);
+    }
+    if (entry->audioInput != nullptr)
+    {
+        const auto found = std::find(_audioInputModules.begin(), _audioInputModules.end(), entry->audioInput);
+        if (found != _audioInputModules.end())
+            _audioInputModules.erase(found);
+    }
+}
+
+void SynthState::FinishRetiring() noexcept
+{
+    while (_retiringHead != nullptr)
+    {
+        ModuleEntry* entry = _retiringHead;
+        _retiringHead = entry->next;
+        entry->next = nullptr;
+        DetachInputs(*entry->module);
+        // The last touch of the module on this side; the table's reference keeps it alive for the editing thread.
+        ReleaseAudioReference(entry->module);
+    }
+}
+
+void SynthState::DetachInputs(Module& module) noexcept
+{
+    for (auto& [id, desc] : module._varInputs)
+    {
+        desc.valueSource = &desc.value;
+        SetProducer(desc.producer, nullptr);
+        for (ModulationSlot& slot : desc.slots)
+        {
+            slot.source = &slot.unconnected;
+            SetProducer(slot.producer, nullptr);
+        }
+    }
+    for (auto& [id, desc] : module._audioInputs)
+    {
+        if (desc.producer == nullptr && desc.transition == 0)
+            continue;
+        if (desc.port != nullptr)
+            desc.port->ResetSource();
+        desc.cvSource = nullptr;
+        desc.pendingBuffer = nullptr;
+        desc.transition = 0;
+        SetProducer(desc.producer, nullptr);
+    }
+    for (auto& [id, desc] : module._midiInputs)
+    {
+        if (desc.producer == nullptr)
+            continue;
+        if (desc.port != nullptr)
+            desc.port->source = &nd4::EmptyMidiBuffer;
+        SetProducer(desc.producer, nullptr);
+    }
+}
+
+void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
+{
+    VarInputDesc* desc = FindDesc(op.consumer->_varInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    float* value = nullptr;
+    if (fromAudio)
+    {
+        AudioOutputDesc* out = FindDesc(op.producer->_audioOutputs, op.outputPort);
+        value = out != nullptr ? &out->port->samples[0] : nullptr;
+    }
+    else
+    {
+        CVOutputDesc* out = FindDesc(op.producer->_cvOutputs, op.outputPort);
+        value = out != nullptr ? out->port->valuePtr : nullptr;
+    }
+    if (value == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectCVToCV: could not find output description for module at %p\n",
+                     op.producer);
+        return;
+    }
+    const std::int32_t kind = fromAudio ? kSourceAudioOutput : kSourceCVOutput;
+    if (op.modulationIndex == 0)
+    {
+        SetProducer(desc->producer, op.producer);
+        desc->producerPort = op.outputPort;
+        desc->sourceKind = kind;
+        desc->valueSource = value;
+    }
+    else if (op.modulationIndex >= 1 && op.modulationIndex <= 4)
+    {
+        ModulationSlot& slot = desc->slots[static_cast<std::size_t>(op.modulationIndex - 1)];
+        SetProducer(slot.producer, op.producer);
+        slot.producerPort = op.outputPort;
+        slot.sourceKind = kind;
+        slot.source = value;
+    }
+    else
+    {
+        ReportModulationIndex(op.modulationIndex);
+    }
+}
+
+void SynthState::ConnectCVToAudio(const Operation& op) noexcept
+{
+    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    CVOutputDesc* out = FindDesc(op.producer->_cvOutputs, op.outputPort);
+    if (out == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n",
+                     op.producer);
+        return;
+    }
+    SetProducer(desc->producer, op.producer);
+    desc->producerPort = op.outputPort;
+    desc->sourceKind = kSourceCVOutput;
+    desc->cvSource = out->port;
+    desc->transition = IsRunning() ? 1 : 2;
+}
+
+void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
+{
+    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    AudioOutputDesc* out = FindDesc(op.producer->_audioOutputs, op.outputPort);
+    if (out == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n",
+                     op.producer);
+        return;
+    }
+    desc->port->SetSource(out->port);
+    SetProducer(desc->producer, op.producer);
+    desc->producerPort = op.outputPort;
+    desc->sourceKind = kSourceAudioOutput;
+    desc->cvSource = nullptr;
+    desc->pendingBuffer = nullptr;
+    desc->transition = IsRunning() ? 1 : 2;
+}
+
+void SynthState::ConnectMidi(const Operation& op) noexcept
+{
+    MidiInputDesc* desc = FindDesc(op.consumer->_midiInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    MidiOutputDesc* out = FindDesc(op.producer->_midiOutputs, op.outputPort);
+    if (out == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n",
+                     op.producer);
+        return;
+    }
+    desc->port->source = out->port;
+    SetProducer(desc->producer, op.producer);
+    desc->producerPort = op.outputPort;
+}
+
+void SynthState::DisconnectCV(const Operation& op) noexcept
+{
+    VarInputDesc* desc = FindDesc(op.consumer->_varInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    if (op.modulationIndex == 0)
+    {
+        desc->valueSource = &desc->value;
+        SetProducer(desc->producer, nullptr);
+    }
+    else if (op.modulationIndex >= 1 && op.modulationIndex <= 4)
+    {
+        ModulationSlot& slot = desc->slots[static_cast<std::size_t>(op.modulationIndex - 1)];
+        slot.source = &slot.unconnected;
+        SetProducer(slot.producer, nullptr);
+    }
+    else
+    {
+        ReportModulationIndex(op.modulationIndex);
+    }
+}
+
+void SynthState::DisconnectAudio(const Operation& op) noexcept
+{
+    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    if (IsRunning())
+    {
+        // Faded out during the next rendered block, then completed by AudioInputDesc::PostProcess.
+        desc->transition = 3;
+        return;
+    }
+    desc->port->ResetSource();
+    SetProducer(desc->producer, nullptr);
+    desc->cvSource = nullptr;
+    desc->pendingBuffer = nullptr;
+    desc->transition = 0;
+}
+
+void SynthState::DisconnectMidi(const Operation& op) noexcept
+{
+    MidiInputDesc* desc = FindDesc(op.consumer->_midiInputs, op.inputPort);
+    if (desc == nullptr)
+    {
+        ReportModule("SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n",
+                     op.consumer);
+        return;
+    }
+    desc->port->source = &nd4::EmptyMidiBuffer;
+    SetProducer(desc->producer, nullptr);
+}
+
+void SynthState::SendGlobalMidiSettings() noexcept
+{
+    for (auto& [module, entry] : _modules)
+    {
+        if (auto* consumer = dynamic_cast<GlobalMidiSettingsConsumer*>(module))
+            consumer->SetGlobalMidiSettings(&_globalMidiSettings);
+    }
+}
+
+} // namespace Voltarium

@@ -1,0 +1,267 @@
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/synth_state.h"
+#include "core/voltarium_module.h"
+
+namespace Voltarium
+{
+namespace
+{
+
+const std::string& Translate(const Module& module, const std::string& name)
+{
+    const auto found = module._renamedIO.find(name);
+    return found != module._renamedIO.end() ? found->second : name;
+}
+
+/** The connect code for an output and an input, by precedence; 0 when the two cannot be wired. */
+std::int32_t ChooseConnectCode(const Module& producer, const std::string& output, const Module& consumer,
+                               const std::string& input)
+{
+    const bool audioOut = producer._audioOutputNameMap.contains(output);
+    const bool cvOut = producer._cvOutputNameMap.contains(output);
+    const bool audioIn = consumer._audioInputNameMap.contains(input);
+    const bool cvIn = consumer._varInputNameMap.contains(input);
+    if (audioOut && audioIn)
+        return kOpConnectAudioToAudio;
+    if (audioOut && cvIn)
+        return kOpConnectAudioToCV;
+    if (cvOut && audioIn)
+        return kOpConnectCVToAudio;
+    if (cvOut && cvIn)
+        return kOpConnectCVToCV;
+    if (producer._midiOutputNameMap.contains(output) && consumer._midiInputNameMap.contains(input))
+        return kOpConnectMidiToMidi;
+    return 0;
+}
+
+bool IsCVInputCode(std::int32_t connectCode)
+{
+    return connectCode == kOpConnectCVToCV || connectCode == kOpConnectAudioToCV;
+}
+
+void ReportUnknownModule(Module* module)
+{
+    std::fprintf(stderr, "SynthState error: could not find module with pointer %p\n", static_cast<void*>(module));
+}
+
+/** The io ids of both ports from their nd4 objects' registries; false (reported) when one is unknown. */
+bool ResolvePorts(const Module& producer, const std::string& output, const Module& consumer, const std::string& input,
+                  std::uint64_t& outputPort, std::uint64_t& inputPort)
+{
+    try
+    {
+        outputPort = static_cast<std::uint64_t>(producer._dsp->GetIOIdByName(output));
+    }
+    catch (const std::exception&)
+    {
+        std::fprintf(stderr, "PushBackWireOperation: failed to find output %s\n", output.c_str());
+        return false;
+    }
+    try
+    {
+        inputPort = static_cast<std::uint64_t>(consumer._dsp->GetIOIdByName(input));
+    }
+    catch (const std::exception&)
+    {
+        std::fprintf(stderr, "PushBackWireOperation: failed to find input %s\n", input.c_str());
+        return false;
+    }
+    return true;
+}
+
+/** Whether both io ids name declared ports of the kinds the code wires. */
+bool PortsAreDeclared(std::int32_t connectCode, const Module& producer, std::uint64_t outputPort,
+                      const Module& consumer, std::uint64_t inputPort)
+{
+    switch (connectCode)
+    {
+    case kOpConnectCVToCV:
+        return producer._cvOutputs.contains(outputPort) && consumer._varInputs.contains(inputPort);
+    case kOpConnectAudioToCV:
+        return producer._audioOutputs.contains(outputPort) && consumer._varInputs.contains(inputPort);
+    case kOpConnectCVToAudio:
+        return producer._cvOutputs.contains(outputPort) && consumer._audioInputs.contains(inputPort);
+    case kOpConnectAudioToAudio:
+        return producer._audioOutputs.contains(outputPort) && consumer._audioInputs.contains(inputPort);
+    case kOpConnectMidiToMidi:
+        return producer._midiOutputs.contains(outputPort) && consumer._midiInputs.contains(inputPort);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SynthState::PushBackWireOperation(std::int32_t code, ModuleEntry* producer, const std::string& output,
+                                       ModuleEntry* consumer, const std::string& input, std::int64_t modulationIndex)
+{
+    orx::ScopedMutexLock lock(_mutex);
+    Operation op;
+    if (!ResolvePorts(*producer->module, output, *consumer->module, input, op.outputPort, op.inputPort))
+        return false;
+    op.code = code;
+    op.producer = producer->module;
+    op.consumer = consumer->module;
+    op.modulationIndex = modulationIndex;
+    Queue(op);
+    return true;
+}
+
+bool SynthState::Connect(Module* producer, const std::string& output, Module* consumer, const std::string& input,
+                         std::int64_t modulationIndex)
+{
+    orx::ScopedMutexLock lock(_mutex);
+    ModuleEntry* producerEntry = FindLiveEntry(producer);
+    ModuleEntry* consumerEntry = FindLiveEntry(consumer);
+    if (producerEntry == nullptr || consumerEntry == nullptr)
+    {
+        ReportUnknownModule(producerEntry == nullptr ? producer : consumer);
+        return false;
+    }
+
+    const std::string& out = Translate(*producer, output);
+    const std::string& in = Translate(*consumer, input);
+    const std::int32_t code = ChooseConnectCode(*producer, out, *consumer, in);
+    if (code == 0)
+    {
+        std::fprintf(stderr, "SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
+        return false;
+    }
+
+    // Everything is checked before anything is recorded, so a refused wire leaves no trace in the records (and
+    // so none in a saved patch).
+    if (IsCVInputCode(code) && (modulationIndex < 0 || modulationIndex > 4))
+    {
+        std::fprintf(stderr, "SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
+                     static_cast<int>(modulationIndex - 1));
+        return false;
+    }
+    if (!IsCVInputCode(code) && modulationIndex != 0)
+    {
+        std::fprintf(stderr, "SynthState::Connect: can't connect %s to %s (modulation index %lld on a non-CV input)\n",
+                     output.c_str(), input.c_str(), static_cast<long long>(modulationIndex));
+        return false;
+    }
+    std::uint64_t outputPort = 0;
+    std::uint64_t inputPort = 0;
+    if (!ResolvePorts(*producer, out, *consumer, in, outputPort, inputPort))
+        return false;
+    if (!PortsAreDeclared(code, *producer, outputPort, *consumer, inputPort))
+    {
+        std::fprintf(stderr, "SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
+        return false;
+    }
+
+    consumerEntry->incoming[{modulationIndex, in}] = {producerEntry, out};
+    Operation op;
+    op.code = code;
+    op.producer = producer;
+    op.outputPort = outputPort;
+    op.consumer = consumer;
+    op.inputPort = inputPort;
+    op.modulationIndex = modulationIndex;
+    Queue(op);
+    ApplyQueueWhenStopped();
+    return true;
+}
+
+bool SynthState::Disconnect(Module* producer, const std::string& output, Module* consumer, const std::string& input,
+                            std::int64_t modulationIndex)
+{
+    orx::ScopedMutexLock lock(_mutex);
+    ModuleEntry* producerEntry = FindEntry(producer);
+    ModuleEntry* consumerEntry = FindEntry(consumer);
+    if (producerEntry == nullptr || consumerEntry == nullptr)
+    {
+        ReportUnknownModule(producerEntry == nullptr ? producer : consumer);
+        return false;
+    }
+
+    const std::string& out = Translate(*producer, output);
+    const std::string& in = Translate(*consumer, input);
+    const std::int32_t connectCode = ChooseConnectCode(*producer, out, *consumer, in);
+    if (connectCode == 0)
+    {
+        std::fprintf(stderr, "SynthState::Disconnect: can't disconnect %s from %s\n", output.c_str(), input.c_str());
+        return false;
+    }
+
+    const auto record = consumerEntry->incoming.find({modulationIndex, in});
+    if (record == consumerEntry->incoming.end())
+    {
+        std::fprintf(stderr, "SynthState::Disconnect: connection from %s to %s not found (consumer not connected).\n",
+                     output.c_str(), input.c_str());
+        return false;
+    }
+    if (record->second.producer != producerEntry || record->second.output != out)
+    {
+        std::fprintf(stderr, "SynthState::Disconnect: connection from %s to %s not found (consumer connected to %s).\n",
+                     output.c_str(), input.c_str(), record->second.output.c_str());
+        return false;
+    }
+
+    std::uint64_t outputPort = 0;
+    std::uint64_t inputPort = 0;
+    if (!ResolvePorts(*producer, out, *consumer, in, outputPort, inputPort))
+        return false;
+
+    consumerEntry->incoming.erase(record);
+    Operation op;
+    op.code = connectCode + kDisconnectOffset;
+    op.producer = producer;
+    op.outputPort = outputPort;
+    op.consumer = consumer;
+    op.inputPort = inputPort;
+    op.modulationIndex = modulationIndex;
+    Queue(op);
+    ApplyQueueWhenStopped();
+    return true;
+}
+
+bool SynthState::IsConnected(const Endpoint& endpoint) const
+{
+    const ModuleEntry* entry = FindEntry(endpoint.consumer);
+    return entry != nullptr && entry->incoming.contains({endpoint.modulationIndex, endpoint.input});
+}
+
+Connection SynthState::GetIncomingConnections(const Endpoint& endpoint) const
+{
+    const ModuleEntry* entry = FindEntry(endpoint.consumer);
+    if (entry == nullptr)
+        throw std::runtime_error("SynthState::GetIncomingConnections called for module missing from the synth");
+    const auto record = entry->incoming.find({endpoint.modulationIndex, endpoint.input});
+    if (record == entry->incoming.end())
+    {
+        throw std::runtime_error("SynthState::GetIncomingConnections called for unconnected consumer " +
+                                 endpoint.input + " (" + std::to_string(endpoint.modulationIndex) + ").");
+    }
+    return {record->second.producer->module, record->second.output, endpoint.consumer, endpoint.input,
+            endpoint.modulationIndex};
+}
+
+std::vector<Connection> SynthState::GetIncomingConnections(Module* consumer) const
+{
+    const ModuleEntry* entry = FindEntry(consumer);
+    if (entry == nullptr)
+        throw std::runtime_error("SynthState::GetIncomingConnections called for module missing from the synth");
+    std::vector<Connection> wires;
+    wires.reserve(entry->incoming.size());
+    for (const auto& [key, source] : entry->incoming)
+        wires.push_back({source.producer->module, source.output, consumer, key.input, key.modulationIndex});
+    return wires;
+}
+
+std::vector<Connection> SynthState::GetAllConnections() const
+{
+    std::vector<Connection> wires;
+    for (const auto& [module, entry] : _modules)
+    {
+        for (const auto& [key, source] : entry->incoming)
+            wires.push_back({source.producer->module, source.output, module, key.input, key.modulationIndex});
+    }
+    return wires;
+}
+
+} // namespace Voltarium
