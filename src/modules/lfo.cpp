@@ -1,0 +1,45 @@
+// The "LFO" module over nd4::LFO.
+
+#include "duredod4/lfo.h"
+#include "core/module.h"
+#include "core/module_registration.h"
+
+namespace VoltariumModules
+{
+
+class LFO : public Voltarium::ModuleWrapper<nd4::LFO>
+{
+public:
+    explicit LFO(Voltarium::SynthState& owner) : ModuleWrapper<nd4::LFO>(owner) {}
+
+    void FillIO() override
+    {
+        nd4::LFO& dsp = GetDSP();
+        DeclareKnob("Freq", dsp.inFrequency, -5.0f, 5.0f, 0.0f);
+        DeclareKnob("PW", dsp.inPulseWidth, 0.0f, 10.0f, 5.0f);
+        DeclareKnob("Phase", dsp.inPhase, 0.0f, 10.0f, 0.0f);
+        DeclareKnob("Random", dsp.inRandom, 0.0f, 10.0f, 0.0f);
+        DeclareCVInput("Amp", dsp.inAmplitude);
+        DeclareCVInput("Reset", dsp.inReset);
+        DeclareCVOutput("Sine", dsp.outSine);
+        DeclareLed("Sine", dsp.outSineLed);
+        DeclareCVOutput("Tri", dsp.outTriangle);
+        DeclareLed("Tri", dsp.outTriangleLed);
+        DeclareCVOutput("Rect", dsp.outRectangle);
+        DeclareLed("Rect", dsp.outRectangleLed);
+        DeclareCVOutput("SOC", dsp.outStartOfCycle);
+        DeclareLed("SOC", dsp.outStartOfCycleLed);
+    }
+};
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<LFO>, "LFO", "LFO", "LFO", "Voltarium", {"CV Generators"},
+                               1);
+});
+
+} // namespace
+
+} // namespace VoltariumModules
