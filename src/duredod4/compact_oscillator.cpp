@@ -145,15 +145,8 @@ void CompactOscillator::ProcessBlock(std::size_t frames) noexcept
         out[i] = static_cast<float>(5.0 * (pulse + sawWeight * (saw - pulse)));
 
         p = WrapPhase(next);
-        if (q1 >= 1.0)
-        {
-            q1 -= 1.0;
-        }
-        q2 += 0.75 * inc;
-        if (q2 >= 1.0)
-        {
-            q2 -= 1.0;
-        }
+        q1 = WrapPhase(q1);
+        q2 = WrapPhase(q2 + 0.75 * inc);
         depthA += stepA;
         depthB += stepB;
     }
