@@ -42,8 +42,8 @@ long long DecimalOrder(const char* first, const char* last)
     if (p != last)
     {
         ++p;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
+        const bool negative = p != last && *p == '-';
+        if (p != last && (*p == '-' || *p == '+'))
             ++p;
         for (; p != last; ++p)
             if (exponent < 1000000)
