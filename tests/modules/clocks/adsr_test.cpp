@@ -316,6 +316,14 @@ TEST(ADSR, AResetEdgeDropsToZeroOrRestartsTheAttack)
     rig.Run();
     EXPECT_EQ(Out(adsr, "outEnvelope"), 0.0f);
     EXPECT_EQ(Out(adsr, "outEndOfRelease"), 0.0f);
+
+    Set(adsr, "inGate", 10.0f);
+    for (long k = 0; k < 300; ++k)
+        rig.Run();
+    rig.state.ResetModules(); // resetting the module acts as a first block: the held gate attacks from 0 V
+    rig.Run();
+    EXPECT_NEAR(Out(adsr, "outEnvelope"), attack.After(1), 5e-4);
+    EXPECT_EQ(Dsp(adsr).GetStage(), nd4::ADSR::kAttack);
 }
 
 TEST(ADSR, FullSustainEndsTheDecayInItsFirstBlockAndHoldsThePeak)

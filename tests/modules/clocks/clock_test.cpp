@@ -319,3 +319,12 @@ TEST(MasterClock, TheStandaloneProgramHasNoTransportToFollow)
     EXPECT_EQ(Out(master, "outPlayGate"), 10.0f);
     EXPECT_EQ(Out(master, "outClock"), 10.0f);
 }
+
+TEST(Clock, ASampleRateChangeRetimesThePulses)
+{
+    Rig rig(48000.0f);
+    Voltarium::Module& clock = rig.Create("Clock");
+    rig.state.SetSampleRate(44100.0f, 22);
+    Set(clock, "inPlay", 10.0f);
+    ExpectRunning(rig, clock, ExpectedGate(44100.0, 22.0, 120.0, 4.0, 0.0), 4000);
+}

@@ -267,6 +267,11 @@ TEST(LFO, ResetRestartsTheCycleAtThePhaseOffset)
     const std::vector<long> after = StartOfCycleBlocks(rig, lfo, 2100);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NEAR(after[0], 2005, 1); // one full cycle after the reset
+
+    rig.state.ResetModules(); // resetting the module acts like the edge
+    rig.Run();
+    EXPECT_EQ(Out(lfo, "outStartOfCycle"), 10.0f);
+    EXPECT_EQ(Dsp(lfo).GetPhase(), 0.25f + 1.0f / rig.BlockRate());
 }
 
 TEST(LFO, MovingThePhaseOffsetShiftsThePhaseWithoutAPulse)
