@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "duredod4/clock.h"
 #include "modules/clocks/clocks_rig.h"
 
 using namespace ClocksTest;
@@ -327,4 +328,19 @@ TEST(Clock, ASampleRateChangeRetimesThePulses)
     rig.state.SetSampleRate(44100.0f, 22);
     Set(clock, "inPlay", 10.0f);
     ExpectRunning(rig, clock, ExpectedGate(44100.0, 22.0, 120.0, 4.0, 0.0), 4000);
+}
+
+TEST(Clock, AnAbsurdExternalTempoStillFinishesItsBlock)
+{
+    // 60 x 2^1000 beats per minute: the phase jumps by ~1e300 turns a block, where subtracting whole turns one
+    // at a time would never end.
+    Rig rig(48000.0f);
+    Voltarium::Module& clock = rig.Create("Clock");
+    Set(clock, "inMasterTempo", 1000.0f);
+    Set(clock, "inPlay", 10.0f);
+    for (int k = 0; k < 3; ++k)
+        rig.Run();
+    const double phase = DspOf<nd4::Clock>(clock).GetPulseGenerator().phase;
+    EXPECT_GE(phase, 0.0);
+    EXPECT_LT(phase, 1.0);
 }
