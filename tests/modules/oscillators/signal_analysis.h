@@ -146,11 +146,12 @@ public:
         return peak;
     }
 
-    /** Largest magnitude away from DC and from every harmonic of f0 below half the rate: the strongest alias. */
-    double StrongestAlias(double f0, double width) const
+    /** Largest magnitude away from DC and from every harmonic of f0, counting only bins below `below` hertz: the
+        strongest alias. */
+    double StrongestAlias(double f0, double width, double below = 1e9) const
     {
         double peak = 0.0;
-        for (std::size_t k = 0; k < magnitude.size(); ++k)
+        for (std::size_t k = 0; k < magnitude.size() && Hz(k) < below; ++k)
         {
             const double f = Hz(k);
             const double harmonic = std::round(f / f0);
