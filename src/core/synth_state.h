@@ -38,6 +38,10 @@ class AudioInputModule;
     freed by ReleaseUnusedModules only once the audio side has let go of it, which happens on the audio thread,
     after the block in which its consumers faded it out. The audio thread itself never drops the last reference.
 
+    A stopped graph applies edits on the editing thread, so a graph is edited only while it runs or once the
+    audio thread has certainly left it (a replaced graph is retired, not edited). The audio side's two lists
+    reserve room for kListReserve modules each; a graph beyond that grows them while an addition is applied.
+
     Diagnostics are single lines on the standard error stream; the failing step then changes nothing. */
 class SynthState : public RC
 {
