@@ -78,17 +78,7 @@ void Llon::Serialize(std::ostream& out, bool lenient, bool compact) const
 {
     out.imbue(std::locale::classic());
     out.precision(15);
-    std::string text;
-    try
-    {
-        llon::WriteText(*this, text, lenient, compact);
-    }
-    catch (const std::exception&)
-    {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        throw;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    llon::WriteText(*this, out, lenient, compact);
 }
 
 std::string Llon::Serialize(bool lenient, bool compact) const

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 
 namespace orx::llon
@@ -14,13 +15,19 @@ namespace orx::llon
 namespace
 {
 
-// Appends to a string through a raw cursor: the string grows geometrically and is cut to the written length at
-// the end, so small writes cost a compare and a copy.
+// Appends through a raw cursor, so small writes cost a compare and a copy. Into a string, the string grows
+// geometrically and is cut to the written length at the end; into a stream, a fixed buffer is passed on whenever it
+// fills up.
 class Output
 {
 public:
-    explicit Output(std::string& text) : _text(text), _size(text.size()) {}
-    ~Output() { _text.resize(_size); }
+    explicit Output(std::string& text) : _text(&text), _size(text.size()) {}
+    explicit Output(std::ostream& sink) : _text(&_buffer), _sink(&sink) { _buffer.resize(kChunk); }
+    ~Output()
+    {
+        if (_sink == nullptr)
+            _text->resize(_size);
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -45,21 +52,38 @@ public:
     // Room for up to count bytes; Commit tells how far they were used.
     char* Room(std::size_t count)
     {
-        if (_text.size() - _size < count)
-            _text.resize(std::max(_text.size() * 2, _size + count + 4096));
-        return _text.data() + _size;
+        if (_text->size() - _size < count)
+        {
+            Flush();
+            if (_text->size() - _size < count)
+                _text->resize(std::max(_text->size() * 2, _size + count + 4096));
+        }
+        return _text->data() + _size;
     }
-    void Commit(const char* end) { _size = static_cast<std::size_t>(end - _text.data()); }
+    void Commit(const char* end) { _size = static_cast<std::size_t>(end - _text->data()); }
+
+    // Passes what is buffered on to the stream; nothing to do for a string.
+    void Flush()
+    {
+        if (_sink == nullptr)
+            return;
+        _sink->write(_buffer.data(), static_cast<std::streamsize>(_size));
+        _size = 0;
+    }
 
 private:
-    std::string& _text;
-    std::size_t _size;
+    static constexpr std::size_t kChunk = 1 << 16;
+
+    std::string _buffer;
+    std::string* _text;
+    std::ostream* _sink = nullptr;
+    std::size_t _size = 0;
 };
 
 class Writer
 {
 public:
-    Writer(std::string& out, bool lenient) : _out(out), _lenient(lenient) {}
+    Writer(Output& out, bool lenient) : _out(out), _lenient(lenient) {}
 
     // depth is the number of tables around value; it is also the indent level of the value's own closing brace.
     void Write(const Llon& value, int depth, bool compact)
@@ -209,7 +233,7 @@ private:
         _out.Put('"');
     }
 
-    Output _out;
+    Output& _out;
     const bool _lenient;
 };
 
@@ -217,7 +241,23 @@ private:
 
 void WriteText(const Llon& value, std::string& out, bool lenient, bool compact)
 {
-    Writer(out, lenient).Write(value, 0, compact);
+    Output output(out);
+    Writer(output, lenient).Write(value, 0, compact);
+}
+
+void WriteText(const Llon& value, std::ostream& out, bool lenient, bool compact)
+{
+    Output output(out);
+    try
+    {
+        Writer(output, lenient).Write(value, 0, compact);
+    }
+    catch (const std::exception&)
+    {
+        output.Flush();
+        throw;
+    }
+    output.Flush();
 }
 
 } // namespace orx::llon

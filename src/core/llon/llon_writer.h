@@ -4,6 +4,7 @@
 
 #include "core/llon/llon.h"
 
+#include <iosfwd>
 #include <string>
 
 namespace orx::llon
@@ -22,5 +23,7 @@ namespace orx::llon
 // With lenient false a kind outside 0-4, or tables nested deeper than Llon::kMaxDepth, throw std::runtime_error and
 // leave the text written so far in out; with lenient true each is written as nil.
 void WriteText(const Llon& value, std::string& out, bool lenient, bool compact);
+// The same written through to a stream in chunks.
+void WriteText(const Llon& value, std::ostream& out, bool lenient, bool compact);
 
 } // namespace orx::llon

@@ -130,9 +130,10 @@ Llon AsWritten(const Llon& value)
 TEST(LlonRandom, GeneratedTreesRoundTripInBothForms)
 {
     TreeGenerator generator(20240611);
+    Llon all = Llon::MakeTable();
     for (int round = 0; round < 500; ++round)
     {
-        const Llon tree = generator.Table(0);
+        const Llon tree = all.Append(generator.Table(0));
         const Llon expected = AsWritten(tree);
         for (bool compact : {false, true})
         {
@@ -142,6 +143,17 @@ TEST(LlonRandom, GeneratedTreesRoundTripInBothForms)
             ASSERT_TRUE(SameValue(read, expected)) << "round " << round << " compact " << compact << "\n" << text;
             ASSERT_EQ(read.Serialize(false, compact), expected.Serialize(false, compact));
         }
+    }
+
+    // Long enough for the stream writer to pass on several buffers; it must write what the string writer writes.
+    const Llon many(Llon::FloatVector(20000, 1.0f / 3.0f));
+    all.Append(many);
+    for (bool compact : {false, true})
+    {
+        std::ostringstream out;
+        all.Serialize(out, false, compact);
+        ASSERT_EQ(out.str(), all.Serialize(false, compact));
+        ASSERT_GT(out.str().size(), 300000u);
     }
 }
 
