@@ -103,24 +103,32 @@ void ClassicOscillator::ProcessBlock(std::size_t frames) noexcept
 
     const float* sync = inHardSync.Samples();
     const float* fm = inFM.Samples();
+    // Local copies: the output buffers are floats too, so writes to them would otherwise force the lines back
+    // to memory on every sample.
+    PolyBlepLine rect = rectLine;
+    PolyBlepLine saw = sawLine;
+    PolyBlepLine tri = triLine;
+    PolyBlepLine sine = sineLine;
+    PolyBlepLine sub = subLine;
+    float last = lastSyncSample;
     double p = phase;
     double q = subPhase;
     float amount = amountStart;
     for (std::size_t i = 0; i < frames; ++i)
     {
         const double s = static_cast<double>(sync[i]);
-        const double last = static_cast<double>(lastSyncSample);
-        const bool synced = s >= kSyncThreshold && last < kSyncThreshold;
-        const double t = synced ? (kSyncThreshold - last) / (s - last) : 0.0;
-        lastSyncSample = sync[i];
+        const double before = static_cast<double>(last);
+        const bool synced = s >= kSyncThreshold && before < kSyncThreshold;
+        const double t = synced ? (kSyncThreshold - before) / (s - before) : 0.0;
+        last = sync[i];
 
         const double dp = static_cast<double>(amount) * inc * static_cast<double>(fm[i]) + inc;
 
-        outRect.samples[i] = kOutputScale * classic_lines::Rect(rectLine, p, dp, synced, t, width);
-        outSaw.samples[i] = kOutputScale * classic_lines::Saw(sawLine, p, dp, synced, t);
-        outTri.samples[i] = kOutputScale * classic_lines::Tri(triLine, p, dp, synced, t);
-        outSine.samples[i] = kOutputScale * classic_lines::Sine(sineLine, p, dp, synced, t);
-        outSub.samples[i] = kOutputScale * classic_lines::Rect(subLine, q, 0.5 * dp, synced, t, 0.5f);
+        outRect.samples[i] = kOutputScale * classic_lines::Rect(rect, p, dp, synced, t, width);
+        outSaw.samples[i] = kOutputScale * classic_lines::Saw(saw, p, dp, synced, t);
+        outTri.samples[i] = kOutputScale * classic_lines::Tri(tri, p, dp, synced, t);
+        outSine.samples[i] = kOutputScale * classic_lines::Sine(sine, p, dp, synced, t);
+        outSub.samples[i] = kOutputScale * classic_lines::Rect(sub, q, 0.5 * dp, synced, t, 0.5f);
 
         if (synced)
         {
@@ -137,6 +145,12 @@ void ClassicOscillator::ProcessBlock(std::size_t frames) noexcept
         amount += amountStep;
     }
 
+    rectLine = rect;
+    sawLine = saw;
+    triLine = tri;
+    sineLine = sine;
+    subLine = sub;
+    lastSyncSample = last;
     phase = p;
     subPhase = q;
     outSine.MarkWritten();

@@ -100,18 +100,28 @@ void CompactOscillator::ProcessBlock(std::size_t frames) noexcept
     const double oneMinusShape = 1.0 - shape;
     const double sawWeight = (oneMinusShape * oneMinusShape + oneMinusShape) / 2.0;
 
+    // Local copies: the output buffer holds floats too, so writes to it would otherwise force the lines back to
+    // memory on every sample.
+    PolyBlepLine pulseBlep = pulseLine;
+    PolyBlepLine sawBlep = sawLine;
     float* out = outAudio.samples;
+    // Without Sub FM both sines would be multiplied by 0 and leave exactly inc: skip them.
+    const bool modulated = depthA != 0.0f || depthB != 0.0f || stepA != 0.0f || stepB != 0.0f;
     for (std::size_t i = 0; i < frames; ++i)
     {
-        const double dp = (std::sin(kTwoPiDouble * q2) * static_cast<double>(depthB) +
-                           std::sin(kTwoPiDouble * q1) * static_cast<double>(depthA)) *
-                              inc +
-                          inc;
+        double dp = inc;
+        if (modulated)
+        {
+            dp = (std::sin(kTwoPiDouble * q2) * static_cast<double>(depthB) +
+                  std::sin(kTwoPiDouble * q1) * static_cast<double>(depthA)) *
+                     inc +
+                 inc;
+        }
         q1 += 0.5 * inc;
 
-        if (pulseLine.latchedLevel < 0.0)
+        if (pulseBlep.latchedLevel < 0.0)
         {
-            pulseLine.latchedLevel = level;
+            pulseBlep.latchedLevel = level;
         }
         const double next = p + dp;
         const bool wrapped = next > 1.0;
@@ -119,28 +129,28 @@ void CompactOscillator::ProcessBlock(std::size_t frames) noexcept
         if (wrapped)
         {
             tw = (1.0 - p) / dp;
-            pulseLine.latchedLevel = level;
+            pulseBlep.latchedLevel = level;
         }
-        const float latched = static_cast<float>(pulseLine.latchedLevel);
+        const float latched = static_cast<float>(pulseBlep.latchedLevel);
         const bool crossed = p < latched && next > latched;
 
         const float x = WrapPhase(static_cast<float>(next));
 
         if (wrapped)
         {
-            pulseLine.Step(tw, -1.0);
+            pulseBlep.Step(tw, -1.0);
         }
         if (crossed)
         {
-            pulseLine.Step((latched - p) / dp, 1.0);
+            pulseBlep.Step((latched - p) / dp, 1.0);
         }
-        const float pulse = pulseLine.Emit(x < latched ? -1.0f : 1.0f);
+        const float pulse = pulseBlep.Emit(x < latched ? -1.0f : 1.0f);
 
         if (wrapped)
         {
-            sawLine.Step(tw, -1.0);
+            sawBlep.Step(tw, -1.0);
         }
-        const float saw = sawLine.Emit(static_cast<float>(2.0 * x - 1.0));
+        const float saw = sawBlep.Emit(static_cast<float>(2.0 * x - 1.0));
 
         out[i] = static_cast<float>(5.0 * (pulse + sawWeight * (saw - pulse)));
 
@@ -151,6 +161,8 @@ void CompactOscillator::ProcessBlock(std::size_t frames) noexcept
         depthB += stepB;
     }
 
+    pulseLine = pulseBlep;
+    sawLine = sawBlep;
     phase = p;
     halfRatePhase = q1;
     threeQuarterRatePhase = q2;
