@@ -35,8 +35,7 @@ float SampleAndTrackAndHold::NextNoise() noexcept
 
 void SampleAndTrackAndHold::ProcessAlternateBlock(std::size_t frames) noexcept
 {
-    if (inManualGate.Peek() <= kGateThreshold && outGateLed.value <= 0.0f && !IsPatched(inSignal) &&
-        !IsPatched(inGate))
+    if (inManualGate.Peek() <= kGateThreshold && outGateLed.value <= 0.0f && !IsPatched(inSignal) && !IsPatched(inGate))
     {
         return;
     }
