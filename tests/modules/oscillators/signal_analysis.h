@@ -3,6 +3,7 @@
 // Rendering nd4 sources block by block at the engine's block length, and the measurements the source tests share:
 // frequency from interpolated zero crossings, mean and spread, and a windowed spectrum.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
