@@ -50,12 +50,19 @@ void VarInputDesc::Gather() noexcept
     }
     float gathered = current;
 
-    const std::size_t count = std::min<std::uint64_t>(slotCount, slots.size());
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        ModulationSlot& slot = slots[i];
+    auto modulate = [&gathered](ModulationSlot& slot) {
         SlewPerBlock(*slot.amountSource, slot.current, slot.target, slot.step, slot.restart);
         gathered += slot.current * kAmountScale * *slot.source;
+    };
+    if (slotCount >= slots.size())
+    {
+        for (ModulationSlot& slot : slots) // the usual case: a fixed count the compiler unrolls
+            modulate(slot);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < slotCount; ++i)
+            modulate(slots[i]);
     }
     output = gathered;
 }
@@ -97,7 +104,6 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
 
     if (sourceKind == kSourceAudioOutput)
     {
-        const float* in = port->Samples();
         float s0 = g1, s1 = g1, l0 = 0.0f, l1 = 0.0f;
         if (transition == 3)
         {
@@ -116,6 +122,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         if (transition == 2)
             pendingBuffer = CurrentProducerBuffer(*port);
 
+        const float* in = port->Samples(); // before the port is fed from the scratch buffer
         nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
         if (scratch == nullptr)
             return;

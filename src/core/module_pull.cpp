@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
 
@@ -25,11 +23,21 @@ void Module::PullProcess() noexcept
     {
         if (desc.producer != nullptr)
             desc.producer->PullProcess();
-        const std::size_t count = std::min<std::uint64_t>(desc.slotCount, desc.slots.size());
-        for (std::size_t i = 0; i < count; ++i)
+        if (desc.slotCount >= desc.slots.size())
         {
-            if (desc.slots[i].producer != nullptr)
-                desc.slots[i].producer->PullProcess();
+            for (ModulationSlot& slot : desc.slots) // the usual case: a fixed count the compiler unrolls
+            {
+                if (slot.producer != nullptr)
+                    slot.producer->PullProcess();
+            }
+        }
+        else
+        {
+            for (std::size_t i = 0; i < desc.slotCount; ++i)
+            {
+                if (desc.slots[i].producer != nullptr)
+                    desc.slots[i].producer->PullProcess();
+            }
         }
     }
     for (auto& [id, desc] : _midiInputs)

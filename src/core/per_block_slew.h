@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Voltarium
 {
@@ -11,6 +13,11 @@ namespace Voltarium
 inline void SlewPerBlock(float wanted, float& current, float& target, float& step, bool& restart) noexcept
 {
     constexpr float kStepFraction = 0.005f;
+    // Settled (nearly every value on nearly every block): compared bit for bit, which is cheaper than float
+    // equality; the rare values it misses (+0 against -0) take the full path below.
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    if (!restart && ((bits(wanted) ^ bits(target)) | (bits(current) ^ bits(target))) == 0) [[likely]]
+        return;
     if (restart)
     {
         current = wanted;
