@@ -1,0 +1,29 @@
+# Areas of the tree in build order; src/, tests/ and bench/ each add the ones they hold.
+set(VOLTARIUM_AREAS
+    platform/os
+    platform/luaintf
+    platform/vst2
+    platform/vst3
+    platform/aax
+    duredod4
+    core
+    modules
+    lua_host
+    lua_widgets
+    gui
+    product_common
+    engine
+    standalone
+    shells/vst3
+    shells/aax
+    shells/vst_proxy
+    juce
+    realtime)
+
+function(voltarium_add_areas)
+    foreach(area IN LISTS VOLTARIUM_AREAS)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt")
+            add_subdirectory(${area})
+        endif()
+    endforeach()
+endfunction()
