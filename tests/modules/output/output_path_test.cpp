@@ -65,17 +65,17 @@ TEST(OutputPath, ChannelGainPanAndVolumeReachTheHost)
     };
     const Case cases[] = {
         {5.0f, 5.0f, 0.0f, 5.0f, 5.0f * kCentre * kHost, 5.0f * kCentre * kHost}, // unity gain, centre
-        {5.0f, 5.0f, -5.0f, 5.0f, 5.0f * kHost, 0.0f},                             // hard left
-        {5.0f, 5.0f, 5.0f, 5.0f, 0.0f, 5.0f * kHost},                              // hard right
+        {5.0f, 5.0f, -5.0f, 5.0f, 5.0f * kHost, 0.0f},                            // hard left
+        {5.0f, 5.0f, 5.0f, 5.0f, 0.0f, 5.0f * kHost},                             // hard right
         {5.0f, 10.0f, 0.0f, 5.0f, 10.0f * kCentre * kHost, 10.0f * kCentre * kHost},
-        {2.0f, 5.0f, 0.0f, 20.0f, 8.0f * kCentre * kHost, 8.0f * kCentre * kHost}, // volume 20 is x4
+        {2.0f, 5.0f, 0.0f, 20.0f, 8.0f * kCentre * kHost, 8.0f * kCentre * kHost},   // volume 20 is x4
         {2.0f, 5.0f, 0.0f, 60.0f, 20.0f * kCentre * kHost, 20.0f * kCentre * kHost}, // master factor capped at 10
-        {5.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f},                                       // volume 0 silences
+        {5.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f},                                        // volume 0 silences
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.volts << " V, gain " << c.channelGain << ", pan " << c.pan
-                                        << ", volume " << c.volume);
+        SCOPED_TRACE(testing::Message() << c.volts << " V, gain " << c.channelGain << ", pan " << c.pan << ", volume "
+                                        << c.volume);
         OutputPath path;
         Set(path.source, "inValue1", c.volts);
         Set(path.output, "inChannelGain1", c.channelGain);
