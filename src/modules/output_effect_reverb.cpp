@@ -1,0 +1,46 @@
+// The "OutputEffectReverb" module: the reverb that every patch's output passes through after the delay.
+
+#include "core/module.h"
+#include "core/module_registration.h"
+#include "duredod4/standard_reverb.h"
+
+namespace VoltariumModules
+{
+
+class OutputEffectReverbModule : public Voltarium::ModuleWrapper<nd4::StandardReverb>
+{
+public:
+    explicit OutputEffectReverbModule(Voltarium::SynthState& owner) : ModuleWrapper<nd4::StandardReverb>(owner)
+    {
+        // A new patch's reverb starts dry, at length scale 1, all-pass gain -0.5 and a low cut near 59 Hz.
+        nd4::StandardReverb& dsp = GetDSP();
+        dsp.inMix.value = 0.0f;
+        dsp.inDiffusion.value = 7.903226f;
+        dsp.inLowFreqCutoff.value = -2.1244693f;
+        dsp.inSize.value = 3.3333333f;
+    }
+
+    void FillIO() override
+    {
+        nd4::StandardReverb& dsp = GetDSP();
+        DeclareKnob("Decay", dsp.inDecay, 0.0f, 10.0f);
+        DeclareKnob("High", dsp.inHighFreqDecayRatio, 0.0f, 10.0f);
+        DeclareKnob("Wet", dsp.inMix, 0.0f, 10.0f);
+        DeclareAudioOutput("Out L", dsp.outAudioLeft);
+        DeclareAudioOutput("Out R", dsp.outAudioRight);
+        DeclareAudioInput("In L", dsp.inAudioLeft);
+        DeclareAudioInput("In R", dsp.inAudioRight);
+    }
+};
+
+namespace
+{
+
+const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<OutputEffectReverbModule>, "OutputEffectReverb", "", "",
+                               "_INTERNAL_", {"_SPECIAL_"}, 1);
+});
+
+} // namespace
+
+} // namespace VoltariumModules
