@@ -14,8 +14,8 @@ namespace nd4
     - "inANot" and "inBNot" invert an input before it is combined; "inOutNot" inverts all three results. Each is on
       at 2 V and above.
     - An output that no audio input reads is computed for its first sample only; the rest of its buffer is stale.
-    - LEDs: the inputs after inversion (high anywhere in the block), the three switches and the three results. The
-      input LEDs fade faster than the others. */
+    - LEDs: the inputs after inversion and the three results, each lit when high in any frame computed for it (the
+      inputs as seen while computing And), and the three switches. The input LEDs fade faster than the others. */
 class MultiLogic final : public Module<MultiLogic>
 {
 public:
