@@ -41,8 +41,9 @@ public:
     /** Resets the output stage. */
     void ResetState() override;
 
-    // The output stage's published ports, for the wrapper's declarations.
+    /** The output stage, whose published ports the wrapper declares. */
     StereoAudioOut& Stage() noexcept { return _outputStage; }
+    const StereoAudioOut& Stage() const noexcept { return _outputStage; }
 
 private:
     void MixChannel(std::size_t n, std::size_t frames, bool noRamp) noexcept;

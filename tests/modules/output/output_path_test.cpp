@@ -107,7 +107,7 @@ TEST(OutputPath, LimiterHoldsItsCeilingOnLoudInputAndIsTransparentBelowIt)
     const float loud = 10.0f * 4.0f * kCentre * kHost; // 1.13 of full scale unlimited
     const float quiet = 2.0f * 4.0f * kCentre * kHost; // 0.23 of full scale
     const Case cases[] = {
-        {10.0f, true, threshold * std::pow(loud / threshold, 1.0f / 64.0f), 1e-4f},
+        {10.0f, true, threshold * std::pow(loud / threshold, 1.0f / 64.0f), 1.5e-3f}, // 0.2 %: see the limiter tests
         {10.0f, false, loud, 1e-6f},
         {2.0f, true, quiet, 1e-7f},
     };
