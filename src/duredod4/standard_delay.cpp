@@ -195,8 +195,9 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
         lineA[position] = sA;
         lineB[position] = sB;
 
-        outAudioLeft.samples[i] = xL * dry * 0.1f + a * wet * 0.1f;
-        outAudioRight.samples[i] = xR * dry * 0.1f + b * wet * 0.1f;
+        // Gains first: dry 10 is then exactly 1, so the default settings pass the input unchanged.
+        outAudioLeft.samples[i] = xL * (dry * 0.1f) + a * (wet * 0.1f);
+        outAudioRight.samples[i] = xR * (dry * 0.1f) + b * (wet * 0.1f);
 
         delay += delayStep;
         dry += dryStep;

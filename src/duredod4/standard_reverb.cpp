@@ -133,11 +133,11 @@ void StandardReverb::UpdateDecay() noexcept
         const double p = std::pow(static_cast<double>(g), ratio);
         float f = static_cast<float>((kDampingReferenceRate + kDampingReferenceRate * (p - 1.0) / (p + 1.0)) /
                                      static_cast<double>(sampleRate));
-        // Below 44.1 kHz the formula can pass 1, turning the low-pass into a filter that lifts the highs (without
-        // bound near 22.05 kHz). Keep it where its peak gain (at Nyquist, g f / (2 - f)) and its pole (1 - f) stay
-        // within the loop limit.
-        const float maxF = std::min(2.0f * kMaxLoopGain / (g + kMaxLoopGain), 1.0f + kMaxLoopGain);
-        f = f == f ? LimitTo(f, 0.0f, maxF) : 1.0f;
+        // The formula is made for 44.1 kHz and above, where f stays within 0..1. Below, f passes 1 and the
+        // damping low-pass turns into a filter that lifts the highs by g f / (2 - f) at Nyquist: the highs then
+        // ring longer than the lows and, as f nears 2, the loop grows without bound. Capped at 1 the filter is at
+        // worst a plain gain g, so no frequency outlasts the set decay.
+        f = f == f ? LimitTo(f, 0.0f, 1.0f) : 1.0f;
         _gain[i] = g;
         _dampForward[i] = g * f;
         _dampFeedback[i] = f - 1.0f;

@@ -25,7 +25,8 @@ namespace nd4
     - "inLowFreqCutoff": low cut at 258.16 x 2^v Hz.
 
     Loop stability at every rate and setting: a line's gain stays below 0.9999 and its damping filter never
-    lifts any frequency above that gain, so the network always decays.
+    lifts any frequency above that gain (below 44.1 kHz the damping coefficient is capped for that), so the
+    network always decays.
 
     Buffers are sized when the rate is set (one power of two for all five, enough for the longest line at the
     largest scale); lengths and coefficients are recomputed in a block only when their inputs changed. */
