@@ -44,6 +44,12 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"MultiInverter", "Voltarium", "Signal Processors"},
         {"Bias", "Voltarium", "Signal Processors"},
         {"Scale", "Voltarium", "Signal Processors"},
+        {"StereoAudioIn", "_INTERNAL_", nullptr},
+        {"InternalStereoAudioIn", "_INTERNAL_", "_SPECIAL_"},
+        {"Crossfader2Ch", "Voltarium", "Signal Processors"},
+        {"InternalEffectDryWet", "_INTERNAL_", "_SPECIAL_"},
+        {"OutputEffectDelay", "_INTERNAL_", "_SPECIAL_"},
+        {"OutputEffectReverb", "_INTERNAL_", "_SPECIAL_"},
     };
     return types;
 }
