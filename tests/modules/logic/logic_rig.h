@@ -11,8 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "core/module.h"
-#include "core/module_factory.h"
+#include "support/module_rig.h"
 
 namespace LogicTest
 {
@@ -90,35 +89,13 @@ inline std::function<float(std::uint64_t)> Step(std::uint64_t at, float low, flo
     return [=](std::uint64_t n) { return n < at ? low : high; };
 }
 
-class Rig
+class Rig : public VoltariumTest::ModuleRig
 {
 public:
     static constexpr float kRate = 44100.0f;
     static constexpr std::size_t kBlock = 22;
 
-    Rig() : state(kRate) {}
-
-    /** A module of a registered type; the graph holds the only references. */
-    Voltarium::Module& Create(const std::string& type)
-    {
-        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
-        if (module == nullptr)
-        {
-            ADD_FAILURE() << "no module type " << type;
-            std::abort();
-        }
-        module->Release();
-        return *module;
-    }
-
-    template <typename T>
-    T& Add()
-    {
-        T* module = Voltarium::CreateModuleObject<T>(state);
-        state.AddModule(module);
-        module->Release();
-        return *module;
-    }
+    Rig() : ModuleRig(kRate) {}
 
     /** A source with the given audio wave ("outAudio") and CV value ("outCV"). */
     Signal& Source(std::function<float(std::uint64_t)> wave, float cv = 0.0f)
@@ -150,45 +127,11 @@ public:
     {
         Connect(producer, output, Add<Probe>(), "inAudio");
     }
-
-    void Connect(Voltarium::Module& producer, const char* output, Voltarium::Module& consumer, const char* input)
-    {
-        ASSERT_TRUE(state.Connect(&producer, output, &consumer, input, 0)) << output << " -> " << input;
-    }
-
-    void Run(std::size_t blocks = 1)
-    {
-        for (std::size_t b = 0; b < blocks; ++b)
-        {
-            state.RenderBlock();
-        }
-    }
-
-    Voltarium::SynthState state;
 };
 
-inline const nd4::OutputBuffer& Buffer(Voltarium::Module& module, const char* output)
-{
-    return module._dsp->GetOutputBuffer(module._dsp->GetIOIdByName(output));
-}
-
-inline float Sample(Voltarium::Module& module, const char* output, std::size_t i = 0)
-{
-    return Buffer(module, output).samples[i];
-}
-
-inline float Out(Voltarium::Module& module, const char* output)
-{
-    const float* value = module.GetCVOutputValuePointer(output);
-    EXPECT_NE(value, nullptr) << output;
-    return value != nullptr ? *value : 0.0f;
-}
-
-inline float Led(Voltarium::Module& module, const char* led)
-{
-    const float* value = module.GetLedValuePointer(led);
-    EXPECT_NE(value, nullptr) << led;
-    return value != nullptr ? *value : 0.0f;
-}
+using VoltariumTest::Buffer;
+using VoltariumTest::Led;
+using VoltariumTest::Out;
+using VoltariumTest::Sample;
 
 } // namespace LogicTest

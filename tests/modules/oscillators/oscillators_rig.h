@@ -1,41 +1,18 @@
 #pragma once
 
-// A graph at one sample rate whose modules come from the module factory, rendered block by block.
+// The shared module rig, plus collecting an audio output over several blocks.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "core/module.h"
-#include "core/module_factory.h"
+#include "support/module_rig.h"
 
 namespace OscillatorsTest
 {
 
-class Rig
+class Rig : public VoltariumTest::ModuleRig
 {
 public:
-    explicit Rig(float sampleRate) : state(sampleRate) {}
-
-    /** A module of a registered type, added to the graph, which then holds the only references. */
-    Voltarium::Module& Create(const std::string& type)
-    {
-        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
-        if (module == nullptr)
-        {
-            ADD_FAILURE() << "no module type " << type;
-            std::abort();
-        }
-        module->Release();
-        return *module;
-    }
-
-    void Connect(Voltarium::Module& producer, const char* output, Voltarium::Module& consumer, const char* input)
-    {
-        ASSERT_TRUE(state.Connect(&producer, output, &consumer, input, 0));
-    }
+    using ModuleRig::ModuleRig;
 
     /** Renders `blocks` blocks and collects the samples of one audio output. */
     std::vector<float> Collect(const nd4::OutputBuffer& output, std::size_t blocks)
@@ -48,14 +25,8 @@ public:
         }
         return samples;
     }
-
-    Voltarium::SynthState state;
 };
 
-template <typename Dsp>
-Dsp& DspOf(Voltarium::Module& module)
-{
-    return static_cast<Dsp&>(*module._dsp);
-}
+using VoltariumTest::DspOf;
 
 } // namespace OscillatorsTest
