@@ -1,47 +1,36 @@
 #pragma once
 
-// A graph at one sample rate whose modules come from the module factory, fed from host input buffers and rendered
-// block by block; plus plain buffers that stand in for producers when a DSP object is driven on its own.
+// The shared module rig fed from host input buffers block by block, plus plain buffers that stand in for producers
+// when a DSP object is driven on its own.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "core/module.h"
-#include "core/module_factory.h"
 #include "duredod4/duredod4.h"
+#include "support/module_rig.h"
 
 namespace EffectsTest
 {
 
-class Rig
+/** The shared module rig, plus host input handed over each block and wires into modulation slots. */
+class Rig : public VoltariumTest::ModuleRig
 {
 public:
-    explicit Rig(float sampleRate) : state(sampleRate) {}
+    using ModuleRig::Connect;
+    using ModuleRig::ModuleRig;
+    using ModuleRig::Run;
 
-    /** A module of a registered type, added to the graph, which then holds the only references. */
-    Voltarium::Module& Create(const std::string& type)
+    /** A wire into modulation slot `modulationIndex` (1 to 4) of a CV input. */
+    bool Connect(Voltarium::Module& producer, const char* output, Voltarium::Module& consumer, const char* input,
+                 std::int64_t modulationIndex)
     {
-        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
-        if (module == nullptr)
-        {
-            ADD_FAILURE() << "no module type " << type;
-            std::abort();
-        }
-        module->Release();
-        return *module;
+        const bool connected = state.Connect(&producer, output, &consumer, input, modulationIndex);
+        EXPECT_TRUE(connected) << output << " -> " << input << " " << modulationIndex;
+        return connected;
     }
-
-    void Connect(Voltarium::Module& producer, const char* output, Voltarium::Module& consumer, const char* input,
-                 std::int64_t modulationIndex = 0)
-    {
-        ASSERT_TRUE(state.Connect(&producer, output, &consumer, input, modulationIndex));
-    }
-
-    std::size_t BlockLength() const { return state.GetBlockLength(); }
 
     /** Renders one block; when host input is given (per channel, at least `offset` + one block long) its frames
         from `offset` are handed to the audio-input modules first, as the engine does. */
@@ -49,8 +38,8 @@ public:
     {
         if (hostInput != nullptr)
         {
-            float* channels[2] = {};
-            for (std::size_t c = 0; c < hostInput->size() && c < 2; ++c)
+            float* channels[3] = {};
+            for (std::size_t c = 0; c < hostInput->size() && c < 3; ++c)
             {
                 channels[c] = (*hostInput)[c].data() + offset;
             }
@@ -59,7 +48,7 @@ public:
         state.RenderBlock();
     }
 
-    /** Renders whole blocks over the host input (both channels the same length) and collects one output. */
+    /** Renders whole blocks over the host input (every channel the same length) and collects one output. */
     std::vector<float> Run(std::vector<std::vector<float>>& hostInput, const nd4::OutputBuffer& output)
     {
         std::vector<float> samples;
@@ -71,15 +60,9 @@ public:
         }
         return samples;
     }
-
-    Voltarium::SynthState state;
 };
 
-template <typename Dsp>
-Dsp& DspOf(Voltarium::Module& module)
-{
-    return static_cast<Dsp&>(*module._dsp);
-}
+using VoltariumTest::DspOf;
 
 /** A producer's output buffer holding one value in every sample. */
 struct ConstantSource
