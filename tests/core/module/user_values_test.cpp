@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "core/llon/llon.h"
 #include "core/module.h"
 #include "test_module.h"
 
@@ -285,6 +286,54 @@ TEST(ModuleUserValues, LoadResultNames)
     for (const auto& [code, name] : names)
     {
         EXPECT_STREQ(Voltarium::GetLoadResultName(code), name) << code;
+    }
+}
+
+// Saved values leave the process as Llon text (patches, undo snapshots); nothing may be lost on the way.
+UserValues ThroughLlonText(const UserValues& values, bool compact)
+{
+    orx::Llon record = orx::Llon::MakeTable();
+    record.Append("version", static_cast<double>(values.stateVersion));
+    record.Append("cv", orx::Llon(values.cvValues));
+    record.Append("attenuators", orx::Llon(values.attenuators));
+    record.Append("strings", orx::Llon(values.strings));
+
+    orx::Llon read = orx::Llon::Deserialize(record.Serialize(false, compact));
+    UserValues back;
+    back.stateVersion = static_cast<std::uint32_t>(read.Index("version").number);
+    back.cvValues = read.Index("cv").ToFloatVectorMap();
+    back.attenuators = read.Index("attenuators").ToFloatMap();
+    back.strings = read.Index("strings").ToStringMap();
+    return back;
+}
+
+TEST(ModuleUserValues, SurviveLlonTextInBothForms)
+{
+    for (const bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "pretty");
+        auto state = NewState();
+        auto source = MakeVersioned<StoringModule>(*state, 2, "Storing");
+        source->SetInputValue("inLevel", 1.0f / 3.0f);
+        *source->GetModulationAmountPointer("inLevel", 1) = -0.125f;
+        source->SetInputValue("inAudio", 4.75f);
+        source->title = "quote \" and\nnewline";
+        const UserValues saved = source->GetUserValues();
+
+        const UserValues read = ThroughLlonText(saved, compact);
+        auto copy = MakeVersioned<StoringModule>(*state, 2, "Storing");
+        EXPECT_EQ(copy->LoadUserValues(read), Voltarium::kLoadGood);
+        EXPECT_EQ(copy->GetUserValues(), saved);
+
+        // A record written by an older version is upgraded after the text round trip as well.
+        UserValues old = saved;
+        old.stateVersion = 1;
+        old.cvValues = {{"inVolume", {2.0f, 1.0f, 1.0f, 1.0f, 1.0f}}};
+        old.strings = {{"name", "pad"}};
+        auto upgraded = MakeVersioned<StoringModule>(*state, 2, "Storing");
+        EXPECT_EQ(upgraded->LoadUserValues(ThroughLlonText(old, compact)), Voltarium::kLoadGood);
+        EXPECT_EQ(upgraded->GetInputValue("inLevel"), 2.0f);
+        EXPECT_EQ(upgraded->title, "pad");
     }
 }
 
