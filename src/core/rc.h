@@ -20,10 +20,7 @@ public:
     RC(const RC&) = delete;
     RC& operator=(const RC&) = delete;
 
-    void AddRef() noexcept
-    {
-        _refCount.fetch_add(1, std::memory_order_relaxed);
-    }
+    void AddRef() noexcept { _refCount.fetch_add(1, std::memory_order_relaxed); }
 
     /** Drops one reference; deletes the object when it was the last. */
     void Release() noexcept
@@ -35,10 +32,7 @@ public:
     }
 
     /** Current count; only meaningful while no other thread changes it. */
-    std::uint64_t GetRefCount() const noexcept
-    {
-        return _refCount.load(std::memory_order_acquire);
-    }
+    std::uint64_t GetRefCount() const noexcept { return _refCount.load(std::memory_order_acquire); }
 
 private:
     std::atomic<std::uint64_t> _refCount{1};
