@@ -50,6 +50,12 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"InternalEffectDryWet", "_INTERNAL_", "_SPECIAL_"},
         {"OutputEffectDelay", "_INTERNAL_", "_SPECIAL_"},
         {"OutputEffectReverb", "_INTERNAL_", "_SPECIAL_"},
+        {"StereoAudioOut", "_INTERNAL_", nullptr},
+        {"InternalStereoAudioOut", "_INTERNAL_", "_SPECIAL_"},
+        {"InternalOutputLevelLimiter", "_INTERNAL_", "_SPECIAL_"},
+        {"VoltariumMidiInput", "_INTERNAL_", "_SPECIAL_"},
+        {"MasterMidiToCV", "_INTERNAL_", nullptr},
+        {"OnScreenSmallKeyboard", "_INTERNAL_", "_SPECIAL_"},
     };
     return types;
 }
