@@ -79,6 +79,19 @@ const IORegistry& RegistryForLookup(const ModuleBase& object) noexcept
 
 const char* const kKeyNotFound = "map::at:  key not found";
 
+/** The value at key, or std::out_of_range with the text map::at throws; unlike map::at it takes a string_view for
+    a string key. */
+template <typename Map, typename Key>
+const typename Map::mapped_type& FindOrThrow(const Map& map, const Key& key)
+{
+    const auto found = map.find(key);
+    if (found == map.end())
+    {
+        throw std::out_of_range(kKeyNotFound);
+    }
+    return found->second;
+}
+
 const char* ObjectStart(const ModuleBase& object) noexcept
 {
     // The most-derived object, also while its constructor runs.
@@ -93,16 +106,11 @@ IOId OffsetOf(const ModuleBase& owner, const void* port)
 template <typename Port>
 Port& PortAt(ModuleBase& object, IOId id, IOKind wanted)
 {
-    const IORegistry& registry = RegistryForLookup(object);
-    const auto found = registry.kindById.find(id);
-    if (found == registry.kindById.end())
-    {
-        throw std::out_of_range(kKeyNotFound);
-    }
-    if (found->second != wanted)
+    const IOKind kind = FindOrThrow(RegistryForLookup(object).kindById, id);
+    if (kind != wanted)
     {
         throw std::runtime_error("asked for io type " + std::to_string(wanted) + " but found io type " +
-                                 std::to_string(found->second) + " for io with id " + std::to_string(id));
+                                 std::to_string(kind) + " for io with id " + std::to_string(id));
     }
     return *reinterpret_cast<Port*>(const_cast<char*>(ObjectStart(object)) + id);
 }
@@ -290,35 +298,17 @@ bool IsIORegistryComplete(const ModuleBase& object)
 
 IOId GetIOIdByName(const ModuleBase& object, std::string_view name)
 {
-    const IORegistry& registry = RegistryForLookup(object);
-    const auto found = registry.ioByName.find(name);
-    if (found == registry.ioByName.end())
-    {
-        throw std::out_of_range(kKeyNotFound);
-    }
-    return found->second.ioId;
+    return FindOrThrow(RegistryForLookup(object).ioByName, name).ioId;
 }
 
 const std::string& GetIONameById(const ModuleBase& object, IOId id)
 {
-    const IORegistry& registry = RegistryForLookup(object);
-    const auto found = registry.nameById.find(id);
-    if (found == registry.nameById.end())
-    {
-        throw std::out_of_range(kKeyNotFound);
-    }
-    return found->second;
+    return FindOrThrow(RegistryForLookup(object).nameById, id);
 }
 
 IOKind GetIOTypeByName(const ModuleBase& object, std::string_view name)
 {
-    const IORegistry& registry = RegistryForLookup(object);
-    const auto found = registry.ioByName.find(name);
-    if (found == registry.ioByName.end())
-    {
-        throw std::out_of_range(kKeyNotFound);
-    }
-    return found->second.kind;
+    return FindOrThrow(RegistryForLookup(object).ioByName, name).kind;
 }
 
 InputBuffer& GetInputBuffer(ModuleBase& object, IOId id)
