@@ -129,6 +129,32 @@ PortList<Port> PortsOfKind(ModuleBase& object, IOKind kind)
     return ports;
 }
 
+/** Records a port group under its name the first time. Meeting the name again means the class is registered in
+    full: the record must be the same as the first (else the assert at assertLine is reported), and the registry is
+    marked complete. */
+template <typename Record, typename Same>
+void RegisterGroup(ModuleBase& owner, std::map<std::string, Record, std::less<>> IORegistry::*groups,
+                   std::string_view name, const Record& record, int assertLine, Same same)
+{
+    IORegistry& registry = GetIORegistry(owner);
+    if (registry.complete.load(std::memory_order_acquire))
+    {
+        return;
+    }
+    auto& named = registry.*groups;
+    const auto found = named.find(name);
+    if (found == named.end())
+    {
+        named.emplace(std::string(name), record);
+        return;
+    }
+    if (!same(found->second, record))
+    {
+        ReportAssertFailed(kRegistryAssertSource, assertLine);
+    }
+    registry.complete.store(true, std::memory_order_release);
+}
+
 bool IsDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -211,24 +237,11 @@ void RegisterOutputMidi(ModuleBase& owner, const OutputMidi& port, std::string_v
 void RegisterArray(ModuleBase& owner, const void* first, int64_t count, int64_t stride, std::string_view name,
                    IOKind kind)
 {
-    IORegistry& registry = GetIORegistry(owner);
-    if (registry.complete.load(std::memory_order_acquire))
-    {
-        return;
-    }
-    const IORegistry::Array record{OffsetOf(owner, first), count, stride, kind};
-    const auto found = registry.arrays.find(name);
-    if (found == registry.arrays.end())
-    {
-        registry.arrays.emplace(std::string(name), record);
-        return;
-    }
-    const IORegistry::Array& old = found->second;
-    if (old.firstId != record.firstId || old.count != count || old.stride != stride || old.kind != kind)
-    {
-        ReportAssertFailed(kRegistryAssertSource, kArrayAssertLine);
-    }
-    registry.complete.store(true, std::memory_order_release);
+    RegisterGroup(owner, &IORegistry::arrays, name, IORegistry::Array{OffsetOf(owner, first), count, stride, kind},
+                  kArrayAssertLine, [](const IORegistry::Array& old, const IORegistry::Array& record) {
+                      return old.firstId == record.firstId && old.count == record.count &&
+                             old.stride == record.stride && old.kind == record.kind;
+                  });
 }
 
 void RegisterInputVarArray(ModuleBase& owner, const InputVar* first, int64_t count, int64_t stride,
@@ -264,24 +277,12 @@ void RegisterInputMidiArray(ModuleBase& owner, const InputMidi* first, int64_t c
 void RegisterInputBufferMatrix(ModuleBase& owner, const InputBuffer* first, int64_t rows, int64_t columns,
                                int64_t stride, std::string_view name)
 {
-    IORegistry& registry = GetIORegistry(owner);
-    if (registry.complete.load(std::memory_order_acquire))
-    {
-        return;
-    }
-    const IORegistry::Matrix record{OffsetOf(owner, first), rows, columns, stride, kAudioInput};
-    const auto found = registry.matrices.find(name);
-    if (found == registry.matrices.end())
-    {
-        registry.matrices.emplace(std::string(name), record);
-        return;
-    }
-    const IORegistry::Matrix& old = found->second;
-    if (old.firstId != record.firstId || old.rows != rows || old.columns != columns || old.stride != stride)
-    {
-        ReportAssertFailed(kRegistryAssertSource, kMatrixAssertLine);
-    }
-    registry.complete.store(true, std::memory_order_release);
+    RegisterGroup(owner, &IORegistry::matrices, name,
+                  IORegistry::Matrix{OffsetOf(owner, first), rows, columns, stride, kAudioInput}, kMatrixAssertLine,
+                  [](const IORegistry::Matrix& old, const IORegistry::Matrix& record) {
+                      return old.firstId == record.firstId && old.rows == record.rows &&
+                             old.columns == record.columns && old.stride == record.stride;
+                  });
 }
 
 // --- Lookups --------------------------------------------------------------------------------------------------------
