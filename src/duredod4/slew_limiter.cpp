@@ -46,20 +46,17 @@ void SlewLimiter::ResetState()
     expState = 0.0f;
 }
 
-bool SlewLimiter::RunExponential(const Pass& pass, const Times& times) noexcept
+template <typename Follow>
+bool SlewLimiter::RunResponse(const Pass& pass, float& response, Follow follow) noexcept
 {
     const float* s = inSignal.Samples();
     const std::size_t sStep = inSignal.ReadStep();
     const float* r = inReset.Samples();
     const std::size_t rStep = inReset.ReadStep();
-    const bool riseInstant = times.rise < kInstantTime;
-    const bool fallInstant = times.fall < kInstantTime;
-    const float qRise = riseInstant ? 0.0f : OnePoleCoefficient(times.rise, pass.rate);
-    const float qFall = fallInstant ? 0.0f : OnePoleCoefficient(times.fall, pass.rate);
 
     bool resetSeen = false;
     float previousReset = lastReset;
-    float state = expState;
+    float state = response;
     for (std::size_t k = 0; k < pass.steps; ++k)
     {
         const float x = s[k * sStep];
@@ -71,48 +68,42 @@ bool SlewLimiter::RunExponential(const Pass& pass, const Times& times) noexcept
         }
         else
         {
-            const bool falling = x < state;
-            if (falling ? fallInstant : riseInstant)
-            {
-                state = x;
-            }
-            else
-            {
-                const float q = falling ? qFall : qRise;
-                state = q * state + kExpDenormalGuard + (1.0f - q) * x;
-            }
+            state = follow(x, state);
         }
         pass.out[k * pass.outStep] = state;
         previousReset = reset;
     }
-    expState = state;
+    response = state;
     return resetSeen;
+}
+
+bool SlewLimiter::RunExponential(const Pass& pass, const Times& times) noexcept
+{
+    const bool riseInstant = times.rise < kInstantTime;
+    const bool fallInstant = times.fall < kInstantTime;
+    const float qRise = riseInstant ? 0.0f : OnePoleCoefficient(times.rise, pass.rate);
+    const float qFall = fallInstant ? 0.0f : OnePoleCoefficient(times.fall, pass.rate);
+
+    return RunResponse(pass, expState, [=](float x, float state) noexcept {
+        const bool falling = x < state;
+        if (falling ? fallInstant : riseInstant)
+        {
+            return x;
+        }
+        const float q = falling ? qFall : qRise;
+        return q * state + kExpDenormalGuard + (1.0f - q) * x;
+    });
 }
 
 bool SlewLimiter::RunLinear(const Pass& pass, const Times& times) noexcept
 {
-    const float* s = inSignal.Samples();
-    const std::size_t sStep = inSignal.ReadStep();
-    const float* r = inReset.Samples();
-    const std::size_t rStep = inReset.ReadStep();
     const bool riseInstant = times.rise < kInstantTime;
     const bool fallInstant = times.fall < kInstantTime;
     const float riseStep = riseInstant ? 0.0f : kLinearSwing / (times.rise * pass.rate);
     const float fallStep = fallInstant ? 0.0f : kLinearSwing / (times.fall * pass.rate);
 
-    bool resetSeen = false;
-    float previousReset = lastReset;
-    float state = linState;
-    for (std::size_t k = 0; k < pass.steps; ++k)
-    {
-        const float x = s[k * sStep];
-        const float reset = r[k * rStep];
-        if (IsResetEdge(previousReset, reset))
-        {
-            state = x;
-            resetSeen = true;
-        }
-        else if (x > state)
+    return RunResponse(pass, linState, [=](float x, float state) noexcept {
+        if (x > state)
         {
             state = riseInstant ? x : state + riseStep;
             state = state > x ? x : state;
@@ -122,11 +113,8 @@ bool SlewLimiter::RunLinear(const Pass& pass, const Times& times) noexcept
             state = fallInstant ? x : state - fallStep;
             state = state < x ? x : state;
         }
-        pass.out[k * pass.outStep] = state;
-        previousReset = reset;
-    }
-    linState = state;
-    return resetSeen;
+        return state;
+    });
 }
 
 void SlewLimiter::ProcessBlock(std::size_t frames) noexcept

@@ -57,6 +57,10 @@ private:
         float fall;
     };
 
+    /** Runs one response over a pass: a reset edge sets it to the input, any other step moves it to
+        follow(input, state). Returns whether a reset edge came. */
+    template <typename Follow>
+    bool RunResponse(const Pass& pass, float& response, Follow follow) noexcept;
     bool RunExponential(const Pass& pass, const Times& times) noexcept;
     bool RunLinear(const Pass& pass, const Times& times) noexcept;
 
