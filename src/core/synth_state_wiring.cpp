@@ -92,20 +92,28 @@ bool PortsAreDeclared(std::int32_t connectCode, const Module& producer, std::uin
     }
 }
 
+SynthStateOperation WireOperation(std::int32_t code, Module* producer, std::uint64_t outputPort, Module* consumer,
+                                  std::uint64_t inputPort, std::int64_t modulationIndex)
+{
+    return {.code = code,
+            .producer = producer,
+            .outputPort = outputPort,
+            .consumer = consumer,
+            .inputPort = inputPort,
+            .modulationIndex = modulationIndex};
+}
+
 } // namespace
 
 bool SynthState::PushBackWireOperation(std::int32_t code, ModuleEntry* producer, const std::string& output,
                                        ModuleEntry* consumer, const std::string& input, std::int64_t modulationIndex)
 {
     orx::ScopedMutexLock lock(_mutex);
-    Operation op;
-    if (!ResolvePorts(*producer->module, output, *consumer->module, input, op.outputPort, op.inputPort))
+    std::uint64_t outputPort = 0;
+    std::uint64_t inputPort = 0;
+    if (!ResolvePorts(*producer->module, output, *consumer->module, input, outputPort, inputPort))
         return false;
-    op.code = code;
-    op.producer = producer->module;
-    op.consumer = consumer->module;
-    op.modulationIndex = modulationIndex;
-    Queue(op);
+    Queue(WireOperation(code, producer->module, outputPort, consumer->module, inputPort, modulationIndex));
     return true;
 }
 
@@ -155,14 +163,7 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
     }
 
     consumerEntry->incoming[{modulationIndex, in}] = {producerEntry, out};
-    Operation op;
-    op.code = code;
-    op.producer = producer;
-    op.outputPort = outputPort;
-    op.consumer = consumer;
-    op.inputPort = inputPort;
-    op.modulationIndex = modulationIndex;
-    Queue(op);
+    Queue(WireOperation(code, producer, outputPort, consumer, inputPort, modulationIndex));
     ApplyQueueWhenStopped();
     return true;
 }
@@ -208,14 +209,7 @@ bool SynthState::Disconnect(Module* producer, const std::string& output, Module*
         return false;
 
     consumerEntry->incoming.erase(record);
-    Operation op;
-    op.code = connectCode + kDisconnectOffset;
-    op.producer = producer;
-    op.outputPort = outputPort;
-    op.consumer = consumer;
-    op.inputPort = inputPort;
-    op.modulationIndex = modulationIndex;
-    Queue(op);
+    Queue(WireOperation(connectCode + kDisconnectOffset, producer, outputPort, consumer, inputPort, modulationIndex));
     ApplyQueueWhenStopped();
     return true;
 }
