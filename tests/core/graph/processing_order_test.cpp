@@ -33,9 +33,7 @@ TEST(ProcessingOrder, AChainRunsFromItsSourceWhateverTheOrderOfAddition)
     SynthState state{48000.0f};
     RunLog log;
     // Added sink first and source last, so that neither list order nor addition order can explain the result.
-    Sink* sink = Add<Sink>(state);
-    sink->GetDSP().log = &log;
-    sink->GetDSP().tag = 4;
+    Sink* sink = Tagged<Sink>(state, log, 4);
     Pass* second = Tagged<Pass>(state, log, 3);
     Pass* first = Tagged<Pass>(state, log, 2);
     Source* source = Tagged<Source>(state, log, 1);
@@ -52,9 +50,7 @@ TEST(ProcessingOrder, ADiamondRunsEachModuleOnceAfterItsProducers)
 {
     SynthState state{48000.0f};
     RunLog log;
-    Sink* sink = Add<Sink>(state);
-    sink->GetDSP().log = &log;
-    sink->GetDSP().tag = 5;
+    Sink* sink = Tagged<Sink>(state, log, 5);
     Mix* mix = Tagged<Mix>(state, log, 4);
     Pass* left = Tagged<Pass>(state, log, 2);
     Pass* right = Tagged<Pass>(state, log, 3);
