@@ -325,7 +325,7 @@ public:
     void FillIO() override { DeclareStereoAudioOutput("Out", GetDSP().outSignal); }
 };
 
-class MidiThru final : public Voltarium::ModuleWrapper<MidiDsp>
+class MidiThru : public Voltarium::ModuleWrapper<MidiDsp>
 {
 public:
     using ModuleWrapper::ModuleWrapper;
@@ -337,20 +337,14 @@ public:
     }
 };
 
-/** Receives the host's MIDI, the transport record and the global MIDI settings. */
-class HostMidi final : public Voltarium::ModuleWrapper<MidiDsp>,
+/** A MIDI pass-through that also receives the host's MIDI, the transport record and the global MIDI settings. */
+class HostMidi final : public MidiThru,
                        public Voltarium::MidiInputModule,
                        public Voltarium::ExternalSyncModule,
                        public Voltarium::GlobalMidiSettingsConsumer
 {
 public:
-    using ModuleWrapper::ModuleWrapper;
-    void FillIO() override
-    {
-        DeclareMidiInput("In", GetDSP().inMidi);
-        DeclareMidiOutput("Out", GetDSP().outMidi);
-        DeclareCVOutput("Count", GetDSP().outCount);
-    }
+    using MidiThru::MidiThru;
     nd4::InputMidi* GetMidiInput() override { return &GetDSP().inMidi; }
     void SetTransport(const Voltarium::SynthState::TransportInfo* record) override { transport = record; }
     void SetGlobalMidiSettings(const Voltarium::GlobalMidiSettings* record) override
