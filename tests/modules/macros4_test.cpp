@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/module_factory.h"
+#include "support/module_rig.h"
 
 namespace
 {
@@ -25,33 +26,17 @@ Outputs RunBlock(float knob, bool alternate)
     return {macros.outValueUni[2].value, macros.outValueBi[2].value};
 }
 
-// Owns a module made by the process-wide registry in its own graph.
+// Modules made by the process-wide registry in a graph of their own.
 class MacrosInGraph : public ::testing::Test
 {
 protected:
-    Voltarium::Module* Create(const std::string& type)
-    {
-        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
-        if (module != nullptr)
-            created.push_back(module);
-        return module;
-    }
+    Voltarium::Module* Create(const std::string& type) { return &rig.Create(type); }
 
-    ~MacrosInGraph() override
-    {
-        for (Voltarium::Module* module : created)
-            module->Release();
-    }
-
-    static float Output(Voltarium::Module& module, const std::string& name)
-    {
-        const float* value = module.GetCVOutputValuePointer(name);
-        return value != nullptr ? *value : -1000.0f;
-    }
-
-    Voltarium::SynthState state{44100.0f};
-    std::vector<Voltarium::Module*> created;
+    VoltariumTest::ModuleRig rig{44100.0f};
+    Voltarium::SynthState& state = rig.state;
 };
+
+using VoltariumTest::Out;
 
 } // namespace
 
@@ -148,14 +133,14 @@ TEST_F(MacrosInGraph, KnobValuesAndModulationReachTheOutputs)
     state.RenderBlock();
     state.RenderBlock();
 
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueUni1"), 5.0f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueBi1"), 0.0f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueUni2"), 7.5f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueBi2"), 2.5f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueUni3"), 0.0f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueBi3"), -5.0f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueUni4"), 40.0f);
-    EXPECT_FLOAT_EQ(Output(*macros, "outValueBi4"), 40.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueUni1"), 5.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueBi1"), 0.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueUni2"), 7.5f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueBi2"), 2.5f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueUni3"), 0.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueBi3"), -5.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueUni4"), 40.0f);
+    EXPECT_FLOAT_EQ(Out(*macros, "outValueBi4"), 40.0f);
 }
 
 TEST_F(MacrosInGraph, SavedValuesCarryKnobsAndAmounts)
