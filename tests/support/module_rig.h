@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "core/module.h"
@@ -64,6 +65,10 @@ public:
     /** One block with these host events, offering the host buffers first; answers whether an output module took
         them (the engine renders nothing otherwise). The host buffers hold the block's frames afterwards. */
     bool RunWithHost(std::initializer_list<nd4::MidiEvent> events = {}, std::size_t hostChannels = 2)
+    {
+        return RunWithHost(std::span<const nd4::MidiEvent>(events.begin(), events.size()), hostChannels);
+    }
+    bool RunWithHost(std::span<const nd4::MidiEvent> events, std::size_t hostChannels = 2)
     {
         float* channels[] = {hostLeft, hostRight};
         if (!state.OfferOutputBuffers(channels, hostChannels))

@@ -53,15 +53,7 @@ void Play(MidiPath& path, const std::vector<Step>& steps)
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
-        nd4::OutputMidi& midi = path.rig.state.GetMidiOutput();
-        float* channels[] = {path.rig.hostLeft, path.rig.hostRight};
-        ASSERT_TRUE(path.rig.state.OfferOutputBuffers(channels, 2));
-        midi.Clear();
-        for (const nd4::MidiEvent& event : step.events)
-        {
-            midi.Append(event);
-        }
-        path.rig.state.RenderBlock();
+        ASSERT_TRUE(path.rig.RunWithHost(step.events));
         EXPECT_EQ(path["outGate"], step.gate);
         EXPECT_EQ(path["outTrig"], step.trig);
         EXPECT_EQ(path["outRelease"], step.release);
