@@ -12,7 +12,6 @@ namespace nd4
 namespace
 {
 
-constexpr float kCentsPerVolt = 0.016666668f;
 constexpr float kMaximumHz = 13000.0f;
 constexpr float kMinimumHz = 1e-6f;
 constexpr double kMaximumIncrement = 0.49;
@@ -76,7 +75,7 @@ void ClassicOscillator::ProcessBlock(std::size_t frames) noexcept
     const float pitch = inModularPitch.Read();
     const float fine = inFrequencyFine.Read();
     const float hertz = inFrequencyHertz.Read();
-    const float volts = fine * kCentsPerVolt + (pitch + coarse);
+    const float volts = PitchOctaves(coarse, pitch, fine);
 
     const float pulseWidth = ReflectPulseWidth(inPulseWidth.Read());
 

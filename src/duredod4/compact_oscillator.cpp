@@ -11,7 +11,6 @@ namespace nd4
 namespace
 {
 
-constexpr float kCentsPerVolt = 0.016666668f; // "Fine": one volt is 1/60 octave (20 cents)
 constexpr double kMaximumHz = 13000.0;
 constexpr double kMinimumHz = 1e-6;
 constexpr double kMaximumIncrement = 0.49;
@@ -45,7 +44,7 @@ void CompactOscillator::ProcessBlock(std::size_t frames) noexcept
     const float pitch = inModularPitch.Read();
     const float fine = inFrequencyFine.Read();
     const float hertz = inFrequencyHertz.Read();
-    const float volts = fine * kCentsPerVolt + (pitch + coarse);
+    const float volts = PitchOctaves(coarse, pitch, fine);
     const double frequency = LimitTo(static_cast<double>(std::exp2(volts) * kMiddleCHz) + static_cast<double>(hertz),
                                      kMinimumHz, kMaximumHz);
 

@@ -9,6 +9,14 @@ namespace nd4
 /** 2 pi as the double the oscillators' sines use (the 32-bit 2 pi widened). */
 inline constexpr double kTwoPiDouble = 6.2831854820251465;
 
+/** Pitch in octaves above middle C: the coarse knob and the pitch input add, and "Fine" moves 1/60 octave (20
+    cents) a volt. */
+inline float PitchOctaves(float coarse, float pitch, float fine) noexcept
+{
+    constexpr float kFineOctavesPerVolt = 0.016666668f;
+    return fine * kFineOctavesPerVolt + (pitch + coarse);
+}
+
 /** Brings a phase into 0 <= x < 1 as repeated subtraction or addition of 1 would, in one step. A value that
     lands on 1 by rounding becomes 0, and a non-finite phase restarts at 0 instead of poisoning every later
     sample. */
