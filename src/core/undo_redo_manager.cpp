@@ -60,21 +60,7 @@ std::string UndoRedoManager::Undo()
         std::fputs("UndoRedoManager::Undo: called with empty undo stack\n", stderr);
         return {};
     }
-    const bool redoWasEmpty = _redoStack.empty();
-    _redoStack.push_back(std::move(_undoStack.back()));
-    _undoStack.pop_back();
-    Command* const command = _redoStack.back().get();
-    std::string context = command->GetContext();
-    if (_undoStack.empty() || redoWasEmpty)
-    {
-        TellListener();
-    }
-    // The listener may have emptied the history; a command it destroyed is not performed.
-    if (!_redoStack.empty() && _redoStack.back().get() == command)
-    {
-        command->Undo();
-    }
-    return context;
+    return Transfer(_undoStack, _redoStack, &Command::Undo);
 }
 
 std::string UndoRedoManager::Redo()
@@ -84,18 +70,24 @@ std::string UndoRedoManager::Redo()
         std::fputs("UndoRedoManager::Redo: called with empty redo stack\n", stderr);
         return {};
     }
-    const bool undoWasEmpty = _undoStack.empty();
-    _undoStack.push_back(std::move(_redoStack.back()));
-    _redoStack.pop_back();
-    Command* const command = _undoStack.back().get();
+    return Transfer(_redoStack, _undoStack, &Command::Redo);
+}
+
+std::string UndoRedoManager::Transfer(Stack& from, Stack& to, void (Command::*perform)())
+{
+    const bool toWasEmpty = to.empty();
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    Command* const command = to.back().get();
     std::string context = command->GetContext();
-    if (_redoStack.empty() || undoWasEmpty)
+    if (from.empty() || toWasEmpty)
     {
         TellListener();
     }
-    if (!_undoStack.empty() && _undoStack.back().get() == command)
+    // The listener may have emptied the history; a command it destroyed is not performed.
+    if (!to.empty() && to.back().get() == command)
     {
-        command->Redo();
+        (command->*perform)();
     }
     return context;
 }

@@ -92,6 +92,10 @@ private:
     using Stack = std::vector<std::unique_ptr<Command>>;
 
     static void DestroyTopFirst(Stack& stack);
+    /** Moves the newest command of `from` onto `to`, tells the listener when either stack turns empty or stops
+        being empty, and then runs `perform` on the command unless the listener destroyed it. Returns the command's
+        context. */
+    std::string Transfer(Stack& from, Stack& to, void (Command::*perform)());
     void TellListener();
 
     Stack _undoStack;
