@@ -25,6 +25,16 @@ void ReportModule(const char* format, const void* module) noexcept
     std::fprintf(stderr, format, module);
 }
 
+/** As FindDesc; a missing one is reported with `format`, whose %p shows `module`. */
+template <typename Table>
+auto* FindDescOrReport(Table& table, std::uint64_t id, const char* format, const void* module) noexcept
+{
+    auto* desc = FindDesc(table, id);
+    if (desc == nullptr)
+        ReportModule(format, module);
+    return desc;
+}
+
 void ReportModulationIndex(std::int64_t index) noexcept
 {
     std::fprintf(stderr, "SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
@@ -200,13 +210,11 @@ void SynthState::DetachInputs(Module& module) noexcept
 
 void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
 {
-    VarInputDesc* desc = FindDesc(op.consumer->_varInputs, op.inputPort);
+    VarInputDesc* desc = FindDescOrReport(
+        op.consumer->_varInputs, op.inputPort,
+        "SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
     float* value = nullptr;
     if (fromAudio)
     {
@@ -248,20 +256,16 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
 
 void SynthState::ConnectCVToAudio(const Operation& op) noexcept
 {
-    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    AudioInputDesc* desc = FindDescOrReport(
+        op.consumer->_audioInputs, op.inputPort,
+        "SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
-    CVOutputDesc* out = FindDesc(op.producer->_cvOutputs, op.outputPort);
+    CVOutputDesc* out = FindDescOrReport(
+        op.producer->_cvOutputs, op.outputPort,
+        "SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n", op.producer);
     if (out == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n",
-                     op.producer);
         return;
-    }
     SetProducer(desc->producer, op.producer);
     desc->producerPort = op.outputPort;
     desc->sourceKind = kSourceCVOutput;
@@ -271,20 +275,16 @@ void SynthState::ConnectCVToAudio(const Operation& op) noexcept
 
 void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 {
-    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    AudioInputDesc* desc = FindDescOrReport(
+        op.consumer->_audioInputs, op.inputPort,
+        "SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
-    AudioOutputDesc* out = FindDesc(op.producer->_audioOutputs, op.outputPort);
+    AudioOutputDesc* out = FindDescOrReport(
+        op.producer->_audioOutputs, op.outputPort,
+        "SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n", op.producer);
     if (out == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n",
-                     op.producer);
         return;
-    }
     desc->port->SetSource(out->port);
     SetProducer(desc->producer, op.producer);
     desc->producerPort = op.outputPort;
@@ -296,20 +296,16 @@ void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 
 void SynthState::ConnectMidi(const Operation& op) noexcept
 {
-    MidiInputDesc* desc = FindDesc(op.consumer->_midiInputs, op.inputPort);
+    MidiInputDesc* desc = FindDescOrReport(
+        op.consumer->_midiInputs, op.inputPort,
+        "SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
-    MidiOutputDesc* out = FindDesc(op.producer->_midiOutputs, op.outputPort);
+    MidiOutputDesc* out = FindDescOrReport(
+        op.producer->_midiOutputs, op.outputPort,
+        "SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n", op.producer);
     if (out == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n",
-                     op.producer);
         return;
-    }
     desc->port->source = out->port;
     SetProducer(desc->producer, op.producer);
     desc->producerPort = op.outputPort;
@@ -317,13 +313,11 @@ void SynthState::ConnectMidi(const Operation& op) noexcept
 
 void SynthState::DisconnectCV(const Operation& op) noexcept
 {
-    VarInputDesc* desc = FindDesc(op.consumer->_varInputs, op.inputPort);
+    VarInputDesc* desc = FindDescOrReport(
+        op.consumer->_varInputs, op.inputPort,
+        "SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
     if (op.modulationIndex == 0)
     {
         desc->valueSource = &desc->value;
@@ -343,13 +337,12 @@ void SynthState::DisconnectCV(const Operation& op) noexcept
 
 void SynthState::DisconnectAudio(const Operation& op) noexcept
 {
-    AudioInputDesc* desc = FindDesc(op.consumer->_audioInputs, op.inputPort);
+    AudioInputDesc* desc = FindDescOrReport(
+        op.consumer->_audioInputs, op.inputPort,
+        "SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n",
+        op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
     if (IsRunning())
     {
         // Faded out during the next rendered block, then completed by AudioInputDesc::PostProcess.
@@ -365,13 +358,11 @@ void SynthState::DisconnectAudio(const Operation& op) noexcept
 
 void SynthState::DisconnectMidi(const Operation& op) noexcept
 {
-    MidiInputDesc* desc = FindDesc(op.consumer->_midiInputs, op.inputPort);
+    MidiInputDesc* desc = FindDescOrReport(
+        op.consumer->_midiInputs, op.inputPort,
+        "SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n", op.consumer);
     if (desc == nullptr)
-    {
-        ReportModule("SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n",
-                     op.consumer);
         return;
-    }
     desc->port->source = &nd4::EmptyMidiBuffer;
     SetProducer(desc->producer, nullptr);
 }
