@@ -7,6 +7,32 @@
 
 namespace Voltarium
 {
+namespace
+{
+
+/** The input description a saved name refers to, through the name table and then the description table; null,
+    reported with the matching format (taking the name and the module's type), when either has no entry. */
+template <typename NameMap, typename DescMap>
+typename DescMap::mapped_type* FindSavedDesc(const NameMap& names, DescMap& descs, const std::string& name,
+                                             const std::string& typeName, const char* unknownFormat,
+                                             const char* undescribedFormat)
+{
+    const auto id = names.find(name);
+    if (id == names.end())
+    {
+        std::fprintf(stderr, unknownFormat, name.c_str(), typeName.c_str());
+        return nullptr;
+    }
+    const auto desc = descs.find(id->second);
+    if (desc == descs.end())
+    {
+        std::fprintf(stderr, undescribedFormat, name.c_str(), typeName.c_str());
+        return nullptr;
+    }
+    return &desc->second;
+}
+
+} // namespace
 
 UserValues::UserValues(UserValues&& other) noexcept
     : stateVersion(other.stateVersion), cvValues(std::move(other.cvValues)), attenuators(std::move(other.attenuators)),
@@ -135,30 +161,21 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
             tooMany = true;
         }
         // CV values are looked up by current name only; a module that renamed one moves it in UpgradeUserValues.
-        const auto id = _varInputNameMap.find(name);
-        if (id == _varInputNameMap.end())
+        VarInputDesc* desc = FindSavedDesc(
+            _varInputNameMap, _varInputs, name, _typeName, "Module::LoadUserValues: unknown CV input %s in module %s\n",
+            "Module::LoadUserValues: unknown CV input %s in module %s (in _varInputNameMap, but not "
+            "_varInputs...)\n");
+        if (desc == nullptr)
         {
-            std::fprintf(stderr, "Module::LoadUserValues: unknown CV input %s in module %s\n", name.c_str(),
-                         _typeName.c_str());
-            unmatched = true;
-            continue;
-        }
-        const auto desc = _varInputs.find(id->second);
-        if (desc == _varInputs.end())
-        {
-            std::fprintf(stderr,
-                         "Module::LoadUserValues: unknown CV input %s in module %s (in _varInputNameMap, but not "
-                         "_varInputs...)\n",
-                         name.c_str(), _typeName.c_str());
             unmatched = true;
             continue;
         }
         if (!values.empty())
         {
-            desc->second.value = values[0];
-            for (std::size_t slot = 0; slot < desc->second.slots.size() && slot + 1 < values.size(); ++slot)
+            desc->value = values[0];
+            for (std::size_t slot = 0; slot < desc->slots.size() && slot + 1 < values.size(); ++slot)
             {
-                desc->second.slots[slot].amount = values[slot + 1];
+                desc->slots[slot].amount = values[slot + 1];
             }
         }
     }
@@ -167,25 +184,17 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
     {
         const auto renamed = _renamedIO.find(savedName);
         const std::string& name = renamed != _renamedIO.end() ? renamed->second : savedName;
-        const auto id = _audioInputNameMap.find(name);
-        if (id == _audioInputNameMap.end())
+        AudioInputDesc* desc =
+            FindSavedDesc(_audioInputNameMap, _audioInputs, name, _typeName,
+                          "Module::LoadUserValues: unknown audio input %s in module %s\n",
+                          "Module::LoadUserValues: unknown audio input %s in module %s (in _audioInputNameMap, but "
+                          "not _audioInputs...)\n");
+        if (desc == nullptr)
         {
-            std::fprintf(stderr, "Module::LoadUserValues: unknown audio input %s in module %s\n", name.c_str(),
-                         _typeName.c_str());
             unmatched = true;
             continue;
         }
-        const auto desc = _audioInputs.find(id->second);
-        if (desc == _audioInputs.end())
-        {
-            std::fprintf(stderr,
-                         "Module::LoadUserValues: unknown audio input %s in module %s (in _audioInputNameMap, but not "
-                         "_audioInputs...)\n",
-                         name.c_str(), _typeName.c_str());
-            unmatched = true;
-            continue;
-        }
-        desc->second.attenuator = level;
+        desc->attenuator = level;
     }
 
     if (record->stateVersion == _stateVersion)
