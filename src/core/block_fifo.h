@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "duredod4/io_kind.h"
+#include "duredod4/ports/io_kind.h"
 
 namespace Voltarium
 {

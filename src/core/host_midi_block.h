@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "duredod4/midi_ports.h"
+#include "duredod4/ports/midi_ports.h"
 #include "product_common/engine_interface/midi_event_list.h"
 
 namespace Voltarium

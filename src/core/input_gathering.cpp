@@ -6,7 +6,7 @@
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
 #include "core/synth_state.h"
-#include "duredod4/diagnostics.h"
+#include "duredod4/ports/diagnostics.h"
 
 namespace Voltarium
 {

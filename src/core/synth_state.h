@@ -14,8 +14,8 @@
 #include "core/module_entry.h"
 #include "core/rc.h"
 #include "core/synth_state_operation.h"
-#include "duredod4/audio_ports.h"
-#include "duredod4/midi_ports.h"
+#include "duredod4/ports/audio_ports.h"
+#include "duredod4/ports/midi_ports.h"
 
 namespace Voltarium
 {

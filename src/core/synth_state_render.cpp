@@ -3,8 +3,8 @@
 #include "core/module_services.h"
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
-#include "duredod4/diagnostics.h"
-#include "duredod4/messages.h"
+#include "duredod4/ports/diagnostics.h"
+#include "duredod4/ports/messages.h"
 
 namespace Voltarium
 {

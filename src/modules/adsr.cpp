@@ -1,6 +1,6 @@
 // The "ADSR" module over nd4::ADSR.
 
-#include "duredod4/adsr.h"
+#include "duredod4/modules/adsr.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

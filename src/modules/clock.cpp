@@ -7,7 +7,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "core/standalone_flag.h"
-#include "duredod4/clock.h"
+#include "duredod4/modules/clock.h"
 
 namespace VoltariumModules
 {

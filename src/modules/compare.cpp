@@ -1,6 +1,6 @@
 // The "Compare" module over nd4::Compare.
 
-#include "duredod4/compare.h"
+#include "duredod4/modules/compare.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/gate_cv_sequencer.h"
-#include "duredod4/gate_sequencer.h"
+#include "duredod4/modules/gate_cv_sequencer.h"
+#include "duredod4/modules/gate_sequencer.h"
 
 namespace VoltariumModules
 {

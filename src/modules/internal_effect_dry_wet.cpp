@@ -3,7 +3,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/crossfader.h"
+#include "duredod4/modules/crossfader.h"
 
 namespace VoltariumModules
 {

@@ -1,6 +1,6 @@
 // The "LFO" module over nd4::LFO.
 
-#include "duredod4/lfo.h"
+#include "duredod4/modules/lfo.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

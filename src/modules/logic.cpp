@@ -2,10 +2,10 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/bias.h"
-#include "duredod4/multi_inverter.h"
-#include "duredod4/multi_logic.h"
-#include "duredod4/scale.h"
+#include "duredod4/modules/bias.h"
+#include "duredod4/modules/multi_inverter.h"
+#include "duredod4/modules/multi_logic.h"
+#include "duredod4/modules/scale.h"
 
 namespace VoltariumModules
 {

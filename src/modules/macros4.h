@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/module.h"
-#include "duredod4/macros.h"
+#include "duredod4/modules/macros.h"
 
 namespace VoltariumModules
 {

@@ -3,8 +3,8 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/midi_merge.h"
-#include "duredod4/mono_midi_to_cv.h"
+#include "duredod4/modules/midi_merge.h"
+#include "duredod4/modules/mono_midi_to_cv.h"
 
 namespace VoltariumModules
 {

@@ -1,6 +1,6 @@
 // The "NoiseSource" module over nd4::NoiseSource.
 
-#include "duredod4/noise_source.h"
+#include "duredod4/modules/noise_source.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/on_screen_small_keyboard.h"
+#include "duredod4/modules/on_screen_small_keyboard.h"
 
 namespace VoltariumModules
 {

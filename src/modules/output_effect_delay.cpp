@@ -2,7 +2,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/standard_delay.h"
+#include "duredod4/modules/standard_delay.h"
 
 namespace VoltariumModules
 {

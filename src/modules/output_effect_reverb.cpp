@@ -2,7 +2,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/standard_reverb.h"
+#include "duredod4/modules/standard_reverb.h"
 
 namespace VoltariumModules
 {

@@ -1,6 +1,6 @@
 // The hidden output level limiter ("InternalOutputLevelLimiter") over nd4::OutputLevelLimiter<2>.
 
-#include "duredod4/output_level_limiter.h"
+#include "duredod4/modules/output_level_limiter.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

@@ -1,6 +1,6 @@
 // The "Pulse" module over nd4::Pulse.
 
-#include "duredod4/pulse.h"
+#include "duredod4/modules/pulse.h"
 #include "core/module.h"
 #include "core/module_registration.h"
 

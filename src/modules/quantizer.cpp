@@ -4,7 +4,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/quantizer.h"
+#include "duredod4/modules/quantizer.h"
 
 namespace VoltariumModules
 {

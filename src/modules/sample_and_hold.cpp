@@ -2,7 +2,7 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/sample_and_track_and_hold.h"
+#include "duredod4/modules/sample_and_track_and_hold.h"
 
 namespace VoltariumModules
 {

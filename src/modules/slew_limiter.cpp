@@ -1,9 +1,9 @@
 // The "SlewLimiter" and "Portamento" (Glide) modules over nd4::SlewLimiter and nd4::Portamento.
 
-#include "duredod4/slew_limiter.h"
+#include "duredod4/modules/slew_limiter.h"
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/portamento.h"
+#include "duredod4/modules/portamento.h"
 
 namespace VoltariumModules
 {

@@ -7,8 +7,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "core/module_services.h"
-#include "duredod4/internal_stereo_audio_in.h"
-#include "duredod4/stereo_audio_in.h"
+#include "duredod4/modules/internal_stereo_audio_in.h"
+#include "duredod4/modules/stereo_audio_in.h"
 
 namespace VoltariumModules
 {

@@ -8,8 +8,8 @@
 #include "core/build_variant.h"
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/internal_stereo_audio_out.h"
-#include "duredod4/stereo_audio_out_with_mixer.h"
+#include "duredod4/modules/internal_stereo_audio_out.h"
+#include "duredod4/modules/stereo_audio_out_with_mixer.h"
 
 namespace VoltariumModules
 {

@@ -3,8 +3,8 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
-#include "duredod4/classic_oscillator.h"
-#include "duredod4/compact_oscillator.h"
+#include "duredod4/modules/classic_oscillator.h"
+#include "duredod4/modules/compact_oscillator.h"
 
 namespace VoltariumModules
 {

@@ -1,6 +1,6 @@
-#include "duredod4/dsp_conventions.h"
-#include "duredod4/level_detector.h"
-#include "duredod4/seeded_random.h"
+#include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/level_detector.h"
+#include "duredod4/blocks/seeded_random.h"
 
 #include <array>
 #include <cmath>

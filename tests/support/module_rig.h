@@ -14,7 +14,7 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
-#include "duredod4/midi_ports.h"
+#include "duredod4/ports/midi_ports.h"
 
 namespace VoltariumTest
 {

@@ -8,9 +8,9 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
-#include "duredod4/adsr.h"
-#include "duredod4/clock.h"
-#include "duredod4/lfo.h"
+#include "duredod4/modules/adsr.h"
+#include "duredod4/modules/clock.h"
+#include "duredod4/modules/lfo.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "core/synth_state.h"
-#include "duredod4/crossfader.h"
-#include "duredod4/standard_delay.h"
-#include "duredod4/standard_reverb.h"
+#include "duredod4/modules/crossfader.h"
+#include "duredod4/modules/standard_delay.h"
+#include "duredod4/modules/standard_reverb.h"
 
 namespace
 {

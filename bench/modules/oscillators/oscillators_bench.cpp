@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-#include "duredod4/classic_oscillator.h"
-#include "duredod4/compact_oscillator.h"
-#include "duredod4/noise_source.h"
-#include "duredod4/pulse.h"
+#include "duredod4/modules/classic_oscillator.h"
+#include "duredod4/modules/compact_oscillator.h"
+#include "duredod4/modules/noise_source.h"
+#include "duredod4/modules/pulse.h"
 
 namespace
 {

@@ -11,10 +11,10 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
-#include "duredod4/internal_stereo_audio_out.h"
-#include "duredod4/messages.h"
-#include "duredod4/output_level_limiter.h"
-#include "duredod4/stereo_audio_out_with_mixer.h"
+#include "duredod4/modules/internal_stereo_audio_out.h"
+#include "duredod4/ports/messages.h"
+#include "duredod4/modules/output_level_limiter.h"
+#include "duredod4/modules/stereo_audio_out_with_mixer.h"
 
 namespace
 {

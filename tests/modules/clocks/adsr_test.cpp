@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "duredod4/adsr.h"
+#include "duredod4/modules/adsr.h"
 #include "modules/clocks/clocks_rig.h"
 
 using namespace ClocksTest;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/clock.h"
+#include "duredod4/modules/clock.h"
 #include "modules/clocks/clocks_rig.h"
 
 using namespace ClocksTest;

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "duredod4/lfo.h"
+#include "duredod4/modules/lfo.h"
 #include "modules/clocks/clocks_rig.h"
 
 using namespace ClocksTest;

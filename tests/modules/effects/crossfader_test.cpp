@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "duredod4/crossfader.h"
-#include "duredod4/stereo_audio_in.h"
+#include "duredod4/modules/crossfader.h"
+#include "duredod4/modules/stereo_audio_in.h"
 #include "modules/effects/effects_rig.h"
 
 using namespace EffectsTest;

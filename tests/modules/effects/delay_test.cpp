@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "duredod4/standard_delay.h"
+#include "duredod4/modules/standard_delay.h"
 #include "modules/effects/effects_rig.h"
 
 using namespace EffectsTest;

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "duredod4/prime_table.h"
-#include "duredod4/standard_reverb.h"
+#include "duredod4/blocks/prime_table.h"
+#include "duredod4/modules/standard_reverb.h"
 #include "modules/effects/effects_rig.h"
 
 using namespace EffectsTest;

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "duredod4/crossfader.h"
-#include "duredod4/standard_delay.h"
-#include "duredod4/standard_reverb.h"
-#include "duredod4/stereo_audio_in.h"
+#include "duredod4/modules/crossfader.h"
+#include "duredod4/modules/standard_delay.h"
+#include "duredod4/modules/standard_reverb.h"
+#include "duredod4/modules/stereo_audio_in.h"
 #include "modules/effects/effects_rig.h"
 
 using namespace EffectsTest;

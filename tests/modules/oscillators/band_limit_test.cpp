@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/classic_oscillator.h"
-#include "duredod4/compact_oscillator.h"
+#include "duredod4/modules/classic_oscillator.h"
+#include "duredod4/modules/compact_oscillator.h"
 #include "modules/oscillators/signal_analysis.h"
 
 using namespace OscillatorsTest;

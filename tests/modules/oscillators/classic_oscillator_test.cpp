@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "duredod4/classic_oscillator.h"
+#include "duredod4/modules/classic_oscillator.h"
 #include "modules/oscillators/signal_analysis.h"
 
 using namespace OscillatorsTest;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "duredod4/compact_oscillator.h"
+#include "duredod4/modules/compact_oscillator.h"
 #include "modules/oscillators/signal_analysis.h"
 
 using namespace OscillatorsTest;

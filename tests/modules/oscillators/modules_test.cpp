@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/classic_oscillator.h"
-#include "duredod4/compact_oscillator.h"
-#include "duredod4/pulse.h"
+#include "duredod4/modules/classic_oscillator.h"
+#include "duredod4/modules/compact_oscillator.h"
+#include "duredod4/modules/pulse.h"
 #include "modules/oscillators/oscillators_rig.h"
 #include "modules/oscillators/signal_analysis.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "duredod4/noise_source.h"
+#include "duredod4/modules/noise_source.h"
 #include "modules/oscillators/signal_analysis.h"
 
 using namespace OscillatorsTest;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "duredod4/pulse.h"
+#include "duredod4/modules/pulse.h"
 #include "modules/oscillators/signal_analysis.h"
 
 using namespace OscillatorsTest;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "duredod4/on_screen_small_keyboard.h"
+#include "duredod4/modules/on_screen_small_keyboard.h"
 #include "modules/output/output_rig.h"
 
 using namespace OutputTest;

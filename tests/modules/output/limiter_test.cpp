@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "duredod4/output_level_limiter.h"
+#include "duredod4/modules/output_level_limiter.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "duredod4/midi_merge.h"
+#include "duredod4/modules/midi_merge.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/global_midi_settings.h"
-#include "duredod4/dsp_conventions.h"
-#include "duredod4/mono_midi_to_cv.h"
+#include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/modules/mono_midi_to_cv.h"
 #include "modules/output/output_rig.h"
 
 using namespace OutputTest;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/stereo_audio_out_with_mixer.h"
+#include "duredod4/modules/stereo_audio_out_with_mixer.h"
 #include "modules/output/output_rig.h"
 
 using namespace OutputTest;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/midi_merge.h"
+#include "duredod4/modules/midi_merge.h"
 #include "modules/output/output_rig.h"
 
 using namespace OutputTest;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "duredod4/gate_cv_sequencer.h"
+#include "duredod4/modules/gate_cv_sequencer.h"
 #include "modules/sequencers/sequencers_rig.h"
 
 using namespace SequencersTest;

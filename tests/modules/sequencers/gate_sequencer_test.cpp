@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "duredod4/gate_sequencer.h"
+#include "duredod4/modules/gate_sequencer.h"
 #include "modules/sequencers/sequencers_rig.h"
 
 using namespace SequencersTest;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "duredod4/quantizer.h"
+#include "duredod4/modules/quantizer.h"
 #include "modules/sequencers/sequencers_rig.h"
 
 using namespace SequencersTest;

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "duredod4/sample_and_track_and_hold.h"
+#include "duredod4/modules/sample_and_track_and_hold.h"
 #include "modules/sequencers/sequencers_rig.h"
 
 using namespace SequencersTest;

@@ -1,0 +1,218 @@
+#include "duredod4/modules/standard_delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_values.h"
+
+namespace nd4
+{
+
+namespace
+{
+
+constexpr float kGainLimit = 20.0f;
+constexpr double kCutoffRadiansPerSecond = 1643.842; // 2 pi x 261.62558
+constexpr float kBypassAbove = 0.45f;                // of the sample rate
+constexpr float kLoopGuard = 1e-22f;
+constexpr float kPi = 3.1415927f;
+/** Frame counts are kept below 2^52, where doubles still hold whole numbers; the mask does the rest. */
+constexpr double kMaxDelayFrames = 4503599627370496.0;
+
+std::uint64_t PowerOfTwoAtLeast(std::uint64_t n) noexcept
+{
+    std::uint64_t length = 1;
+    while (length < n)
+    {
+        length <<= 1;
+    }
+    return length;
+}
+
+} // namespace
+
+StandardDelay::StandardDelay(float rate) : Module<StandardDelay>(rate)
+{
+    AllocateLines();
+}
+
+void StandardDelay::AllocateLines()
+{
+    const double wanted = std::trunc(static_cast<double>(_maxDelay) * static_cast<double>(sampleRate) + 0.5);
+    const double limited = wanted > 1.0 ? std::min(wanted, static_cast<double>(kMaxLineLength)) : 1.0;
+    const std::uint64_t length = PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+    if (length != _lineA.size())
+    {
+        _lineA.resize(length);
+        _lineB.resize(length);
+        _lineA.shrink_to_fit();
+        _lineB.shrink_to_fit();
+        _mask = length - 1;
+    }
+    ClearLines();
+}
+
+void StandardDelay::ClearLines() noexcept
+{
+    std::fill(_lineA.begin(), _lineA.end(), 0.0f);
+    std::fill(_lineB.begin(), _lineB.end(), 0.0f);
+}
+
+int StandardDelay::Message(const char* key, double value, void*)
+{
+    if (IsMessageKey(key, kSetMaxDelayKey))
+    {
+        const float seconds = static_cast<float>(value);
+        if (seconds > 0.0f && seconds != _maxDelay)
+        {
+            _maxDelay = seconds;
+            AllocateLines();
+        }
+        return 1;
+    }
+    if (IsMessageKey(key, kSetPanLegacyModeKey))
+    {
+        _legacyPan = value != 0.0;
+        return 1;
+    }
+    return 0;
+}
+
+StandardDelay::PanGains StandardDelay::PanGainsFor(float pan) const noexcept
+{
+    const float p = LimitTo(NumberOr(pan, 0.0f) / 5.0f, -1.0f, 1.0f);
+    if (_legacyPan)
+    {
+        const float angle = p * kPi / 4.0f;
+        return {std::sin(angle + 3.0f * kPi / 4.0f), 0.0f, std::sin(angle + kPi / 4.0f), 0.0f};
+    }
+    if (p >= 0.0f)
+    {
+        return {1.0f - p, 0.0f, 1.0f, p};
+    }
+    return {1.0f, -p, 1.0f + p, 0.0f};
+}
+
+std::uint64_t StandardDelay::DelayFrames(float exponent) const noexcept
+{
+    const double frames = std::trunc(std::exp2(static_cast<double>(exponent)) * static_cast<double>(sampleRate) + 0.5);
+    // NaN and negative give 0, infinity the largest count.
+    if (!(frames > 0.0))
+    {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(frames < kMaxDelayFrames ? frames : kMaxDelayFrames);
+}
+
+void StandardDelay::ProcessBlock(std::size_t frames) noexcept
+{
+    const float* inL = inAudioLeft.Samples();
+    const float* inR = inAudioRight.Samples();
+
+    if (_clearRequested.exchange(false, std::memory_order_acq_rel))
+    {
+        ClearLines();
+    }
+
+    // The loop's gain stays at or below 1 whatever the input says.
+    const float feedback = LimitTo(NumberOr(inFeedback.Read() * 0.1f, 0.0f), -1.0f, 1.0f);
+
+    if (resetPending)
+    {
+        resetPending = false;
+        _stateA = 0.0f;
+        _stateB = 0.0f;
+    }
+
+    const float c = std::exp2(inCutoff.Read());
+    if (kBypassAbove * sampleRate >= kMiddleCHz * c)
+    {
+        _e = static_cast<float>(std::exp(-kCutoffRadiansPerSecond * static_cast<double>(c) / sampleRate));
+        _f = 1.0f - _e;
+    }
+    else
+    {
+        _e = 0.0f;
+        _f = 1.0f;
+    }
+
+    const float delayPrevious = inDelay.PreviousFirstReadAware();
+    const float delayCurrent = inDelay.Read();
+    const float dryPrevious = LimitTo(inDry.PreviousFirstReadAware(), 0.0f, kGainLimit);
+    const float dryCurrent = LimitTo(inDry.Read(), 0.0f, kGainLimit);
+    const float wetPrevious = LimitTo(inWet.PreviousFirstReadAware(), 0.0f, kGainLimit);
+    const float wetCurrent = LimitTo(inWet.Read(), 0.0f, kGainLimit);
+    const PanGains panPrevious = PanGainsFor(inPan.PreviousFirstReadAware());
+    const PanGains panCurrent = PanGainsFor(inPan.Read());
+
+    if (frames == 0)
+    {
+        return;
+    }
+
+    const float n = static_cast<float>(frames);
+    const float delayStep = (delayCurrent - delayPrevious) / n;
+    const float dryStep = (dryCurrent - dryPrevious) / n;
+    const float wetStep = (wetCurrent - wetPrevious) / n;
+    const PanGains panStep{
+        (panCurrent.leftToA - panPrevious.leftToA) / n, (panCurrent.rightToA - panPrevious.rightToA) / n,
+        (panCurrent.rightToB - panPrevious.rightToB) / n, (panCurrent.leftToB - panPrevious.leftToB) / n};
+
+    float* const lineA = _lineA.data();
+    float* const lineB = _lineB.data();
+    const std::uint64_t mask = _mask;
+    const std::uint64_t length = mask + 1;
+    const float e = _e;
+    const float f = _f;
+    float sA = _stateA;
+    float sB = _stateB;
+    std::uint64_t position = _writePosition;
+
+    float delay = delayPrevious;
+    float dry = dryPrevious;
+    float wet = wetPrevious;
+    PanGains pan = panPrevious;
+    // A steady time costs one exponential per block instead of one per frame.
+    const bool steadyDelay = delayStep == 0.0f;
+    std::uint64_t delayFrames = DelayFrames(delay);
+
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        if (!steadyDelay)
+        {
+            delayFrames = DelayFrames(delay);
+        }
+        position = (position + 1) & mask;
+        const std::uint64_t read = (length + position - delayFrames) & mask;
+        const float a = lineA[read];
+        const float b = lineB[read];
+        const float xL = inL[i];
+        const float xR = inR[i];
+
+        sA = e * sA + kLoopGuard + f * (feedback * a + pan.leftToA * xL + pan.rightToA * xR);
+        sB = e * sB + kLoopGuard + f * (feedback * b + pan.rightToB * xR + pan.leftToB * xL);
+        lineA[position] = sA;
+        lineB[position] = sB;
+
+        // Gains first: dry 10 is then exactly 1, so the default settings pass the input unchanged.
+        outAudioLeft.samples[i] = xL * (dry * 0.1f) + a * (wet * 0.1f);
+        outAudioRight.samples[i] = xR * (dry * 0.1f) + b * (wet * 0.1f);
+
+        delay += delayStep;
+        dry += dryStep;
+        wet += wetStep;
+        pan.leftToA += panStep.leftToA;
+        pan.rightToA += panStep.rightToA;
+        pan.rightToB += panStep.rightToB;
+        pan.leftToB += panStep.leftToB;
+    }
+    outAudioLeft.MarkWritten();
+    outAudioRight.MarkWritten();
+
+    _stateA = sA;
+    _stateB = sB;
+    _writePosition = position;
+}
+
+} // namespace nd4
