@@ -16,9 +16,14 @@ constexpr float kMinimumRate = 1e-10f;
 /** Shortest half of the rectangle, in seconds, so that it never collapses into a one-block spike. */
 constexpr float kMinimumHalf = 0.002f;
 
-/** Offset of a phase voltage: 10 V is one cycle, wrapped into 0..1. */
+/** Offset of a phase voltage: 10 V is one cycle, wrapped into 0..1. A non-finite voltage counts as no offset,
+    so it cannot turn the running phase into NaN. */
 float PhaseOffset(float volts) noexcept
 {
+    if (!std::isfinite(volts))
+    {
+        return 0.0f;
+    }
     float offset = std::fmod(volts * 0.1f, 1.0f);
     if (offset < 0.0f)
     {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -304,4 +305,33 @@ TEST(LFO, TheAlternateBlockRunsThePhaseButLeavesTheWaveforms)
         EXPECT_EQ(Out(lfo, "outStartOfCycle"), k % 2 == 0 ? 0.0f : 10.0f);
     }
     EXPECT_NE(Dsp(lfo).GetPhase(), phase);
+}
+
+TEST(LFO, ANonFinitePhaseInputCountsAsNoOffset)
+{
+    // A stray NaN or infinity on the phase input must not leave the cycle stuck at NaN until a reset: the LFO
+    // runs on as one fed 0 V instead, and follows the input again once it is a number.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr std::size_t kBlock = 24;
+    for (float bad : {nan, inf, -inf})
+    {
+        SCOPED_TRACE(bad);
+        nd4::LFO lfo(48000.0f);
+        nd4::LFO reference(48000.0f);
+        const float inputs[][2] = {{2.5f, 2.5f}, {bad, 0.0f}, {7.5f, 7.5f}};
+        for (const auto& [input, referenceInput] : inputs)
+        {
+            lfo.inPhase.value = input;
+            reference.inPhase.value = referenceInput;
+            for (int k = 0; k < 300; ++k)
+            {
+                lfo.Process(kBlock);
+                reference.Process(kBlock);
+                ASSERT_EQ(lfo.GetPhase(), reference.GetPhase()) << "block " << k << " at " << input << " V";
+                ASSERT_EQ(lfo.outSine.value, reference.outSine.value) << "block " << k << " at " << input << " V";
+            }
+        }
+        EXPECT_TRUE(std::isfinite(lfo.GetPhase()));
+    }
 }
