@@ -28,15 +28,22 @@ constexpr bool IsWordChar(char c)
     return IsLetter(c) || IsDigit(c) || c == '_';
 }
 
-constexpr bool IsKeyword(std::string_view word)
+// The words Lua reserves. Lua refuses any of them as a bare key, and nil, true and false would read as values.
+constexpr bool IsReservedWord(std::string_view word)
 {
-    return word == "nil" || word == "true" || word == "false";
+    constexpr std::string_view kReserved[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                              "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                              "or",  "repeat",   "return", "then", "true",   "until", "while"};
+    for (std::string_view reserved : kReserved)
+        if (word == reserved)
+            return true;
+    return false;
 }
 
-// A key the writer may leave unquoted: an identifier that the reader does not take as a value of its own.
+// A key the writer may leave unquoted: an identifier that is no reserved word, so Lua reads it as well.
 constexpr bool IsBareKey(std::string_view key)
 {
-    if (key.empty() || !(IsLetter(key.front()) || key.front() == '_') || IsKeyword(key))
+    if (key.empty() || !(IsLetter(key.front()) || key.front() == '_') || IsReservedWord(key))
         return false;
     for (char c : key)
         if (!IsWordChar(c))

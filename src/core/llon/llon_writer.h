@@ -17,8 +17,8 @@ namespace orx::llon
 //
 // Numbers take 15 significant digits as printf's %.15g writes them; infinities and NaN are written 1/0, -1/0 and
 // 0/0, which the reader and Lua both evaluate back. Strings are double-quoted with \000, \n, \r, \" and \\ escapes.
-// Keys are bare identifiers unless they are empty, hold other bytes or read as nil, true or false; those are
-// written ["key"].
+// Keys are bare identifiers unless they are empty, hold other bytes or are one of Lua's reserved words (and, end,
+// nil, true, ...); those are written ["key"].
 //
 // With lenient false a kind outside 0-4, or tables nested deeper than Llon::kMaxDepth, throw std::runtime_error and
 // leave the text written so far in out; with lenient true each is written as nil.

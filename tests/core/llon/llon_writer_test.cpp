@@ -92,7 +92,7 @@ TEST(LlonWriter, StringsEscapeOnlyZeroLineBreaksQuoteAndBackslash)
     EXPECT_TRUE(SameValue(Llon::Deserialize(table.Serialize(false, true)), table));
 }
 
-TEST(LlonWriter, KeysAreBareOnlyWhenTheReaderTakesThemAsKeys)
+TEST(LlonWriter, KeysAreBareOnlyWhenLuaAndTheReaderTakeThemAsKeys)
 {
     const struct
     {
@@ -111,7 +111,12 @@ TEST(LlonWriter, KeysAreBareOnlyWhenTheReaderTakesThemAsKeys)
         {"nil", R"(["nil"])"},
         {"true", R"(["true"])"},
         {"false", R"(["false"])"},
+        {"end", R"(["end"])"},
+        {"function", R"(["function"])"},
+        {"until", R"(["until"])"},
         {"nil_", "nil_"},
+        {"End", "End"},
+        {"ends", "ends"},
         {"True", "True"},
     };
     for (const auto& c : cases)
@@ -122,6 +127,9 @@ TEST(LlonWriter, KeysAreBareOnlyWhenTheReaderTakesThemAsKeys)
         EXPECT_EQ(table.Serialize(), "{\n  " + std::string(c.text) + " = 1,\n}");
         EXPECT_TRUE(SameValue(Llon::Deserialize(table.Serialize()), table));
     }
+    // Text written before reserved words were bracketed still reads.
+    EXPECT_TRUE(
+        SameValue(Llon::Deserialize("{end=1,until=2,}"), MakeTable({}, {{"end", Llon(1.0)}, {"until", Llon(2.0)}})));
 }
 
 TEST(LlonWriter, PrettyAndCompactForms)
