@@ -8,7 +8,8 @@ namespace nd4
 {
 
 /** x limited to lo..hi. NaN gives lo, so the result is always inside the range. */
-constexpr float LimitTo(float x, float lo, float hi) noexcept
+template <typename Real>
+constexpr Real LimitTo(Real x, Real lo, Real hi) noexcept
 {
     return x > lo ? (x < hi ? x : hi) : lo;
 }

@@ -59,19 +59,4 @@ inline double FoldUnit(double x) noexcept
     return x;
 }
 
-/** Limits x to lo..hi; a NaN passes through unchanged, as with two plain comparisons. */
-template <typename Real>
-inline Real LimitTo(Real x, Real lo, Real hi) noexcept
-{
-    if (x > hi)
-    {
-        x = hi;
-    }
-    if (x < lo)
-    {
-        x = lo;
-    }
-    return x;
-}
-
 } // namespace nd4

@@ -5,6 +5,7 @@
 
 #include "duredod4/modules/classic_oscillator_lines.h"
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/oscillator_math.h"
 
 namespace nd4

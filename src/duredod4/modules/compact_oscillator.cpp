@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/oscillator_math.h"
 
 namespace nd4

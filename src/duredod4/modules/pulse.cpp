@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "duredod4/blocks/dsp_conventions.h"
-#include "duredod4/blocks/oscillator_math.h"
+#include "duredod4/blocks/finite_values.h"
 
 namespace nd4
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "duredod4/blocks/dsp_conventions.h"
-#include "duredod4/blocks/oscillator_math.h"
+#include "duredod4/blocks/finite_values.h"
 
 namespace nd4
 {
@@ -137,7 +137,8 @@ void SlewLimiter::ProcessBlock(std::size_t frames) noexcept
     {
         time /= 100.0f;
     }
-    const float skew = LimitTo(0.2f * inUpDown.Read(), -1.0f, 1.0f);
+    // A NaN skew CV leaves rises and falls alike, as 0 V does.
+    const float skew = LimitTo(NumberOr(0.2f * inUpDown.Read(), 0.0f), -1.0f, 1.0f);
     const Times times{skew < 0.0f ? (1.0f + skew) * time : time, skew > 0.0f ? (1.0f - skew) * time : time};
 
     outDiv100Led.Update(div100 ? kTriggerPulse : 0.0f);

@@ -1,5 +1,7 @@
 // Glide: its time in blocks at both ends of "CstProp", the Active input and the reset edge.
 
+#include <limits>
+
 #include "logic_rig.h"
 
 namespace LogicTest
@@ -45,6 +47,20 @@ TEST(Glide, ExponentialCoversNinetyNinePercentInTheSetTime)
     EXPECT_NEAR(r.Output(), 0.9f, 1e-3f);
     r.rig.Run(kBlocksPerSecond - kBlocksPerSecond / 2);
     EXPECT_NEAR(r.Output(), 0.99f, 1e-3f);
+}
+
+TEST(Glide, ANonNumberCstPropGlidesExponentiallyInsteadOfStickingAtNaN)
+{
+    GlideRig poisoned(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    GlideRig exponential(-5.0f, 0.0f);
+    poisoned.in.cv = 1.0f;
+    exponential.in.cv = 1.0f;
+    for (std::size_t k = 0; k < kBlocksPerSecond; ++k)
+    {
+        poisoned.rig.Run();
+        exponential.rig.Run();
+        ASSERT_EQ(poisoned.Output(), exponential.Output()) << "block " << k;
+    }
 }
 
 TEST(Glide, FollowsAtOnceWhileActiveIsLow)

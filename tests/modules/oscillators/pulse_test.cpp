@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -236,5 +237,28 @@ TEST(Pulse, BoostRampsAcrossTheBlock)
     for (std::size_t i = 0; i < 22; ++i)
     {
         EXPECT_NEAR(ramped.outLP.samples[i], flat.outLP.samples[i] * std::exp2(static_cast<float>(i) / 22.0f), 1e-4f);
+    }
+}
+
+TEST(Pulse, ANonNumberFilterGainActsAsNoBoost)
+{
+    nd4::Pulse poisoned(44100.0f);
+    nd4::Pulse plain(44100.0f);
+    for (nd4::Pulse* dsp : {&poisoned, &plain})
+    {
+        dsp->inPulseLength.value = 16.60964f;
+        dsp->Process(22);
+        dsp->inTrig.value = 5.0f;
+    }
+    poisoned.inFilterGain.value = std::numeric_limits<float>::quiet_NaN();
+    for (int block = 0; block < 3; ++block)
+    {
+        poisoned.Process(22);
+        plain.Process(22);
+        for (std::size_t i = 0; i < 22; ++i)
+        {
+            ASSERT_EQ(poisoned.outLP.samples[i], plain.outLP.samples[i]) << "block " << block << " sample " << i;
+            ASSERT_EQ(poisoned.outBP.samples[i], plain.outBP.samples[i]) << "block " << block << " sample " << i;
+        }
     }
 }
