@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 
@@ -197,11 +198,10 @@ void Crossfader<Channels, Inputs>::ProcessBlock(std::size_t frames) noexcept
     }
     else
     {
-        const float framesF = static_cast<float>(frames);
+        const BlockRamp knobRamp(pPrevious, pCurrent, frames);
         for (std::size_t i = 0; i < positionFrames; ++i)
         {
-            const float ramp = frames > 0 ? static_cast<float>(i) * (pCurrent - pPrevious) / framesF : 0.0f;
-            positions[i] = LimitTo(modulation[i] * scale + pPrevious + ramp, 0.0f, maximum);
+            positions[i] = LimitTo(modulation[i] * scale + pPrevious + knobRamp.OffsetAt(i), 0.0f, maximum);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/seeded_random.h"
 
@@ -91,8 +92,7 @@ void NoiseSource::ProcessBlock(std::size_t frames) noexcept
     audioLowpass.SetCoefficients(AudioCoefficient(lowpassHz, sampleRate), lowpassK);
     const bool lowpassActive = lowpassHz < kLowpassBypassHz;
 
-    const float gainStep = (gainEnd - gainStart) / static_cast<float>(frames);
-    float gain = gainStart;
+    BlockRamp gain(gainStart, gainEnd, frames);
     float* out = outNoise.samples;
     for (std::size_t i = 0; i < frames; ++i)
     {
@@ -108,8 +108,7 @@ void NoiseSource::ProcessBlock(std::size_t frames) noexcept
         {
             y = audioLowpass.Tick(y).lp;
         }
-        out[i] = y * gain;
-        gain += gainStep;
+        out[i] = y * gain.Next();
     }
     outNoise.MarkWritten();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 
 namespace nd4
@@ -47,8 +48,7 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
     const float previousActive = inActive.PreviousFirstReadAware();
     const float active = inActive.Read();
     const float target = active >= kGateThreshold ? 1.0f : 0.0f;
-    float mix = previousActive >= kGateThreshold ? 1.0f : 0.0f;
-    const float mixStep = frames > 0 ? (target - mix) / static_cast<float>(frames) : 0.0f;
+    BlockRamp mix(previousActive >= kGateThreshold ? 1.0f : 0.0f, target, frames);
 
     const float threshold = std::min(std::exp2(inThreshold.Read()), 1.0f);
 
@@ -108,15 +108,15 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
             _envelope = 1.0f;
         }
 
+        const float wetShare = mix.Next();
         for (std::size_t c = 0; c < N; ++c)
         {
             const float dry = in[c][i];
             const float limited = dry * gain;
-            out[c][i] = (limited - dry) * mix + dry;
+            out[c][i] = (limited - dry) * wetShare + dry;
             over = over || !(limited <= kFullScale && limited >= -kFullScale);
         }
         limiting = limiting || gain < kLimitingGain;
-        mix += mixStep;
     }
 
     outLimiterActiveLed.Update(limiting ? kTriggerPulse : 0.0f);

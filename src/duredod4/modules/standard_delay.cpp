@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 
@@ -151,13 +152,13 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
         return;
     }
 
-    const float n = static_cast<float>(frames);
-    const float delayStep = (delayCurrent - delayPrevious) / n;
-    const float dryStep = (dryCurrent - dryPrevious) / n;
-    const float wetStep = (wetCurrent - wetPrevious) / n;
-    const PanGains panStep{
-        (panCurrent.leftToA - panPrevious.leftToA) / n, (panCurrent.rightToA - panPrevious.rightToA) / n,
-        (panCurrent.rightToB - panPrevious.rightToB) / n, (panCurrent.leftToB - panPrevious.leftToB) / n};
+    BlockRamp delay(delayPrevious, delayCurrent, frames);
+    BlockRamp dry(dryPrevious, dryCurrent, frames);
+    BlockRamp wet(wetPrevious, wetCurrent, frames);
+    BlockRamp leftToA(panPrevious.leftToA, panCurrent.leftToA, frames);
+    BlockRamp rightToA(panPrevious.rightToA, panCurrent.rightToA, frames);
+    BlockRamp rightToB(panPrevious.rightToB, panCurrent.rightToB, frames);
+    BlockRamp leftToB(panPrevious.leftToB, panCurrent.leftToB, frames);
 
     float* const lineA = _lineA.data();
     float* const lineB = _lineB.data();
@@ -169,19 +170,16 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
     float sB = _stateB;
     std::uint64_t position = _writePosition;
 
-    float delay = delayPrevious;
-    float dry = dryPrevious;
-    float wet = wetPrevious;
-    PanGains pan = panPrevious;
     // A steady time costs one exponential per block instead of one per frame.
-    const bool steadyDelay = delayStep == 0.0f;
-    std::uint64_t delayFrames = DelayFrames(delay);
+    const bool steadyDelay = delay.IsSteady();
+    std::uint64_t delayFrames = DelayFrames(delayPrevious);
 
     for (std::size_t i = 0; i < frames; ++i)
     {
+        const float delayNow = delay.Next();
         if (!steadyDelay)
         {
-            delayFrames = DelayFrames(delay);
+            delayFrames = DelayFrames(delayNow);
         }
         position = (position + 1) & mask;
         const std::uint64_t read = (length + position - delayFrames) & mask;
@@ -190,22 +188,16 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
         const float xL = inL[i];
         const float xR = inR[i];
 
-        sA = e * sA + kLoopGuard + f * (feedback * a + pan.leftToA * xL + pan.rightToA * xR);
-        sB = e * sB + kLoopGuard + f * (feedback * b + pan.rightToB * xR + pan.leftToB * xL);
+        sA = e * sA + kLoopGuard + f * (feedback * a + leftToA.Next() * xL + rightToA.Next() * xR);
+        sB = e * sB + kLoopGuard + f * (feedback * b + rightToB.Next() * xR + leftToB.Next() * xL);
         lineA[position] = sA;
         lineB[position] = sB;
 
         // Gains first: dry 10 is then exactly 1, so the default settings pass the input unchanged.
-        outAudioLeft.samples[i] = xL * (dry * 0.1f) + a * (wet * 0.1f);
-        outAudioRight.samples[i] = xR * (dry * 0.1f) + b * (wet * 0.1f);
-
-        delay += delayStep;
-        dry += dryStep;
-        wet += wetStep;
-        pan.leftToA += panStep.leftToA;
-        pan.rightToA += panStep.rightToA;
-        pan.rightToB += panStep.rightToB;
-        pan.leftToB += panStep.leftToB;
+        const float dryGain = dry.Next() * 0.1f;
+        const float wetGain = wet.Next() * 0.1f;
+        outAudioLeft.samples[i] = xL * dryGain + a * wetGain;
+        outAudioRight.samples[i] = xR * dryGain + b * wetGain;
     }
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();

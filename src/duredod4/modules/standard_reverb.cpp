@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/prime_table.h"
 
@@ -189,8 +190,7 @@ void StandardReverb::ProcessBlock(std::size_t frames) noexcept
     const float allPassGain =
         LimitTo(NumberOr((-0.062f * diffusion - 0.01f) * std::sqrt(_scale), 0.0f), -kMaxAllPassGain, kMaxAllPassGain);
     const float dry = 1.0f;
-    float wet = mixPrevious / 10.0f;
-    const float wetStep = (mixCurrent - mixPrevious) / 10.0f / static_cast<float>(frames);
+    BlockRamp wet(mixPrevious / 10.0f, mixCurrent / 10.0f, frames);
 
     float* const input = _input.data();
     float* const line[kLines] = {_line[0].data(), _line[1].data(), _line[2].data(), _line[3].data()};
@@ -243,8 +243,9 @@ void StandardReverb::ProcessBlock(std::size_t frames) noexcept
 
         const float sum = y[0] + y[1] + y[2] + y[3];
         const float difference = 0.5f * (y[0] - y[2]) - 0.866f * y[1] + 0.866f * y[3];
-        outAudioLeft.samples[n] = xL * dry + (tL0 + tL1 + 0.125f * (sum + difference)) * wet;
-        outAudioRight.samples[n] = xR * dry + (tR0 + tR1 + 0.125f * (sum - difference)) * wet;
+        const float wetGain = wet.Next();
+        outAudioLeft.samples[n] = xL * dry + (tL0 + tL1 + 0.125f * (sum + difference)) * wetGain;
+        outAudioRight.samples[n] = xR * dry + (tR0 + tR1 + 0.125f * (sum - difference)) * wetGain;
 
         inputWrite = (inputWrite + 2) & mask;
         tap0 = (tap0 + 2) & mask;
@@ -255,7 +256,6 @@ void StandardReverb::ProcessBlock(std::size_t frames) noexcept
             lineWrite[i] = (lineWrite[i] + 1) & mask;
             allPass[i] = (allPass[i] + 1) & mask;
         }
-        wet += wetStep;
     }
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();
