@@ -35,9 +35,6 @@ Compare::Compare(float rate) : Module<Compare>(rate)
     {
         output->constantCapable = true;
     }
-    readPointers.reserve(kInputs);
-    strides.reserve(kInputs);
-    values.reserve(kInputs);
 }
 
 void Compare::ResetState()
@@ -79,23 +76,26 @@ void Compare::ProcessBlock(std::size_t frames) noexcept
     const bool perSample = varying && anyNeeded;
     const std::size_t n = perSample ? frames : 1;
 
-    readPointers.clear();
-    strides.clear();
+    // The patched inputs, which the sorted outputs take part in; input 1 stands in when none is.
+    const float* readPointers[kInputs];
+    std::size_t strides[kInputs];
+    std::size_t m = 0;
     for (std::size_t k = 0; k < kInputs; ++k)
     {
         if (IsPatched(inSignal[k]))
         {
-            readPointers.push_back(position[k]);
-            strides.push_back(step[k]);
+            readPointers[m] = position[k];
+            strides[m] = step[k];
+            ++m;
         }
     }
-    if (readPointers.empty())
+    if (m == 0)
     {
-        readPointers.push_back(position[0]);
-        strides.push_back(0);
+        readPointers[0] = position[0];
+        strides[0] = 0;
+        m = 1;
     }
-    const std::size_t m = readPointers.size();
-    values.resize(m);
+    float values[kInputs] = {};
 
     std::size_t trueCount[3] = {0, 0, 0};
     for (std::size_t i = 0; i < n; ++i)
@@ -112,7 +112,7 @@ void Compare::ProcessBlock(std::size_t frames) noexcept
             values[j] = *readPointers[j];
             readPointers[j] += strides[j];
         }
-        std::sort(values.begin(), values.end());
+        std::sort(values, values + m);
 
         outMin.samples[i] = values[0];
         outMax.samples[i] = values[m - 1];

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "duredod4/duredod4.h"
 
@@ -35,7 +34,7 @@ public:
     OutputBuffer outDelta{this, "outDelta", 0.0f};
     LedOutputArray<3> outCompareLed{this, "outCompareLed"};
 
-    /** Reserves the per-block lists, so the block body never allocates. */
+    /** Every output may be computed for one sample and spread. */
     explicit Compare(float rate);
 
     void ProcessBlock(std::size_t frames) noexcept;
@@ -50,9 +49,6 @@ private:
     OutputBuffer* const spreadOrder[8] = {&outCompare[0], &outCompare[1], &outCompare[2], &outMin,
                                           &outLowMid,     &outHighMid,    &outMax,        &outDelta};
 
-    std::vector<const float*> readPointers;
-    std::vector<std::size_t> strides;
-    std::vector<float> values;
     float previousSingle = 0.0f;
 };
 
