@@ -44,7 +44,6 @@ struct ModulationSlot
     ModulationSlot& operator=(const ModulationSlot&) = delete;
 
     Module* producer = nullptr;     ///< module feeding the slot, null without a cable
-    std::uint64_t producerPort = 0; ///< io id of the producer's output
     std::int32_t sourceKind = kSourceNone;
     float amount = 1.0f;           ///< modulation depth; saved with the module
     float* amountSource = &amount; ///< amount read by the per-block gathering
@@ -88,7 +87,6 @@ struct VarInputDesc
     std::uint64_t slotCount = 4; ///< slots the gathering walks
     nd4::InputVar* port = nullptr;
     Module* producer = nullptr; ///< module whose output feeds the input itself
-    std::uint64_t producerPort = 0;
     std::int32_t sourceKind = kSourceNone;
     float value = 0.0f;          ///< own value: what the knob shows and what is saved
     float* valueSource = &value; ///< base value; the producer's output while a cable feeds the input
@@ -118,10 +116,8 @@ struct AudioInputDesc
     float defaultLevel = 0.0f; ///< sample 0 of the port's default source at declaration
     std::string displayName = "N/A";
     Module* producer = nullptr;
-    std::uint64_t producerPort = 0;
     std::int32_t sourceKind = kSourceNone;
     std::int32_t transition = 0;
-    float heldGain = 0.0f;
     nd4::OutputVar* cvSource = nullptr; ///< CV output feeding the input
     float heldValue = 0.0f;
     nd4::OutputBuffer* pendingBuffer = nullptr;
@@ -137,7 +133,6 @@ struct MidiInputDesc
 {
     nd4::InputMidi* port = nullptr;
     Module* producer = nullptr;
-    std::uint64_t producerPort = 0;
     std::string displayName = "N/A";
 };
 

@@ -170,7 +170,6 @@ public:
     static void SetProducer(Module*& field, Module* producer) noexcept;
 
 private:
-    void Construct();
     ModuleEntry* FindEntry(Module* module) const;
     ModuleEntry* FindLiveEntry(Module* module) const;
     /** Appends one operation and marks the queue pending. Caller holds the state mutex. */

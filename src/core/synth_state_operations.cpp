@@ -236,7 +236,6 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     if (op.modulationIndex == 0)
     {
         SetProducer(desc->producer, op.producer);
-        desc->producerPort = op.outputPort;
         desc->sourceKind = kind;
         desc->valueSource = value;
     }
@@ -244,7 +243,6 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     {
         ModulationSlot& slot = desc->slots[static_cast<std::size_t>(op.modulationIndex - 1)];
         SetProducer(slot.producer, op.producer);
-        slot.producerPort = op.outputPort;
         slot.sourceKind = kind;
         slot.source = value;
     }
@@ -267,7 +265,6 @@ void SynthState::ConnectCVToAudio(const Operation& op) noexcept
     if (out == nullptr)
         return;
     SetProducer(desc->producer, op.producer);
-    desc->producerPort = op.outputPort;
     desc->sourceKind = kSourceCVOutput;
     desc->cvSource = out->port;
     desc->transition = IsRunning() ? 1 : 2;
@@ -287,7 +284,6 @@ void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
         return;
     desc->port->SetSource(out->port);
     SetProducer(desc->producer, op.producer);
-    desc->producerPort = op.outputPort;
     desc->sourceKind = kSourceAudioOutput;
     desc->cvSource = nullptr;
     desc->pendingBuffer = nullptr;
@@ -308,7 +304,6 @@ void SynthState::ConnectMidi(const Operation& op) noexcept
         return;
     desc->port->source = out->port;
     SetProducer(desc->producer, op.producer);
-    desc->producerPort = op.outputPort;
 }
 
 void SynthState::DisconnectCV(const Operation& op) noexcept

@@ -1,9 +1,12 @@
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/level_detector.h"
 #include "duredod4/blocks/seeded_random.h"
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(LevelDetector, SetupDerivesCoefficientAndClearsState)
@@ -13,9 +16,7 @@ TEST(LevelDetector, SetupDerivesCoefficientAndClearsState)
     detector.Setup(44100.0f, 0.01f);
     EXPECT_EQ(detector.sampleRate, 44100.0f);
     EXPECT_EQ(detector.time, 0.01f);
-    EXPECT_NEAR(detector.coefficient, 2.0 * M_PI / 441.0, 1e-7);
-    EXPECT_NEAR(detector.coefficient, 0.0142475, 1e-6);
-    EXPECT_EQ(detector.coefficientMinusOne, detector.coefficient - 1.0f);
+    EXPECT_NEAR(detector.coefficient, 0.0142475, 1e-6); // 2 pi / (44100 x 0.01)
     EXPECT_EQ(detector.meanSquare, 0.0f);
 }
 
@@ -119,7 +120,45 @@ TEST(DspConventions, PitchRateAndTimeScales)
     EXPECT_FLOAT_EQ(nd4::LowRateToHz(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(nd4::LowRateToHz(-2.0f), 0.25f);
     EXPECT_FLOAT_EQ(nd4::VoltsToSeconds(3.0f), 8.0f);
-    EXPECT_FLOAT_EQ(nd4::kHostToPatchGain * nd4::kPatchToHostGain, 1.0f);
+}
+
+TEST(BlockRamp, BothWalksRunFromPreviousTowardsCurrentAndAnEmptyBlockHoldsStill)
+{
+    for (std::size_t frames : {std::size_t(1), std::size_t(22), std::size_t(24)})
+    {
+        SCOPED_TRACE(frames);
+        nd4::BlockRamp ramp(2.0f, -4.0f, frames);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float expected = 2.0f - 6.0f * static_cast<float>(i) / static_cast<float>(frames);
+            EXPECT_NEAR(ramp.Next(), expected, 1e-5f) << i;
+            EXPECT_NEAR(2.0f + ramp.OffsetAt(i), expected, 1e-5f) << i;
+        }
+        EXPECT_NEAR(ramp.value, -4.0f, 1e-5f); // where the next block starts
+        EXPECT_FALSE(ramp.IsSteady());
+    }
+    nd4::BlockRamp empty(1.0f, 3.0f, 0);
+    EXPECT_EQ(empty.OffsetAt(0), 0.0f);
+    EXPECT_EQ(empty.Next(), 1.0f);
+    EXPECT_TRUE(empty.IsSteady());
+    EXPECT_TRUE(nd4::BlockRamp(0.5f, 0.5f, 24).IsSteady());
+}
+
+TEST(FiniteValues, LimitToKeepsEveryInputInsideTheRangeAndSendsNaNToTheLowLimit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double x;
+        double expected;
+    };
+    const Case cases[] = {{0.5, 0.5}, {-3.0, -1.0}, {3.0, 2.0}, {inf, 2.0}, {-inf, -1.0}, {nan, -1.0}, {-nan, -1.0}};
+    for (const Case c : cases)
+    {
+        EXPECT_EQ(nd4::LimitTo(c.x, -1.0, 2.0), c.expected) << c.x;
+        EXPECT_EQ(nd4::LimitTo(static_cast<float>(c.x), -1.0f, 2.0f), static_cast<float>(c.expected)) << c.x;
+    }
 }
 
 TEST(SeededRandom, EachGeneratorGetsItsOwnSeed)

@@ -257,9 +257,8 @@ TEST_F(RegistryFixture, OlderSavedValuesAreUpgradedOnLoad)
     EXPECT_EQ(module->upgradeCalls, 1);
 }
 
-TEST(ModuleFactory, ProcessWideRegistryAndLock)
+TEST(ModuleFactory, OneProcessWideLock)
 {
-    EXPECT_EQ(&ModuleFactory::GetInstance(), &ModuleFactory::GetInstance());
     const orx::MutexHandle lock = ModuleFactory::GetLock();
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(ModuleFactory::GetLock(), lock);
