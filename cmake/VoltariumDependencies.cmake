@@ -18,6 +18,10 @@ find_package(benchmark REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
+# The dynamic loader's library as a target, since every link item of ours must name one.
+add_library(voltarium_dl INTERFACE IMPORTED)
+set_property(TARGET voltarium_dl PROPERTY IMPORTED_LIBNAME ${CMAKE_DL_LIBS})
+
 # ---------------------------------------------------------------------------------------------------------------
 # JUCE, compiled once into one static library that every target links.
 #

@@ -1,8 +1,8 @@
 # Test and benchmark targets.
 include(GoogleTest)
 
-# Sources named by SOURCES plus the .cpp files of SOURCES_GLOB. A folder whose sources are still being written
-# yields none, and its target is skipped rather than stopping the whole tree from configuring.
+# Sources named by SOURCES plus the .cpp files of SOURCES_GLOB. A binary without any is a configure error: a test
+# folder that compiled nothing would otherwise pass as green.
 macro(_voltarium_collect_sources out)
     set(${out} ${ARG_SOURCES})
     if(ARG_SOURCES_GLOB)
@@ -10,7 +10,7 @@ macro(_voltarium_collect_sources out)
         list(APPEND ${out} ${_globbed})
     endif()
     if(NOT ${out})
-        message(STATUS "${name} has no sources yet; skipped")
+        message(FATAL_ERROR "${name} has no sources: ${CMAKE_CURRENT_SOURCE_DIR} names none and holds no .cpp file")
     endif()
 endmacro()
 
@@ -19,9 +19,6 @@ endmacro()
 function(voltarium_add_test name)
     cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_GLOB" "SOURCES;LIBS" ${ARGN})
     _voltarium_collect_sources(sources)
-    if(NOT sources)
-        return()
-    endif()
     add_executable(${name} ${sources})
     voltarium_warnings(${name})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
@@ -37,9 +34,6 @@ endfunction()
 function(voltarium_add_bench name)
     cmake_parse_arguments(ARG "" "SOURCES_GLOB" "SOURCES;LIBS" ${ARGN})
     _voltarium_collect_sources(sources)
-    if(NOT sources)
-        return()
-    endif()
     add_executable(${name} ${sources})
     voltarium_warnings(${name})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
