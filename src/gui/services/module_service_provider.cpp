@@ -1,0 +1,188 @@
+#include "gui/services/module_service_provider.h"
+
+#include "gui/services/control_timer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace VoltariumGUI
+{
+
+ModuleServiceProvider::ModuleServiceProvider() : orx::UpdateGroup(false)
+{
+    juce::MessageManager::getInstance();
+    startTimer(kTickIntervalMs);
+}
+
+ModuleServiceProvider::~ModuleServiceProvider()
+{
+    stopTimer();
+}
+
+bool ModuleServiceProvider::MayChangeTimerList()
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->currentThreadHasLockedMessageManager();
+}
+
+void ModuleServiceProvider::AddControlTimer(ControlTimer* timer)
+{
+    if (timer == nullptr)
+    {
+        return;
+    }
+    const TimerChange change{timer, true};
+    if (MayChangeTimerList())
+    {
+        // Changes asked for earlier on other threads come first, so that the list ends as if in asking order.
+        ApplyPendingTimerChanges();
+        ApplyTimerChange(change);
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(_lock);
+    _pendingTimerChanges.push_back(change);
+}
+
+void ModuleServiceProvider::RemoveControlTimers(std::span<ControlTimer* const> timers)
+{
+    const bool mayChange = MayChangeTimerList();
+    if (mayChange)
+    {
+        // A registration still waiting must not come back after the removal and leave a dangling entry.
+        ApplyPendingTimerChanges();
+    }
+    for (ControlTimer* timer : timers)
+    {
+        const TimerChange change{timer, false};
+        if (mayChange)
+        {
+            ApplyTimerChange(change);
+        }
+        else
+        {
+            const std::lock_guard<std::mutex> hold(_lock);
+            _pendingTimerChanges.push_back(change);
+        }
+    }
+}
+
+void ModuleServiceProvider::ApplyTimerChange(const TimerChange& change)
+{
+    if (change.add)
+    {
+        _controlTimers.push_back(change.timer);
+        return;
+    }
+    const auto removed = std::remove(_controlTimers.begin(), _controlTimers.end(), change.timer);
+    if (removed != _controlTimers.end())
+    {
+        _controlTimers.erase(removed, _controlTimers.end());
+        ++_removals;
+    }
+}
+
+void ModuleServiceProvider::ApplyPendingTimerChanges()
+{
+    std::vector<TimerChange> pending;
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        pending.swap(_pendingTimerChanges);
+    }
+    for (const TimerChange& change : pending)
+    {
+        ApplyTimerChange(change);
+    }
+}
+
+void ModuleServiceProvider::RegisterModuleGUI(ModuleGUI* panel)
+{
+    ModuleGUIRegistered(panel);
+}
+
+void ModuleServiceProvider::PostTask(Task task, bool runNow)
+{
+    if (runNow && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        task();
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(_lock);
+    _tasks.push_back(std::move(task));
+}
+
+void ModuleServiceProvider::AddMouseListenerSafely(juce::Component* component, juce::MouseListener* listener,
+                                                   bool wantsEventsForAllNestedChildComponents)
+{
+    // The component may be gone by the next tick.
+    PostTask(
+        [target = juce::Component::SafePointer<juce::Component>(component), listener,
+         wantsEventsForAllNestedChildComponents] {
+            if (target != nullptr)
+            {
+                target->addMouseListener(listener, wantsEventsForAllNestedChildComponents);
+            }
+        },
+        true);
+}
+
+void ModuleServiceProvider::NotifyValueChanged(orx::UpdateGroupMember* sender, bool includeSender)
+{
+    _controlChanged = true;
+    orx::UpdateGroup::NotifyValueChanged(sender, includeSender);
+}
+
+void ModuleServiceProvider::timerCallback()
+{
+    const juce::WeakReference<ModuleServiceProvider> self(this);
+    ApplyPendingTimerChanges();
+    TickControlTimers();
+    // A tick may close the document that owns this provider.
+    if (self != nullptr)
+    {
+        RunQueuedTasks();
+    }
+}
+
+void ModuleServiceProvider::TickControlTimers()
+{
+    const juce::WeakReference<ModuleServiceProvider> self(this);
+    // Walks a copy: a tick may register or unregister controls, or destroy panels.
+    const std::vector<ControlTimer*> timers = _controlTimers;
+    const std::size_t removalsBefore = _removals;
+    for (ControlTimer* timer : timers)
+    {
+        if (self == nullptr)
+        {
+            return;
+        }
+        if (_removals != removalsBefore &&
+            std::find(_controlTimers.begin(), _controlTimers.end(), timer) == _controlTimers.end())
+        {
+            continue;
+        }
+        timer->ControlTimerTick();
+    }
+}
+
+void ModuleServiceProvider::RunQueuedTasks()
+{
+    const juce::WeakReference<ModuleServiceProvider> self(this);
+    // The queue is taken whole and run without the lock, so a task may post (it then runs at the next tick) and
+    // may wait for a thread that is posting to this provider.
+    std::vector<Task> tasks;
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        tasks.swap(_tasks);
+    }
+    for (Task& task : tasks)
+    {
+        // Tasks left when a task closed the provider are dropped, as if the provider had gone before the tick.
+        if (self == nullptr)
+        {
+            return;
+        }
+        task();
+    }
+}
+
+} // namespace VoltariumGUI
