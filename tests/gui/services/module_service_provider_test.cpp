@@ -209,9 +209,12 @@ TEST_F(ModuleServiceProviderTest, TicksSafelyWhileAnotherThreadRegistersAndUnreg
     RunTicks(provider, 6);
     stop = true;
     churn.join();
-    // Whatever the churn left is applied at the next tick; every timer is still a live object.
+    // Every registration was followed by its removal: once the last changes are applied, in the order they were
+    // asked for, none of the timers is left to tick.
     RunTicks(provider, 1);
-    SUCCEED() << ticks << " control ticks";
+    ticks = 0;
+    RunTicks(provider, 2);
+    EXPECT_EQ(ticks, 0);
 }
 
 TEST_F(ModuleServiceProviderTest, AnyControlValueChangeIsReportedOnceAndNotRelayed)
