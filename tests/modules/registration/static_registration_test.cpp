@@ -56,6 +56,9 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"VoltariumMidiInput", "_INTERNAL_", "_SPECIAL_"},
         {"MasterMidiToCV", "_INTERNAL_", nullptr},
         {"OnScreenSmallKeyboard", "_INTERNAL_", "_SPECIAL_"},
+        {"Delay2Ch", "Voltarium", "Signal Processors"},
+        {"Saturator2Ch", "Voltarium", "Shapers"},
+        {"Crusher2Ch", "Voltarium", "Shapers"},
     };
     return types;
 }

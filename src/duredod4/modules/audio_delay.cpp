@@ -1,0 +1,219 @@
+#include "duredod4/modules/audio_delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/trapezoidal_one_pole.h"
+
+namespace nd4
+{
+
+namespace
+{
+
+constexpr float kLowPassBypassFrom = 21000.0f;
+constexpr float kHighPassBypassUpTo = 15.1f;
+constexpr float kCutoffCeiling = 22000.0f;
+constexpr float kCutoffRateShare = 0.499f;
+constexpr float kGuard = 1e-22f;
+
+std::uint64_t PowerOfTwoAtLeast(std::uint64_t n) noexcept
+{
+    std::uint64_t length = 2;
+    while (length < n)
+    {
+        length <<= 1;
+    }
+    return length;
+}
+
+/** Weights of the three taps for a read p samples behind the newest tap (quadratic through the three). */
+struct TapWeights
+{
+    float w0;
+    float w1;
+    float w2;
+
+    static TapWeights For(float delay) noexcept
+    {
+        const float p = delay - std::floor(delay) + 0.5f;
+        return {(p - 1.0f) * (p - 2.0f) * 0.5f, -p * (p - 2.0f), p * (p - 1.0f) * 0.5f};
+    }
+};
+
+} // namespace
+
+template <int MaxSeconds, std::size_t Channels>
+AudioDelay<MaxSeconds, Channels>::AudioDelay(float rate) : Base(rate)
+{
+    PrepareForSampleRate();
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::PrepareForSampleRate()
+{
+    const double wanted = std::ceil(static_cast<double>(MaxSeconds) * static_cast<double>(this->sampleRate));
+    const double limited = wanted > 2.0 ? std::min(wanted, static_cast<double>(kMaxLineLength)) : 2.0;
+    _length = PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+    _mask = _length - 1;
+    for (std::vector<float>& line : _lines)
+    {
+        line.assign(_length, 0.0f);
+        line.shrink_to_fit();
+    }
+    _stamps.assign(_length, 0);
+    _stamps.shrink_to_fit();
+    _generation = 0;
+    _write = 0;
+}
+
+template <int MaxSeconds, std::size_t Channels>
+float AudioDelay<MaxSeconds, Channels>::DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept
+{
+    float d = seconds * this->sampleRate;
+    if (compensate)
+    {
+        d -= static_cast<float>(frames);
+    }
+    // One block at least, so the read never meets this block's writes; a NaN takes the shortest delay.
+    const float shortest = static_cast<float>(frames);
+    const float longest = _length > kTapSpan ? static_cast<float>(_length - kTapSpan) : 0.0f;
+    return LimitTo(d, shortest, longest > shortest ? longest : shortest);
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::UpdateStage(Stage& stage, float cutoffHz) const noexcept
+{
+    const float ceiling = std::min(kCutoffCeiling, kCutoffRateShare * this->sampleRate);
+    stage.cutoff = LimitTo(cutoffHz, 0.0f, ceiling);
+    stage.gain = TrapezoidalOnePole::Gain(stage.cutoff, this->sampleRate);
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
+{
+    const float timePrevious = std::exp2(inDelayTime.PreviousFirstReadAware());
+    const float timeCurrent = std::exp2(inDelayTime.Read());
+    const bool compensate = inFeedbackCompensation.Read() >= kGateThreshold;
+    const bool clear =
+        inClearJack.Read() >= kGateThreshold || inClearSwitch.Read() >= kGateThreshold || this->resetPending;
+
+    const float feedbackStart = LimitTo(inFeedbackAmount.PreviousFirstReadAware() * 0.1f, 0.0f, 1.0f);
+    const float feedbackEnd = LimitTo(inFeedbackAmount.Read() * 0.1f, 0.0f, 1.0f);
+
+    outClearLed.Update(clear ? kTriggerPulse : 0.0f);
+    outFeedbackCompensationLed.Update(compensate ? kTriggerPulse : 0.0f);
+
+    const bool lowPassChanged =
+        inLowPassCutoff.IsFirstRead() || !SameValue(inLowPassCutoff.Peek(), inLowPassCutoff.PreviousPlain());
+    const bool highPassChanged =
+        inHighPassCutoff.IsFirstRead() || !SameValue(inHighPassCutoff.Peek(), inHighPassCutoff.PreviousPlain());
+    const float lowPassHz = kMiddleCHz * std::exp2(inLowPassCutoff.Read());
+    const float highPassHz = kMiddleCHz * std::exp2(inHighPassCutoff.Read());
+    if (lowPassChanged)
+    {
+        UpdateStage(_lowPass, lowPassHz);
+    }
+    if (highPassChanged)
+    {
+        UpdateStage(_highPass, highPassHz);
+    }
+
+    if (frames == 0)
+    {
+        return;
+    }
+
+    const float delayStart = DelayFrames(this->resetPending ? timeCurrent : timePrevious, frames, compensate);
+    const float delayEnd = DelayFrames(timeCurrent, frames, compensate);
+
+    if (this->resetPending)
+    {
+        this->resetPending = false;
+        _write = static_cast<std::uint64_t>(std::ceil(delayEnd)) & _mask;
+        UpdateStage(_lowPass, lowPassHz);
+        UpdateStage(_highPass, highPassHz);
+    }
+    if (clear)
+    {
+        ++_generation;
+    }
+
+    const float feedbackStep = (feedbackEnd - feedbackStart) / static_cast<float>(frames);
+    const bool lowPassOn = lowPassHz < kLowPassBypassFrom;
+    const bool highPassOn = highPassHz > kHighPassBypassUpTo;
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        ProcessChannel(c, frames, delayStart, delayEnd, feedbackStart, feedbackStep, lowPassOn, highPassOn);
+    }
+
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        _stamps[(_write + j) & _mask] = _generation;
+    }
+    _write = (_write + frames) & _mask;
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t frames, float delayStart,
+                                                      float delayEnd, float feedbackStart, float feedbackStep,
+                                                      bool lowPassOn, bool highPassOn) noexcept
+{
+    const float* x = inSignal[c].Samples();
+    const float* f = inFeedbackSignal[c].IsAudioConnected() ? inFeedbackSignal[c].Samples() : _feedback[c];
+    float* out = outDelayedSignal[c].samples;
+    float* const line = _lines[c].data();
+    const std::uint32_t* const stamps = _stamps.data();
+    const std::uint32_t generation = _generation;
+    const std::uint64_t mask = _mask;
+    const std::uint64_t write = _write;
+    const std::uint64_t length = _length;
+
+    const bool steady = delayStart == delayEnd;
+    const float delayStep = (delayEnd - delayStart) / static_cast<float>(frames);
+    std::uint64_t back = static_cast<std::uint64_t>(delayEnd);
+    TapWeights weights = TapWeights::For(delayEnd);
+
+    const float lowGain = _lowPass.gain;
+    const float highGain = _highPass.gain;
+    float lowState = _lowPass.state[c];
+    float highState = _highPass.state[c];
+    float feedback = feedbackStart;
+
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        if (!steady)
+        {
+            const float d = delayStart + static_cast<float>(j) * delayStep;
+            back = static_cast<std::uint64_t>(d);
+            weights = TapWeights::For(d);
+        }
+        const std::uint64_t i0 = (write + j + length - back) & mask;
+        const std::uint64_t i1 = (i0 - 1) & mask;
+        const std::uint64_t i2 = (i0 - 2) & mask;
+        const float s0 = stamps[i0] == generation ? line[i0] : 0.0f;
+        const float s1 = stamps[i1] == generation ? line[i1] : 0.0f;
+        const float s2 = stamps[i2] == generation ? line[i2] : 0.0f;
+
+        line[(write + j) & mask] = Limit(x[j]);
+        line[(write + length - frames + j) & mask] += Limit(feedback * f[j]);
+
+        const float y = s0 * weights.w0 + s1 * weights.w1 + s2 * weights.w2;
+        const float low = TrapezoidalOnePole::LowPass(y + kGuard, lowGain, lowState);
+        const float a = lowPassOn ? low : y;
+        const float u = a + kGuard;
+        const float high = u - TrapezoidalOnePole::LowPass(u, highGain, highState);
+        out[j] = highPassOn ? high : a;
+        feedback += feedbackStep;
+    }
+    _lowPass.state[c] = lowState;
+    _highPass.state[c] = highState;
+    outDelayedSignal[c].MarkWritten();
+    std::copy(out, out + frames, _feedback[c]);
+}
+
+template class AudioDelay<20, 2>;
+
+} // namespace nd4

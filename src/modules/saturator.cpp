@@ -1,0 +1,48 @@
+// The "Saturator2Ch" module over nd4::Saturator<2>: a stereo waveshaper with optional four-times oversampling.
+
+#include "core/module.h"
+#include "core/module_registration.h"
+#include "duredod4/modules/saturator.h"
+
+namespace VoltariumModules
+{
+
+class Saturator : public Voltarium::ModuleWrapper<nd4::Saturator<2>>
+{
+public:
+    explicit Saturator(Voltarium::SynthState& owner) : ModuleWrapper<nd4::Saturator<2>>(owner) {}
+
+    void FillIO() override
+    {
+        nd4::Saturator<2>& dsp = GetDSP();
+        DeclareSelector("Shape", dsp.inShape, {0.0f, 1.0f, 2.0f});
+        DeclareSquareLawKnob("In Gain 1", dsp.inInputGain[0], 0.0f, 20.0f, 5.0f);
+        DeclareSquareLawKnob("In Gain 2", dsp.inInputGain[1], 0.0f, 20.0f, 5.0f);
+        DeclareKnob("Saturation", dsp.inSaturationGain, 0.0f, 9.965784f, 0.0f); // gain 1 .. 1000
+        DeclareSquareLawKnob("Out Gain", dsp.inOutputGain, 0.0f, 20.0f, 5.0f);
+        DeclareKnob("Bias", dsp.inBias, -10.0f, 10.0f, 0.0f);
+        DeclareKnob("Mix", dsp.inMix, 0.0f, 10.0f, 10.0f);
+        DeclareTwoPositionSwitch("HQ", dsp.inHighQuality);
+        DeclareLed("HQ", dsp.outHighQualityLed);
+        DeclareLed("Effect 1", dsp.outEffectLed[0]);
+        DeclareLed("Effect 2", dsp.outEffectLed[1]);
+        DeclareLedArray("Shape", dsp.outShapeLed);
+        DeclareStereoAudioInput("In", dsp.inAudio);
+        DeclareStereoAudioOutput("Out", dsp.outAudio);
+        SetupMultiChannel(dsp.inAudio[0], dsp.inAudio[1]);
+        SetupMultiChannel(dsp.outAudio[0], dsp.outAudio[1]);
+        dsp.SetMonoSpread(true);
+    }
+};
+
+namespace
+{
+
+const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<Saturator>, "Saturator2Ch", "Saturator", "Saturator",
+                               "Voltarium", {"Shapers"}, 1);
+});
+
+} // namespace
+
+} // namespace VoltariumModules
