@@ -43,8 +43,8 @@ namespace
 {
 
 const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
-    factory.RegisterModuleType(&Voltarium::CreateModuleObject<AudioDelay<2>>, "Delay2Ch", "Delay", "Delay",
-                               "Voltarium", {"Signal Processors"}, 1);
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<AudioDelay<2>>, "Delay2Ch", "Delay", "Delay", "Voltarium",
+                               {"Signal Processors"}, 1);
 });
 
 } // namespace

@@ -35,8 +35,8 @@ namespace
 {
 
 const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
-    factory.RegisterModuleType(&Voltarium::CreateModuleObject<Crusher>, "Crusher2Ch", "Crusher", "Crusher",
-                               "Voltarium", {"Shapers"}, 1);
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<Crusher>, "Crusher2Ch", "Crusher", "Crusher", "Voltarium",
+                               {"Shapers"}, 1);
 });
 
 } // namespace

@@ -47,7 +47,7 @@ public:
     AudioOutputArray<Channels> outDelayedSignal{this, "outDelayedSignal"};
     InputVar inDelayTime{this, "inDelayTime", 0.0f};
     InputVar inFeedbackAmount{this, "inFeedbackAmount", 0.0f};
-    InputVar inLowPassCutoff{this, "inLowPassCutoff", 6.393856f};    ///< 22000 Hz: bypassed
+    InputVar inLowPassCutoff{this, "inLowPassCutoff", 6.393856f};     ///< 22000 Hz: bypassed
     InputVar inHighPassCutoff{this, "inHighPassCutoff", -4.1244693f}; ///< 15 Hz: bypassed
     InputVar inFeedbackCompensation{this, "inFeedbackCompensation", 0.0f};
     InputVar inClearJack{this, "inClearJack", 0.0f};

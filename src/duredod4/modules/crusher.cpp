@@ -46,8 +46,7 @@ template <std::size_t Channels>
 void Crusher<Channels>::ProcessBlock(std::size_t frames) noexcept
 {
     const float rate = this->sampleRate;
-    const bool acChanged =
-        inACCoupling.IsFirstRead() || !SameValue(inACCoupling.Peek(), inACCoupling.PreviousPlain());
+    const bool acChanged = inACCoupling.IsFirstRead() || !SameValue(inACCoupling.Peek(), inACCoupling.PreviousPlain());
     if (acChanged)
     {
         const float k = 1.5707964f / rate; // 0.5 Hz

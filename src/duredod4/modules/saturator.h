@@ -19,7 +19,7 @@ namespace nd4
     - "inOutputGain" / 5 on the wet path; "inMix" / 10 (0..1) blends wet over dry. Gains, drive, bias and mix
       ramp across the block.
     - "inHighQuality" at 2 or more: the shaper runs between a four-times polyphase interpolator and decimator;
-      the output is then 6.75 frames late, dry path included.
+      the output is then 6 frames late, dry path included.
     - LEDs: per channel, lit in a block in which the signal reached the curve's working region; the curve in use;
       high quality on.
     - With the mono-spread flag set, a single connected input feeds both outputs.

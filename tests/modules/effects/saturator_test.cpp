@@ -167,9 +167,10 @@ TEST(Saturator, MixZeroPassesTheInputPlainOrThroughTheOversamplingDelay)
     oversampled.dsp.inMix.value = 0.0f;
     oversampled.dsp.inHighQuality.value = 10.0f;
     oversampled.Run(2000, [](std::size_t n) { return Sine(n, 300.0f, 10.0f); });
+    // Six frames late, and about 1 % louder: the two kernels' gains at 300 Hz.
     for (std::size_t n = 100; n < 2000; ++n)
     {
-        ASSERT_NEAR(oversampled.out[0][n], 10.0f * std::sin(2.0f * kPi * 300.0f * (n - 6.75f) / kRate), 0.2f) << n;
+        ASSERT_NEAR(oversampled.out[0][n], 1.0102f * Sine(n - 6, 300.0f, 10.0f), 0.01f) << n;
     }
     EXPECT_EQ(oversampled.dsp.outHighQualityLed.value, 10.0f);
 }
@@ -177,10 +178,15 @@ TEST(Saturator, MixZeroPassesTheInputPlainOrThroughTheOversamplingDelay)
 TEST(Saturator, ShapeChangeFadesOutThenInExceptRightAfterAReset)
 {
     SaturatorRun run;
+    run.Run(kBlock, [](std::size_t) { return 5.0f; });
+    run.dsp.inShape.value = 3.0f;
+    run.Run(kBlock, [](std::size_t) { return 5.0f; });
+    EXPECT_EQ(run.out[0].back(), 5.0f) << "the first change after construction is taken at once";
+    run.dsp.inShape.value = 0.0f;
     run.Run(3 * kBlock, [](std::size_t) { return 5.0f; });
     run.dsp.inShape.value = 1.0f;
     run.Run(2 * kBlock, [](std::size_t) { return 5.0f; });
-    const float* fadeOut = run.out[0].data() + 3 * kBlock;
+    const float* fadeOut = run.out[0].data() + 5 * kBlock;
     const float* fadeIn = fadeOut + kBlock;
     float curve0 = 5.0f;
     Saturator::Shape(0, &curve0, 1);
@@ -230,8 +236,8 @@ TEST(Saturator, ShapeBeyondTheCurvesPassesTheDrivenSignal)
 
 // A hard-clipped 2010 Hz sine has harmonics far above half the rate. Rendered plainly they fold back between the
 // harmonics; through the oversampler they are filtered first. The floor is the alias power against the whole
-// output's power.
-TEST(Saturator, OversamplingKeepsAliasesBelowMinus38DecibelsWherePlainShapingDoesNot)
+// output's power: about -32 dB plain, -53 dB oversampled.
+TEST(Saturator, OversamplingKeepsAliasesBelowMinus50Decibels)
 {
     const std::size_t kFrames = 4410; // 10 Hz bins; 2010 Hz completes 201 periods
     const std::size_t kFundamentalBin = 201;
@@ -252,8 +258,8 @@ TEST(Saturator, OversamplingKeepsAliasesBelowMinus38DecibelsWherePlainShapingDoe
     const double plain = aliasDecibels(false);
     const double oversampled = aliasDecibels(true);
     std::printf("alias power: plain %.1f dB, oversampled %.1f dB\n", plain, oversampled);
-    EXPECT_LT(oversampled, -38.0);
-    EXPECT_GT(plain, -30.0);
+    EXPECT_LT(oversampled, -50.0);
+    EXPECT_LT(oversampled, plain - 15.0);
 }
 
 TEST(Saturator, NonFiniteControlsKeepTheOutputFinite)

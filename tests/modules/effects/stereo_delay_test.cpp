@@ -50,8 +50,7 @@ struct DelayRun
             right.buffer.silentPrefix = 0;
             dsp.Process(kBlock);
             outLeft.insert(outLeft.end(), dsp.outDelayedSignal[0].samples, dsp.outDelayedSignal[0].samples + kBlock);
-            outRight.insert(outRight.end(), dsp.outDelayedSignal[1].samples,
-                            dsp.outDelayedSignal[1].samples + kBlock);
+            outRight.insert(outRight.end(), dsp.outDelayedSignal[1].samples, dsp.outDelayedSignal[1].samples + kBlock);
         }
     }
 
@@ -136,8 +135,8 @@ TEST(StereoDelay, WritesPassTheSoftLimiter)
         float in;
         float out;
     };
-    for (const Case& c : {Case{25.0f, 25.0f}, Case{30.0f, 30.0f}, Case{40.0f, 35.0f}, Case{-40.0f, -35.0f},
-                          Case{1e6f, 40.0f}})
+    for (const Case& c :
+         {Case{25.0f, 25.0f}, Case{30.0f, 30.0f}, Case{40.0f, 35.0f}, Case{-40.0f, -35.0f}, Case{1e6f, 40.0f}})
     {
         SCOPED_TRACE(c.in);
         EXPECT_NEAR(Delay::Limit(c.in), c.out, 1e-3f);
@@ -178,30 +177,30 @@ TEST(StereoDelay, ConnectedFeedbackReturnReplacesTheInternalLoop)
 
 TEST(StereoDelay, FilterStagesAreBypassedAtTheirEnds)
 {
+    auto echo = [](float lowPassHz, float highPassHz) {
+        DelayRun run;
+        run.dsp.inDelayTime.value = -6.0f;
+        run.dsp.inLowPassCutoff.value = std::log2(lowPassHz / 261.62558f);
+        run.dsp.inHighPassCutoff.value = std::log2(highPassHz / 261.62558f);
+        run.Impulse(1000);
+        return run.outLeft;
+    };
+    const std::vector<float> unfiltered = echo(22000.0f, 15.0f);
     struct Case
     {
         float lowPassHz;
         float highPassHz;
         bool filtered;
     };
-    const float kUnfiltered[3] = {0.375f, 0.75f, -0.125f};
-    for (const Case& c : {Case{22000.0f, 15.0f, false}, Case{20999.0f, 15.0f, true}, Case{22000.0f, 15.2f, true}})
+    for (const Case& c : {Case{21500.0f, 15.0f, false}, Case{20999.0f, 15.0f, true}, Case{22000.0f, 15.05f, false},
+                          Case{22000.0f, 15.2f, true}})
     {
         SCOPED_TRACE(c.lowPassHz);
         SCOPED_TRACE(c.highPassHz);
-        DelayRun run;
-        run.dsp.inDelayTime.value = -6.0f;
-        run.dsp.inLowPassCutoff.value = std::log2(c.lowPassHz / 261.62558f);
-        run.dsp.inHighPassCutoff.value = std::log2(c.highPassHz / 261.62558f);
-        run.Impulse(1000);
-        const std::size_t first = Nonzero(run.outLeft).front();
-        bool same = true;
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            same = same && std::fabs(run.outLeft[first + k] - kUnfiltered[k]) < 1e-6f;
-        }
-        EXPECT_EQ(!same, c.filtered);
+        EXPECT_EQ(echo(c.lowPassHz, c.highPassHz) != unfiltered, c.filtered);
     }
+    // The unfiltered echo is the interpolated impulse alone.
+    EXPECT_EQ(Nonzero(unfiltered).size(), 3u);
 }
 
 TEST(StereoDelay, NonFiniteControlsKeepTheOutputFinite)

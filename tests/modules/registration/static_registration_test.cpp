@@ -59,6 +59,8 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"Delay2Ch", "Voltarium", "Signal Processors"},
         {"Saturator2Ch", "Voltarium", "Shapers"},
         {"Crusher2Ch", "Voltarium", "Shapers"},
+        {"VorrelFilter2Ch", "Voltarium", "Filters"},
+        {"LPG", "Voltarium", "VCAs"},
     };
     return types;
 }

@@ -1,0 +1,49 @@
+// The "VorrelFilter2Ch" module over nd4::MultiChannelVorrelFilter<2>: a stereo resonator bank voiced by one of six
+// modelled objects.
+
+#include "core/module.h"
+#include "core/module_registration.h"
+#include "duredod4/modules/multi_channel_vorrel_filter.h"
+
+namespace VoltariumModules
+{
+
+class VorrelFilter2ChModule : public Voltarium::ModuleWrapper<nd4::MultiChannelVorrelFilter<2>>
+{
+public:
+    explicit VorrelFilter2ChModule(Voltarium::SynthState& owner)
+        : ModuleWrapper<nd4::MultiChannelVorrelFilter<2>>(owner)
+    {}
+
+    void FillIO() override
+    {
+        nd4::MultiChannelVorrelFilter<2>& dsp = GetDSP();
+        DeclareKnob("Cutoff", dsp.inCutoff, -4.0f, 6.0f, 0.0f); // 16.35 Hz .. 16744 Hz
+        DeclareKnob("Q", dsp.inQ, 1.0f, 13.0f, dsp.inQ.value);
+        DeclareKnob("Object", dsp.inResonator, 0.0f, 10.0f, 6.0f);
+        DeclareKnob("Out Gain", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f); // gain 0.1 .. 10
+        DeclareCVInput("Pitch", dsp.inModularPitch);
+        DeclareAudioInput("In1", dsp.channels[0].inAudio);
+        DeclareAudioInput("In2", dsp.channels[1].inAudio);
+        DeclareAudioOutput("Out1", dsp.channels[0].outAudio);
+        DeclareAudioOutput("Out2", dsp.channels[1].outAudio);
+        // Patches of the single-channel filter connect to the first channel.
+        DeclareRenamedIO("inAudio", "inAudio1");
+        DeclareRenamedIO("outAudio", "outAudio1");
+        SetupMultiChannel(dsp.channels[0].inAudio, dsp.channels[1].inAudio);
+        SetupMultiChannel(dsp.channels[0].outAudio, dsp.channels[1].outAudio);
+        dsp.SetMonoCopy(true);
+    }
+};
+
+namespace
+{
+
+const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleType(&Voltarium::CreateModuleObject<VorrelFilter2ChModule>, "VorrelFilter2Ch",
+                               "Vorrel Filter", "Vorrel Filter", "Voltarium", {"Filters"}, 1);
+});
+
+} // namespace
+
+} // namespace VoltariumModules
