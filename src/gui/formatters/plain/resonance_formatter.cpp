@@ -1,0 +1,15 @@
+#include "gui/formatters/plain/resonance_formatter.h"
+
+#include "gui/formatters/number_format.h"
+
+#include <cmath>
+
+namespace VoltariumGUI
+{
+
+std::string ResonanceFormatter::Format(double value, double /*position*/) const
+{
+    return FormatSignificantDigits(static_cast<double>(std::exp2(static_cast<float>(value))), 3, 3);
+}
+
+} // namespace VoltariumGUI
