@@ -2,6 +2,7 @@
 
 #include "gui/formatters/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,11 +54,11 @@ std::string Frame(const std::string& body, double deviation)
 
 std::string FormatNoteName(double volts, bool tuningArrows, bool cents)
 {
-    double t = volts * 12.0 + 60.5;
-    if (!(std::fabs(t) < kNoteLimit))
+    if (std::isnan(volts))
     {
-        t = std::isnan(t) ? 60.5 : std::copysign(kNoteLimit, t);
+        return {};
     }
+    const double t = std::clamp(volts * 12.0 + 60.5, -kNoteLimit, kNoteLimit);
     // Truncation is rounding to the nearest note for t >= 0; f is the place within the note plus 50 cents.
     const double whole = std::trunc(t);
     const long long note = static_cast<long long>(whole);

@@ -57,11 +57,11 @@ double MirroredThroughSegments(const Segment (&segments)[N], double x)
 // The antilog tapers have no centre, so a bipolar range cannot use them.
 bool RefusesBipolar(int taper, bool bipolar)
 {
-    if (!bipolar || (taper != Antilog1 && taper != Antilog2 && taper != Antilog3))
+    if (!bipolar || (taper != KnobTaper::Antilog1 && taper != KnobTaper::Antilog2 && taper != KnobTaper::Antilog3))
     {
         return false;
     }
-    std::fprintf(stderr, "Antilog%d potentiometer can't be bipolar\n", taper - Antilog1 + 1);
+    std::fprintf(stderr, "Antilog%d potentiometer can't be bipolar\n", taper - KnobTaper::Antilog1 + 1);
     return true;
 }
 
@@ -75,7 +75,7 @@ double ShapeTravel(int taper, bool bipolar, double x)
     }
     switch (taper)
     {
-    case Square:
+    case KnobTaper::Square:
         if (!bipolar)
         {
             return x * x;
@@ -85,15 +85,15 @@ double ShapeTravel(int taper, bool bipolar, double x)
             return 0.5 + 0.5 * (2.0 * x - 1.0) * (2.0 * x - 1.0);
         }
         return 0.5 - 0.5 * (1.0 - 2.0 * x) * (1.0 - 2.0 * x);
-    case Antilog1:
+    case KnobTaper::Antilog1:
         return x <= 0.8 ? x * 1.1715116279069768 : x * 0.3139534883720924 + 0.6860465116279075;
-    case Antilog2:
+    case KnobTaper::Antilog2:
         return x * (2.0 - x);
-    case Antilog3:
+    case KnobTaper::Antilog3:
         return 1.1428571428571428 - 1.1428571428571428 / ((x + 1.0) * (x + 1.0) * (x + 1.0));
-    case SCurve:
+    case KnobTaper::SCurve:
         return x <= 0.5 ? 2.0 * x * x : 1.0 - 2.0 * (x - 1.0) * (x - 1.0);
-    case Attenuverter:
+    case KnobTaper::Attenuverter:
         return MirroredThroughSegments(kAttenuverterForward, x);
     default:
         return x;
@@ -108,7 +108,7 @@ double UnshapeTravel(int taper, bool bipolar, double c)
     }
     switch (taper)
     {
-    case Square:
+    case KnobTaper::Square:
         if (!bipolar)
         {
             return std::sqrt(c);
@@ -118,15 +118,15 @@ double UnshapeTravel(int taper, bool bipolar, double c)
             return 0.5 + 0.5 * std::sqrt(2.0 * c - 1.0);
         }
         return 0.5 - 0.5 * std::sqrt(1.0 - 2.0 * c);
-    case Antilog1:
+    case KnobTaper::Antilog1:
         return c > 0.9372093023255815 ? c * 3.1851851851851913 - 2.1851851851851913 : c * 0.8535980148883374;
-    case Antilog2:
+    case KnobTaper::Antilog2:
         return 1.0 - std::sqrt(std::fmax(0.0, 1.0 - c));
-    case Antilog3:
+    case KnobTaper::Antilog3:
         return std::cbrt(8.0 / (8.0 - 7.0 * c)) - 1.0;
-    case SCurve:
+    case KnobTaper::SCurve:
         return c <= 0.5 ? std::sqrt(0.5 * c) : 1.0 - std::sqrt(0.5 - 0.5 * c);
-    case Attenuverter:
+    case KnobTaper::Attenuverter:
         return MirroredThroughSegments(kAttenuverterInverse, c);
     default:
         return c;

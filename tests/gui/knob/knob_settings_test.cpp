@@ -35,7 +35,8 @@ TEST(KnobSettings, ANewRangeKeepsThePositionAndANewTaperKeepsTheValue)
     EXPECT_DOUBLE_EQ(knob.GetPosition(), 0.4);
     EXPECT_DOUBLE_EQ(knob.GetValue(), -1.0);
 
-    for (const int taper : {Square, SCurve, Attenuverter, Linear, Attenuverter, Square})
+    for (const int taper : {KnobTaper::Square, KnobTaper::SCurve, KnobTaper::Attenuverter, KnobTaper::Linear,
+                            KnobTaper::Attenuverter, KnobTaper::Square})
     {
         knob.SetTaper(taper);
         EXPECT_NEAR(knob.GetValue(), -1.0, 1e-12) << "taper " << taper;

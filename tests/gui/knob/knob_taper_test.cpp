@@ -23,27 +23,27 @@ struct ForwardCase
 TEST(KnobTaper, MapsPositionsOntoTheRange)
 {
     const ForwardCase cases[] = {
-        {Linear, -5.0, 5.0, 0.25, -2.5},
-        {Square, -5.0, 5.0, 0.5, 0.0},
-        {Square, -5.0, 5.0, 0.75, 1.25},
-        {Square, -5.0, 5.0, 0.25, -1.25},
-        {Square, 0.0, 10.0, 0.75, 5.625},
-        {Antilog1, 0.0, 1.0, 0.5, 0.5857558139534884},
-        {Antilog1, 0.0, 1.0, 0.8, 0.9372093023255814},
-        {Antilog1, 0.0, 1.0, 1.0, 1.0},
-        {Antilog2, 0.0, 10.0, 0.5, 7.5},
-        {Antilog3, 0.0, 1.0, 1.0, 1.0},
-        {Antilog3, 0.0, 7.0, 0.5, 8.0 * (1.0 - 1.0 / 3.375)},
-        {SCurve, 0.0, 1.0, 0.25, 0.125},
-        {SCurve, 0.0, 1.0, 0.75, 0.875},
-        {SCurve, -5.0, 5.0, 0.5, 0.0},
-        {Attenuverter, -5.0, 5.0, 0.5, 0.0},
-        {Attenuverter, -5.0, 5.0, 0.55, 0.005}, // a tenth of the travel around the centre: a thousandth
-        {Attenuverter, -5.0, 5.0, 0.45, -0.005},
-        {Attenuverter, -5.0, 5.0, 0.595, 0.05},
-        {Attenuverter, -5.0, 5.0, 0.91, 3.2},
-        {Attenuverter, -5.0, 5.0, 1.0, 5.0},
-        {Attenuverter, 0.0, 5.0, 0.5, 2.5},
+        {KnobTaper::Linear, -5.0, 5.0, 0.25, -2.5},
+        {KnobTaper::Square, -5.0, 5.0, 0.5, 0.0},
+        {KnobTaper::Square, -5.0, 5.0, 0.75, 1.25},
+        {KnobTaper::Square, -5.0, 5.0, 0.25, -1.25},
+        {KnobTaper::Square, 0.0, 10.0, 0.75, 5.625},
+        {KnobTaper::Antilog1, 0.0, 1.0, 0.5, 0.5857558139534884},
+        {KnobTaper::Antilog1, 0.0, 1.0, 0.8, 0.9372093023255814},
+        {KnobTaper::Antilog1, 0.0, 1.0, 1.0, 1.0},
+        {KnobTaper::Antilog2, 0.0, 10.0, 0.5, 7.5},
+        {KnobTaper::Antilog3, 0.0, 1.0, 1.0, 1.0},
+        {KnobTaper::Antilog3, 0.0, 7.0, 0.5, 8.0 * (1.0 - 1.0 / 3.375)},
+        {KnobTaper::SCurve, 0.0, 1.0, 0.25, 0.125},
+        {KnobTaper::SCurve, 0.0, 1.0, 0.75, 0.875},
+        {KnobTaper::SCurve, -5.0, 5.0, 0.5, 0.0},
+        {KnobTaper::Attenuverter, -5.0, 5.0, 0.5, 0.0},
+        {KnobTaper::Attenuverter, -5.0, 5.0, 0.55, 0.005}, // a tenth of the travel around the centre: a thousandth
+        {KnobTaper::Attenuverter, -5.0, 5.0, 0.45, -0.005},
+        {KnobTaper::Attenuverter, -5.0, 5.0, 0.595, 0.05},
+        {KnobTaper::Attenuverter, -5.0, 5.0, 0.91, 3.2},
+        {KnobTaper::Attenuverter, -5.0, 5.0, 1.0, 5.0},
+        {KnobTaper::Attenuverter, 0.0, 5.0, 0.5, 2.5},
         {99, 0.0, 10.0, 0.3, 3.0}, // an unknown taper is linear
     };
     for (const auto& c : cases)
@@ -61,7 +61,7 @@ TEST(KnobTaper, InverseFindsThePositionBackOnEveryTaper)
     const std::pair<double, double> ranges[] = {{0.0, 10.0}, {-5.0, 5.0}, {-10.0, 0.0}, {5.0, -5.0}, {1.0, 3.0}};
     const double positions[] = {0.0, 0.02, 0.05, 0.1, 0.3, 0.45, 0.5, 0.55, 0.7, 0.8, 0.85, 0.95, 1.0};
     testing::internal::CaptureStderr(); // antilog tapers on bipolar ranges complain; checked elsewhere
-    for (int taper = Linear; taper <= Attenuverter; ++taper)
+    for (int taper = KnobTaper::Linear; taper <= KnobTaper::Attenuverter; ++taper)
     {
         for (const auto& [first, second] : ranges)
         {
@@ -81,7 +81,7 @@ TEST(KnobTaper, InverseFindsThePositionBackOnEveryTaper)
 
 TEST(KnobTaper, AntilogTapersRefuseBipolarRangesAtEveryConversion)
 {
-    for (int taper = Antilog1; taper <= Antilog3; ++taper)
+    for (int taper = KnobTaper::Antilog1; taper <= KnobTaper::Antilog3; ++taper)
     {
         TestKnob knob;
         knob.SetRange(-5.0, 5.0);
@@ -89,7 +89,7 @@ TEST(KnobTaper, AntilogTapersRefuseBipolarRangesAtEveryConversion)
         knob.SetTaper(taper); // finding the position under the new taper is one conversion
         const double value = knob.PositionToValue(0.75);
         const std::string message =
-            "Antilog" + std::to_string(taper - Antilog1 + 1) + " potentiometer can't be bipolar\n";
+            "Antilog" + std::to_string(taper - KnobTaper::Antilog1 + 1) + " potentiometer can't be bipolar\n";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), message + message);
         EXPECT_DOUBLE_EQ(value, 2.5);
     }
@@ -98,7 +98,8 @@ TEST(KnobTaper, AntilogTapersRefuseBipolarRangesAtEveryConversion)
 TEST(KnobTaper, ValuesOutsideTheRangeLandAtItsEnds)
 {
     // Linked knobs are pushed past their ends; the square root of the inverse must not see a negative number.
-    for (const int taper : {Square, SCurve, Antilog2, Antilog3, Attenuverter})
+    for (const int taper :
+         {KnobTaper::Square, KnobTaper::SCurve, KnobTaper::Antilog2, KnobTaper::Antilog3, KnobTaper::Attenuverter})
     {
         TestKnob knob;
         knob.SetRange(0.0, 10.0);
