@@ -1,11 +1,14 @@
 #include "gui/bubble/bubble_font.h"
 
+#include "gui/bubble/value_bubble.h"
+#include "lua_host/data_files/font_factory.h"
+
 namespace VoltariumGUI
 {
 
 juce::Font GetBubbleFont()
 {
-    return juce::Font("Roboto", 10.0f, juce::Font::bold);
+    return *FontFactory::GetFont(ValueBubble::kFontFile, ValueBubble::kFontHeight, 0);
 }
 
 } // namespace VoltariumGUI

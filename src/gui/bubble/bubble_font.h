@@ -5,7 +5,7 @@
 namespace VoltariumGUI
 {
 
-/** The font of the value bubble's text: the product's bold face at 10 points. */
+/** The font of the value bubble's text, from the product's font folder. */
 juce::Font GetBubbleFont();
 
 } // namespace VoltariumGUI

@@ -35,6 +35,8 @@ public:
     void ShowNextTo(juce::Component* target);
 
     const std::string& GetText() const noexcept { return _text; }
+    /** The framework's default font until the bubble is first shown. */
+    const juce::Font& GetFont() const noexcept { return _font; }
 
     void getContentSize(int& width, int& height) override;
     void paintContent(juce::Graphics& g, int width, int height) override;

@@ -1,6 +1,8 @@
 #include "gui/bubble/bubble_parent.h"
 #include "gui/bubble/value_bubble.h"
 #include "gui/formatters/shared_formatters.h"
+#include "lua_host/data_files/font_factory.h"
+#include "support/temp_data_folder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,9 +26,20 @@ int DigitWidths(const juce::Font& font, float characters)
     return static_cast<int>(characters * digit + 0.5f) + 8;
 }
 
+const char* const kRobotoBold = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf";
+
+// The product's font folder, holding the bubble's face.
 struct ValueBubbleTest : testing::Test
 {
+    void SetUp() override
+    {
+        ASSERT_TRUE(juce::File(kRobotoBold).copyFileTo(fonts.Root().getChildFile(ValueBubble::kFontFile)))
+            << "needs the Debian package fonts-roboto-unhinted";
+        FontFactory::SetFontPath(fonts.Path());
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
+    voltarium::testing::TempDataFolder fonts;
 };
 
 TEST_F(ValueBubbleTest, SizesItselfForItsWidestLine)
@@ -118,7 +131,7 @@ public:
     {
         g.fillAll(juce::Colour(0xff3a3d42));
         g.setColour(juce::Colour(0xffc9ccd1));
-        g.setFont(juce::Font("Roboto", 11.0f, juce::Font::bold));
+        g.setFont(*FontFactory::GetFont(ValueBubble::kFontFile, 11.0f, 0));
         g.drawText("LEVEL", knobArea.withY(knobArea.getBottom() + 6).withHeight(14), juce::Justification::centred);
     }
     juce::Rectangle<int> knobArea;
@@ -175,6 +188,7 @@ TEST_F(ValueBubbleTest, DrawsADarkBubbleWithLightTextBesideTheKnob)
     const float scale = 3.0f;
     const juce::Image shot = ShootPanelWithBubble(panel, knob, bubble, "value_bubble.png", scale);
     ASSERT_EQ(bubble.getParentComponent(), &panel);
+    EXPECT_EQ(bubble.GetFont().getTypefaceName(), "Roboto");
 
     // The body is the bubble's dark fill, and the text is drawn on it in the light colour.
     const juce::Rectangle<int> content = bubble.getBounds().reduced(15);
