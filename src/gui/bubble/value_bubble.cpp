@@ -5,6 +5,7 @@
 #include "gui/formatters/value_formatter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace VoltariumGUI
 {
