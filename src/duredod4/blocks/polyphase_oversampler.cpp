@@ -23,6 +23,27 @@ constexpr float UpTap(std::size_t i) noexcept
     return i < 14 ? kUpHalf[i] : kUpHalf[27 - i];
 }
 
+/** The up kernel by phase: kUpPhases[p][m] = h[4m + p]. */
+struct UpPhases
+{
+    float taps[4][7];
+};
+
+constexpr UpPhases MakeUpPhases() noexcept
+{
+    UpPhases phases{};
+    for (std::size_t p = 0; p < 4; ++p)
+    {
+        for (std::size_t m = 0; m < 7; ++m)
+        {
+            phases.taps[p][m] = UpTap(4 * m + p);
+        }
+    }
+    return phases;
+}
+
+constexpr UpPhases kUpPhases = MakeUpPhases();
+
 } // namespace
 
 void PolyphaseOversampler::Upsample(const float* in, std::size_t frames, float* up) noexcept
@@ -37,10 +58,11 @@ void PolyphaseOversampler::Upsample(const float* in, std::size_t frames, float* 
         const float* newest = run + kInputHistory + n; // newest[-m] is x[n - m] times four
         for (std::size_t p = 0; p < kFactor; ++p)
         {
+            const float* taps = kUpPhases.taps[p];
             float sum = 0.0f;
             for (std::size_t m = 0; m <= kInputHistory; ++m)
             {
-                sum += UpTap(kFactor * m + p) * newest[-static_cast<std::ptrdiff_t>(m)];
+                sum += taps[m] * newest[-static_cast<std::ptrdiff_t>(m)];
             }
             up[kFactor * n + p] = sum;
         }

@@ -5,7 +5,6 @@
 
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
-#include "duredod4/blocks/trapezoidal_one_pole.h"
 
 namespace nd4
 {
@@ -36,9 +35,10 @@ struct TapWeights
     float w1;
     float w2;
 
-    static TapWeights For(float delay) noexcept
+    /** `whole` is the delay's whole frames (the delay is positive). */
+    static TapWeights For(float delay, float whole) noexcept
     {
-        const float p = delay - std::floor(delay) + 0.5f;
+        const float p = delay - whole + 0.5f;
         return {(p - 1.0f) * (p - 2.0f) * 0.5f, -p * (p - 2.0f), p * (p - 1.0f) * 0.5f};
     }
 };
@@ -88,7 +88,7 @@ void AudioDelay<MaxSeconds, Channels>::UpdateStage(Stage& stage, float cutoffHz)
 {
     const float ceiling = std::min(kCutoffCeiling, kCutoffRateShare * this->sampleRate);
     stage.cutoff = LimitTo(cutoffHz, 0.0f, ceiling);
-    stage.gain = TrapezoidalOnePole::Gain(stage.cutoff, this->sampleRate);
+    stage.section = TrapezoidalOnePole::For(stage.cutoff, this->sampleRate);
 }
 
 template <int MaxSeconds, std::size_t Channels>
@@ -173,11 +173,12 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t
 
     const bool steady = delayStart == delayEnd;
     const float delayStep = (delayEnd - delayStart) / static_cast<float>(frames);
-    std::uint64_t back = static_cast<std::uint64_t>(delayEnd);
-    TapWeights weights = TapWeights::For(delayEnd);
+    // Delays are whole frames plus a fraction, far below 2^63: a signed conversion truncates them.
+    std::uint64_t back = static_cast<std::uint64_t>(static_cast<std::int64_t>(delayEnd));
+    TapWeights weights = TapWeights::For(delayEnd, static_cast<float>(back));
 
-    const float lowGain = _lowPass.gain;
-    const float highGain = _highPass.gain;
+    const TrapezoidalOnePole lowPass = _lowPass.section;
+    const TrapezoidalOnePole highPass = _highPass.section;
     float lowState = _lowPass.state[c];
     float highState = _highPass.state[c];
     float feedback = feedbackStart;
@@ -187,8 +188,9 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t
         if (!steady)
         {
             const float d = delayStart + static_cast<float>(j) * delayStep;
-            back = static_cast<std::uint64_t>(d);
-            weights = TapWeights::For(d);
+            const std::int64_t whole = static_cast<std::int64_t>(d);
+            back = static_cast<std::uint64_t>(whole);
+            weights = TapWeights::For(d, static_cast<float>(whole));
         }
         const std::uint64_t i0 = (write + j + length - back) & mask;
         const std::uint64_t i1 = (i0 - 1) & mask;
@@ -201,10 +203,10 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t
         line[(write + length - frames + j) & mask] += Limit(feedback * f[j]);
 
         const float y = s0 * weights.w0 + s1 * weights.w1 + s2 * weights.w2;
-        const float low = TrapezoidalOnePole::LowPass(y + kGuard, lowGain, lowState);
+        const float low = lowPass.LowPass(y + kGuard, lowState);
         const float a = lowPassOn ? low : y;
         const float u = a + kGuard;
-        const float high = u - TrapezoidalOnePole::LowPass(u, highGain, highState);
+        const float high = u - highPass.LowPass(u, highState);
         out[j] = highPassOn ? high : a;
         feedback += feedbackStep;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "duredod4/blocks/soft_limiter.h"
+#include "duredod4/blocks/trapezoidal_one_pole.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -72,10 +73,10 @@ public:
 private:
     static constexpr SoftLimiter kWriteLimiter{100.0f, 20.0f, 40.0f, 100.0f, -20.0f, -40.0f, 30.0f, -30.0f};
 
-    /** A one-pole stage's coefficient and the cutoff it was made for. */
+    /** A one-pole stage's section and the cutoff it was made for. */
     struct Stage
     {
-        float gain = 0.0f;
+        TrapezoidalOnePole section;
         float cutoff = 0.0f;
         float state[Channels] = {};
     };

@@ -146,7 +146,8 @@ bool Crusher<Channels>::ProcessChannel(std::size_t c, std::size_t frames, const 
         {
             over |= std::fabs(x) > kWindow;
             const float o = std::fabs(x) < s.deadZone ? 0.5f : 0.1f * x + 0.5f;
-            const float code = std::floor(LimitTo(o, 0.0f, 1.0f) * s.levels);
+            // Non-negative, so truncation is the floor.
+            const float code = static_cast<float>(static_cast<int>(LimitTo(o, 0.0f, 1.0f) * s.levels));
             x = std::clamp(code * codeStep - kWindow, -kWindow, kWindow);
         }
         float y = x + s.bias;

@@ -5,7 +5,6 @@
 
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
-#include "duredod4/blocks/trapezoidal_one_pole.h"
 
 namespace nd4
 {
@@ -51,8 +50,7 @@ float LevelFactor(float level) noexcept
 } // namespace
 
 LPG::LPG(float rate)
-    : Module<LPG>(rate), _channels{{LampResistorCell(FirstCell()), kFirstCapacitance},
-                                   {LampResistorCell(SecondCell()), kSecondCapacitance}}
+    : Module<LPG>(rate), _channels{{FirstCell(), kFirstCapacitance}, {SecondCell(), kSecondCapacitance}}
 {
     PrepareForSampleRate();
 }
@@ -86,13 +84,12 @@ void LPG::UpdateChannel(Channel& channel, float drive, float blockRate) noexcept
     channel.cell.Step(drive, blockRate);
     const float rc = channel.cell.Resistance() * channel.capacitance;
     channel.cutoff = std::min({0.499f * sampleRate, 22000.0f, kOneOverTwoPi / rc});
-    channel.gain = TrapezoidalOnePole::Gain(channel.cutoff, sampleRate);
+    channel.lowPass = TrapezoidalOnePole::For(channel.cutoff, sampleRate);
 }
 
 float LPG::Filter(Channel& channel, float x) const noexcept
 {
-    const float y =
-        TrapezoidalOnePole::LowPass(std::clamp(x, -kInputLimit, kInputLimit) + kGuard, channel.gain, channel.state);
+    const float y = channel.lowPass.LowPass(std::clamp(x, -kInputLimit, kInputLimit) + kGuard, channel.state);
     const float out = (y - channel.blockerIn) * _blockerA0 - channel.blockerOut * _blockerB1 + kGuard;
     channel.blockerOut = out;
     channel.blockerIn = y;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "duredod4/blocks/lamp_resistor_cell.h"
+#include "duredod4/blocks/trapezoidal_one_pole.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -58,10 +59,14 @@ public:
 private:
     struct Channel
     {
+        Channel(const LampResistorCell::Parameters& parameters, float capacitanceFarads) noexcept
+            : cell(parameters), capacitance(capacitanceFarads)
+        {}
+
         LampResistorCell cell;
         float capacitance;
         float cutoff = 0.0f;
-        float gain = 0.0f; ///< 2 tan(pi fc / rate)
+        TrapezoidalOnePole lowPass;
         float state = 0.0f;
         float blockerIn = 0.0f;
         float blockerOut = 0.0f;

@@ -42,7 +42,9 @@ inline float SoftCurve(float s, float a) noexcept
 template <std::size_t Channels>
 bool Saturator<Channels>::Shape(int curve, float* samples, std::size_t count) noexcept
 {
-    bool reached = false;
+    // The working region is judged from the block's extremes, which keeps each loop free of branches.
+    float highest = 0.0f;
+    float lowest = 0.0f;
     switch (curve)
     {
     case 0:
@@ -50,31 +52,33 @@ bool Saturator<Channels>::Shape(int curve, float* samples, std::size_t count) no
         {
             const float s = samples[k];
             const float a = std::fabs(0.1f * s);
-            reached |= a > 0.5f;
+            highest = std::max(highest, a);
             samples[k] = SoftCurve(s, a);
         }
-        break;
+        return highest > 0.5f;
     case 1:
         for (std::size_t k = 0; k < count; ++k)
         {
             const float s = samples[k];
-            reached |= s > 10.0f || s < -10.0f;
+            highest = std::max(highest, s);
+            lowest = std::min(lowest, s);
             samples[k] = std::clamp(s, -10.0f, 10.0f);
         }
-        break;
+        return highest > 10.0f || lowest < -10.0f;
     case 2:
         for (std::size_t k = 0; k < count; ++k)
         {
             const float s = samples[k];
             const float v = 0.1f * s;
-            reached |= v >= 0.5f || v < -1.0f;
-            samples[k] = v > 0.0f ? SoftCurve(s, v) : (v >= -1.0f ? s : -10.0f);
+            highest = std::max(highest, v);
+            lowest = std::min(lowest, v);
+            const float soft = SoftCurve(s, std::fabs(v));
+            samples[k] = v > 0.0f ? soft : (v >= -1.0f ? s : -10.0f);
         }
-        break;
+        return highest >= 0.5f || lowest < -1.0f;
     default:
-        break;
+        return false;
     }
-    return reached;
 }
 
 template <std::size_t Channels>

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 
@@ -24,6 +28,64 @@ constexpr float kExponentLimit = 24.0f;
 float FiniteWithin(float x, float lo, float hi) noexcept
 {
     return std::isfinite(x) ? std::clamp(x, lo, hi) : lo;
+}
+
+/** The band-pass state limiter: straight within +-5, then 25 / (0 - b) +- 10, tending to +-10. Beyond 5 the bent
+    curve lies below the straight line and within 5 it is held at 5, so the smaller of the two is the limited
+    magnitude, without a branch. */
+inline float LimitState(float b) noexcept
+{
+    const float magnitude = std::fabs(b);
+    const float bent = 10.0f - 25.0f / std::max(magnitude, 5.0f);
+    return std::copysign(std::min(magnitude, bent), b);
+}
+
+/** One frame of 16 band-passes (four groups of four lanes): updates their states and gains and returns the sum
+    of their weighted outputs. */
+inline float BandPassFrame(float input, const float* vg, const float* u, const float* twoG, float* s1, float* s2,
+                           float* gain, const float* gainStep) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_set1_ps(input);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 knee = _mm_set1_ps(5.0f);
+    const __m128 ceiling = _mm_set1_ps(10.0f);
+    const __m128 numerator = _mm_set1_ps(25.0f);
+    const __m128 guard = _mm_set1_ps(kGuard);
+    __m128 sum = _mm_setzero_ps();
+    for (std::size_t j = 0; j < 16; j += 4)
+    {
+        const __m128 state1 = _mm_load_ps(s1 + j);
+        const __m128 state2 = _mm_load_ps(s2 + j);
+        const __m128 h =
+            _mm_mul_ps(_mm_load_ps(vg + j), _mm_sub_ps(x, _mm_add_ps(_mm_mul_ps(_mm_load_ps(u + j), state1), state2)));
+        const __m128 y = _mm_add_ps(state1, h);
+        // The limiter: min(|y|, 10 - 25 / max(|y|, 5)) with the sign of y; a NaN state comes back as 5.
+        const __m128 magnitude = _mm_andnot_ps(signBit, y);
+        const __m128 bent = _mm_sub_ps(ceiling, _mm_div_ps(numerator, _mm_max_ps(magnitude, knee)));
+        const __m128 b = _mm_or_ps(_mm_min_ps(magnitude, bent), _mm_and_ps(signBit, y));
+        _mm_store_ps(s1 + j, _mm_add_ps(h, b));
+        _mm_store_ps(s2 + j, _mm_add_ps(_mm_add_ps(state2, guard), _mm_mul_ps(_mm_load_ps(twoG + j), b)));
+        const __m128 g = _mm_load_ps(gain + j);
+        sum = _mm_add_ps(sum, _mm_mul_ps(b, g));
+        _mm_store_ps(gain + j, _mm_add_ps(g, _mm_load_ps(gainStep + j)));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sum);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#else
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < 16; ++j)
+    {
+        const float h = vg[j] * (input - (u[j] * s1[j] + s2[j]));
+        const float b = LimitState(s1[j] + h);
+        s1[j] = h + b;
+        s2[j] = s2[j] + kGuard + twoG[j] * b;
+        sum += b * gain[j];
+        gain[j] += gainStep[j];
+    }
+    return sum;
+#endif
 }
 
 float Exp2Limited(float exponent) noexcept
@@ -131,6 +193,41 @@ void VorrelFilter::UpdateBands(float baseHz, float resonance, const Ratios& rati
     }
 }
 
+void VorrelFilter::RunBandPasses(const Gains& gains, std::size_t frames, float* out) noexcept
+{
+    // The band-passes run side by side, frame by frame: each band's recursion is serial, the bands are not.
+    constexpr std::size_t kCount = kBands - 1;
+    static_assert(kCount == 16);
+    alignas(16) float vg[kCount];
+    alignas(16) float u[kCount];
+    alignas(16) float twoG[kCount];
+    alignas(16) float s1[kCount];
+    alignas(16) float s2[kCount];
+    alignas(16) float gain[kCount];
+    alignas(16) float gainStep[kCount];
+    const float steps = static_cast<float>(frames);
+    for (std::size_t j = 0; j < kCount; ++j)
+    {
+        const Band& band = _bands[j + 1];
+        vg[j] = band.v * band.g;
+        u[j] = band.u;
+        twoG[j] = 2.0f * band.g;
+        s1[j] = band.s1;
+        s2[j] = band.s2;
+        gain[j] = _gains[j + 1];
+        gainStep[j] = (gains[j + 1] - _gains[j + 1]) / steps;
+    }
+    for (std::size_t n = 0; n < frames; ++n)
+    {
+        out[n] += BandPassFrame(_input[n], vg, u, twoG, s1, s2, gain, gainStep);
+    }
+    for (std::size_t j = 0; j < kCount; ++j)
+    {
+        _bands[j + 1].s1 = s1[j];
+        _bands[j + 1].s2 = s2[j];
+    }
+}
+
 void VorrelFilter::ProcessBlock(std::size_t frames) noexcept
 {
     const bool reset = resetPending;
@@ -180,13 +277,14 @@ void VorrelFilter::ProcessBlock(std::size_t frames) noexcept
     {
         // Band 0: the low-pass output.
         Band& band = _bands[0];
+        const float vg = band.v * band.g;
         const float gainStep = (gains[0] - _gains[0]) / steps;
         float s1 = band.s1;
         float s2 = band.s2;
         for (std::size_t n = 0; n < frames; ++n)
         {
-            const float h = band.v * band.g * (_input[n] - (band.u * s1 + s2));
-            const float b = kStateLimiter.Apply(s1 + h);
+            const float h = vg * (_input[n] - (band.u * s1 + s2));
+            const float b = LimitState(s1 + h);
             s1 = h + b;
             const float l = s2 + kGuard + band.g * b;
             s2 = band.g * b + l;
@@ -195,25 +293,7 @@ void VorrelFilter::ProcessBlock(std::size_t frames) noexcept
         band.s1 = s1;
         band.s2 = s2;
     }
-    for (std::size_t j = 1; j < kBands; ++j)
-    {
-        // Bands 1 to 16: the band-pass outputs.
-        Band& band = _bands[j];
-        const float gainStep = (gains[j] - _gains[j]) / steps;
-        const float twoG = 2.0f * band.g;
-        float s1 = band.s1;
-        float s2 = band.s2;
-        for (std::size_t n = 0; n < frames; ++n)
-        {
-            const float h = band.v * band.g * (_input[n] - (band.u * s1 + s2));
-            const float b = kStateLimiter.Apply(s1 + h);
-            s1 = h + b;
-            s2 = s2 + kGuard + twoG * b;
-            out[n] += b * (_gains[j] + static_cast<float>(n) * gainStep);
-        }
-        band.s1 = s1;
-        band.s2 = s2;
-    }
+    RunBandPasses(gains, frames, out);
     _gains = gains;
 
     const float outputStep = (outputEnd - outputStart) / steps;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 
-#include "duredod4/blocks/soft_limiter.h"
 #include "duredod4/duredod4.h"
 #include "duredod4/modules/vorrel_resonator_data.h"
 
@@ -72,11 +71,10 @@ public:
     const Band& band(std::size_t j) const noexcept { return _bands[j]; }
     const Gains& gains() const noexcept { return _gains; }
 
-    /** The band-pass state limiter. */
-    static constexpr SoftLimiter kStateLimiter = SoftLimiter::Smooth(5.0f);
-
 private:
     void UpdateBands(float baseHz, float resonance, const Ratios& ratios) noexcept;
+    /** Adds the band-passes' outputs, their gains ramping to `gains`, to `out`. */
+    void RunBandPasses(const Gains& gains, std::size_t frames, float* out) noexcept;
 
     std::array<Band, kBands> _bands{};
     Gains _gains{};
