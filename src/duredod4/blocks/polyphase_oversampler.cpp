@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace nd4
 {
 
@@ -23,26 +27,44 @@ constexpr float UpTap(std::size_t i) noexcept
     return i < 14 ? kUpHalf[i] : kUpHalf[27 - i];
 }
 
-/** The up kernel by phase: kUpPhases[p][m] = h[4m + p]. */
-struct UpPhases
+/** The up kernel by delay: kUpByDelay.taps[m][p] = h[4m + p], so one input frame scales one row of four. */
+struct UpByDelay
 {
-    float taps[4][7];
+    alignas(16) float taps[7][4];
 };
 
-constexpr UpPhases MakeUpPhases() noexcept
+constexpr UpByDelay MakeUpByDelay() noexcept
 {
-    UpPhases phases{};
-    for (std::size_t p = 0; p < 4; ++p)
+    UpByDelay kernel{};
+    for (std::size_t m = 0; m < 7; ++m)
     {
-        for (std::size_t m = 0; m < 7; ++m)
+        for (std::size_t p = 0; p < 4; ++p)
         {
-            phases.taps[p][m] = UpTap(4 * m + p);
+            kernel.taps[m][p] = UpTap(4 * m + p);
         }
     }
-    return phases;
+    return kernel;
 }
 
-constexpr UpPhases kUpPhases = MakeUpPhases();
+constexpr UpByDelay kUpByDelay = MakeUpByDelay();
+
+/** The whole down kernel, oldest frame first (it is symmetric). */
+struct DownFull
+{
+    alignas(16) float taps[28];
+};
+
+constexpr DownFull MakeDownFull() noexcept
+{
+    DownFull kernel{};
+    for (std::size_t i = 0; i < 28; ++i)
+    {
+        kernel.taps[i] = i < 14 ? kDownHalf[i] : kDownHalf[27 - i];
+    }
+    return kernel;
+}
+
+constexpr DownFull kDownFull = MakeDownFull();
 
 } // namespace
 
@@ -56,16 +78,25 @@ void PolyphaseOversampler::Upsample(const float* in, std::size_t frames, float* 
     for (std::size_t n = 0; n < frames; ++n)
     {
         const float* newest = run + kInputHistory + n; // newest[-m] is x[n - m] times four
+#if defined(__SSE2__)
+        __m128 sum = _mm_setzero_ps();
+        for (std::size_t m = 0; m <= kInputHistory; ++m)
+        {
+            const __m128 x = _mm_set1_ps(newest[-static_cast<std::ptrdiff_t>(m)]);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(kUpByDelay.taps[m]), x));
+        }
+        _mm_storeu_ps(up + kFactor * n, sum);
+#else
         for (std::size_t p = 0; p < kFactor; ++p)
         {
-            const float* taps = kUpPhases.taps[p];
             float sum = 0.0f;
             for (std::size_t m = 0; m <= kInputHistory; ++m)
             {
-                sum += taps[m] * newest[-static_cast<std::ptrdiff_t>(m)];
+                sum += kUpByDelay.taps[m][p] * newest[-static_cast<std::ptrdiff_t>(m)];
             }
             up[kFactor * n + p] = sum;
         }
+#endif
     }
     std::copy(run + frames, run + frames + kInputHistory, run);
 }
@@ -77,14 +108,25 @@ void PolyphaseOversampler::Downsample(const float* up, std::size_t frames, float
     std::copy(up, up + count, run + kOutputHistory);
     for (std::size_t n = 0; n < frames; ++n)
     {
-        // The window's newest frame is run[kTaps - 1 + 4n], its oldest run[4n]; mirrored taps share a weight.
+        // The window runs from run[4n] (oldest) to run[4n + 27] (newest).
         const float* oldest = run + kFactor * n;
+#if defined(__SSE2__)
+        __m128 sum = _mm_setzero_ps();
+        for (std::size_t i = 0; i < kTaps; i += 4)
+        {
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(kDownFull.taps + i), _mm_loadu_ps(oldest + i)));
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, sum);
+        out[n] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#else
         float sum = 0.0f;
         for (std::size_t i = 0; i < kTaps / 2; ++i)
         {
             sum += kDownHalf[i] * (oldest[kTaps - 1 - i] + oldest[i]);
         }
         out[n] = sum;
+#endif
     }
     std::copy(run + count, run + count + kOutputHistory, run);
 }

@@ -10,8 +10,8 @@ namespace nd4
     Up: each input frame gives four frames, u[4n + p] = 4 x sum over m = 0..6 of h[4m + p] x x[n - m] (the
     polyphase form: seven products per oversampled frame). Down: each group of four oversampled frames gives one
     frame, the sum over i = 0..27 of d[i] x W[i] with W[0] the newest frame (the mirrored taps are added first:
-    fourteen products). Together they delay the signal by 6 frames (27 oversampled frames, less the three
-    by which each output leads its group) and pass low frequencies about 1 % louder.
+    fourteen products; the vector path takes all 28 four at a time). Together they delay the signal by 6 frames (27
+   oversampled frames, less the three by which each output leads its group) and pass low frequencies about 1 % louder.
 
     The state is 30 floats: the last six inputs (stored times four) and the last 24 oversampled frames. Both
     filters run over one contiguous run of history and block, so no sample is shifted per frame. */

@@ -47,15 +47,30 @@ bool Saturator<Channels>::Shape(int curve, float* samples, std::size_t count) no
     float lowest = 0.0f;
     switch (curve)
     {
-    case 0:
-        for (std::size_t k = 0; k < count; ++k)
+    case 0: {
+        // Four lanes at a time, each keeping its own extreme, so the loop body vectorizes.
+        float lanes[4] = {};
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            for (std::size_t l = 0; l < 4; ++l)
+            {
+                const float s = samples[k + l];
+                const float a = std::fabs(0.1f * s);
+                lanes[l] = std::max(lanes[l], a);
+                samples[k + l] = SoftCurve(s, a);
+            }
+        }
+        for (; k < count; ++k)
         {
             const float s = samples[k];
             const float a = std::fabs(0.1f * s);
             highest = std::max(highest, a);
             samples[k] = SoftCurve(s, a);
         }
+        highest = std::max({highest, lanes[0], lanes[1], lanes[2], lanes[3]});
         return highest > 0.5f;
+    }
     case 1:
         for (std::size_t k = 0; k < count; ++k)
         {
