@@ -61,6 +61,8 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"Crusher2Ch", "Voltarium", "Shapers"},
         {"VorrelFilter2Ch", "Voltarium", "Filters"},
         {"LPG", "Voltarium", "VCAs"},
+        {"LadderFilter2Ch", "Voltarium", "Filters"},
+        {"SVF2Ch", "Voltarium", "Filters"},
     };
     return types;
 }
