@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 
@@ -53,18 +54,6 @@ float FoldSlope(float z) noexcept
 float Control(float v, float lo, float hi) noexcept
 {
     return LimitTo(NumberOr(v, 0.0f), lo, hi);
-}
-
-/** Start, step and end of a value moved linearly across a block. */
-struct Ramp
-{
-    float value;
-    float step;
-};
-
-Ramp MakeRamp(float start, float end, std::size_t frames) noexcept
-{
-    return {start, frames > 0 ? (end - start) / static_cast<float>(frames) : 0.0f};
 }
 
 /** Advances the noise generator; the result stays below 1e-5. */
@@ -229,9 +218,9 @@ void LadderFilter::ProcessBlock(std::size_t frames) noexcept
         LimitTo(kFeedbackLimitAtZeroVolts - kFeedbackLimitPerVolt * c, kHighFeedbackLimit, kLowFeedbackLimit);
     const float k = k0 < kLimit ? k0 : kLimit;
 
-    Ramp slope = MakeRamp(slopeStart, slopeEnd, frames);
-    Ramp gain = MakeRamp(gainStart, gainEnd, frames);
-    Ramp drive = MakeRamp(driveStart, driveEnd, frames);
+    BlockRamp slope(slopeStart, slopeEnd, frames);
+    BlockRamp gain(gainStart, gainEnd, frames);
+    BlockRamp drive(driveStart, driveEnd, frames);
     // The loop works on local copies: the outputs live in this object too, and would otherwise force every state
     // through memory on each sample.
     LoopState state = loop;
@@ -250,10 +239,10 @@ void LadderFilter::ProcessBlock(std::size_t frames) noexcept
         }
         const float G = 0.5f * gi;
 
-        const float x = (in[i] * drive.value + NextNoise(noise)) / kVoltageScale;
+        const float x = (in[i] * drive.Next() + NextNoise(noise)) / kVoltageScale;
         const Stages y = Tick(state, x, k, G);
 
-        float z = slope.value;
+        float z = slope.Next();
         if (z < 0.0f || z > 3.0f)
         {
             z = FoldSlope(z);
@@ -272,7 +261,7 @@ void LadderFilter::ProcessBlock(std::size_t frames) noexcept
             o = y.y4 + (3.0f - z) * (y.y3 - y.y4);
         }
 
-        const float out = kVoltageScale * gain.value;
+        const float out = kVoltageScale * gain.Next();
         outAudio.samples[i] = out * o;
         outFilter24.samples[i] = out * state.estimate;
         outFilter18.samples[i] = out * y.y3;
@@ -281,10 +270,6 @@ void LadderFilter::ProcessBlock(std::size_t frames) noexcept
 
         const float magnitude = std::fabs(o);
         peak = magnitude > peak ? magnitude : peak;
-
-        drive.value += drive.step;
-        gain.value += gain.step;
-        slope.value += slope.step;
     }
     loop = state;
     noiseState = noise;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 
@@ -54,17 +55,6 @@ float Control(float v, float lo, float hi) noexcept
 float PoleAt(float hz, float rate) noexcept
 {
     return kPoleRateShare * rate >= hz ? std::exp(-kTwoPi * hz / rate) : 0.0f;
-}
-
-struct Ramp
-{
-    float value;
-    float step;
-};
-
-Ramp MakeRamp(float start, float end, std::size_t frames) noexcept
-{
-    return {start, frames > 0 ? (end - start) / static_cast<float>(frames) : 0.0f};
 }
 
 /** The factors of both sections' high-pass for one coefficient K and damping J: the first section's high-pass is
@@ -189,10 +179,11 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
         update = true;
     }
 
-    Ramp lphp = MakeRamp(Control(inLPHPMix.PreviousFirstReadAware(), -kMixLimit, kMixLimit),
-                         Control(inLPHPMix.Read(), -kMixLimit, kMixLimit), frames);
-    Ramp bpMix = MakeRamp(Control(inBPMix.PreviousFirstReadAware(), -kMixLimit, kMixLimit),
-                          Control(inBPMix.Read(), -kMixLimit, kMixLimit), frames);
+    // Each previous value is taken before its input is read.
+    const float lphpStart = Control(inLPHPMix.PreviousFirstReadAware(), -kMixLimit, kMixLimit);
+    BlockRamp lphp(lphpStart, Control(inLPHPMix.Read(), -kMixLimit, kMixLimit), frames);
+    const float bpMixStart = Control(inBPMix.PreviousFirstReadAware(), -kMixLimit, kMixLimit);
+    BlockRamp bpMix(bpMixStart, Control(inBPMix.Read(), -kMixLimit, kMixLimit), frames);
 
     const float c = Control(inCutoff.Read(), -kPitchLimit, kPitchLimit);
     float fc = PitchToHz(c);
@@ -200,8 +191,8 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
 
     const float selfModulation = Control(inSelfModulation.Read(), -kSelfModulationLimit, kSelfModulationLimit);
     const float fmAmount = LimitTo(0.1f * inFMAmount.Read(), 0.0f, kFMAmountLimit);
-    Ramp attenuator = MakeRamp(LimitTo(inAudioInAttenuator.PreviousFirstReadAware(), 0.0f, 10.0f),
-                               LimitTo(inAudioInAttenuator.Read(), 0.0f, 10.0f), frames);
+    const float attenuatorStart = LimitTo(inAudioInAttenuator.PreviousFirstReadAware(), 0.0f, 10.0f);
+    BlockRamp attenuator(attenuatorStart, LimitTo(inAudioInAttenuator.Read(), 0.0f, 10.0f), frames);
 
     const float qc = Control(inQ.Read(), kMinimumQ, kSelfOscillationQ);
     if (update)
@@ -233,7 +224,7 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
 
     float K = K0 < ceiling ? K0 : ceiling;
     SectionScales scales = ScalesFor(K, J);
-    const bool blendMoves = lphp.step != 0.0f || bpMix.step != 0.0f;
+    const bool blendMoves = !lphp.IsSteady() || !bpMix.IsSteady();
     Blend blend = BlendAt(lphp.value, bpMix.value);
     float H = 1.0f;
     float excess = 0.0f;
@@ -253,7 +244,7 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
         }
 
         // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-        float n = 0.1f * attenuator.value * in[i];
+        float n = 0.1f * attenuator.Next() * in[i];
         float o = 0.0f;
         if (!selfOscillating)
         {
@@ -310,9 +301,7 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
 
         if (blendMoves)
         {
-            blend = BlendAt(lphp.value, bpMix.value);
-            lphp.value += lphp.step;
-            bpMix.value += bpMix.step;
+            blend = BlendAt(lphp.Next(), bpMix.Next());
         }
         outAudio.samples[i] = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
         outLowpass.samples[i] = lp2;
@@ -323,7 +312,6 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
         s.previousLowpass = lp;
         s.previousBandpass = bp;
         s.energy = energyKeep * s.energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
-        attenuator.value += attenuator.step;
     }
     loop = s;
 

@@ -119,6 +119,30 @@ TEST(StateVariableFilter, MainOutputBlendsLowpassHighpassAndBandpass)
     }
 }
 
+TEST(StateVariableFilter, TheBlendMovesAcrossTheBlock)
+{
+    nd4::StateVariableFilter f(kRate);
+    f.inCutoff.value = kCutoffVolts;
+    f.inLPHPMix.value = 0.0f;
+    SineGains(f, f.inAudio, {}, 700.0, 3.0f, 0.05);
+
+    // From low-pass to high-pass: the first sample still has the previous blend, the last is nearly the new one.
+    f.inLPHPMix.value = 10.0f;
+    Source input(3.0f);
+    f.inAudio.SetSource(&input.buffer);
+    const std::size_t n = BlockLength(kRate);
+    f.Process(n);
+    EXPECT_NEAR(f.outAudio.samples[0], f.outNotch.samples[0] - f.outHighpass.samples[0], 1e-4f);
+    const float last = f.outAudio.samples[n - 1];
+    const float target = f.outHighpass.samples[n - 1];
+    EXPECT_NEAR(last, target, 0.2f * std::fabs(target) + 1e-3f);
+    f.Process(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        EXPECT_NEAR(f.outAudio.samples[i], f.outHighpass.samples[i], 1e-5f);
+    }
+}
+
 TEST(StateVariableFilter, TopOfTheQRangeOscillatesAtTheCutoffAndRegulatesItsLevel)
 {
     for (float rate : {22050.0f, 48000.0f, 192000.0f})
