@@ -25,6 +25,7 @@ constexpr float kFMDenormalGuard = 1e-22f;
 constexpr float kPitchLimit = 40.0f;
 /** Gain exponents (drive, output gain) in octaves. */
 constexpr float kGainExponentLimit = 20.0f;
+/** Far beyond any use: they only turn infinities into numbers, so ramps and products stay finite. */
 constexpr float kSlopeLimit = 1e30f;
 constexpr float kFMAmountLimit = 1e6f;
 constexpr float kFMSignalLimit = 1e6f;

@@ -27,6 +27,7 @@ constexpr float kPitchLimit = 40.0f;
 constexpr float kMinimumQ = -5.0f;
 constexpr float kSelfOscillationQ = 7.0f;
 constexpr float kSteepQ = 5.0f;
+/** Far beyond any use: they only turn infinities into numbers, so ramps and products stay finite. */
 constexpr float kMixLimit = 1e30f;
 constexpr float kFMAmountLimit = 1e6f;
 constexpr float kSelfModulationLimit = 1e6f;
