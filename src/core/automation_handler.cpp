@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/shared_value.h"
+
 namespace Voltarium
 {
 
@@ -63,14 +65,14 @@ void AutomationHandler::SetParameter(std::uint64_t index, float x) const noexcep
     const AutomationLink link = GetLink(index);
     if (link.value != nullptr)
     {
-        *link.value = NormalizedToValue(x, link.range);
+        StoreShared(*link.value, NormalizedToValue(x, link.range));
     }
 }
 
 float AutomationHandler::GetParameter(std::uint64_t index) const noexcept
 {
     const AutomationLink link = GetLink(index);
-    return link.value != nullptr ? ValueToNormalized(*link.value, link.range) : 0.0f;
+    return link.value != nullptr ? ValueToNormalized(LoadShared(*link.value), link.range) : 0.0f;
 }
 
 std::uint64_t AutomationHandler::GetParameterIndex(const float* value) const noexcept

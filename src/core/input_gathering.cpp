@@ -5,6 +5,7 @@
 
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
+#include "core/shared_value.h"
 #include "core/synth_state.h"
 #include "duredod4/ports/diagnostics.h"
 
@@ -37,7 +38,7 @@ void FillConstant(nd4::OutputBuffer& buffer, float value, std::size_t frames) no
 
 void VarInputDesc::Gather() noexcept
 {
-    const float wanted = *valueSource;
+    const float wanted = LoadShared(*valueSource);
     if (smooth)
     {
         SlewPerBlock(wanted, current, target, step, restart);
@@ -51,7 +52,7 @@ void VarInputDesc::Gather() noexcept
     float gathered = current;
 
     auto modulate = [&gathered](ModulationSlot& slot) {
-        SlewPerBlock(*slot.amountSource, slot.current, slot.target, slot.step, slot.restart);
+        SlewPerBlock(LoadShared(*slot.amountSource), slot.current, slot.target, slot.step, slot.restart);
         gathered += slot.current * kAmountScale * *slot.source;
     };
     if (slotCount >= slots.size())
@@ -71,7 +72,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
 {
     const std::size_t frames = state.GetBlockLength();
     const float g0 = current;
-    const float wanted = *attenuatorSource * kGainScale;
+    const float wanted = LoadShared(*attenuatorSource) * kGainScale;
     SlewPerBlock(wanted, current, target, step, restart);
     const float g1 = current;
     const float level = defaultLevel;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared_value.h"
 #include "duredod4/duredod4.h"
 
 namespace Voltarium
@@ -34,7 +35,11 @@ enum SourceKind : std::int32_t
 };
 
 /* The descriptions below hold pointers to their own fields (the unconnected state), so they are neither copied
-   nor moved: a module builds each one in place inside its table, whose elements never move. */
+   nor moved: a module builds each one in place inside its table, whose elements never move.
+
+   The user's values in them (a CV input's value, a slot's amount, an audio input's attenuator) are written by
+   the editing thread and host automation while the audio thread gathers: every access goes through LoadShared
+   and StoreShared. */
 
 /** One modulation input of a CV input: a cable scaled by an amount that the user sets. */
 struct ModulationSlot
@@ -112,21 +117,26 @@ struct AudioInputDesc
     /** Completes a fade after the module ran; defined with block processing. */
     void PostProcess() noexcept;
 
-    nd4::InputBuffer* port = nullptr;
-    float defaultLevel = 0.0f; ///< sample 0 of the port's default source at declaration
-    std::string displayName = "N/A";
+    /** Whether PostProcess has anything to do: only around a cable being added or removed. */
+    bool NeedsPostProcess() const noexcept { return transition == 1 || transition == 3 || pendingBuffer != nullptr; }
+
+    // What every block reads comes first, in one cache line: the wire, the gain and its slew.
     Module* producer = nullptr;
-    std::int32_t sourceKind = kSourceNone;
-    std::int32_t transition = 0;
-    nd4::OutputVar* cvSource = nullptr; ///< CV output feeding the input
-    float heldValue = 0.0f;
+    float* attenuatorSource = &attenuator;
     nd4::OutputBuffer* pendingBuffer = nullptr;
     float attenuator = 5.0f; ///< user level; the gain is attenuator * 0.2, so 5 is unity. Saved with the module
-    float* attenuatorSource = &attenuator;
-    bool restart = true;
     float current = 0.0f;
     float target = 0.0f;
     float step = 0.0f;
+    std::int32_t sourceKind = kSourceNone;
+    std::int32_t transition = 0;
+    bool restart = true;
+    float defaultLevel = 0.0f; ///< sample 0 of the port's default source at declaration
+
+    nd4::InputBuffer* port = nullptr;
+    nd4::OutputVar* cvSource = nullptr; ///< CV output feeding the input
+    float heldValue = 0.0f;
+    std::string displayName = "N/A";
 };
 
 struct MidiInputDesc

@@ -67,11 +67,11 @@ void Module::SetInputValue(const std::string& name, float value)
 {
     if (float* cv = GetCVInputValuePointer(name))
     {
-        *cv = value;
+        StoreShared(*cv, value);
     }
     else if (float* attenuator = GetAudioInputAttenuatorPointer(name))
     {
-        *attenuator = value;
+        StoreShared(*attenuator, value);
     }
     else
     {
@@ -84,7 +84,7 @@ float Module::GetInputValue(const std::string& name)
 {
     if (const float* cv = GetCVInputValuePointer(name))
     {
-        return *cv;
+        return LoadShared(*cv);
     }
     std::fprintf(stderr, "Error in Module::GetInputValue: no CV input called %s\n", name.c_str());
     return 0.0f;

@@ -3,6 +3,16 @@
 
 namespace Voltarium
 {
+namespace
+{
+
+void PullProducer(Module* producer) noexcept
+{
+    if (producer != nullptr)
+        producer->PullProcess();
+}
+
+} // namespace
 
 void Module::PullProcess() noexcept
 {
@@ -14,48 +24,38 @@ void Module::PullProcess() noexcept
     // it made in the previous block.
     _lastBlock = block;
 
-    for (auto& [id, desc] : _audioInputs)
+    for (AudioInputDesc* desc : _audioInputList)
+        PullProducer(desc->producer);
+    for (VarInputDesc* desc : _varInputList)
     {
-        if (desc.producer != nullptr)
-            desc.producer->PullProcess();
-    }
-    for (auto& [id, desc] : _varInputs)
-    {
-        if (desc.producer != nullptr)
-            desc.producer->PullProcess();
-        if (desc.slotCount >= desc.slots.size())
+        PullProducer(desc->producer);
+        if (desc->slotCount >= desc->slots.size())
         {
-            for (ModulationSlot& slot : desc.slots) // the usual case: a fixed count the compiler unrolls
-            {
-                if (slot.producer != nullptr)
-                    slot.producer->PullProcess();
-            }
+            for (ModulationSlot& slot : desc->slots) // the usual case: a fixed count the compiler unrolls
+                PullProducer(slot.producer);
         }
         else
         {
-            for (std::size_t i = 0; i < desc.slotCount; ++i)
-            {
-                if (desc.slots[i].producer != nullptr)
-                    desc.slots[i].producer->PullProcess();
-            }
+            for (std::size_t i = 0; i < desc->slotCount; ++i)
+                PullProducer(desc->slots[i].producer);
         }
     }
-    for (auto& [id, desc] : _midiInputs)
-    {
-        if (desc.producer != nullptr)
-            desc.producer->PullProcess();
-    }
+    for (MidiInputDesc* desc : _midiInputList)
+        PullProducer(desc->producer);
 
     state.ResetScratch();
-    for (auto& [id, desc] : _audioInputs)
-        desc.Gather(state);
-    for (auto& [id, desc] : _varInputs)
-        desc.Gather();
+    for (AudioInputDesc* desc : _audioInputList)
+        desc->Gather(state);
+    for (VarInputDesc* desc : _varInputList)
+        desc->Gather();
 
     _dsp->Process(state.GetBlockLength());
 
-    for (auto& [id, desc] : _audioInputs)
-        desc.PostProcess();
+    for (AudioInputDesc* desc : _audioInputList)
+    {
+        if (desc->NeedsPostProcess()) [[unlikely]]
+            desc->PostProcess();
+    }
 }
 
 } // namespace Voltarium

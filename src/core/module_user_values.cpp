@@ -126,12 +126,14 @@ UserValues Module::GetUserValues()
     for (const auto& [id, desc] : _varInputs)
     {
         // The own value, not what a cable currently feeds the input.
-        values.cvValues.emplace(PortName(id), std::vector<float>{desc.value, desc.slots[0].amount, desc.slots[1].amount,
-                                                                 desc.slots[2].amount, desc.slots[3].amount});
+        values.cvValues.emplace(PortName(id),
+                                std::vector<float>{LoadShared(desc.value), LoadShared(desc.slots[0].amount),
+                                                   LoadShared(desc.slots[1].amount), LoadShared(desc.slots[2].amount),
+                                                   LoadShared(desc.slots[3].amount)});
     }
     for (const auto& [id, desc] : _audioInputs)
     {
-        values.attenuators.emplace(PortName(id), desc.attenuator);
+        values.attenuators.emplace(PortName(id), LoadShared(desc.attenuator));
     }
     SaveStrings(values.strings);
     SaveData(values.data);
@@ -172,10 +174,10 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
         }
         if (!values.empty())
         {
-            desc->value = values[0];
+            StoreShared(desc->value, values[0]);
             for (std::size_t slot = 0; slot < desc->slots.size() && slot + 1 < values.size(); ++slot)
             {
-                desc->slots[slot].amount = values[slot + 1];
+                StoreShared(desc->slots[slot].amount, values[slot + 1]);
             }
         }
     }
@@ -194,7 +196,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
             unmatched = true;
             continue;
         }
-        desc->attenuator = level;
+        StoreShared(desc->attenuator, level);
     }
 
     if (record->stateVersion == _stateVersion)

@@ -48,11 +48,22 @@ std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table
     return {desc, true};
 }
 
+template <typename Desc, typename Port>
+std::pair<Desc&, bool> Module::DeclareInputPort(std::unordered_map<IoId, Desc>& table, std::vector<Desc*>& list,
+                                                NameMap& nameMap, Port& port, const std::string& displayName,
+                                                const char* duplicatePortFormat)
+{
+    auto declared = DeclarePort(table, nameMap, port, displayName, duplicatePortFormat);
+    if (declared.second)
+        list.push_back(&declared.first);
+    return declared;
+}
+
 VarInputDesc& Module::DeclareCVInput(const std::string& displayName, nd4::InputVar& port)
 {
-    auto [desc, isNew] =
-        DeclarePort(_varInputs, _varInputNameMap, port, displayName,
-                    "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName %s)\n");
+    auto [desc, isNew] = DeclareInputPort(
+        _varInputs, _varInputList, _varInputNameMap, port, displayName,
+        "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName %s)\n");
     if (isNew)
     {
         desc.value = *port.source;
@@ -63,8 +74,8 @@ VarInputDesc& Module::DeclareCVInput(const std::string& displayName, nd4::InputV
 
 AudioInputDesc& Module::DeclareAudioInput(const std::string& displayName, nd4::InputBuffer& port)
 {
-    auto [desc, isNew] = DeclarePort(
-        _audioInputs, _audioInputNameMap, port, displayName,
+    auto [desc, isNew] = DeclareInputPort(
+        _audioInputs, _audioInputList, _audioInputNameMap, port, displayName,
         "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n");
     if (isNew)
     {
@@ -81,8 +92,8 @@ AudioInputDesc& Module::DeclareAudioInput(const std::string& displayName, nd4::I
 
 MidiInputDesc& Module::DeclareMidiInput(const std::string& displayName, nd4::InputMidi& port)
 {
-    return DeclarePort(
-               _midiInputs, _midiInputNameMap, port, displayName,
+    return DeclareInputPort(
+               _midiInputs, _midiInputList, _midiInputNameMap, port, displayName,
                "DeclareMidiInput: trying to attach two inputs to the same InputBuffer (called with displayName %s)\n")
         .first;
 }

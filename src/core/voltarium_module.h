@@ -12,6 +12,7 @@
 #include "core/module_io.h"
 #include "core/module_user_values.h"
 #include "core/rc.h"
+#include "core/shared_value.h"
 #include "duredod4/duredod4.h"
 
 namespace Voltarium
@@ -171,7 +172,8 @@ public:
     void InitInputPointers();
 
     // ---------------------------------------------------------------------------------------------------------
-    // Lookups by current port name (old names are not translated); null when nothing matches.
+    // Lookups by current port name (old names are not translated); null when nothing matches. The audio thread
+    // reads the values behind these pointers while the module runs: access them through LoadShared/StoreShared.
 
     float* GetCVInputValuePointer(const std::string& name);
     /** The amount of modulation slot index (0 to 3). */
@@ -201,14 +203,21 @@ public:
     using IoId = std::uint64_t;
     using NameMap = std::unordered_map<std::string, IoId>;
 
+    // What the engine reads for every module on every block comes first, so that it shares a cache line or two.
+    SynthState* _synthState;
+    nd4::ModuleBase* _dsp = nullptr; ///< set by ModuleWrapper
+    std::uint64_t _lastBlock = 0;
+    /** The inputs in declaration order, for the per-block walk. They point into the tables below, whose elements
+        never move, and gain an entry with every new declaration, so they always list every input. */
+    std::vector<AudioInputDesc*> _audioInputList;
+    std::vector<VarInputDesc*> _varInputList;
+    std::vector<MidiInputDesc*> _midiInputList;
+
     std::unordered_set<std::string> _tags;
     std::string _typeName;           ///< registered type key, set by the module factory
     std::uint32_t _stateVersion = 0; ///< set by the module factory
     const std::vector<std::string>* _automationList = nullptr;
     std::unordered_map<std::string, std::string> _renamedIO; ///< old port name to current port name
-    SynthState* _synthState;
-    nd4::ModuleBase* _dsp = nullptr; ///< set by ModuleWrapper
-    std::uint64_t _lastBlock = 0;
 
     std::unordered_map<IoId, VarInputDesc> _varInputs;
     std::unordered_map<IoId, CVOutputDesc> _cvOutputs;
@@ -247,6 +256,12 @@ private:
     template <typename Desc, typename Port>
     std::pair<Desc&, bool> DeclarePort(std::unordered_map<IoId, Desc>& table, NameMap& nameMap, Port& port,
                                        const std::string& displayName, const char* duplicatePortFormat);
+
+    /** DeclarePort for an input, which also joins the per-block list. */
+    template <typename Desc, typename Port>
+    std::pair<Desc&, bool> DeclareInputPort(std::unordered_map<IoId, Desc>& table, std::vector<Desc*>& list,
+                                            NameMap& nameMap, Port& port, const std::string& displayName,
+                                            const char* duplicatePortFormat);
 
     void SetupMultiChannelById(IoId first, IoId second);
     void MarkStereoFriendly(IoId id);

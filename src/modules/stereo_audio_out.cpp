@@ -132,7 +132,7 @@ public:
         }
         if (float* gain = FindUpgradedValue("inChannelGain1"))
         {
-            *gain *= kPlus3dB;
+            Voltarium::StoreShared(*gain, Voltarium::LoadShared(*gain) * kPlus3dB);
         }
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "core/module.h"
 #include "test_module.h"
@@ -62,6 +63,29 @@ TEST(ModuleDeclarations, TablesAreKeyedByPortNameAndKeepDisplayNames)
     // One CV output and one audio output: not terminal, even with its LEDs removed from the count.
     EXPECT_FALSE(module->IsTerminal());
     EXPECT_EQ(module->_automationList, &TestModule::kAutomation);
+}
+
+TEST(ModuleDeclarations, PerBlockListsHoldEveryInputOnceInDeclarationOrder)
+{
+    auto state = NewState();
+    auto module = Make<TestModule>(*state);
+
+    const auto portsOf = [](const auto& list) {
+        std::vector<const void*> ports;
+        for (const auto* desc : list)
+            ports.push_back(desc->port);
+        return ports;
+    };
+    const TestDsp& dsp = module->GetDSP();
+    EXPECT_EQ(portsOf(module->_varInputList),
+              (std::vector<const void*>{&dsp.inLevel, &dsp.inMode, &dsp.inCV[0], &dsp.inCV[1]}));
+    EXPECT_EQ(portsOf(module->_audioInputList),
+              (std::vector<const void*>{&dsp.inAudio, &dsp.inHybrid, &dsp.inStereo[0], &dsp.inStereo[1]}));
+    EXPECT_EQ(portsOf(module->_midiInputList), (std::vector<const void*>{&dsp.inMidi}));
+
+    // The lists point at the table entries themselves, which the wiring changes.
+    const auto id = module->_audioInputNameMap.at("inHybrid");
+    EXPECT_EQ(module->_audioInputList[1], &module->_audioInputs.at(id));
 }
 
 TEST(ModuleDeclarations, FreshInputsStartUnconnectedAtTheirDefaults)
@@ -174,6 +198,9 @@ TEST(ModuleDeclarations, ADuplicatePortKeepsItsFirstDescription)
               "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName Again)\n"
               "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName Led again)\n");
     ASSERT_EQ(module->_varInputs.size(), 1u);
+    // Walked once per block, not once per declaration.
+    EXPECT_EQ(module->_varInputList.size(), 1u);
+    EXPECT_EQ(module->_audioInputList.size(), 1u);
     const Voltarium::VarInputDesc& desc = *module->GetVarInputDesc("inA");
     EXPECT_EQ(desc.displayName, "First");
     EXPECT_EQ(desc.controlKind, Voltarium::kControlKnob) << "the knob declaration still applies its control";
