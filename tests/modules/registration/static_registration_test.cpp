@@ -63,6 +63,14 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"LPG", "Voltarium", "VCAs"},
         {"LadderFilter2Ch", "Voltarium", "Filters"},
         {"SVF2Ch", "Voltarium", "Filters"},
+        {"MicroLP2Ch", "Voltarium", "Filters"},
+        {"MicroAP2Ch", "Voltarium", "Filters"},
+        {"MicroHP2Ch", "Voltarium", "Filters"},
+        {"MicroBP2Ch", "Voltarium", "Filters"},
+        {"MicroNotch2Ch", "Voltarium", "Filters"},
+        {"EqFilter2Ch", "Voltarium", "Filters"},
+        {"ThreeBandSplitter2Ch", "Voltarium", "Filters"},
+        {"StereoUtil", "Voltarium", "Signal Processors"},
     };
     return types;
 }
