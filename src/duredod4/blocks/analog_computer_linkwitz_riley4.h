@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/float_lanes.h"
 #include "duredod4/blocks/tpt_svf_section.h"
 
 namespace nd4
@@ -15,16 +16,21 @@ namespace nd4
 
     The splitting section follows the frequency up to 0.499 x rate; the second stages stop at 22 kHz as well.
     0 Hz (or NaN) stops every integrator: the states hold, and from rest the high band is the input. Every section
-    adds a tiny offset to its input against denormals. The sections' coefficients are shared; each channel has its
-    own states. */
+    adds a tiny offset to its input against denormals.
+
+    The channels share the coefficients and run as the lanes of one vector (GCC vector extension), so a frame of
+    every channel costs about what one channel would. */
 template <std::size_t Channels>
 class AnalogComputerLinkwitzRiley4
 {
 public:
+    /** One sample of each channel (1, 2 or 4 channels). */
+    using Lanes = typename FloatLanes<Channels>::type;
+
     struct Bands
     {
-        float low;
-        float high;
+        Lanes low;
+        Lanes high;
     };
 
     static constexpr float kDamping = 1.4142135f;
@@ -36,28 +42,21 @@ public:
     {
         const float splitTop = kRateCeiling * rate;
         const float stageTop = splitTop < kStageCeilingHz ? splitTop : kStageCeilingHz;
-        const TptSvfSection split = TptSvfSection::For(TptIntegratorGain(LimitTo(hz, 0.0f, splitTop), rate), kDamping);
-        const TptSvfSection stage = TptSvfSection::For(TptIntegratorGain(LimitTo(hz, 0.0f, stageTop), rate), kDamping);
-        _split = split;
-        _lowStage = stage;
-        _highStage = stage;
+        _split = TptSvfSection::For(TptIntegratorGain(LimitTo(hz, 0.0f, splitTop), rate), kDamping);
+        _stage = TptSvfSection::For(TptIntegratorGain(LimitTo(hz, 0.0f, stageTop), rate), kDamping);
     }
 
     void Clear() noexcept
     {
-        for (std::size_t c = 0; c < Channels; ++c)
-        {
-            _splitLow[c] = _splitBand[c] = _lowStageLow[c] = _lowStageBand[c] = 0.0f;
-            _highStageLow[c] = _highStageBand[c] = 0.0f;
-        }
+        _splitLow = _splitBand = _lowStageLow = _lowStageBand = _highStageLow = _highStageBand = Lanes{};
     }
 
-    /** One sample of one channel through the crossover. */
-    Bands Tick(std::size_t channel, float x) noexcept
+    /** One frame of every channel through the crossover. */
+    Bands Tick(Lanes x) noexcept
     {
-        const TptSvfSection::Outputs split = _split.Tick(x + kGuard, _splitLow[channel], _splitBand[channel]);
-        const float low = _lowStage.Tick(split.low + kGuard, _lowStageLow[channel], _lowStageBand[channel]).low;
-        const float high = _highStage.Tick(split.high + kGuard, _highStageLow[channel], _highStageBand[channel]).high;
+        const TptSvfSection::Outputs<Lanes> split = _split.Tick(x + kGuard, _splitLow, _splitBand);
+        const Lanes low = _stage.Tick(split.low + kGuard, _lowStageLow, _lowStageBand).low;
+        const Lanes high = _stage.Tick(split.high + kGuard, _highStageLow, _highStageBand).high;
         return {low, high};
     }
 
@@ -65,14 +64,14 @@ private:
     static constexpr float kGuard = 1e-22f;
 
     TptSvfSection _split = TptSvfSection::For(0.5f, kDamping);
-    TptSvfSection _lowStage = _split;
-    TptSvfSection _highStage = _split;
-    float _splitLow[Channels] = {};
-    float _splitBand[Channels] = {};
-    float _lowStageLow[Channels] = {};
-    float _lowStageBand[Channels] = {};
-    float _highStageLow[Channels] = {};
-    float _highStageBand[Channels] = {};
+    /** The second low-pass and high-pass stages share their coefficients. */
+    TptSvfSection _stage = _split;
+    Lanes _splitLow{};
+    Lanes _splitBand{};
+    Lanes _lowStageLow{};
+    Lanes _lowStageBand{};
+    Lanes _highStageLow{};
+    Lanes _highStageBand{};
 };
 
 } // namespace nd4

@@ -20,34 +20,44 @@ float TptIntegratorGain(float hz, float rate) noexcept;
         band += G x high'        (the same as band = 2 x band' - band)
 
     The section holds only coefficients; the caller keeps the two states per channel, so one section serves every
-    channel. It is stable for every G >= 0 and k > 0; G = 0 freezes both states. */
+    channel. A sample may be a float or a vector of floats (GCC vector extension), one lane per channel, so that
+    channels sharing the coefficients run in one instruction stream. The section is stable for every G >= 0 and
+    k > 0; G = 0 freezes both states. */
 struct TptSvfSection
 {
+    template <typename Sample>
     struct Outputs
     {
-        float low;
-        float band;
-        float high;
+        Sample low;
+        Sample band;
+        Sample high;
     };
 
-    float g = 0.0f; ///< half the integrator gain
-    float k = 0.0f; ///< damping, 1 / Q
-    float d = 1.0f; ///< 1 / (1 + g x (g + k))
+    float g = 0.0f;      ///< half the integrator gain
+    float k = 0.0f;      ///< damping, 1 / Q
+    float d = 1.0f;      ///< 1 / (1 + g x (g + k))
+    float gd = 0.0f;     ///< g x d
+    float twoG = 0.0f;   ///< the integrator gain
+    float gPlusK = 0.0f; ///< g + k
 
     /** The section for an integrator gain G and a damping k. */
     static TptSvfSection For(float integratorGain, float damping) noexcept
     {
         const float half = 0.5f * integratorGain;
-        return {half, damping, 1.0f / (1.0f + half * (half + damping))};
+        const float d = 1.0f / (1.0f + half * (half + damping));
+        return {half, damping, d, half * d, half + half, half + damping};
     }
 
     /** One sample through the section; advances the two states. */
-    Outputs Tick(float x, float& low, float& band) const noexcept
+    template <typename Sample>
+    Outputs<Sample> Tick(Sample x, Sample& low, Sample& band) const noexcept
     {
-        const float b = (g * (x - low) + band) * d;
-        const float l = low + g * b;
-        const float h = x - k * b - l;
-        low += (g + g) * b;
+        // The steps above, arranged so that each state's recursion is as short as it can be.
+        const Sample v = x - low;
+        const Sample b = gd * v + d * band;
+        const Sample l = low + g * b;
+        const Sample h = v - gPlusK * b;
+        low += twoG * b;
         band = b + b - band;
         return {l, b, h};
     }

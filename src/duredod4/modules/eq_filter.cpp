@@ -47,8 +47,7 @@ typename EqFilter<Channels>::FrameCoefficients EqFilter<Channels>::CoefficientsF
     {
         k /= a;
     }
-    const TptSvfSection section = TptSvfSection::For(gain, k);
-    return {section.g, section.k, section.d, a};
+    return {TptSvfSection::For(gain, k), a};
 }
 
 template <std::size_t Channels>
@@ -72,13 +71,13 @@ void EqFilter<Channels>::Filter(const FrameCoefficients* coefficients, std::size
     for (std::size_t j = 0; j < frames; ++j)
     {
         const FrameCoefficients& co = coefficients[PerFrame ? j : 0];
-        const TptSvfSection section{co.g, co.k, co.d};
+        const TptSvfSection& section = co.section;
         const float a = co.a;
         const float ak = a * k;
         const float gain = gainStart + static_cast<float>(j) * gainStep;
         for (std::size_t c = 0; c < Channels; ++c)
         {
-            const TptSvfSection::Outputs o = section.Tick(in[c][j] + kInputGuard, low[c], band[c]);
+            const TptSvfSection::Outputs<float> o = section.Tick(in[c][j] + kInputGuard, low[c], band[c]);
             float y;
             if constexpr (T == lowShelf)
                 y = a * a * o.low + ak * o.band + o.high;

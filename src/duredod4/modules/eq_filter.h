@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "duredod4/blocks/tpt_svf_section.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -73,9 +74,7 @@ private:
     /** What every channel needs of one frame: the section and A. */
     struct FrameCoefficients
     {
-        float g;
-        float k;
-        float d;
+        TptSvfSection section;
         float a;
     };
 

@@ -1,11 +1,13 @@
 #include "duredod4/modules/micro_filter.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "duredod4/blocks/cv_change.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/exponential_gain.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/float_lanes.h"
 #include "duredod4/blocks/linear_fm_cutoff.h"
 #include "duredod4/blocks/tpt_svf_section.h"
 
@@ -34,8 +36,8 @@ int SlopeIndex(float value, int lowest) noexcept
 }
 
 /** The response's output of one state-variable step. */
-template <MicroResponse Response>
-float Pick(const TptSvfSection::Outputs& o, float k) noexcept
+template <MicroResponse Response, typename Sample>
+Sample Pick(const TptSvfSection::Outputs<Sample>& o, float k) noexcept
 {
     if constexpr (Response == MicroResponse::lowPass)
         return o.low;
@@ -50,92 +52,109 @@ float Pick(const TptSvfSection::Outputs& o, float k) noexcept
 }
 
 /** One-pole with a trapezoidal integrator: l = (g x + s) / (1 + g), then s += 2 g (x - l), which is 2 l - s. */
-template <MicroResponse Response>
-float OnePole(float x, float g, float d, float& state) noexcept
+struct OnePoleSection
 {
-    const float l = (g * x + state) * d;
-    state = l + l - state;
-    if constexpr (Response == MicroResponse::lowPass)
-        return l;
-    else if constexpr (Response == MicroResponse::highPass)
-        return x - l;
-    else
-        return l + l - x;
-}
+    float g = 0.0f; ///< half the integrator gain
+    float d = 1.0f; ///< 1 / (1 + g)
+
+    static OnePoleSection For(float integratorGain, float) noexcept
+    {
+        const float half = 0.5f * integratorGain;
+        return {half, 1.0f / (1.0f + half)};
+    }
+
+    template <MicroResponse Response, typename Sample>
+    Sample Tick(Sample x, Sample& state) const noexcept
+    {
+        const Sample l = (g * x + state) * d;
+        state = l + l - state;
+        if constexpr (Response == MicroResponse::lowPass)
+            return l;
+        else if constexpr (Response == MicroResponse::highPass)
+            return x - l;
+        else
+            return l + l - x;
+    }
+};
+
+/** The one-pole for slope 0, the state-variable section for the others. */
+template <int Slope>
+using SectionFor = std::conditional_t<Slope == 0, OnePoleSection, TptSvfSection>;
 
 } // namespace
 
 template <std::size_t Channels, MicroResponse Response>
-template <int Slope>
-void MicroFilter<Channels, Response>::FillCoefficients(FrameCoefficients* coefficients,
-                                                       std::size_t frames) const noexcept
+template <typename Section>
+void MicroFilter<Channels, Response>::FillSections(Section* sections, std::size_t frames) const noexcept
 {
     const LinearFmCutoff fm(_cutoffHz, _integratorGain, _coefficientRate);
     const float* modulation = inFM.Samples();
     for (std::size_t j = 0; j < frames; ++j)
     {
-        const float g = 0.5f * fm.GainAt(modulation[j]);
-        const float denominator = Slope == 0 ? 1.0f + g : 1.0f + g * (g + _damping);
-        coefficients[j] = {g, 1.0f / denominator};
+        sections[j] = Section::For(fm.GainAt(modulation[j]), _damping);
     }
 }
 
 template <std::size_t Channels, MicroResponse Response>
-template <int Slope, bool PerFrame, std::size_t Lanes>
-bool MicroFilter<Channels, Response>::Filter(const std::size_t* lanes, const FrameCoefficients* coefficients,
-                                             std::size_t frames, float gainStart, float gainStep) noexcept
+template <int Slope, bool PerFrame, std::size_t Lanes, typename Section>
+bool MicroFilter<Channels, Response>::Filter(const std::size_t* lanes, const Section* sections, std::size_t frames,
+                                             float gainStart, float gainStep) noexcept
 {
-    // The lanes run side by side in one loop: their recursions are independent, so they overlap in the pipeline.
+    // The lanes are the channels of one sample vector: they share every coefficient, so they run as one.
+    using Sample = typename FloatLanes<Lanes>::type;
     const float* in[Lanes];
     float* out[Lanes];
-    float low1[Lanes];
-    float band1[Lanes];
-    float low2[Lanes];
-    float band2[Lanes];
+    Sample low1{};
+    Sample band1{};
+    Sample low2{};
+    Sample band2{};
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         const std::size_t c = lanes[n];
         in[n] = inAudio[c].Samples();
         out[n] = outAudio[c].samples;
-        low1[n] = _stage1Low[c];
-        band1[n] = _stage1Band[c];
-        low2[n] = _stage2Low[c];
-        band2[n] = _stage2Band[c];
+        SetLane(low1, n, _stage1Low[c]);
+        SetLane(band1, n, _stage1Band[c]);
+        SetLane(low2, n, _stage2Low[c]);
+        SetLane(band2, n, _stage2Band[c]);
     }
-    const float k = _damping;
     bool clipped = false;
     for (std::size_t j = 0; j < frames; ++j)
     {
-        const FrameCoefficients& co = coefficients[PerFrame ? j : 0];
-        const TptSvfSection section{co.g, k, co.d};
+        const Section& section = sections[PerFrame ? j : 0];
+        Sample x{};
+        for (std::size_t n = 0; n < Lanes; ++n)
+        {
+            SetLane(x, n, in[n][j] + kInputGuard);
+        }
+        Sample y;
+        if constexpr (Slope == 0)
+        {
+            y = section.template Tick<Response>(x, low1);
+        }
+        else
+        {
+            y = Pick<Response>(section.Tick(x, low1, band1), section.k);
+            if constexpr (Slope == 2)
+            {
+                y = Pick<Response>(section.Tick(y, low2, band2), section.k);
+            }
+        }
         const float gain = gainStart + static_cast<float>(j) * gainStep;
         for (std::size_t n = 0; n < Lanes; ++n)
         {
-            const float x = in[n][j] + kInputGuard;
-            float y;
-            if constexpr (Slope == 0)
-            {
-                y = OnePole<Response>(x, co.g, co.d, low1[n]);
-            }
-            else
-            {
-                y = Pick<Response>(section.Tick(x, low1[n], band1[n]), k);
-                if constexpr (Slope == 2)
-                {
-                    y = Pick<Response>(section.Tick(y, low2[n], band2[n]), k);
-                }
-            }
-            clipped |= !(y <= kClipLevel && y >= -kClipLevel);
-            out[n][j] = LimitTo(y, -kClipLevel, kClipLevel) * gain;
+            const float sample = Lane(y, n);
+            clipped |= !(sample <= kClipLevel && sample >= -kClipLevel);
+            out[n][j] = LimitTo(sample, -kClipLevel, kClipLevel) * gain;
         }
     }
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         const std::size_t c = lanes[n];
-        _stage1Low[c] = low1[n];
-        _stage1Band[c] = band1[n];
-        _stage2Low[c] = low2[n];
-        _stage2Band[c] = band2[n];
+        _stage1Low[c] = Lane(low1, n);
+        _stage1Band[c] = Lane(band1, n);
+        _stage2Low[c] = Lane(low2, n);
+        _stage2Band[c] = Lane(band2, n);
         outAudio[c].MarkWritten();
     }
     return clipped;
@@ -146,17 +165,17 @@ template <int Slope>
 bool MicroFilter<Channels, Response>::FilterLanes(const std::size_t* lanes, std::size_t laneCount, std::size_t frames,
                                                   float gainStart, float gainStep) noexcept
 {
-    // Without modulation every frame shares one set of coefficients; with it, the frames' coefficients are
-    // computed once for all channels.
+    // Without modulation every frame shares one section; with it, each frame's section is computed once for all
+    // channels.
+    using Section = SectionFor<Slope>;
     if (inFM.IsSilent(frames))
     {
-        const float g = 0.5f * _integratorGain;
-        const FrameCoefficients fixed{g, 1.0f / (Slope == 0 ? 1.0f + g : 1.0f + g * (g + _damping))};
+        const Section fixed = Section::For(_integratorGain, _damping);
         return laneCount == 2 ? Filter<Slope, false, 2>(lanes, &fixed, frames, gainStart, gainStep)
                               : Filter<Slope, false, 1>(lanes, &fixed, frames, gainStart, gainStep);
     }
-    FrameCoefficients perFrame[kAudioBufferSize];
-    FillCoefficients<Slope>(perFrame, frames);
+    Section perFrame[kAudioBufferSize];
+    FillSections(perFrame, frames);
     return laneCount == 2 ? Filter<Slope, true, 2>(lanes, perFrame, frames, gainStart, gainStep)
                           : Filter<Slope, true, 1>(lanes, perFrame, frames, gainStart, gainStep);
 }

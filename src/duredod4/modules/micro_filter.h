@@ -74,17 +74,12 @@ public:
     float Damping() const noexcept { return _damping; }
 
 private:
-    /** Integrator coefficients of one frame: half the gain and the section's reciprocal denominator. */
-    struct FrameCoefficients
-    {
-        float g;
-        float d;
-    };
-
-    template <int Slope>
-    void FillCoefficients(FrameCoefficients* coefficients, std::size_t frames) const noexcept;
-    template <int Slope, bool PerFrame, std::size_t Lanes>
-    bool Filter(const std::size_t* lanes, const FrameCoefficients* coefficients, std::size_t frames, float gainStart,
+    /** Each frame's section under the FM, computed once for every channel. */
+    template <typename Section>
+    void FillSections(Section* sections, std::size_t frames) const noexcept;
+    /** Runs the connected channels listed in `lanes` side by side; true when an output sample was clamped. */
+    template <int Slope, bool PerFrame, std::size_t Lanes, typename Section>
+    bool Filter(const std::size_t* lanes, const Section* sections, std::size_t frames, float gainStart,
                 float gainStep) noexcept;
     template <int Slope>
     bool FilterLanes(const std::size_t* lanes, std::size_t laneCount, std::size_t frames, float gainStart,

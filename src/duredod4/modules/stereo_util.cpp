@@ -100,11 +100,10 @@ void StereoUtil::ProcessBlock(std::size_t frames) noexcept
         const float gainLeft = (balanceStart.left + n * leftStep) * trim;
         const float gainRight = (balanceStart.right + n * rightStep) * trim;
 
-        const AnalogComputerLinkwitzRiley4<2>::Bands l = _crossover.Tick(0, sources.left[j]);
-        const AnalogComputerLinkwitzRiley4<2>::Bands r = _crossover.Tick(1, sources.right[j]);
-        const float mono = 0.5f * (l.low + r.low);
-        const float sum = mono + l.high + mono + r.high;
-        const float side = (l.high - r.high) * width;
+        const Crossover::Bands bands = _crossover.Tick(Crossover::Lanes{sources.left[j], sources.right[j]});
+        const float mono = 0.5f * (bands.low[0] + bands.low[1]);
+        const float sum = mono + bands.high[0] + mono + bands.high[1];
+        const float side = (bands.high[0] - bands.high[1]) * width;
         left[j] = gainLeft * 0.5f * (sum + side);
         right[j] = gainRight * 0.5f * (sum - side);
         meterLeft[j] = LimitTo(left[j], -kMeterClip, kMeterClip) * kPatchToHostGain;

@@ -51,7 +51,9 @@ public:
     float Level(std::size_t side) const noexcept;
 
 private:
-    AnalogComputerLinkwitzRiley4<2> _crossover;
+    using Crossover = AnalogComputerLinkwitzRiley4<2>;
+
+    Crossover _crossover;
     LevelDetector _detectors[2];
 };
 

@@ -54,17 +54,23 @@ void ThreeBandSplitter<Channels, Crossover>::ProcessBlock(std::size_t frames) no
     {
         in[c] = inAudio[c].Samples();
     }
+    using Lanes = typename Crossover::Lanes;
     for (std::size_t j = 0; j < frames; ++j)
     {
-        // Channels side by side: their recursions are independent, so they overlap.
+        Lanes x;
         for (std::size_t c = 0; c < Channels; ++c)
         {
-            const typename Crossover::Bands first = _lowMid.Tick(c, in[c][j]);
-            const typename Crossover::Bands second = _midHigh.Tick(c, first.high);
-            const typename Crossover::Bands allPass = _lowAllPass.Tick(c, first.low);
-            outAudioLow[c].samples[j] = allPass.high + allPass.low;
-            outAudioMid[c].samples[j] = second.low;
-            outAudioHigh[c].samples[j] = second.high;
+            x[c] = in[c][j];
+        }
+        const typename Crossover::Bands first = _lowMid.Tick(x);
+        const typename Crossover::Bands second = _midHigh.Tick(first.high);
+        const typename Crossover::Bands allPass = _lowAllPass.Tick(first.low);
+        const Lanes low = allPass.high + allPass.low;
+        for (std::size_t c = 0; c < Channels; ++c)
+        {
+            outAudioLow[c].samples[j] = low[c];
+            outAudioMid[c].samples[j] = second.low[c];
+            outAudioHigh[c].samples[j] = second.high[c];
         }
     }
     for (std::size_t c = 0; c < Channels; ++c)

@@ -59,7 +59,7 @@ TEST(TptSvfSection, LowBandAndHighFollowTheAnalogPrototypeAtTheWarpedFrequency)
             float low = 0.0f;
             float band = 0.0f;
             const std::array<double, 3> measured = Gains<3>(hz, [&](float x) {
-                const nd4::TptSvfSection::Outputs o = section.Tick(x, low, band);
+                const nd4::TptSvfSection::Outputs<float> o = section.Tick(x, low, band);
                 return std::array<float, 3>{o.low, o.band, o.high};
             });
             const std::complex<double> s(0.0, Warped(hz, kCutoff, kRate));
@@ -94,8 +94,8 @@ TEST(AnalogComputerLinkwitzRiley4, BandsAreFourthOrderAndSumToAFlatMagnitude)
         SCOPED_TRACE(testing::Message() << hz << " Hz");
         crossover.Clear();
         const std::array<double, 3> measured = Gains<3>(hz, [&](float x) {
-            const auto bands = crossover.Tick(1, x);
-            return std::array<float, 3>{bands.low, bands.high, bands.low + bands.high};
+            const auto bands = crossover.Tick(nd4::AnalogComputerLinkwitzRiley4<2>::Lanes{0.0f, x});
+            return std::array<float, 3>{bands.low[1], bands.high[1], bands.low[1] + bands.high[1]};
         });
         const double w4 = std::pow(Warped(hz, kCrossover, kRate), 4.0);
         EXPECT_NEAR(measured[0], 1.0 / (1.0 + w4), 1e-4);
@@ -106,13 +106,17 @@ TEST(AnalogComputerLinkwitzRiley4, BandsAreFourthOrderAndSumToAFlatMagnitude)
 
 TEST(AnalogComputerLinkwitzRiley4, ZeroHertzPassesTheInputAsTheHighBandFromRest)
 {
-    nd4::AnalogComputerLinkwitzRiley4<1> crossover;
+    nd4::AnalogComputerLinkwitzRiley4<4> crossover;
     crossover.SetFrequency(0.0f, kRate);
     for (float x : {1.0f, -3.0f, 25.0f})
     {
-        const auto bands = crossover.Tick(0, x);
-        EXPECT_EQ(bands.low, 0.0f);
-        EXPECT_FLOAT_EQ(bands.high, x);
+        const auto bands = crossover.Tick(nd4::AnalogComputerLinkwitzRiley4<4>::Lanes{x, -x, 0.0f, 2.0f * x});
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float in = lane == 0 ? x : lane == 1 ? -x : lane == 2 ? 0.0f : 2.0f * x;
+            EXPECT_EQ(bands.low[lane], 0.0f);
+            EXPECT_NEAR(bands.high[lane], in, 1e-20f);
+        }
     }
 }
 
