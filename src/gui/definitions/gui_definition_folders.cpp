@@ -1,0 +1,71 @@
+#include "gui/definitions/gui_definition_folders.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace VoltariumGUI
+{
+
+namespace
+{
+
+std::mutex& FolderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& DefaultFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::string& FurtherFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void SetOnce(std::string& stored, const std::string& folder, const char* label)
+{
+    const std::scoped_lock guard(FolderLock());
+    if (stored.empty())
+    {
+        stored = folder;
+    }
+    else if (folder != stored)
+    {
+        std::fprintf(stderr, "%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
+    }
+}
+
+std::string Read(const std::string& stored)
+{
+    const std::scoped_lock guard(FolderLock());
+    return stored;
+}
+
+} // namespace
+
+void GUIDefinitionFolders::SetDefaultFolder(const std::string& folder)
+{
+    SetOnce(DefaultFolder(), folder, "GUIDefinitionLoader::SetDefaultFolder");
+}
+
+void GUIDefinitionFolders::SetFurtherFolder(const std::string& folder)
+{
+    SetOnce(FurtherFolder(), folder, "GUIDefinitionLoader::SetFurtherFolder");
+}
+
+std::string GUIDefinitionFolders::GetDefaultFolder()
+{
+    return Read(DefaultFolder());
+}
+
+std::string GUIDefinitionFolders::GetFurtherFolder()
+{
+    return Read(FurtherFolder());
+}
+
+} // namespace VoltariumGUI
