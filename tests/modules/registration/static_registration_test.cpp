@@ -71,6 +71,17 @@ const std::vector<ExpectedType>& ExpectedTypes()
         {"EqFilter2Ch", "Voltarium", "Filters"},
         {"ThreeBandSplitter2Ch", "Voltarium", "Filters"},
         {"StereoUtil", "Voltarium", "Signal Processors"},
+        {"Mixer5", "Voltarium", "Mixers"},
+        {"PolarizingMixer5", "Voltarium", "Mixers"},
+        {"StereoMix5", "Voltarium", "Mixers"},
+        {"MiniMixer", "Voltarium", "Mixers"},
+        {"DualMixer", "Voltarium", "Mixers"},
+        {"Panner", "Voltarium", "Signal Processors"},
+        {"VCA2Ch", "Voltarium", "VCAs"},
+        {"LeftRightToMidSide", "Voltarium", "Signal Processors"},
+        {"MidSideToLeftRight", "Voltarium", "Signal Processors"},
+        {"Level", "Voltarium", "Visualizers"},
+        {"PatchInfo", "Voltarium", "Visualizers"},
     };
     return types;
 }
