@@ -18,11 +18,10 @@ class SynthState;
 /** What kind of panel control drives a CV input. The panels interpret the value; other values may be stored. */
 enum ControlKind : std::uint32_t
 {
-    kControlNone = 0,           ///< CV input without a declared control
-    kControlUnipolarAmount = 2, ///< CV input whose modulation-amount knobs run from 0 instead of -5
-    kControlKnob = 4,           ///< linear knob over minimum..maximum
-    kControlSquareLawKnob = 5,  ///< knob whose position x gives minimum + (maximum - minimum) * x * x
-    kControlPanKnob = 7,        ///< bipolar knob over minimum..maximum
+    kControlNone = 0,          ///< CV input without a declared control
+    kControlKnob = 4,          ///< linear knob over minimum..maximum
+    kControlSquareLawKnob = 5, ///< knob whose position x gives minimum + (maximum - minimum) * x * x
+    kControlPanKnob = 7,       ///< bipolar knob over minimum..maximum
     kControlButton = 8,
     kControlSelector = 9 ///< stepped control over valueList
 };
@@ -49,7 +48,7 @@ struct ModulationSlot
     ModulationSlot(const ModulationSlot&) = delete;
     ModulationSlot& operator=(const ModulationSlot&) = delete;
 
-    Module* producer = nullptr; ///< module feeding the slot, null without a cable
+    Module* producer = nullptr;     ///< module feeding the slot, null without a cable
     std::int32_t sourceKind = kSourceNone;
     float amount = 1.0f;           ///< modulation depth; saved with the module
     float* amountSource = &amount; ///< amount read by the per-block gathering

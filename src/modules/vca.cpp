@@ -1,11 +1,16 @@
 // The "VCA2Ch" module ("VCA") over nd4::MultiChannelVCA<2>: two signals under one voltage-controlled gain.
 
+#include <cstdint>
+
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_vca.h"
 
 namespace VoltariumModules
 {
+
+/** Control kind of a CV input whose modulation-amount knobs run from 0 instead of -5. */
+constexpr std::uint32_t kUnipolarAmountControl = 2;
 
 class DualVCA : public Voltarium::ModuleWrapper<nd4::MultiChannelVCA<2>>
 {
@@ -19,7 +24,7 @@ public:
         DeclareAudioInput("In 2", dsp.inSignal[1]);
         DeclareAudioInput("CV A", dsp.inAmplitude1);
         DeclareAudioInput("CV B", dsp.inAmplitude2);
-        DeclareCVInput("Vel", dsp.inDynamics).controlKind = Voltarium::kControlUnipolarAmount;
+        DeclareCVInput("Vel", dsp.inDynamics).controlKind = kUnipolarAmountControl;
         // The knob resets to 5; a new module starts at the port's 0, a known zero gain.
         DeclareKnob("Bias", dsp.inBias, 0.0f, 10.0f, 5.0f);
         DeclareSelector("Mode", dsp.inMode, {0.0f, 1.0f, 2.0f});

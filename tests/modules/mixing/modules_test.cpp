@@ -59,7 +59,7 @@ TEST(MixingModules, ControlsAreDeclaredWithTheirRangesAndStartingValues)
     }
 
     Voltarium::Module& vca = rig.Create("VCA2Ch");
-    EXPECT_EQ(vca.GetVarInputDesc("inDynamics")->controlKind, Voltarium::kControlUnipolarAmount);
+    EXPECT_EQ(vca.GetVarInputDesc("inDynamics")->controlKind, 2u) << "amount knobs from 0";
     Voltarium::Module& panner = rig.Create("Panner");
     ASSERT_NE(panner.GetAudioInputAttenuatorPointer("inAudioModulation"), nullptr);
     EXPECT_EQ(*panner.GetAudioInputAttenuatorPointer("inAudioModulation"), 1.0f);
