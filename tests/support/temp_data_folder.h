@@ -2,6 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <stdlib.h>
+
+#include <string>
+
 // A data folder of its own for one test, removed with everything in it when the test ends.
 
 namespace voltarium::testing
@@ -10,11 +14,7 @@ namespace voltarium::testing
 class TempDataFolder
 {
 public:
-    TempDataFolder()
-        : _root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("data", ""))
-    {
-        _root.createDirectory();
-    }
+    TempDataFolder() : _root(MakeUniqueFolder()) {}
     ~TempDataFolder() { _root.deleteRecursively(); }
     TempDataFolder(const TempDataFolder&) = delete;
     TempDataFolder& operator=(const TempDataFolder&) = delete;
@@ -54,6 +54,21 @@ public:
     }
 
 private:
+    // Made atomically: test binaries run side by side, and a name that is merely unused now can be taken by
+    // another process before this one creates it.
+    static juce::File MakeUniqueFolder()
+    {
+        const juce::File temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+        std::string pattern = temp.getChildFile("voltarium-data-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp(pattern.data()) == nullptr)
+        {
+            const juce::File fallback = temp.getNonexistentChildFile("voltarium-data", "");
+            fallback.createDirectory();
+            return fallback;
+        }
+        return juce::File(pattern);
+    }
+
     juce::File _root;
 };
 
