@@ -16,8 +16,7 @@ Synth::~Synth() = default;
 
 bool Synth::Initialize(float sampleRate)
 {
-    _sampleRate = sampleRate;
-    _blockLength = SynthState::BlockLengthForRate(sampleRate);
+    Retime(sampleRate);
     RequestReprime();
     return true;
 }
@@ -29,19 +28,21 @@ void Synth::Terminate()
 
 void Synth::SamplingRateChanged(float sampleRate)
 {
-    SynthState* graph = GetRunningSynthState();
     if (sampleRate != _sampleRate)
-    {
-        _sampleRate = sampleRate;
-        _blockLength = SynthState::BlockLengthForRate(sampleRate);
-        if (graph != nullptr)
-            graph->SetSampleRate(_sampleRate, _blockLength);
-    }
-    else if (graph != nullptr)
-    {
+        Retime(sampleRate);
+    else if (SynthState* graph = GetRunningSynthState())
         graph->ResetModules();
-    }
     RequestReprime();
+}
+
+void Synth::Retime(float sampleRate)
+{
+    _sampleRate = sampleRate;
+    _blockLength = SynthState::BlockLengthForRate(sampleRate);
+    // The running graph must render blocks of the length the FIFOs now move.
+    SynthState* graph = GetRunningSynthState();
+    if (graph != nullptr && (graph->GetSampleRate() != _sampleRate || graph->GetBlockLength() != _blockLength))
+        graph->SetSampleRate(_sampleRate, _blockLength);
 }
 
 bool Synth::SetRunningSynthState(SynthState* state)

@@ -36,6 +36,8 @@ public:
     Synth(const Synth&) = delete;
     Synth& operator=(const Synth&) = delete;
 
+    /** Stores the rate and its block length, re-times a running graph built for another rate and re-primes the
+        FIFOs. */
     bool Initialize(float sampleRate) override;
     void Terminate() override;
     /** A new rate re-times the running graph and prepares its modules; the same rate resets them. Either way the
@@ -63,6 +65,8 @@ private:
                       const ProcessTimeInfo* timeInfo) noexcept;
     void RenderBlock(SynthState* graph, std::size_t inputCount, std::size_t outputCount,
                      const ProcessTimeInfo* timeInfo) noexcept;
+    /** Stores the rate and block length and passes them to the running graph when its timing differs. */
+    void Retime(float sampleRate);
     void RequestReprime() noexcept { _reprimeRequested.store(true, std::memory_order_release); }
 
     float _sampleRate = kDefaultSampleRate;

@@ -264,6 +264,10 @@ void SynthState::ConnectCVToAudio(const Operation& op) noexcept
         "SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n", op.producer);
     if (out == nullptr)
         return;
+    // The port may still read the buffer of an audio wire this one replaces; it lets go of that buffer before the
+    // old producer can be released.
+    desc->port->ResetSource();
+    desc->pendingBuffer = nullptr;
     SetProducer(desc->producer, op.producer);
     desc->sourceKind = kSourceCVOutput;
     desc->cvSource = out->port;

@@ -1,6 +1,7 @@
 #include "duredod4/modules/standard_delay.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "duredod4/blocks/block_ramp.h"
@@ -20,6 +21,22 @@ constexpr float kLoopGuard = 1e-22f;
 constexpr float kPi = 3.1415927f;
 /** Frame counts are kept below 2^52, where doubles still hold whole numbers; the mask does the rest. */
 constexpr double kMaxDelayFrames = 4503599627370496.0;
+
+/** Raises a flag for as long as one block is being computed. */
+class BlockInProgress
+{
+public:
+    explicit BlockInProgress(std::atomic<bool>& flag) noexcept : _flag(flag)
+    {
+        _flag.store(true, std::memory_order_relaxed);
+    }
+    ~BlockInProgress() { _flag.store(false, std::memory_order_relaxed); }
+    BlockInProgress(const BlockInProgress&) = delete;
+    BlockInProgress& operator=(const BlockInProgress&) = delete;
+
+private:
+    std::atomic<bool>& _flag;
+};
 
 std::uint64_t PowerOfTwoAtLeast(std::uint64_t n) noexcept
 {
@@ -64,12 +81,7 @@ int StandardDelay::Message(const char* key, double value, void*)
 {
     if (IsMessageKey(key, kSetMaxDelayKey))
     {
-        const float seconds = static_cast<float>(value);
-        if (seconds > 0.0f && seconds != _maxDelay)
-        {
-            _maxDelay = seconds;
-            AllocateLines();
-        }
+        SetMaxDelay(static_cast<float>(value));
         return 1;
     }
     if (IsMessageKey(key, kSetPanLegacyModeKey))
@@ -78,6 +90,16 @@ int StandardDelay::Message(const char* key, double value, void*)
         return 1;
     }
     return 0;
+}
+
+void StandardDelay::SetMaxDelay(float seconds)
+{
+    assert(!_processing.load(std::memory_order_relaxed) && "SetMaxDelay re-sizes the lines: not during a block");
+    if (seconds > 0.0f && seconds != _maxDelay)
+    {
+        _maxDelay = seconds;
+        AllocateLines();
+    }
 }
 
 StandardDelay::PanGains StandardDelay::PanGainsFor(float pan) const noexcept
@@ -108,6 +130,7 @@ std::uint64_t StandardDelay::DelayFrames(float exponent) const noexcept
 
 void StandardDelay::ProcessBlock(std::size_t frames) noexcept
 {
+    const BlockInProgress inProgress(_processing);
     const float* inL = inAudioLeft.Samples();
     const float* inR = inAudioRight.Samples();
 

@@ -49,10 +49,16 @@ public:
     void ProcessBlock(std::size_t frames) noexcept;
     void ProcessAlternateBlock(std::size_t) noexcept {}
 
-    /** "RevurarOruzirode.SetMaxDelay" (seconds; a value above 0 that differs re-sizes and clears the lines) and
-        "RevurarOruzirode.SetPanLegacyMode" (non-zero: legacy law) answer 1; other keys 0. Re-sizing allocates:
-        like SetSampleRate, send it only while the object is not being processed. */
+    /** "RevurarOruzirode.SetMaxDelay" (seconds, passed to SetMaxDelay) and "RevurarOruzirode.SetPanLegacyMode"
+        (non-zero: legacy law) answer 1; other keys 0. The first re-sizes, so the same rule as for SetMaxDelay
+        holds for sending it. */
     int Message(const char* key, double value, void* pointer) override;
+
+    /** Makes `seconds` the maximum delay when it is above 0 and differs from the current one: the lines are
+        re-sized and cleared. Editing side only: re-sizing allocates and frees, and the lines must not change under
+        a block, so, like SetSampleRate, call it only while the object is not being processed (a graph that is not
+        running, or before the object joins one). Debug builds assert that no block is in progress. */
+    void SetMaxDelay(float seconds);
 
     void PrepareForSampleRate() override { AllocateLines(); }
     void ResetState() override { ClearLines(); }
@@ -92,6 +98,7 @@ private:
     float _stateA = 0.0f;
     float _stateB = 0.0f;
     std::atomic<bool> _clearRequested{false};
+    std::atomic<bool> _processing{false}; ///< set for the length of a block, for SetMaxDelay's check
 };
 
 } // namespace nd4

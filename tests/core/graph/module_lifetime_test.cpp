@@ -92,3 +92,27 @@ TEST_F(RemovalWhileRunning, ARemovedConsumerReleasesItsProducers)
     EXPECT_EQ(sink->GetDSP().inSignal[0].source, sink->GetDSP().inSignal[0].defaultSource);
     state->SetStopped();
 }
+
+TEST(RewiringLifetime, ACVWireReplacingAnAudioWireLetsGoOfTheOldProducersBuffer)
+{
+    SynthState state(48000.0f);
+    Source* audio = Add<Source>(state);
+    Source* cv = Add<Source>(state);
+    Pass* consumer = Add<Pass>(state);
+    bool audioFreed = false;
+    audio->destroyed = &audioFreed;
+
+    ASSERT_TRUE(state.Connect(audio, "outAudio", consumer, "inAudio", 0));
+    ASSERT_EQ(audio->GetDSP().outAudio.consumerCount, 1u);
+    ASSERT_TRUE(state.Connect(cv, "outCV", consumer, "inAudio", 0)); // replaces the audio wire
+    EXPECT_EQ(audio->GetDSP().outAudio.consumerCount, 0u);
+    EXPECT_EQ(consumer->GetDSP().inAudio.source, consumer->GetDSP().inAudio.defaultSource);
+
+    // Nothing holds the old producer any more: it is freed, and the consumer's removal must not touch its buffer.
+    state.RemoveModule(audio);
+    state.ReleaseUnusedModules();
+    EXPECT_TRUE(audioFreed);
+    state.RemoveModule(consumer);
+    state.ReleaseUnusedModules();
+    EXPECT_EQ(state.GetModuleCount(), 1u);
+}

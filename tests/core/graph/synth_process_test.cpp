@@ -256,6 +256,29 @@ TEST(HostTransport, RestartOnlyWhenPlaybackBeginsAtOrBeforeTheLastPosition)
     EXPECT_TRUE(record.restart);
 }
 
+TEST(SynthProcess, InitializingAgainRetimesTheRunningGraph)
+{
+    Engine engine;
+    BuildThrough(engine);
+    engine.Start();
+    std::vector<float> left = Noise(200, 7), right = Noise(200, 8);
+    engine.Call(left, right, 0, 200);
+
+    engine.synth.Initialize(96000.0f);
+    EXPECT_EQ(engine.synth.GetLatency(), 48u);
+    EXPECT_EQ(engine.state.GetBlockLength(), 48u);
+    EXPECT_EQ(engine.state.GetSampleRate(), 96000.0f);
+    EXPECT_EQ(engine.synth.GetRunningSynthState(), &engine.state);
+
+    left = Noise(200, 9);
+    right = Noise(200, 10);
+    const std::vector<float> input = left;
+    engine.Call(left, right, 0, 200);
+    EXPECT_EQ(left[47], 0.0f);
+    EXPECT_EQ(left[48], input[0]);
+    EXPECT_EQ(left[199], input[151]);
+}
+
 TEST(SynthProcess, ARateChangeRetimesTheGraphAndReprimes)
 {
     Engine engine;

@@ -219,6 +219,24 @@ TEST(OutputDelay, MaximumDelayRequestResizesAndLongerTimesWrap)
     EXPECT_EQ(echoes[0].first, 68u);
 }
 
+TEST(OutputDelay, TypedMaximumDelayKeepsTheLinesUnlessTheMaximumReallyChanges)
+{
+    DelayRun run;
+    run.dsp.inDelay.value = static_cast<float>(std::log2(100.0 / 44100.0));
+    run.Impulse(true, 44); // an echo is on its way in the lines
+
+    for (const float ignored : {0.0f, -3.0f, std::nanf(""), nd4::StandardDelay::kDefaultMaxDelaySeconds})
+        run.dsp.SetMaxDelay(ignored);
+    EXPECT_EQ(run.dsp.LineLength(), 524288u);
+    EXPECT_EQ(run.dsp.MaxDelaySeconds(), nd4::StandardDelay::kDefaultMaxDelaySeconds);
+    run.Impulse(true, 88, true);
+    ASSERT_EQ(Echoes(run.outLeft).size(), 1u) << "a refused or unchanged maximum clears nothing";
+
+    run.dsp.SetMaxDelay(0.01f);
+    EXPECT_EQ(run.dsp.LineLength(), 512u);
+    EXPECT_EQ(run.dsp.MaxDelaySeconds(), 0.01f);
+}
+
 TEST(OutputDelay, ClearRequestSilencesPendingEchoes)
 {
     DelayRun run;
