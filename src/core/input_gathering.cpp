@@ -1,8 +1,8 @@
 // Per-block preparation of a module's inputs before its DSP object runs (audio thread).
 
 #include <algorithm>
-#include <cstdio>
 
+#include "core/diagnostic_queue.h"
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
 #include "core/shared_value.h"
@@ -178,7 +178,7 @@ void AudioInputDesc::PostProcess() noexcept
         }
         else
         {
-            std::fputs("Module::AudioInputDesc::PostProcess: impossible connection problem\n", stderr);
+            DiagnosticQueue::Shared().Post("Module::AudioInputDesc::PostProcess: impossible connection problem\n");
             port->ResetSource();
         }
         transition = 2;

@@ -1,7 +1,6 @@
 #include "core/module_services.h"
 
-#include <cstdio>
-
+#include "core/diagnostic_queue.h"
 #include "core/voltarium_module.h"
 
 namespace Voltarium
@@ -12,12 +11,13 @@ void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) no
     auto* module = dynamic_cast<Module*>(this);
     if (module == nullptr)
     {
-        std::fputs("Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n", stderr);
+        DiagnosticQueue::Shared().Post(
+            "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
         return;
     }
     if (module->_dsp->Message("io.setInputBuffers", static_cast<double>(channels), buffers) == 0)
     {
-        std::fputs("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n", stderr);
+        DiagnosticQueue::Shared().Post("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/block_fifo.h"
+#include "core/diagnostic_writer.h"
 #include "core/host_transport.h"
 #include "product_common/engine_interface/midi_event_list.h"
 #include "product_common/engine_interface/orx_dsp_interface.h"
@@ -69,6 +70,7 @@ private:
     void Retime(float sampleRate);
     void RequestReprime() noexcept { _reprimeRequested.store(true, std::memory_order_release); }
 
+    DiagnosticWriter _diagnostics; ///< first and last: lines queued while processing get written out
     float _sampleRate = kDefaultSampleRate;
     std::uint64_t _blockLength;
     BlockFifo _fifo;

@@ -223,7 +223,9 @@ void SynthState::TryProcessOperations() noexcept
         return;
     if (orx::MutexTryLock(_mutex))
     {
+        _applyingOnAudioThread = true;
         ProcessOperations();
+        _applyingOnAudioThread = false;
         orx::MutexUnlock(_mutex);
     }
 }

@@ -42,7 +42,8 @@ class AudioInputModule;
     audio thread has certainly left it (a replaced graph is retired, not edited). The audio side's two lists
     reserve room for kListReserve modules each; a graph beyond that grows them while an addition is applied.
 
-    Diagnostics are single lines on the standard error stream; the failing step then changes nothing. */
+    Diagnostics are single lines on the standard error stream; the failing step then changes nothing. Lines of
+    operations applied on the audio thread go through the diagnostic queue (DiagnosticQueue). */
 class SynthState : public RC
 {
 public:
@@ -210,6 +211,7 @@ private:
     std::unordered_map<Module*, ModuleEntry*> _modules;
     std::atomic<bool> _pending{false};
     std::vector<Operation> _operations;
+    bool _applyingOnAudioThread = false; ///< operation lines are queued, not written; guarded by the state mutex
     orx::MutexHandle _mutex = nullptr;
     GlobalMidiSettings _globalMidiSettings;
 

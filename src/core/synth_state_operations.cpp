@@ -1,9 +1,12 @@
 // The audio side of graph edits: applying queued operations to the module lists, ports and input descriptions.
-// Runs on the audio thread while the graph is running, so nothing here allocates, locks or throws.
+// Runs on the audio thread while the graph is running, so nothing here allocates, locks, throws or writes to a
+// stream: lines are queued then.
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
+#include "core/diagnostic_queue.h"
 #include "core/module_services.h"
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
@@ -20,25 +23,35 @@ auto* FindDesc(Table& table, std::uint64_t id) noexcept
     return found != table.end() ? &found->second : nullptr;
 }
 
-void ReportModule(const char* format, const void* module) noexcept
+/** One operation line: queued when the operation runs on the audio thread, else written at once. */
+void ReportOperation(bool onAudioThread, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+
+void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
 {
-    std::fprintf(stderr, format, module);
+    std::va_list arguments;
+    va_start(arguments, format);
+    if (onAudioThread)
+        DiagnosticQueue::Shared().PostFormatList(format, arguments);
+    else
+        std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
 }
 
 /** As FindDesc; a missing one is reported with `format`, whose %p shows `module`. */
 template <typename Table>
-auto* FindDescOrReport(Table& table, std::uint64_t id, const char* format, const void* module) noexcept
+auto* FindDescOrReport(Table& table, std::uint64_t id, const char* format, const void* module,
+                       bool onAudioThread) noexcept
 {
     auto* desc = FindDesc(table, id);
     if (desc == nullptr)
-        ReportModule(format, module);
+        ReportOperation(onAudioThread, format, module);
     return desc;
 }
 
-void ReportModulationIndex(std::int64_t index) noexcept
+void ReportModulationIndex(std::int64_t index, bool onAudioThread) noexcept
 {
-    std::fprintf(stderr, "SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
-                 static_cast<int>(index - 1));
+    ReportOperation(onAudioThread, "SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
+                    static_cast<int>(index - 1));
 }
 
 } // namespace
@@ -118,7 +131,8 @@ void SynthState::ApplyOperation(const Operation& op) noexcept
         SendGlobalMidiSettings();
         break;
     default:
-        std::fprintf(stderr, "unknown operation type in ProcessOperations: %d\n", static_cast<int>(op.code));
+        ReportOperation(_applyingOnAudioThread, "unknown operation type in ProcessOperations: %d\n",
+                        static_cast<int>(op.code));
         break;
     }
 }
@@ -210,9 +224,10 @@ void SynthState::DetachInputs(Module& module) noexcept
 
 void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
 {
-    VarInputDesc* desc = FindDescOrReport(
-        op.consumer->_varInputs, op.inputPort,
-        "SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n", op.consumer);
+    VarInputDesc* desc =
+        FindDescOrReport(op.consumer->_varInputs, op.inputPort,
+                         "SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n",
+                         op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
     float* value = nullptr;
@@ -228,8 +243,9 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     }
     if (value == nullptr)
     {
-        ReportModule("SynthState::ProcessOpConnectCVToCV: could not find output description for module at %p\n",
-                     op.producer);
+        ReportOperation(_applyingOnAudioThread,
+                        "SynthState::ProcessOpConnectCVToCV: could not find output description for module at %p\n",
+                        static_cast<const void*>(op.producer));
         return;
     }
     const std::int32_t kind = fromAudio ? kSourceAudioOutput : kSourceCVOutput;
@@ -248,20 +264,22 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     }
     else
     {
-        ReportModulationIndex(op.modulationIndex);
+        ReportModulationIndex(op.modulationIndex, _applyingOnAudioThread);
     }
 }
 
 void SynthState::ConnectCVToAudio(const Operation& op) noexcept
 {
-    AudioInputDesc* desc = FindDescOrReport(
-        op.consumer->_audioInputs, op.inputPort,
-        "SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n", op.consumer);
+    AudioInputDesc* desc =
+        FindDescOrReport(op.consumer->_audioInputs, op.inputPort,
+                         "SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n",
+                         op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
-    CVOutputDesc* out = FindDescOrReport(
-        op.producer->_cvOutputs, op.outputPort,
-        "SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n", op.producer);
+    CVOutputDesc* out =
+        FindDescOrReport(op.producer->_cvOutputs, op.outputPort,
+                         "SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n",
+                         op.producer, _applyingOnAudioThread);
     if (out == nullptr)
         return;
     // The port may still read the buffer of an audio wire this one replaces; it lets go of that buffer before the
@@ -278,12 +296,14 @@ void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 {
     AudioInputDesc* desc = FindDescOrReport(
         op.consumer->_audioInputs, op.inputPort,
-        "SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n", op.consumer);
+        "SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n", op.consumer,
+        _applyingOnAudioThread);
     if (desc == nullptr)
         return;
     AudioOutputDesc* out = FindDescOrReport(
         op.producer->_audioOutputs, op.outputPort,
-        "SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n", op.producer);
+        "SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n", op.producer,
+        _applyingOnAudioThread);
     if (out == nullptr)
         return;
     desc->port->SetSource(out->port);
@@ -296,14 +316,16 @@ void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 
 void SynthState::ConnectMidi(const Operation& op) noexcept
 {
-    MidiInputDesc* desc = FindDescOrReport(
-        op.consumer->_midiInputs, op.inputPort,
-        "SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n", op.consumer);
+    MidiInputDesc* desc =
+        FindDescOrReport(op.consumer->_midiInputs, op.inputPort,
+                         "SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n",
+                         op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
-    MidiOutputDesc* out = FindDescOrReport(
-        op.producer->_midiOutputs, op.outputPort,
-        "SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n", op.producer);
+    MidiOutputDesc* out =
+        FindDescOrReport(op.producer->_midiOutputs, op.outputPort,
+                         "SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n",
+                         op.producer, _applyingOnAudioThread);
     if (out == nullptr)
         return;
     desc->port->source = out->port;
@@ -312,9 +334,10 @@ void SynthState::ConnectMidi(const Operation& op) noexcept
 
 void SynthState::DisconnectCV(const Operation& op) noexcept
 {
-    VarInputDesc* desc = FindDescOrReport(
-        op.consumer->_varInputs, op.inputPort,
-        "SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n", op.consumer);
+    VarInputDesc* desc =
+        FindDescOrReport(op.consumer->_varInputs, op.inputPort,
+                         "SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n",
+                         op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
     if (op.modulationIndex == 0)
@@ -330,7 +353,7 @@ void SynthState::DisconnectCV(const Operation& op) noexcept
     }
     else
     {
-        ReportModulationIndex(op.modulationIndex);
+        ReportModulationIndex(op.modulationIndex, _applyingOnAudioThread);
     }
 }
 
@@ -338,8 +361,8 @@ void SynthState::DisconnectAudio(const Operation& op) noexcept
 {
     AudioInputDesc* desc = FindDescOrReport(
         op.consumer->_audioInputs, op.inputPort,
-        "SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n",
-        op.consumer);
+        "SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n", op.consumer,
+        _applyingOnAudioThread);
     if (desc == nullptr)
         return;
     if (IsRunning())
@@ -359,7 +382,8 @@ void SynthState::DisconnectMidi(const Operation& op) noexcept
 {
     MidiInputDesc* desc = FindDescOrReport(
         op.consumer->_midiInputs, op.inputPort,
-        "SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n", op.consumer);
+        "SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n", op.consumer,
+        _applyingOnAudioThread);
     if (desc == nullptr)
         return;
     desc->port->source = &nd4::EmptyMidiBuffer;

@@ -1,7 +1,12 @@
 #include "allocation_guard.h"
 
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -75,7 +80,49 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size)
     return 0;
 }
 
+ssize_t write(int fd, const void* data, std::size_t size)
+{
+    Check();
+    return syscall(SYS_write, fd, data, size);
+}
+
+ssize_t writev(int fd, const struct iovec* parts, int count)
+{
+    Check();
+    return syscall(SYS_writev, fd, parts, count);
+}
+
 } // extern "C"
+
+namespace
+{
+
+ssize_t WriteThroughHook(void* cookie, const char* data, std::size_t size)
+{
+    return write(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)), data, size);
+}
+
+/** A stream on `fd` whose every write goes through write(). */
+std::FILE* HookedStream(int fd, int buffering)
+{
+    std::FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w",
+                                    {nullptr, &WriteThroughHook, nullptr, nullptr});
+    if (stream != nullptr)
+        std::setvbuf(stream, nullptr, buffering, BUFSIZ);
+    return stream;
+}
+
+/** Before main: from then on stdout and stderr are the hooked streams (glibc lets both be replaced). */
+const bool g_streamsHooked = [] {
+    std::fflush(stdout);
+    if (std::FILE* out = HookedStream(STDOUT_FILENO, _IOLBF))
+        stdout = out;
+    if (std::FILE* err = HookedStream(STDERR_FILENO, _IONBF))
+        stderr = err;
+    return true;
+}();
+
+} // namespace
 
 namespace realtime
 {

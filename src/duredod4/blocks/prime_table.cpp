@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "duredod4/ports/diagnostics.h"
+
 namespace nd4
 {
 
@@ -50,11 +52,13 @@ int32_t TryToFindFirstPrimeBelowOrEqual(int32_t n) noexcept
 {
     if (n > kLargestTablePrime)
     {
-        std::fprintf(
-            stderr,
-            "Warning: called TryToFindFirstPrimeBelowOrEqual with a value larger than the maximum prime in the "
-            "lookup table: %d\n",
-            n);
+        // Reached from processing (a size change), so the line goes through the library's sink.
+        char line[160];
+        std::snprintf(line, sizeof(line),
+                      "Warning: called TryToFindFirstPrimeBelowOrEqual with a value larger than the maximum prime in "
+                      "the lookup table: %d\n",
+                      n);
+        ReportLine(line);
         return kLargestTablePrime;
     }
     if (n < 2)

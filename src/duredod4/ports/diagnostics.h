@@ -1,6 +1,6 @@
 #pragma once
 
-// The library's few error-stream lines. Each is one short write to stderr and the caller carries on.
+// The library's few error-stream lines. Each is one line handed to the diagnostic sink, and the caller carries on.
 
 namespace nd4
 {
@@ -15,10 +15,17 @@ inline constexpr int kArrayAssertLine = 68;
 inline constexpr int kMatrixAssertLine = 98;
 inline constexpr int kMidiOutputAssertLine = 1597;
 
-// Writes "Assert failed <source>:<line>\n".
+// Where the lines go: by default one write to stderr each. Lines come from processing too, so an engine that runs
+// the library on a real-time thread installs a sink that queues them instead; it must not lock, allocate or block.
+using DiagnosticSink = void (*)(const char* line) noexcept;
+
+// Installs a sink; null restores the default. Call it while no line can be reported (no processing runs).
+void SetDiagnosticSink(DiagnosticSink sink) noexcept;
+
+// Reports "Assert failed <source>:<line>\n".
 void ReportAssertFailed(const char* source, int line) noexcept;
 
-// Writes the fixed text as it is.
+// Reports the fixed text as it is.
 void ReportLine(const char* text) noexcept;
 
 inline constexpr const char* kMidiOverflowMessage =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/diagnostic_queue.h"
 #include "core/graph/graph_test_modules.h"
 
 using namespace GraphTest;
@@ -170,6 +171,7 @@ TEST_F(OperationEffects, MissingDescriptionsAreReportedPerKind)
             state.PushBackWireOperation(c.code, &producer, c.wrongOutput ? "inValue" : "outCV", &consumer, input, 0));
         ::testing::internal::CaptureStderr();
         state.TryProcessOperations();
+        Voltarium::DiagnosticQueue::FlushShared(); // lines from the audio path are queued
         const std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed.rfind(c.message, 0), 0u) << printed;
     }

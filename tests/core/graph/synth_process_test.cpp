@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/diagnostic_queue.h"
 #include "core/graph/graph_test_modules.h"
 #include "core/synth.h"
 
@@ -196,6 +197,7 @@ TEST(SynthProcess, AtMost100EventsReachOneBlock)
     std::vector<float> left(kBlock), right(kBlock);
     ::testing::internal::CaptureStderr();
     engine.Call(left, right, 0, kBlock, &midi);
+    Voltarium::DiagnosticQueue::FlushShared(); // lines from the audio path are queued
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Failed to append MIDI event, you might want to increase kMaxMidi\n");
     EXPECT_EQ(receiver->GetDSP().lastCount, 100u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/diagnostic_queue.h"
 #include "core/graph/graph_test_modules.h"
 
 using namespace GraphTest;
@@ -219,6 +220,7 @@ TEST_F(Wiring, AnUnknownOperationIsReportedAndTheRestStillApplies)
     state.Connect(source, "outCV", pass, "inCV", 0);
     ::testing::internal::CaptureStderr();
     state.TryProcessOperations();
+    Voltarium::DiagnosticQueue::FlushShared(); // lines from the audio path are queued
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "unknown operation type in ProcessOperations: 13\n");
     EXPECT_EQ(pass->_varInputs.begin()->second.producer, source);
     state.SetStopped();

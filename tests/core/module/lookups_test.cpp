@@ -1,6 +1,7 @@
 // Reaching a module's values by port name, the wiring of its inputs and the test module running on its own.
 #include <gtest/gtest.h>
 
+#include "core/diagnostic_queue.h"
 #include "core/module.h"
 #include "test_module.h"
 
@@ -139,11 +140,13 @@ TEST(ModuleServices, AudioInputModuleHandsHostInputToItsDSP)
 
     CaptureStderr();
     audioIn->SetInputBuffers(host, 2);
+    Voltarium::DiagnosticQueue::FlushShared();
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(dsp.hostInput, left);
 
     CaptureStderr();
     audioIn->SetInputBuffers(host, 3);
+    Voltarium::DiagnosticQueue::FlushShared(); // the audio thread's lines are queued
     EXPECT_EQ(GetCapturedStderr(), "Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     EXPECT_EQ(dsp.hostInput, nullptr);
 
@@ -153,6 +156,7 @@ TEST(ModuleServices, AudioInputModuleHandsHostInputToItsDSP)
     } stray;
     CaptureStderr();
     stray.SetInputBuffers(host, 2);
+    Voltarium::DiagnosticQueue::FlushShared();
     EXPECT_EQ(GetCapturedStderr(), "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/diagnostic_queue.h"
 #include "duredod4/modules/internal_stereo_audio_in.h"
 #include "duredod4/modules/stereo_audio_in.h"
 #include "modules/effects/effects_rig.h"
@@ -135,6 +136,7 @@ TEST(HostInput, RefusedHandOverSilencesTheWholeBufferAndIsReported)
 
     testing::internal::CaptureStderr();
     rig.Render(&three);
+    Voltarium::DiagnosticQueue::FlushShared(); // lines from the audio path are queued
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     for (std::size_t i = 0; i < nd4::kAudioBufferSize; ++i)
