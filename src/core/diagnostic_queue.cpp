@@ -81,21 +81,17 @@ bool DiagnosticQueue::PostFormat(const char* format, ...) noexcept
 
 bool DiagnosticQueue::PostFormatList(const char* format, std::va_list arguments) noexcept
 {
+    const std::size_t formatLength = std::strlen(format);
+    const bool endsLine = formatLength > 0 && format[formatLength - 1] == '\n';
     std::size_t position = 0;
     Record* record = Claim(position);
     if (record == nullptr)
         return false;
     const int length = std::vsnprintf(record->text, kLineLength, format, arguments);
     if (length < 0)
-    {
         record->text[0] = '\0';
-    }
     else
-    {
-        const std::size_t formatLength = std::strlen(format);
-        KeepLineEnd(record->text, static_cast<std::size_t>(length),
-                    formatLength > 0 && format[formatLength - 1] == '\n');
-    }
+        KeepLineEnd(record->text, static_cast<std::size_t>(length), endsLine);
     Publish(*record, position);
     return true;
 }

@@ -40,7 +40,7 @@ public:
     bool Post(const char* text) noexcept;
     /** Queues a printf-style line; false when it was dropped. */
     bool PostFormat(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
-    bool PostFormatList(const char* format, std::va_list arguments) noexcept;
+    bool PostFormatList(const char* format, std::va_list arguments) noexcept __attribute__((format(printf, 2, 0)));
 
     /** Writes every line queued so far to `stream`; answers how many. Not for the audio thread. */
     std::size_t WriteTo(std::FILE* stream);
