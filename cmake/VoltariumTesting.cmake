@@ -36,7 +36,7 @@ function(voltarium_add_bench name)
     _voltarium_collect_sources(sources)
     add_executable(${name} ${sources})
     voltarium_warnings(${name})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/bench")
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
 endfunction()
 

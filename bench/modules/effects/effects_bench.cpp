@@ -10,6 +10,7 @@
 #include "duredod4/modules/crossfader.h"
 #include "duredod4/modules/standard_delay.h"
 #include "duredod4/modules/standard_reverb.h"
+#include "support/noise_source.h"
 
 namespace
 {
@@ -19,22 +20,7 @@ std::size_t BlockLength(float rate)
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(rate));
 }
 
-/** A full buffer of noise at host full scale that stands in for the producer of an audio input. */
-struct NoiseSource
-{
-    nd4::OutputBuffer buffer;
-
-    explicit NoiseSource(unsigned seed)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> noise(-25.0f, 25.0f);
-        for (float& sample : buffer.samples)
-        {
-            sample = noise(random);
-        }
-        buffer.silentPrefix = 0;
-    }
-};
+using voltarium::bench::NoiseSource;
 
 void Delay(benchmark::State& state)
 {

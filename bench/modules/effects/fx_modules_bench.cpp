@@ -13,6 +13,7 @@
 #include "duredod4/modules/lpg.h"
 #include "duredod4/modules/multi_channel_vorrel_filter.h"
 #include "duredod4/modules/saturator.h"
+#include "support/noise_source.h"
 
 namespace
 {
@@ -25,22 +26,7 @@ std::size_t BlockLength()
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(kRate));
 }
 
-/** A full buffer of noise at host full scale standing in for a producer. */
-struct NoiseSource
-{
-    nd4::OutputBuffer buffer;
-
-    explicit NoiseSource(unsigned seed)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> noise(-25.0f, 25.0f);
-        for (float& sample : buffer.samples)
-        {
-            sample = noise(random);
-        }
-        buffer.silentPrefix = 0;
-    }
-};
+using voltarium::bench::NoiseSource;
 
 void Report(benchmark::State& state, std::size_t frames)
 {

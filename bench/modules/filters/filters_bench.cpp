@@ -10,26 +10,12 @@
 #include "core/synth_state.h"
 #include "duredod4/modules/multi_channel_ladder_filter.h"
 #include "duredod4/modules/multi_channel_state_variable_filter.h"
+#include "support/noise_source.h"
 
 namespace
 {
 
-/** A full buffer of noise at host full scale that stands in for the producer of an audio input. */
-struct NoiseSource
-{
-    nd4::OutputBuffer buffer;
-
-    explicit NoiseSource(unsigned seed, float level = 25.0f)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> noise(-level, level);
-        for (float& sample : buffer.samples)
-        {
-            sample = noise(random);
-        }
-        buffer.silentPrefix = 0;
-    }
-};
+using voltarium::bench::NoiseSource;
 
 template <typename Dsp>
 void RunBlocks(benchmark::State& state, Dsp& dsp)

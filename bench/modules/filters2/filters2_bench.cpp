@@ -12,6 +12,7 @@
 #include "duredod4/modules/micro_filter.h"
 #include "duredod4/modules/stereo_util.h"
 #include "duredod4/modules/three_band_splitter.h"
+#include "support/noise_source.h"
 
 namespace
 {
@@ -21,22 +22,7 @@ std::size_t BlockLength(float rate)
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(rate));
 }
 
-/** A full buffer of noise that stands in for the producer of an audio input. */
-struct NoiseSource
-{
-    nd4::OutputBuffer buffer;
-
-    NoiseSource(unsigned seed, float level)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> noise(-level, level);
-        for (float& sample : buffer.samples)
-        {
-            sample = noise(random);
-        }
-        buffer.silentPrefix = 0;
-    }
-};
+using voltarium::bench::NoiseSource;
 
 /** Runs blocks of `dsp` and reports nanoseconds per channel-sample. */
 template <typename Dsp>

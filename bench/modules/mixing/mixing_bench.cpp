@@ -13,28 +13,14 @@
 #include "duredod4/modules/multi_channel_vca.h"
 #include "duredod4/modules/panner.h"
 #include "duredod4/modules/stereo_mixer.h"
+#include "support/noise_source.h"
 
 namespace
 {
 
 const std::size_t kFrames = static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(44100.0f));
 
-/** A full buffer of noise at host full scale, standing in for a producer. */
-struct NoiseSource
-{
-    nd4::OutputBuffer buffer;
-
-    explicit NoiseSource(unsigned seed)
-    {
-        std::mt19937 random(seed);
-        std::uniform_real_distribution<float> noise(-25.0f, 25.0f);
-        for (float& sample : buffer.samples)
-        {
-            sample = noise(random);
-        }
-        buffer.silentPrefix = 0;
-    }
-};
+using voltarium::bench::NoiseSource;
 
 /** An audio input elsewhere reading the output, so the module computes whole blocks. */
 struct Reader

@@ -6,6 +6,7 @@
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_fallback.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/unconnected_channels.h"
 
 namespace nd4
 {
@@ -91,24 +92,8 @@ void Crusher<Channels>::ProcessBlock(std::size_t frames) noexcept
         }
     }
 
-    const bool spread = connectedCount == 1 && _copyMonoToSecondChannel;
-    for (std::size_t c = 0; c < Channels; ++c)
-    {
-        if (inAudio[c].IsAudioConnected())
-        {
-            continue;
-        }
-        if (spread)
-        {
-            std::copy(outAudio[connected].samples, outAudio[connected].samples + frames, outAudio[c].samples);
-            outAudio[c].MarkWritten();
-        }
-        else
-        {
-            outAudio[c].WriteSilence(frames);
-        }
-        outInputClipLed[c].Update(0.0f);
-    }
+    FillUnconnectedChannels<Channels>(inAudio, outAudio, connected, connectedCount == 1 && _copyMonoToSecondChannel,
+                                      frames, [this](std::size_t c) { outInputClipLed[c].Update(0.0f); });
 }
 
 template <std::size_t Channels>

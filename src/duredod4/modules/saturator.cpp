@@ -6,6 +6,7 @@
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_fallback.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/unconnected_channels.h"
 
 namespace nd4
 {
@@ -163,24 +164,8 @@ void Saturator<Channels>::ProcessBlock(std::size_t frames) noexcept
         outShapeLed[i].Update(static_cast<int>(i) == curve ? kTriggerPulse : 0.0f);
     }
 
-    const bool spread = connectedCount == 1 && _monoSpread;
-    for (std::size_t c = 0; c < Channels; ++c)
-    {
-        if (inAudio[c].IsAudioConnected())
-        {
-            continue;
-        }
-        if (spread)
-        {
-            std::copy(outAudio[connected].samples, outAudio[connected].samples + frames, outAudio[c].samples);
-            outAudio[c].MarkWritten();
-        }
-        else
-        {
-            outAudio[c].WriteSilence(frames);
-        }
-        outEffectLed[c].Update(0.0f);
-    }
+    FillUnconnectedChannels<Channels>(inAudio, outAudio, connected, connectedCount == 1 && _monoSpread, frames,
+                                      [this](std::size_t c) { outEffectLed[c].Update(0.0f); });
 }
 
 template <std::size_t Channels>
