@@ -1,4 +1,5 @@
 #include "gui/buttons/momentary_button.h"
+#include "core/shared_value.h"
 
 #include "core/undo_command_scope.h"
 #include "gui/look/draw_scaled_image.h"
@@ -70,7 +71,7 @@ void MomentaryButton::AssignButtonGroup(const ButtonSet& set)
 
 bool MomentaryButton::IsLit() const
 {
-    return getState() == buttonDown || _flashTicks > 0 || (IsGate() && *_target > 0.0f);
+    return getState() == buttonDown || _flashTicks > 0 || (IsGate() && Voltarium::LoadShared(*_target) > 0.0f);
 }
 
 void MomentaryButton::ControlTimerTick()
@@ -88,8 +89,8 @@ void MomentaryButton::ControlTimerTick()
     else if (_releaseTicks == 1)
     {
         _releaseTicks = 0;
-        if (_target != nullptr && *_target != 0.0f)
-            *_target = 0.0f;
+        if (_target != nullptr && Voltarium::LoadShared(*_target) != 0.0f)
+            Voltarium::StoreShared(*_target, 0.0f);
         repaint();
         NotifyValueChanged(false);
         MMPCSetValue(0.0);
@@ -98,11 +99,11 @@ void MomentaryButton::ControlTimerTick()
 
 void MomentaryButton::MMPCApplyValue(double value)
 {
-    if (_target != nullptr && static_cast<float>(value) != *_target)
+    if (_target != nullptr && static_cast<float>(value) != Voltarium::LoadShared(*_target))
     {
         if (value > 0.0)
             _flashTicks = kFlashTicks;
-        *_target = static_cast<float>(value);
+        Voltarium::StoreShared(*_target, static_cast<float>(value));
         NotifyValueChanged(false);
     }
     repaint();
@@ -121,11 +122,11 @@ void MomentaryButton::buttonStateChanged()
 
     if (!IsGate())
         return;
-    if (*_target == 0.0f || down)
+    if (Voltarium::LoadShared(*_target) == 0.0f || down)
     {
-        *_target = down ? kGateHigh : 0.0f;
+        Voltarium::StoreShared(*_target, down ? kGateHigh : 0.0f);
         NotifyValueChanged(false);
-        MMPCSetValue(*_target);
+        MMPCSetValue(Voltarium::LoadShared(*_target));
     }
     else
         _releaseTicks = kReleaseTicks;
@@ -134,7 +135,7 @@ void MomentaryButton::buttonStateChanged()
 float MomentaryButton::NextCycleValue() const
 {
     for (std::size_t i = 0; i + 1 < _values.size(); ++i)
-        if (_values[i] == *_target)
+        if (_values[i] == Voltarium::LoadShared(*_target))
             return _values[i + 1];
     return _values.front();
 }
@@ -144,11 +145,11 @@ void MomentaryButton::clicked()
     if (_values.empty() || _target == nullptr)
         return;
     Voltarium::ScopedFullPatchCommand command(GetUndoRedoManager(), "Button Push");
-    *_target = NextCycleValue();
+    Voltarium::StoreShared(*_target, NextCycleValue());
     NotifyBeginChange(false);
     NotifyValueChanged(false);
     NotifyEndChange(false);
-    MMPCSetValue(*_target);
+    MMPCSetValue(Voltarium::LoadShared(*_target));
 }
 
 void MomentaryButton::mouseDown(const juce::MouseEvent& event)

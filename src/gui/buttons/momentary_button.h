@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/adjustable_bounds.h"
+#include "core/shared_value.h"
 #include "gui/controls/automatable_control.h"
 #include "gui/controls/undo_redo_manager_user.h"
 #include "gui/linking/mmpc_control.h"
@@ -64,7 +65,7 @@ public:
     void BeginChange(orx::UpdateGroupMember*) override {}
     void EndChange(orx::UpdateGroupMember*) override {}
 
-    double MMPCGetValue() override { return _target != nullptr ? *_target : 0.0; }
+    double MMPCGetValue() override { return _target != nullptr ? Voltarium::LoadShared(*_target) : 0.0; }
     void MMPCApplyValue(double value) override;
 
     void mouseDown(const juce::MouseEvent& event) override;

@@ -1,4 +1,5 @@
 #include "gui/indicators/click_target.h"
+#include "core/shared_value.h"
 
 #include "core/undo_command_scope.h"
 #include "core/update_group.h"
@@ -11,7 +12,7 @@ void ClickTarget::Push(Voltarium::UndoRedoManager* undo, orx::UpdateGroupMember&
     if (target == nullptr)
         return;
     Voltarium::ScopedFullPatchCommand command(undo, "Button Push");
-    *target = NextValue(*target);
+    Voltarium::StoreShared(*target, NextValue(Voltarium::LoadShared(*target)));
     // A complete gesture, so an automated variable reports begin, change and end to the host.
     control.NotifyBeginChange(false);
     control.NotifyValueChanged(true);

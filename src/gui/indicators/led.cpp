@@ -1,4 +1,5 @@
 #include "gui/indicators/led.h"
+#include "core/shared_value.h"
 
 #include "gui/look/draw_scaled_image.h"
 #include "lua_host/data_files/image_factory.h"
@@ -42,10 +43,10 @@ float Led::GetBrightness() const noexcept
 
 void Led::ControlTimerTick()
 {
-    if (_ledValue != nullptr && *_ledValue != _shownValue)
+    if (_ledValue != nullptr && Voltarium::LoadShared(*_ledValue) != _shownValue)
     {
         repaint();
-        _shownValue = *_ledValue;
+        _shownValue = Voltarium::LoadShared(*_ledValue);
     }
 }
 

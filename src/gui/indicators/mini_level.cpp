@@ -1,4 +1,5 @@
 #include "gui/indicators/mini_level.h"
+#include "core/shared_value.h"
 
 #include <algorithm>
 
@@ -26,9 +27,9 @@ void MiniLevel::ControlTimerTick()
         _history[static_cast<std::size_t>(i)] = older;
     }
 
-    if (_levelValue != nullptr && *_levelValue != _shownValue)
+    if (_levelValue != nullptr && Voltarium::LoadShared(*_levelValue) != _shownValue)
     {
-        _shownValue = *_levelValue;
+        _shownValue = Voltarium::LoadShared(*_levelValue);
         repaint();
     }
     else if (trailChanged)

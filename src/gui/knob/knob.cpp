@@ -1,4 +1,5 @@
 #include "gui/knob/knob.h"
+#include "core/shared_value.h"
 
 #include "core/undo_redo_manager.h"
 #include "gui/bubble/value_bubble.h"
@@ -52,14 +53,14 @@ void Knob::AttachValue(float* value, double minimum, double maximum)
     _automatedValue = value;
     KnobBase::SetRange(minimum, maximum);
     if (_automatedValue != nullptr)
-        SetValue(*_automatedValue, false);
+        SetValue(Voltarium::LoadShared(*_automatedValue), false);
 }
 
 void Knob::SetRange(double minimum, double maximum)
 {
     KnobBase::SetRange(minimum, maximum);
     if (_automatedValue != nullptr)
-        SetValue(*_automatedValue, false);
+        SetValue(Voltarium::LoadShared(*_automatedValue), false);
 }
 
 void Knob::SetRange(double minimum, double maximum, double defaultValue)
@@ -83,14 +84,14 @@ void Knob::SetupBubble(ValueFormatter* first, ValueFormatter* second, ValueForma
 
 void Knob::UpdateFromAutomation(bool notify)
 {
-    if (_automatedValue != nullptr && *_automatedValue != static_cast<float>(GetValue()))
-        SetValue(*_automatedValue, notify);
+    if (_automatedValue != nullptr && Voltarium::LoadShared(*_automatedValue) != static_cast<float>(GetValue()))
+        SetValue(Voltarium::LoadShared(*_automatedValue), notify);
 }
 
 void Knob::KnobValueChanged(KnobBase* /*knob*/, double value)
 {
     if (_automatedValue != nullptr)
-        *_automatedValue = static_cast<float>(value);
+        Voltarium::StoreShared(*_automatedValue, static_cast<float>(value));
     orx::UpdateGroupMember::NotifyValueChanged(false);
     if (_bubble != nullptr)
         _bubble->UpdateText(value, GetPosition());
