@@ -74,29 +74,11 @@ Llon FromLua(lua_State* lua, int index)
     }
 }
 
-// As llon_test::SameValue, except that 0 and -0 count as equal: Lua keeps one constant per number in a chunk and
-// compares them with ==, so whichever zero comes first stands for both.
-testing::AssertionResult SameInLua(const Llon& a, const Llon& b, const std::string& path = "value")
+// Lua keeps one constant per number in a chunk and compares them with ==, so whichever zero comes first stands for
+// both.
+testing::AssertionResult SameInLua(const Llon& a, const Llon& b)
 {
-    if (a.kind == Llon::kNumber && b.kind == Llon::kNumber && a.number == 0.0 && b.number == 0.0)
-        return testing::AssertionSuccess();
-    if (a.kind != Llon::kTable || b.kind != Llon::kTable)
-        return orx::llon_test::SameValue(a, b, path);
-    if (a.array.size() != b.array.size())
-        return testing::AssertionFailure() << path << ": array size " << a.array.size() << " vs " << b.array.size();
-    for (std::size_t i = 0; i < a.array.size(); ++i)
-        if (auto result = SameInLua(a.array[i], b.array[i], path + "[" + std::to_string(i) + "]"); !result)
-            return result;
-    if (a.keys.size() != b.keys.size())
-        return testing::AssertionFailure() << path << ": key count " << a.keys.size() << " vs " << b.keys.size();
-    for (auto ia = a.keys.begin(), ib = b.keys.begin(); ia != a.keys.end(); ++ia, ++ib)
-    {
-        if (ia->first != ib->first)
-            return testing::AssertionFailure() << path << ": key " << ia->first << " vs " << ib->first;
-        if (auto result = SameInLua(ia->second, ib->second, path + "." + ia->first); !result)
-            return result;
-    }
-    return testing::AssertionSuccess();
+    return orx::llon_test::SameValue(a, b, "value", orx::llon_test::Zeros::OneValue);
 }
 
 // Every Lua 5.1 reserved word as a key, strings with every escape and every byte value as items and keys, numbers

@@ -14,9 +14,16 @@
 namespace orx::llon_test
 {
 
-// Structural equality as the text format sees it: kinds and the fields of the kind; numbers equal bit for bit in
-// sign (so -0 differs from 0) and NaN equals NaN; the compact flag is not part of the value.
-inline testing::AssertionResult SameValue(const Llon& a, const Llon& b, const std::string& path = "value")
+enum class Zeros
+{
+    Signed,   ///< -0 differs from 0, as the text format keeps them apart
+    OneValue, ///< -0 equals 0, as in a Lua chunk, which keeps one constant for both
+};
+
+// Structural equality as the text format sees it: kinds and the fields of the kind; numbers equal in value and, with
+// Zeros::Signed, in sign; NaN equals NaN; the compact flag is not part of the value.
+inline testing::AssertionResult SameValue(const Llon& a, const Llon& b, const std::string& path = "value",
+                                          Zeros zeros = Zeros::Signed)
 {
     if (a.kind != b.kind)
         return testing::AssertionFailure() << path << ": kind " << a.kind << " vs " << b.kind;
@@ -28,7 +35,8 @@ inline testing::AssertionResult SameValue(const Llon& a, const Llon& b, const st
         break;
     case Llon::kNumber: {
         const bool bothNan = std::isnan(a.number) && std::isnan(b.number);
-        if (!bothNan && (a.number != b.number || std::signbit(a.number) != std::signbit(b.number)))
+        const bool signDiffers = zeros == Zeros::Signed && std::signbit(a.number) != std::signbit(b.number);
+        if (!bothNan && (a.number != b.number || signDiffers))
             return testing::AssertionFailure() << path << ": number " << a.number << " vs " << b.number;
         break;
     }
@@ -40,7 +48,7 @@ inline testing::AssertionResult SameValue(const Llon& a, const Llon& b, const st
         if (a.array.size() != b.array.size())
             return testing::AssertionFailure() << path << ": array size " << a.array.size() << " vs " << b.array.size();
         for (std::size_t i = 0; i < a.array.size(); ++i)
-            if (auto result = SameValue(a.array[i], b.array[i], path + "[" + std::to_string(i) + "]"); !result)
+            if (auto result = SameValue(a.array[i], b.array[i], path + "[" + std::to_string(i) + "]", zeros); !result)
                 return result;
         if (a.keys.size() != b.keys.size())
             return testing::AssertionFailure() << path << ": key count " << a.keys.size() << " vs " << b.keys.size();
@@ -48,7 +56,7 @@ inline testing::AssertionResult SameValue(const Llon& a, const Llon& b, const st
         {
             if (ia->first != ib->first)
                 return testing::AssertionFailure() << path << ": key " << ia->first << " vs " << ib->first;
-            if (auto result = SameValue(ia->second, ib->second, path + "." + ia->first); !result)
+            if (auto result = SameValue(ia->second, ib->second, path + "." + ia->first, zeros); !result)
                 return result;
         }
         break;

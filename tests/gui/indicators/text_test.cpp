@@ -187,7 +187,7 @@ struct Panel : juce::Component
         TextStyle style = MakeDefaultTextStyle();
         style.width = 56;
         add(style, "CUTOFF", 6, 6);
-        add(style, "RESONANCE", 66, 6);
+        add(style, "RES", 66, 6);
         style.backgroundColour = 0xff16181b;
         style.textColour = 0xff9be14c;
         style.height = 14;
