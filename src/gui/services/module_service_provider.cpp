@@ -1,5 +1,6 @@
 #include "gui/services/module_service_provider.h"
 
+#include "gui/panel/module_gui.h"
 #include "gui/services/control_timer.h"
 
 #include <algorithm>
@@ -97,6 +98,24 @@ void ModuleServiceProvider::ApplyPendingTimerChanges()
 void ModuleServiceProvider::RegisterModuleGUI(ModuleGUI* panel)
 {
     ModuleGUIRegistered(panel);
+}
+
+void ModuleServiceProvider::UnregisterModuleGUI(ModuleGUI* panel)
+{
+    if (panel == nullptr)
+    {
+        return;
+    }
+    std::vector<ControlTimer*> timers{panel};
+    for (juce::Component* control : panel->GetControlList())
+    {
+        if (auto* timer = dynamic_cast<ControlTimer*>(control))
+        {
+            timers.push_back(timer);
+        }
+    }
+    RemoveControlTimers(timers);
+    ModuleGUIUnregistered(panel);
 }
 
 void ModuleServiceProvider::PostTask(Task task, bool runNow)

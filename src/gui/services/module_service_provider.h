@@ -12,8 +12,9 @@
 
 namespace Voltarium
 {
+class AutomationHandler;
 class UndoRedoManager;
-}
+} // namespace Voltarium
 
 namespace VoltariumGUI
 {
@@ -58,6 +59,9 @@ public:
 
     /** Called by every panel's constructor. */
     void RegisterModuleGUI(ModuleGUI* panel);
+    /** Called by every panel's destructor: the cable handler forgets the panel's module, and the panel's own
+        tick and those of its controls are taken out. */
+    void UnregisterModuleGUI(ModuleGUI* panel);
 
     /** Runs the task at once when runNow is set and the caller is on the message thread; otherwise queues it to
         run on the message thread at the next tick, after the control ticks. Tasks run in posting order. A task
@@ -86,6 +90,9 @@ public:
     virtual bool HasModuleMover() const { return false; }
     virtual ModuleMover* GetModuleMover() { return nullptr; }
     virtual Voltarium::UndoRedoManager* GetUndoRedoManager() { return nullptr; }
+    /** Where panels report the gestures of their automated controls, for the host; a rack system answers its
+        document's handler once the document has set it. */
+    virtual Voltarium::AutomationHandler* GetAutomationHandler() { return nullptr; }
 
     void timerCallback() override;
 
