@@ -2,84 +2,295 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
 
 namespace Voltarium
 {
 class Module;
-}
+class SynthState;
+class UndoRedoManager;
+} // namespace Voltarium
 
 namespace VoltariumGUI
 {
 
-/** The rack's cable handler: it knows every socket of the rack's panels, draws the cables between them, lets the
-    user pull new cables and offers the cable menu of a socket.
+class ModuleGUI;
+class RackSystem;
 
-    Only the side that sockets call is declared so far: a socket forwards a press to pull a cable and a right
-    click for the cable menu. The cable model, the drawing and the registry of sockets extend this class. */
-class ConnectionHandler
+/** Every cable of one rack system.
+
+    The handler knows which jack stands for which module port (two registries, filled when panels link their
+    jacks), keeps the table of cables that the rack shows (an input jack holds at most one cable, an output jack
+    any number), and turns connections and disconnections into operations on the rack system's synth state. After
+    a patch change it rebuilds its table from the synth state; when a panel goes it forgets that panel's jacks.
+    It also tracks the jack and panel under the mouse (it listens to the whole rack) and offers the cable menu of
+    a jack, whose "Delete Cable" is one undo step.
+
+    Only the registries and the cable table live here; the engine holds the real connections. A cable the engine
+    refused stays in the table until the next reload.
+
+    Pulling cables with the mouse and drawing them belong to this class too; they build on the state kept here.
+
+    Message thread only. One per rack system, a member of it; the registries hold non-owning pointers, as jacks
+    belong to their panels. The rack system calls Clear before it deletes its panels, so that the jacks' and
+    panels' destructors leave the tables alone from then on. */
+class ConnectionHandler : public juce::MouseListener, public juce::Timer
 {
 public:
     class IOControl;
 
-    virtual ~ConnectionHandler() = default;
+    /** Label of the undo step of the cable menu's "Delete Cable". */
+    static constexpr const char* kDisconnectLabel = "Disconnect Wire";
+    /** Modules carrying this tag get no cable on a reload; the engine keeps their connections. */
+    static constexpr const char* kIgnoredTag = "VoltariumGUI::ConnectionHandler.Ignored";
 
-    /** The user pressed `control` to pull a cable from it; the handler follows the mouse from here and finishes
-        the pull on release. */
-    virtual void StartPullingWire(IOControl& control, const juce::MouseEvent& e) = 0;
-    /** The cable menu of `control` at a screen position; nothing when the socket has no cable. */
-    virtual void ShowCableMenu(IOControl& control, int screenX, int screenY) = 0;
+    /** Consumer jack to the producer jack it is plugged into. */
+    using ConnectionTable = std::unordered_map<IOControl*, IOControl*>;
+    /** Producer jack to the number of cables leaving it. */
+    using ProducerCounts = std::unordered_map<IOControl*, std::uint64_t>;
+
+    /** Empty tables, idle, wire opacity 1. The rack system is the owner and the coordinate space of the cables;
+        it may be null for a handler that only keeps tables (nothing is repainted and the engine is not called). */
+    explicit ConnectionHandler(RackSystem* rackSystem);
+    ~ConnectionHandler() override;
+
+    ConnectionHandler(const ConnectionHandler&) = delete;
+    ConnectionHandler& operator=(const ConnectionHandler&) = delete;
+
+    // ---- Cables ----
+
+    /** Plugs a cable from an output jack into an input jack: an existing cable of the input is disconnected
+        first, then the synth state is asked to connect and the table records the cable. Null jacks or jacks of
+        the wrong kind are reported and change nothing. */
+    void Connect(IOControl* producer, IOControl* consumer);
+    /** Unplugs the cable of an input jack, in the synth state and in the table; answers the producer jack it was
+        plugged into, or null (reported) when the input had no cable. */
+    IOControl* Disconnect(IOControl* consumer);
+    /** Unplugs every cable leaving an output jack. */
+    void DisconnectProducer(IOControl* producer);
+
+    /** Rebuilds the table from the synth state's connections, finding each end's jack in the registries. A
+        connection whose jacks are not registered, or that touches a module tagged kIgnoredTag, gets no cable.
+        The engine is not changed. */
+    void ReloadWiresFromPatch();
+
+    /** Forgets every jack of a module whose panel goes: its registry entries and every cable in which one of its
+        jacks appears, as producer or as consumer, so that no record is left pointing at a jack about to die. The
+        other end's count drops with it. The engine is not changed (the caller removes the module). Nothing while
+        closing. */
+    void UnregisterModule(Voltarium::Module* module);
+
+    /** Teardown, before the rack system deletes its panels: empties the tables and registries, ends a pull and
+        marks the handler as closing, so that jack destructors and UnregisterModule leave it alone. */
+    void Clear();
+    bool IsShuttingDown() const noexcept { return _shuttingDown; }
+
+    // ---- Queries ----
+
+    /** The producer jack plugged into an input jack, or null. */
+    IOControl* GetProducerOf(const IOControl* consumer) const;
+    /** Number of cables leaving an output jack. */
+    std::uint64_t GetCableCount(const IOControl* producer) const;
+    /** True when the jack has a cable: an input in the table, or an output with a count above 0. */
+    bool HasCable(const IOControl* jack) const;
+    const ConnectionTable& GetConnections() const noexcept { return _connections; }
+
+    /** The jack registered for a port, or null. */
+    IOControl* FindOutputJack(Voltarium::Module* module, const std::string& output) const;
+    IOControl* FindInputJack(Voltarium::Module* module, const std::string& input, std::int64_t modulationIndex) const;
+    std::size_t GetRegisteredJackCount() const noexcept { return _outputs.size() + _inputs.size(); }
+
+    RackSystem* GetRackSystem() const noexcept { return _rackSystem; }
+
+    // ---- Hover ----
+
+    IOControl* GetHoveredJack() const noexcept { return _hoveredJack; }
+    ModuleGUI* GetHoveredPanel() const noexcept { return _hoveredPanel; }
+
+    /** Hover tracking; the drag and the release belong to pulling a cable. */
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+
+    // ---- Pulling a cable ----
+
+    /** A left press on a jack starts a pull from it. Pulling is not built yet: the press is accepted and nothing
+        changes, so jacks can already forward it. */
+    void StartPullingWire(IOControl* jack, const juce::MouseEvent& e);
+    /** Ends a pull in progress without connecting; nothing while idle. */
+    void CancelCurrentAction();
+    /** Polls Shift while a cable is pulled. */
+    void timerCallback() override;
+
+    // ---- Drawing ----
+
+    /** Opacity of the resting cables, 0 to 1; written by the engine, which repaints when it changes. */
+    float GetWireOpacity() const noexcept { return _wireOpacity.load(std::memory_order_relaxed); }
+    void SetWireOpacity(float opacity) noexcept { _wireOpacity.store(opacity, std::memory_order_relaxed); }
+
+    /** The rack system's size, which the cable picture covers; a change makes the picture out of date. */
+    void SetSize(int width, int height);
+    juce::Rectangle<int> GetCacheBounds() const noexcept { return {0, 0, _width, _height}; }
+    /** The cable picture is out of date (the layout or the cables changed); with repaint, the rack system is
+        repainted. */
+    void Invalidate(bool repaint);
+    bool IsPictureOutOfDate() const noexcept { return _wiresDirty; }
+    /** Paints the cables over the panels, in the rack system's coordinates. The rack system's paintOverChildren
+        passes false, false. Drawing is not built yet: it paints nothing and marks the picture up to date. */
+    void PaintWires(juce::Graphics& g, bool onlyHovered, bool skipPulled);
+
+private:
+    struct OutputKey
+    {
+        Voltarium::Module* module;
+        std::string name;
+    };
+    struct InputKey
+    {
+        Voltarium::Module* module;
+        std::string name;
+        std::int64_t modulationIndex;
+    };
+    /** Module address first, then the name byte-wise (a shorter name first on a common prefix), then the
+        modulation index. */
+    struct KeyOrder
+    {
+        bool operator()(const OutputKey& a, const OutputKey& b) const;
+        bool operator()(const InputKey& a, const InputKey& b) const;
+    };
+    using OutputRegistry = std::map<OutputKey, IOControl*, KeyOrder>;
+    using InputRegistry = std::map<InputKey, IOControl*, KeyOrder>;
+
+    friend class IOControl;
+
+    void RegisterOutput(OutputKey key, IOControl* jack);
+    void RegisterInput(InputKey key, IOControl* jack);
+    /** A dying jack leaves the table and the counts (not the registries). */
+    void ForgetJack(IOControl* jack);
+
+    IOControl* FindProducerForReload(const OutputKey& key) const;
+    IOControl* FindConsumerForReload(const InputKey& key) const;
+    void RecordCable(IOControl* producer, IOControl* consumer);
+    void DropProducerCount(IOControl* producer);
+
+    void RepaintWireEnds(IOControl* producer, IOControl* consumer);
+    void RepaintRackSystem();
+
+    // What the handler asks of its rack system (null or nothing without one).
+    juce::Component* GetRackComponent() const;
+    Voltarium::SynthState* GetSynthState() const;
+    Voltarium::UndoRedoManager* GetUndoRedoManager() const;
+    juce::LookAndFeel* GetMenuLook() const;
+    /** The visible panel under a point of the rack system component, or null. */
+    ModuleGUI* FindVisiblePanelAt(juce::Point<int> position) const;
+    /** Listens to the jack's component, through the rack system's deferred registration. */
+    void ListenToJack(juce::Component* jack);
+
+    // Pulling: 0 idle, 1 fixed end is an output, 2 fixed end is an input.
+    int _state = 0;
+    bool _unplugged = false;
+    std::vector<std::pair<IOControl*, IOControl*>> _companions;
+    IOControl* _fixedJack = nullptr;
+    float _mouseX = 0.0f;
+    float _mouseY = 0.0f;
+    bool _multiChannelMode = false;
+
+    std::atomic<float> _wireOpacity{1.0f};
+    RackSystem* _rackSystem;
+
+    IOControl* _hoveredJack = nullptr;
+    ModuleGUI* _hoveredPanel = nullptr;
+
+    ConnectionTable _connections;
+    ProducerCounts _producerCounts;
+    OutputRegistry _outputs;
+    InputRegistry _inputs;
+
+    bool _shuttingDown = false;
+
+    // Drawing
+    int _width = 0;
+    int _height = 0;
+    bool _wiresDirty = true;
+    bool _plugsDirty = true;
 };
 
-/** One module port on a panel, as the cable handler sees it: where its cables attach and which port it stands
-    for. A control starts unlinked, without handler and without module; the panel gives it both when it adds it,
-    and the control's definition links it to a port by name. */
+/** A control standing for one module port towards the cable handler: where its cables attach and which port it
+    is linked to. A control starts unlinked, without handler and module; the panel gives it both when it adds it
+    (a panel outside a rack gives only the module), and the control's definition links it to a port by name. An
+    input link carries the modulation index: 0 for the input itself, n for modulation amount n of a CV input.
+
+    A dying control takes its cables out of the handler's table (unless the handler is closing). */
 class ConnectionHandler::IOControl
 {
 public:
-    enum class Direction
-    {
-        none,
-        input,
-        output
-    };
-
     IOControl() = default;
-    virtual ~IOControl() = default;
+    virtual ~IOControl();
 
     IOControl(const IOControl&) = delete;
     IOControl& operator=(const IOControl&) = delete;
 
-    /** Where cables attach, in the control's own coordinates. */
-    virtual juce::Point<float> GetWireAnchor() = 0;
-    /** Cables plugged into the control changed. */
-    virtual void RepaintControl() {}
+    /** Where cables attach, in the control's own coordinates: the centre of its component, (0, 0) for a control
+        that is not a component. */
+    virtual juce::Point<float> GetWireAnchor();
+    /** Repaints the control's component, if it is one. */
+    virtual void RepaintControl();
 
-    void SetConnectionHandler(ConnectionHandler* handler) noexcept { _handler = handler; }
+    /** Gives the control its handler; a control that is a component then gets the handler as a mouse listener
+        (of the component itself, not its children), on the message thread. */
+    void Init(ConnectionHandler* handler);
     ConnectionHandler* GetConnectionHandler() const noexcept { return _handler; }
     void SetModule(Voltarium::Module* module) noexcept { _module = module; }
     Voltarium::Module* GetModule() const noexcept { return _module; }
 
-    /** Links the control to the module input of that name. */
-    void LinkToInput(const std::string& name);
-    /** Links the control to the module output of that name; `modulation` selects one of its modulation slots
-        (0 for the output itself). */
-    void LinkToOutput(const std::string& name, int modulation = 0);
-    bool IsLinked() const noexcept { return _direction != Direction::none && !_portName.empty(); }
-    Direction GetDirection() const noexcept { return _direction; }
-    const std::string& GetPortName() const noexcept { return _portName; }
-    int GetModulation() const noexcept { return _modulation; }
+    /** Links the control to a module input, or to modulation amount `modulationIndex` of a CV input, and
+        registers it with the handler; a port already registered keeps its first jack. Throws std::runtime_error
+        without handler or module. */
+    void LinkToInput(const std::string& name, std::int64_t modulationIndex = 0);
+    /** Links the control to a module output; as LinkToInput otherwise. */
+    void LinkToOutput(const std::string& name);
 
-    /** Forwarded to the handler; nothing without one. The caller checks IsLinked first. */
+    bool IsProducer() const noexcept { return _isProducer; }
+    bool IsConsumer() const noexcept { return _isConsumer; }
+    /** Linked to a named port, input or output. */
+    bool IsLinked() const noexcept;
+    Voltarium::Module* GetOutputModule() const noexcept { return _outputModule; }
+    const std::string& GetOutputName() const noexcept { return _outputName; }
+    Voltarium::Module* GetInputModule() const noexcept { return _inputModule; }
+    const std::string& GetInputName() const noexcept { return _inputName; }
+    std::int64_t GetModulationIndex() const noexcept { return _modulationIndex; }
+
+    /** The name under which the panel indexes the control: its component's name when set, else its multi-channel
+        name. */
+    std::string GetIOName();
+    /** The output name of a producer, or the input name of a consumer followed by ":" and the modulation index
+        when that is not 0; empty while unlinked. Cached on first use. */
+    std::string GetMultiChannelName();
+
+    /** A left press: forwarded to the handler. Throws std::runtime_error without handler or module. */
     void StartPullingWire(const juce::MouseEvent& e);
+    /** A right press at a screen position: the cable menu, with one entry "Delete Cable", shown only when the
+        control has a cable. Nothing without a handler. */
     void ShowCableMenu(int screenX, int screenY);
+    /** The cable menu's choice: 1 deletes the cable (every cable of an output) as one undo step. */
+    void HandleCableMenuResult(int result);
 
 private:
     ConnectionHandler* _handler = nullptr;
     Voltarium::Module* _module = nullptr;
-    Direction _direction = Direction::none;
-    std::string _portName;
-    int _modulation = 0;
+    bool _isProducer = false;
+    bool _isConsumer = false;
+    Voltarium::Module* _outputModule = nullptr;
+    std::string _outputName;
+    Voltarium::Module* _inputModule = nullptr;
+    std::string _inputName;
+    std::int64_t _modulationIndex = 0;
+    std::string _multiChannelName;
 };
 
 } // namespace VoltariumGUI

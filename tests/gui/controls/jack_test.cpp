@@ -1,41 +1,31 @@
 #include "gui/controls/jack.h"
 
+#include "support/module_rig.h"
+
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace
 {
 
 using namespace VoltariumGUI;
 
-// Records what sockets ask of it; may be told to fail.
-class FakeCableHandler : public ConnectionHandler
-{
-public:
-    void StartPullingWire(IOControl& control, const juce::MouseEvent&) override
-    {
-        calls.push_back("pull " + control.GetPortName());
-        if (fail)
-            throw std::runtime_error("no such port");
-    }
-    void ShowCableMenu(IOControl& control, int, int) override { calls.push_back("menu " + control.GetPortName()); }
-
-    std::vector<std::string> calls;
-    bool fail = false;
-};
-
+// Jacks on two modules, registered with a handler that keeps tables only (no rack system).
 struct JackPress : testing::Test
 {
     JackPress()
     {
-        jack.SetConnectionHandler(&handler);
-        jack.setName("inPitch");
+        for (Jack* jack : {&output, &input})
+        {
+            jack->Init(&handler);
+            jack->SetModule(&lfo);
+        }
+        output.LinkToOutput("Sine");
+        input.setName("inFreq");
     }
 
-    void Press(juce::ModifierKeys mods)
+    static void Press(Jack& jack, juce::ModifierKeys mods)
     {
         const juce::Time now = juce::Time::getCurrentTime();
         jack.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {8.0f, 8.0f}, mods, 1.0f,
@@ -43,36 +33,40 @@ struct JackPress : testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    FakeCableHandler handler;
-    Jack jack{16};
+    VoltariumTest::ModuleRig rig;
+    Voltarium::Module& lfo = rig.Create("LFO");
+    ConnectionHandler handler{nullptr};
+    Jack output{16};
+    Jack input{16};
 };
 
-TEST_F(JackPress, LeftPullsACableAndRightOpensTheCableMenu)
+// The menu itself opens a window, which the test display cannot show; the cable model's tests choose from it.
+TEST_F(JackPress, RightOnAJackWithoutCableOpensNoMenu)
 {
-    jack.LinkToInput("Pitch");
-    Press(juce::ModifierKeys::leftButtonModifier);
-    Press(juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ(handler.calls, (std::vector<std::string>{"pull Pitch", "menu Pitch"}));
+    input.LinkToInput("Freq");
+    Press(input, juce::ModifierKeys::rightButtonModifier);
+    Press(output, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
 }
 
 TEST_F(JackPress, AnUnlinkedJackReportsThePressAndIgnoresIt)
 {
     testing::internal::CaptureStderr();
-    Press(juce::ModifierKeys::leftButtonModifier);
-    jack.LinkToOutput("");
-    Press(juce::ModifierKeys::rightButtonModifier);
+    Press(input, juce::ModifierKeys::leftButtonModifier);
+    input.LinkToInput("");
+    Press(input, juce::ModifierKeys::rightButtonModifier);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(handler.calls.empty());
-    EXPECT_NE(errors.find("Jack::mouseDown: jack 'inPitch' is linked to no input or output."), std::string::npos);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_NE(errors.find("Jack::mouseDown: jack 'inFreq' is linked to no input or output."), std::string::npos);
 }
 
 TEST_F(JackPress, NoErrorOfTheHandlerLeavesThePress)
 {
-    jack.LinkToOutput("Out", 2);
-    handler.fail = true;
+    output.SetModule(nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(Press(juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Jack::mouseDown: no such port\n");
+    EXPECT_NO_THROW(Press(output, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Jack::mouseDown: ConnectionHandler::IOControl::StartPullingWire called before Init.\n");
 }
 
 TEST(Jack, AnchorsCablesAtItsCentreWhereverItIs)
