@@ -244,6 +244,8 @@ public:
     /** Gives the control its handler; a control that is a component then gets the handler as a mouse listener
         (of the component itself, not its children), on the message thread. */
     void Init(ConnectionHandler* handler);
+    /** The panel's name for Init. */
+    void SetConnectionHandler(ConnectionHandler* handler) { Init(handler); }
     ConnectionHandler* GetConnectionHandler() const noexcept { return _handler; }
     void SetModule(Voltarium::Module* module) noexcept { _module = module; }
     Voltarium::Module* GetModule() const noexcept { return _module; }
@@ -264,6 +266,8 @@ public:
     Voltarium::Module* GetInputModule() const noexcept { return _inputModule; }
     const std::string& GetInputName() const noexcept { return _inputName; }
     std::int64_t GetModulationIndex() const noexcept { return _modulationIndex; }
+    /** The linked port's name: the output's for a producer, the input's for a consumer; empty while unlinked. */
+    const std::string& GetPortName() const noexcept { return _isProducer ? _outputName : _inputName; }
 
     /** The name under which the panel indexes the control: its component's name when set, else its multi-channel
         name. */
