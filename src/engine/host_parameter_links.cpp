@@ -1,0 +1,55 @@
+#include "engine/host_parameter_links.h"
+
+#include <cstdio>
+
+#include "core/automation_handler.h"
+#include "core/module.h"
+
+namespace Voltarium
+{
+
+void CheckAutomationList(const Module& module, const std::vector<std::string>& expected)
+{
+    const char* type = module._typeName.c_str();
+    const std::vector<std::string>* declared = module._automationList;
+    if (declared == nullptr)
+    {
+        // A programming error in the module, but the patch still works without its host links: report it only.
+        std::fprintf(stderr,
+                     "Error in %s automation list: no list defined. You probably forgot to call SetAutomationList in "
+                     "the module's FillIO function.\n",
+                     type);
+        return;
+    }
+    if (declared->size() != expected.size())
+    {
+        if (declared->empty())
+            std::fprintf(stderr,
+                         "Error in %s automation list: expected %d entries, but got %d. You probably forgot to call "
+                         "SetAutomationList in the module's FillIO function.\n",
+                         type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
+        else
+            std::fprintf(stderr,
+                         "Error in %s automation list: expected %d entries, but got %d. Check the list passed to "
+                         "SetAutomationList in the module's FillIO call.\n",
+                         type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
+        return;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        if ((*declared)[i] != expected[i])
+            std::fprintf(stderr,
+                         "Error in %s automation list: entry %d should be %s, but got %s. Check the list passed to "
+                         "SetAutomationList in the module's FillIO call.\n",
+                         type, static_cast<int>(i), expected[i].c_str(), (*declared)[i].c_str());
+    }
+}
+
+void LinkHostParameters(AutomationHandler& handler, Module& module, const HostParameterStep& step)
+{
+    CheckAutomationList(module, *step.automationList);
+    for (const HostParameterLink& link : step.links)
+        handler.AddLink(link.index, module.GetCVInputValuePointer(link.input), module.GetVarInputDesc(link.input));
+}
+
+} // namespace Voltarium
