@@ -1,5 +1,7 @@
 #include "gui/controls/jack.h"
 
+#include "core/voltarium_module.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -19,13 +21,41 @@ juce::Point<float> Jack::GetWireAnchor()
     return {centre, centre};
 }
 
+bool Jack::IsLinkedToAPort() const
+{
+    if (!IsLinked())
+        return false;
+    const Voltarium::Module* module = GetModule();
+    if (module == nullptr)
+        return true;
+    if (IsProducer())
+    {
+        const std::string& name = GetOutputName();
+        return module->_cvOutputNameMap.contains(name) || module->_audioOutputNameMap.contains(name) ||
+               module->_midiOutputNameMap.contains(name);
+    }
+    const std::string& name = GetInputName();
+    const std::int64_t index = GetModulationIndex();
+    if (index == 0)
+        return module->_varInputNameMap.contains(name) || module->_audioInputNameMap.contains(name) ||
+               module->_midiInputNameMap.contains(name);
+    const auto id = module->_varInputNameMap.find(name);
+    if (id == module->_varInputNameMap.end() || index < 0)
+        return false;
+    const auto desc = module->_varInputs.find(id->second);
+    return desc != module->_varInputs.end() && static_cast<std::size_t>(index) <= desc->second.slots.size();
+}
+
 void Jack::mouseDown(const juce::MouseEvent& e)
 {
     juce::Component::unfocusAllComponents();
     // A socket whose definition named no port of its module has nothing to connect.
-    if (!IsLinked())
+    if (!IsLinkedToAPort())
     {
-        std::fprintf(stderr, "Jack::mouseDown: jack '%s' is linked to no input or output.\n", getName().toRawUTF8());
+        const std::string name = getName().isNotEmpty() ? getName().toStdString()
+                                 : IsProducer()         ? GetOutputName()
+                                                        : GetInputName();
+        std::fprintf(stderr, "Jack::mouseDown: jack '%s' is linked to no input or output.\n", name.c_str());
         return;
     }
     try

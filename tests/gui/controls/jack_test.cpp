@@ -21,7 +21,7 @@ struct JackPress : testing::Test
             jack->Init(&handler);
             jack->SetModule(&lfo);
         }
-        output.LinkToOutput("Sine");
+        output.LinkToOutput("outSine");
         input.setName("inFreq");
     }
 
@@ -43,7 +43,7 @@ struct JackPress : testing::Test
 // The menu itself opens a window, which the test display cannot show; the cable model's tests choose from it.
 TEST_F(JackPress, RightOnAJackWithoutCableOpensNoMenu)
 {
-    input.LinkToInput("Freq");
+    input.LinkToInput("inFrequency");
     Press(input, juce::ModifierKeys::rightButtonModifier);
     Press(output, juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
@@ -58,6 +58,39 @@ TEST_F(JackPress, AnUnlinkedJackReportsThePressAndIgnoresIt)
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_NE(errors.find("Jack::mouseDown: jack 'inFreq' is linked to no input or output."), std::string::npos);
+}
+
+TEST_F(JackPress, ALinkNamingNoPortOfTheModuleReportsThePressAndIgnoresIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool output;
+        int modulation;
+    };
+    for (const Case c : {Case{"inFrequncy", false, 0}, Case{"outSin", true, 0}, Case{"inFrequency", false, 5},
+                         Case{"outSine", false, 0}, Case{"inFrequency", true, 0}})
+    {
+        Jack jack(16);
+        jack.Init(&handler);
+        jack.SetModule(&lfo);
+        if (c.output)
+            jack.LinkToOutput(c.name);
+        else
+            jack.LinkToInput(c.name, c.modulation);
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(Press(jack, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_NO_THROW(Press(jack, juce::ModifierKeys::rightButtonModifier));
+        const std::string line =
+            std::string("Jack::mouseDown: jack '") + c.name + "' is linked to no input or output.\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line) << c.name;
+        EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    }
+    Jack amount(16);
+    amount.Init(&handler);
+    amount.SetModule(&lfo);
+    amount.LinkToInput("inFrequency", 4);
+    EXPECT_TRUE(amount.IsLinkedToAPort());
 }
 
 TEST_F(JackPress, NoErrorOfTheHandlerLeavesThePress)
