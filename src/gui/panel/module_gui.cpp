@@ -138,7 +138,7 @@ void ModuleGUI::RegisterControls()
         }
         if (auto* io = dynamic_cast<ConnectionHandler::IOControl*>(control))
         {
-            _ioControlsByName.try_emplace(io->GetPortName(), io);
+            _ioControlsByName.try_emplace(io->GetIOName(), io);
         }
         if (auto* linked = dynamic_cast<MMPCControl*>(control))
         {
@@ -192,7 +192,7 @@ ConnectionHandler::IOControl* ModuleGUI::FindChannel(ConnectionHandler::IOContro
         return nullptr;
     }
     const auto& channels = next ? _module->_multiChannelNext : _module->_multiChannelPrevious;
-    const auto found = channels.find(io->GetPortName());
+    const auto found = channels.find(io->GetIOName());
     return found != channels.end() ? FindIOControl(found->second) : nullptr;
 }
 

@@ -178,6 +178,8 @@ private:
     void SetupAutomation();
     /** Starts moving the panel, with one "Move ..." undo step when it lands elsewhere. */
     void StartMove();
+    /** The panel's position in a row, or -1. */
+    int IndexIn(const Rack* row) const;
     ConnectionHandler::IOControl* FindChannel(ConnectionHandler::IOControl* io, bool next) const;
 
     juce::Image _panelImage;

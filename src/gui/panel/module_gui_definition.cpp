@@ -9,6 +9,7 @@
 #include "lua_host/data_files/image_factory.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace VoltariumGUI
@@ -64,7 +65,17 @@ void ModuleGUI::AddLoadedChild(SketchControl* control, int x, int y, int w, int 
     {
         component->setBounds(x, y, w, h);
         Add(component, true, false);
-        control->SetupControl(_module);
+        try
+        {
+            control->SetupControl(_module);
+        }
+        catch (const std::exception& error)
+        {
+            // A control that cannot bind (a jack outside a rack has no cable handler) stays unbound; the rest
+            // of the definition still loads.
+            std::fprintf(stderr, "ModuleGUI::AddLoadedChild: could not bind '%s': %s\n", control->GetId().c_str(),
+                         error.what());
+        }
     }
     else if (auto* placeholder = dynamic_cast<SketchControlPlaceholder*>(control))
     {

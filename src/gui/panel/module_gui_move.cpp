@@ -2,6 +2,8 @@
 
 #include "gui/panel/module_gui.h"
 
+#include "core/undo_redo_manager.h"
+#include "gui/rack/module_mover.h"
 #include "gui/services/module_service_provider.h"
 
 namespace VoltariumGUI
@@ -29,7 +31,32 @@ void ModuleGUI::mouseDown(const juce::MouseEvent& e)
 
 void ModuleGUI::StartMove()
 {
-    // Moving needs the rack's module mover, which is still to come.
+    Rack* row = GetRack();
+    const int index = row != nullptr ? IndexIn(row) : -1;
+    Voltarium::UndoRedoManager* undo = GetUndoRedoManager();
+    if (undo != nullptr)
+    {
+        undo->BeginFullPatchCommand("Move " + GetDisplayName());
+    }
+    // The mover never calls back once its rack system (and so every row) is being destroyed; the panel itself may
+    // have gone meanwhile.
+    auto onEnd = [panel = juce::Component::SafePointer<ModuleGUI>(this), row, index, undo](bool dropped) {
+        if (undo == nullptr)
+        {
+            return;
+        }
+        const bool moved = dropped && row != nullptr && panel != nullptr && panel->IndexIn(row) != index;
+        if (moved)
+        {
+            // An empty label keeps the one given at the beginning.
+            undo->FinalizeFullPatchCommand({}, {});
+        }
+        else
+        {
+            undo->CancelFullPatchCommand();
+        }
+    };
+    _provider->GetModuleMover()->StartMoving({this}, false, std::move(onEnd));
 }
 
 } // namespace VoltariumGUI

@@ -13,6 +13,11 @@ Rack* ModuleGUI::GetRack() const
 
 int ModuleGUI::GetIndexInRack() const
 {
+    return IndexIn(GetRack());
+}
+
+int ModuleGUI::IndexIn(const Rack* /*row*/) const
+{
     return -1;
 }
 

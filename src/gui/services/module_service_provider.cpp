@@ -1,5 +1,6 @@
 #include "gui/services/module_service_provider.h"
 
+#include "gui/cables/connection_handler.h"
 #include "gui/panel/module_gui.h"
 #include "gui/services/control_timer.h"
 
@@ -105,6 +106,10 @@ void ModuleServiceProvider::UnregisterModuleGUI(ModuleGUI* panel)
     if (panel == nullptr)
     {
         return;
+    }
+    if (panel->GetModule() != nullptr && HasConnectionHandler())
+    {
+        GetConnectionHandler()->UnregisterModule(panel->GetModule());
     }
     std::vector<ControlTimer*> timers{panel};
     for (juce::Component* control : panel->GetControlList())

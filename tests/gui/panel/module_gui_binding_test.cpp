@@ -5,6 +5,7 @@
 #include "core/voltarium_module.h"
 #include "gui/knob/knob.h"
 #include "gui/knob/knob_fixture.h"
+#include "gui/sketch/sketch_control.h"
 #include "support/module_rig.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ using namespace VoltariumGUI;
 using panel_testing::RackServices;
 using panel_testing::TestPannerPanel;
 using panel_testing::TestVoltagePanel;
-using Direction = ConnectionHandler::IOControl::Direction;
 
 template <class Panel>
 std::unique_ptr<Panel> BuildPanel(const std::string& type, ModuleServiceProvider& provider, Voltarium::Module& module)
@@ -66,14 +66,17 @@ TEST_F(PanelTest, TheFactoryBuildsTheRegisteredPanelSizedByItsImageAndBoundByPor
         {
             ConnectionHandler::IOControl* jack = panel->FindIOControl(output + number);
             ASSERT_NE(jack, nullptr) << output << number;
-            EXPECT_EQ(jack->GetDirection(), Direction::output);
+            EXPECT_TRUE(jack->IsProducer());
+            EXPECT_EQ(services.cables.FindOutputJack(&module, output + number), jack);
             EXPECT_EQ(jack->GetModule(), &module);
         }
     }
     EXPECT_EQ(panel->GetDisplayName(), "Voltage Source");
     EXPECT_EQ(panel->GetUndoRedoManager(), &services.engine);
 
+    // A panel that goes takes its module's jacks out of the cable handler and lets go of the module.
     panel.reset();
+    EXPECT_EQ(services.cables.GetRegisteredJackCount(), 0u);
     EXPECT_EQ(module.GetRefCount(), references);
 }
 
@@ -85,7 +88,8 @@ TEST_F(PanelTest, InputsAndMultiChannelNeighboursAreFoundByPortName)
 
     ConnectionHandler::IOControl* input = panel->FindIOControl("inAudio");
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(input->GetDirection(), Direction::input);
+    EXPECT_TRUE(input->IsConsumer());
+    EXPECT_EQ(services.cables.FindInputJack(&module, "inAudio", 0), input);
     EXPECT_NE(panel->FindIOControl("inAudioModulation"), nullptr);
     EXPECT_EQ(panel->FindIOControl("inPan"), nullptr);
 

@@ -75,10 +75,9 @@ TEST(DrawScaledImage, TheClipTestSkipsOnlyImagesWhollyOutsideTheClip)
 {
     const juce::Image image = FramedImage(20, 20, 0.5f);
     int drawn = 0;
-    for (const auto& [clip, expectDrawn] : {std::pair{juce::Rectangle<int>(16, 16, 10, 10), false},
-                                            std::pair{juce::Rectangle<int>(14, 14, 10, 10), true},
-                                            std::pair{juce::Rectangle<int>(0, 0, 5, 5), false},
-                                            std::pair{juce::Rectangle<int>(0, 0, 6, 6), true}})
+    for (const auto& [clip, expectDrawn] :
+         {std::pair{juce::Rectangle<int>(16, 16, 10, 10), false}, std::pair{juce::Rectangle<int>(14, 14, 10, 10), true},
+          std::pair{juce::Rectangle<int>(0, 0, 5, 5), false}, std::pair{juce::Rectangle<int>(0, 0, 6, 6), true}})
     {
         const juce::Image canvas = Canvas(30, 30, [&](juce::Graphics& g) {
             g.reduceClipRegion(clip);

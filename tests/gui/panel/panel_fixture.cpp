@@ -51,8 +51,8 @@ void DrawPanelArt(const juce::File& folder, const std::string& name, const juce:
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale(2.0f));
         const auto face = juce::Rectangle<float>(0.0f, 0.0f, width / 2.0f, kImageHeight / 2.0f);
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff4a4d52), 0, 0, juce::Colour(0xff2c2e31), 0,
-                                               face.getHeight(), false));
+        g.setGradientFill(
+            juce::ColourGradient(juce::Colour(0xff4a4d52), 0, 0, juce::Colour(0xff2c2e31), 0, face.getHeight(), false));
         g.fillRect(face);
         g.setColour(juce::Colour(0xff1d1e20));
         g.fillRect(face.withHeight(27.0f));
@@ -127,8 +127,7 @@ TestPannerPanel::TestPannerPanel(VoltariumGUI::ModuleServiceProvider* provider, 
     LoadGUIDefinition("test-panner", false);
 }
 
-void TestPannerPanel::HandlePlaceholder(VoltariumGUI::SketchControlPlaceholder* placeholder, int x, int y, int w,
-                                        int h)
+void TestPannerPanel::HandlePlaceholder(VoltariumGUI::SketchControlPlaceholder* placeholder, int x, int y, int w, int h)
 {
     if (placeholder->GetId() != "scope")
     {

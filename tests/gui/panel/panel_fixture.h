@@ -62,18 +62,22 @@ public:
     double lastValue = -1.0;
 };
 
-/** A provider with the undo manager and the automation handler a rack system would offer. */
+/** A provider with the cable table, undo manager and automation handler a rack system would offer, without rows
+    or a module mover. */
 class RackServices : public VoltariumGUI::ModuleServiceProvider
 {
 public:
     RackServices() { automation.SetDelegate(&host); }
 
+    bool HasConnectionHandler() const override { return true; }
+    VoltariumGUI::ConnectionHandler* GetConnectionHandler() override { return &cables; }
     Voltarium::UndoRedoManager* GetUndoRedoManager() override { return &engine; }
     Voltarium::AutomationHandler* GetAutomationHandler() override { return &automation; }
 
     FakePatchEngine engine;
     HostLog host;
     Voltarium::AutomationHandler automation;
+    VoltariumGUI::ConnectionHandler cables{nullptr};
 };
 
 } // namespace panel_testing
