@@ -26,3 +26,9 @@ function(voltarium_export_only target version_script)
         "-Wl,--no-undefined")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${version_script}")
 endfunction()
+
+# The data root fixed at build time; the product folder with its scripts and data folders lies beneath it.
+set(VOLTARIUM_DATA_ROOT "/opt" CACHE PATH "Install data root; the product folder is <root>/Orrexa/Voltarium KX-4")
+set(VOLTARIUM_PRODUCT_INSTALL_DIR "${VOLTARIUM_DATA_ROOT}/Orrexa/Voltarium KX-4")
+# The data folders as the build assembles them; the tests point the image, font and definition caches here.
+set(VOLTARIUM_DATA_BUILD_DIR "${PROJECT_BINARY_DIR}/products/voltarium_kx4/data")
