@@ -1,6 +1,8 @@
 // voltarium_panel_art: draws the product's images into the build tree's data folders.
 //
 //   voltarium_panel_art <definition folder> <font folder> <panel image folder> <bitmap folder> <stamp file>
+//   voltarium_panel_art --ports <module type>...   lists the port names a definition may link, with their
+//                                                  display names, for whoever writes a definition
 //
 // Control and cable images go into the bitmap folder; one panel image per definition of the panel list goes into
 // the panel image folder, beside the definitions. Fails (exit 1) when a definition is missing or unreadable or its
@@ -15,7 +17,10 @@
 #include "core/module.h"
 #include "core/module_factory.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <exception>
 
 namespace
@@ -55,10 +60,44 @@ bool WritePanel(const VoltariumArt::PanelEntry& panel, const juce::File& definit
     return written;
 }
 
+void ListPorts(Voltarium::Module& module)
+{
+    const auto list = [&module](const char* kind, const auto& nameMap) {
+        std::vector<std::string> names;
+        for (const auto& entry : nameMap)
+            names.push_back(entry.first);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            std::printf("  %-10s %-28s %s\n", kind, name.c_str(),
+                        VoltariumArt::GetPortDisplayName(module, name).c_str());
+    };
+    list("cv-in", module._varInputNameMap);
+    list("audio-in", module._audioInputNameMap);
+    list("midi-in", module._midiInputNameMap);
+    list("cv-out", module._cvOutputNameMap);
+    list("audio-out", module._audioOutputNameMap);
+    list("midi-out", module._midiOutputNameMap);
+    list("led", module._ledNameMap);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--ports")
+    {
+        Voltarium::SynthState state(48000.0f);
+        for (int i = 2; i < argc; ++i)
+        {
+            Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(argv[i], state);
+            if (module == nullptr)
+                return 1;
+            std::printf("%s\n", argv[i]);
+            ListPorts(*module);
+            module->Release();
+        }
+        return 0;
+    }
     if (argc != 6)
     {
         std::fprintf(stderr,

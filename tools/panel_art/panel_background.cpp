@@ -93,10 +93,26 @@ void PaintTitle(juce::Graphics& g, const juce::Rectangle<float>& panel, const st
 {
     if (title.empty())
         return;
-    g.setColour(Style::kTitleText);
-    g.setFont(fonts.Medium(Style::kTitleHeight));
+    const juce::String text = juce::String::fromUTF8(title.c_str());
     const auto strip = panel.withHeight(Style::kTitleStripHeight).reduced(3.0f, 0.0f).toNearestInt();
-    g.drawFittedText(juce::String::fromUTF8(title.c_str()), strip, juce::Justification::centred, 2, 0.7f);
+    juce::Font font = fonts.Medium(Style::kTitleHeight);
+    // A title too wide for a narrow panel goes onto two smaller lines rather than being squeezed.
+    const bool wraps = font.getStringWidthFloat(text) > static_cast<float>(strip.getWidth());
+    if (wraps)
+        font = fonts.Medium(Style::kTitleHeight - 2.5f);
+    g.setColour(Style::kTitleText);
+    g.setFont(font);
+    const int space = text.lastIndexOfChar(' ');
+    if (!wraps || space < 0)
+    {
+        g.drawFittedText(text, strip, juce::Justification::centred, 1, 0.7f);
+        return;
+    }
+    const auto lines = strip.withSizeKeepingCentre(strip.getWidth(), 2 * static_cast<int>(font.getHeight()));
+    g.drawFittedText(text.substring(0, space), lines.withHeight(lines.getHeight() / 2),
+                     juce::Justification::centred, 1, 0.8f);
+    g.drawFittedText(text.substring(space + 1), lines.withTrimmedTop(lines.getHeight() / 2),
+                     juce::Justification::centred, 1, 0.8f);
 }
 
 void PaintJack(juce::Graphics& g, const Record& r)
@@ -269,13 +285,28 @@ juce::Justification LabelJustification(const Record& r)
     return juce::Justification::centred;
 }
 
-/** Outputs sit on a lighter plate that takes in their label, so that they read apart from the inputs. */
-void PaintOutputPlate(juce::Graphics& g, const Record& r, const juce::Rectangle<float>& label)
+/** The LED that shows an output: its link is the output's with "Led" inserted or appended (outSine and
+    outSineLed, outCompare1 and outCompareLed1). */
+bool IsLedOf(const Record& led, const Record& output)
+{
+    const auto at = led.link.find("Led");
+    return at != std::string::npos && led.link.substr(0, at) + led.link.substr(at + 3) == output.link;
+}
+
+/** Outputs sit on a lighter plate that takes in their label and their LED, so that they read apart from the
+    inputs. */
+void PaintOutputPlate(juce::Graphics& g, const Record& r, const juce::Rectangle<float>& label,
+                      const std::vector<Record>& records)
 {
     const float textWidth = std::min(label.getWidth(), std::max(r.bounds.getWidth() + 10.0f, 30.0f));
     auto plate = r.bounds.expanded(4.0f).getUnion(label.withSizeKeepingCentre(textWidth, label.getHeight()));
     if (r.side == "left" || r.side == "right")
         plate = r.bounds.expanded(4.0f).getUnion(label.expanded(1.0f, 0.0f));
+    for (const Record& led : records)
+    {
+        if (led.type.find("led-") != std::string::npos && IsLedOf(led, r))
+            plate = plate.getUnion(led.bounds.expanded(3.0f));
+    }
     g.setColour(Style::kOutputPlate);
     g.fillRoundedRectangle(plate, 3.0f);
 }
@@ -318,7 +349,7 @@ void PaintPanelBackground(juce::Graphics& g, const PanelEntry& panel, const std:
     for (const Record& r : records)
     {
         if (IsJack(r) && StartsWith(r.link, "out") && !(r.hasLabel && r.label.empty()))
-            PaintOutputPlate(g, r, LabelArea(r, area));
+            PaintOutputPlate(g, r, LabelArea(r, area), records);
     }
     for (const Record& r : records)
         PaintControl(g, r);

@@ -6,7 +6,18 @@ namespace VoltariumArt
 const std::vector<PanelEntry>& GetPanelList()
 {
     static const std::vector<PanelEntry> panels = {
+        {"macros-4-1u", "Macros4Small", 176, kSmallRowHeight, ""},
+        {"voltage-4", "Voltage4", 60, kFullHeight, ""},
         {"lfo", "LFO", 100, kFullHeight, ""},
+        {"adsr", "ADSR", 120, kFullHeight, ""},
+        {"sample-and-hold", "SampleAndHold", 60, kFullHeight, ""},
+        {"compare", "Compare", 60, kFullHeight, ""},
+        {"logic", "MultiLogic", 50, kFullHeight, ""},
+        {"inverter", "MultiInverter", 50, kFullHeight, ""},
+        {"bias", "Bias", 50, kFullHeight, ""},
+        {"scale", "Scale", 50, kFullHeight, ""},
+        {"slew-limiter", "SlewLimiter", 60, kFullHeight, ""},
+        {"portamento", "Portamento", 50, kFullHeight, ""},
     };
     return panels;
 }
