@@ -57,4 +57,7 @@ private:
     std::string _label;
 };
 
+/** The name the rack's operations use for the same bracket. */
+using UndoCommandScope = ScopedFullPatchCommand;
+
 } // namespace Voltarium

@@ -1,0 +1,232 @@
+#include "core/undo_command_scope.h"
+#include "gui/rack/panel_menu.h"
+#include "gui/rack/rack_fixture.h"
+
+#include <cstdint>
+
+namespace VoltariumGUI::testing
+{
+namespace
+{
+
+class ModuleOperations : public RackFixture
+{
+protected:
+    /** The cables that end in this module. */
+    std::vector<Voltarium::Connection> CablesInto(const Voltarium::Module* module) const
+    {
+        std::vector<Voltarium::Connection> cables;
+        for (const Voltarium::Connection& c : state.GetAllConnections())
+        {
+            if (c.consumer == module)
+            {
+                cables.push_back(c);
+            }
+        }
+        return cables;
+    }
+
+    /** Rows 1 to 3 full: nothing 345 pixels high fits anywhere. */
+    void FillRows()
+    {
+        for (int row = 1; row < 4; ++row)
+        {
+            const int free = rack->GetRack(static_cast<std::size_t>(row))->GetFreeWidth();
+            Place(row, free - 2 - 10);
+        }
+    }
+};
+
+TEST_F(ModuleOperations, RemovingFromTheMenuIsOneUndoStepThatBringsTheCablesBack)
+{
+    ModuleGUI* lfo = PlaceModule("LFO", 1);
+    ModuleGUI* vca = PlaceModule("VCA2Ch", 1);
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", vca->GetModule(), "CV A", 0));
+    const std::string before = undo.Describe();
+
+    HandlePanelMenuOption(*vca, kPanelMenuRemove);
+
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Remove VCA"}));
+    EXPECT_EQ(rack->GetModulesInRack(1), (std::vector<ModuleGUI*>{lfo}));
+    EXPECT_TRUE(state.GetAllConnections().empty());
+    EXPECT_EQ(state.GetModuleCount(), 1u);
+    EXPECT_FALSE(rack->IsUserModuleOperationOpen());
+
+    undo.Undo();
+    ASSERT_EQ(undo.applied.size(), 1u);
+    EXPECT_EQ(undo.applied[0], before); // the patch handed back holds the module and its cable
+}
+
+TEST_F(ModuleOperations, RemovingANullPanelOnlyReportsIt)
+{
+    EXPECT_EQ(CapturedStderrOf([&] { rack->RemoveModule(nullptr); }),
+              "RackSystem::HideModuleFromRackSystem called with NULL moduleGUI\n");
+}
+
+TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
+{
+    Place(1, 100);
+    Place(1, 100);
+    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
+    TestPanel* last = Place(1, 100);
+    *source->GetModule()->GetCVInputValuePointer("Bias") = 7.5f;
+    const int lastX = last->getX();
+
+    ASSERT_TRUE(rack->DuplicateModule(source, false));
+
+    const std::vector<ModuleGUI*>& row = rack->GetModulesInRack(1);
+    ASSERT_EQ(row.size(), 5u);
+    ModuleGUI* copy = row[3];
+    EXPECT_NE(copy->GetModule(), source->GetModule());
+    EXPECT_EQ(copy->GetModule()->_typeName, "VCA2Ch");
+    EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("Bias"), 7.5f);
+    EXPECT_EQ(copy->getX(), source->getRight() + 2);
+    EXPECT_EQ(last->getX(), lastX + FactoryPanel::kWidth + 2);
+    EXPECT_EQ(state.GetModuleCount(), 2u);
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate VCA"}));
+
+    // The graph and the panel hold the copy, nobody else: removing it frees it.
+    rack->RemoveModule(copy);
+    EXPECT_EQ(state.GetModuleCount(), 1u);
+}
+
+TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeavingIt)
+{
+    ModuleGUI* lfo = PlaceModule("LFO", 1);
+    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
+    ModuleGUI* after = PlaceModule("VCA2Ch", 2);
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", source->GetModule(), "CV A", 0));
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Tri", source->GetModule(), "Vel", 0));
+    ASSERT_TRUE(state.Connect(source->GetModule(), "Out 1", after->GetModule(), "In 1", 0));
+
+    ASSERT_TRUE(rack->DuplicateModule(source, true));
+
+    ModuleGUI* copy = rack->GetModulesInRack(1)[2];
+    const std::vector<Voltarium::Connection> copied = CablesInto(copy->GetModule());
+    ASSERT_EQ(copied.size(), 2u);
+    for (const Voltarium::Connection& c : copied)
+    {
+        EXPECT_EQ(c.producer, lfo->GetModule());
+    }
+    EXPECT_EQ(state.GetAllConnections().size(), 5u);
+    EXPECT_EQ(CablesInto(after->GetModule()).size(), 1u);
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate VCA"}));
+}
+
+TEST_F(ModuleOperations, ACopyWithoutRoomLeavesNothingBehind)
+{
+    ModuleGUI* lfo = PlaceModule("LFO", 1);
+    ModuleGUI* source = PlaceModule("VCA2Ch", 2);
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", source->GetModule(), "CV A", 0));
+    FillRows();
+    const std::string before = undo.Describe();
+    const std::vector<ModuleGUI*> row2 = rack->GetModulesInRack(2);
+
+    EXPECT_FALSE(rack->DuplicateModule(source, true));
+
+    EXPECT_EQ(undo.Describe(), before);
+    EXPECT_EQ(state.GetModuleCount(), 2u);
+    EXPECT_EQ(rack->GetModulesInRack(2), row2);
+    EXPECT_FALSE(undo.HasUndoItems());
+    // No bracket was left open either: the next step starts from the patch as it is.
+    {
+        Voltarium::UndoCommandScope next(&undo, "Next");
+    }
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Next"}));
+}
+
+TEST_F(ModuleOperations, ACopyWithoutPanelLeavesNothingBehind)
+{
+    // ADSR has no panel creator in this binary.
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("ADSR", state);
+    TestPanel* source = new TestPanel(rack.get(), module, 100);
+    module->Release();
+    ASSERT_TRUE(rack->AddToRack(source, 1, 0, false));
+    const std::string before = undo.Describe();
+
+    const std::string err = CapturedStderrOf([&] { EXPECT_FALSE(rack->DuplicateModule(source, false)); });
+
+    EXPECT_NE(err.find("RackSystem::DuplicateModule failed to create module GUI for type ADSR.\n"),
+              std::string::npos);
+    EXPECT_EQ(undo.Describe(), before);
+    EXPECT_EQ(state.GetModuleCount(), 1u);
+    EXPECT_EQ(rack->GetModulesInRack(1).size(), 1u);
+    EXPECT_FALSE(undo.HasUndoItems());
+}
+
+TEST_F(ModuleOperations, DuplicatingWithoutAPanelOrModuleIsReported)
+{
+    EXPECT_EQ(CapturedStderrOf([&] { EXPECT_FALSE(rack->DuplicateModule(nullptr, false)); }),
+              "RackSystem::DuplicateModule called with null pointer.\n");
+    TestPanel* bare = Place(1, 100);
+    EXPECT_EQ(CapturedStderrOf([&] { EXPECT_FALSE(rack->DuplicateModule(bare, false)); }),
+              "RackSystem::DuplicateModule: module GUI doesn't have an underlying module.\n");
+    EXPECT_FALSE(undo.HasUndoItems());
+}
+
+TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
+{
+    rack->UserModuleOperationBegin("Add VCA");
+    EXPECT_TRUE(rack->IsUserModuleOperationOpen());
+    PlaceModule("VCA2Ch", 1);
+    rack->UserModuleOperationEnd();
+    EXPECT_FALSE(rack->IsUserModuleOperationOpen());
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Add VCA"}));
+}
+
+TEST_F(ModuleOperations, ACancelledOperationLeavesPatchAndHistoryAsTheyWere)
+{
+    PlaceModule("LFO", 1);
+    {
+        Voltarium::UndoCommandScope earlier(&undo, "Earlier");
+    }
+    const std::vector<std::string> history = undo.GetUndoItemList();
+    const std::string before = undo.Describe();
+
+    // A new module that is dragged in but not dropped: the move takes it out again, then cancels.
+    rack->UserModuleOperationBegin("Add VCA");
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("VCA2Ch", state);
+    ModuleGUI* panel = Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("VCA2Ch", rack.get(), module);
+    module->Release();
+    ASSERT_TRUE(rack->AddToRack(panel, RackSystem::kStagingRow, 0, false));
+    rack->RemoveModule(panel);
+    rack->UserModuleOperationCancel();
+
+    EXPECT_FALSE(rack->IsUserModuleOperationOpen());
+    EXPECT_EQ(undo.GetUndoItemList(), history);
+    EXPECT_EQ(undo.Describe(), before);
+    EXPECT_TRUE(rack->GetStagingRack()->GetPanels().empty());
+}
+
+TEST_F(ModuleOperations, UnmatchedBracketsAreReported)
+{
+    EXPECT_EQ(CapturedStderrOf([&] { rack->UserModuleOperationEnd(); }),
+              "RackSystem::UserModuleOperationEnd called without matching RackSystem::UserModuleOperationBegin\n");
+    EXPECT_EQ(CapturedStderrOf([&] { rack->UserModuleOperationCancel(); }),
+              "RackSystem::UserModuleOperationCancel called without matching RackSystem::UserModuleOperationBegin\n");
+
+    // A second Begin closes the first without a step and opens its own.
+    rack->UserModuleOperationBegin("First");
+    EXPECT_EQ(CapturedStderrOf([&] { rack->UserModuleOperationBegin("Second"); }),
+              "RackSystem::UserModuleOperationBegin called two times without matching "
+              "RackSystem::UserModuleOperationEnd or RackSystem::UserModuleOperationCancel\n");
+    rack->UserModuleOperationEnd();
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Second"}));
+    EXPECT_FALSE(rack->IsUserModuleOperationOpen());
+}
+
+TEST_F(ModuleOperations, WithoutAnUndoManagerTheOperationsStillWork)
+{
+    rack = std::make_unique<RackSystem>(&state, 4, 1600, nullptr);
+    rack->UserModuleOperationBegin("Add VCA");
+    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
+    rack->UserModuleOperationEnd();
+    ASSERT_TRUE(rack->DuplicateModule(source, false));
+    EXPECT_EQ(rack->GetModulesInRack(1).size(), 2u);
+    HandlePanelMenuOption(*source, kPanelMenuRemove);
+    EXPECT_EQ(rack->GetModulesInRack(1).size(), 1u);
+    EXPECT_EQ(state.GetModuleCount(), 1u);
+}
+
+} // namespace
+} // namespace VoltariumGUI::testing
