@@ -14,8 +14,7 @@ constexpr int kIdealWidth = 3;
 
 CustomSpacerItemComponent::CustomSpacerItemComponent(int height)
     : juce::PopupMenu::CustomComponent(false), _height(height)
-{
-}
+{}
 
 void CustomSpacerItemComponent::getIdealSize(int& idealWidth, int& idealHeight)
 {
@@ -25,8 +24,7 @@ void CustomSpacerItemComponent::getIdealSize(int& idealWidth, int& idealHeight)
 
 CustomSeparatorItemComponent::CustomSeparatorItemComponent(int height)
     : juce::PopupMenu::CustomComponent(false), _height(height)
-{
-}
+{}
 
 void CustomSeparatorItemComponent::getIdealSize(int& idealWidth, int& idealHeight)
 {

@@ -17,9 +17,7 @@ constexpr int kSeparatorHeight = 9;
 
 } // namespace
 
-ModuleMenuHandler::ModuleMenuHandler(ModuleGUI* panel) : _panel(panel)
-{
-}
+ModuleMenuHandler::ModuleMenuHandler(ModuleGUI* panel) : _panel(panel) {}
 
 void ModuleMenuHandler::modalStateFinished(int result)
 {
@@ -29,15 +27,21 @@ void ModuleMenuHandler::modalStateFinished(int result)
     }
 }
 
+juce::LookAndFeel* GetPanelMenuLook(const ModuleGUI& panel)
+{
+    const auto* rackSystem = dynamic_cast<const RackSystem*>(panel.GetProvider());
+    return rackSystem != nullptr ? rackSystem->GetMenuLook() : nullptr;
+}
+
 juce::PopupMenu BuildPanelMenu(ModuleGUI& panel)
 {
     juce::PopupMenu menu;
     orx::ui::AddDefaultMenuSpacer(menu);
-    auto* rackSystem = dynamic_cast<RackSystem*>(panel.GetProvider());
-    if (rackSystem != nullptr && rackSystem->GetMenuLook() != nullptr)
+    if (juce::LookAndFeel* look = GetPanelMenuLook(panel); look != nullptr)
     {
-        menu.setLookAndFeel(rackSystem->GetMenuLook());
+        menu.setLookAndFeel(look);
     }
+    auto* rackSystem = dynamic_cast<RackSystem*>(panel.GetProvider());
 
     menu.addItem(kPanelMenuHelp, "Show Online Help", !panel.GetHelpAddress().empty(), false);
 
@@ -59,7 +63,7 @@ juce::PopupMenu BuildPanelMenu(ModuleGUI& panel)
 
 void ShowPanelMenu(ModuleGUI& panel, int screenX, int screenY)
 {
-    const juce::PopupMenu menu = BuildPanelMenu(panel);
+    juce::PopupMenu menu = BuildPanelMenu(panel);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({screenX, screenY, 0, 0}),
                        new ModuleMenuHandler(&panel));
 }

@@ -34,6 +34,9 @@ private:
     juce::Component::SafePointer<ModuleGUI> _panel;
 };
 
+/** The look of the panel's menus: its rack system's menu look, or null for the framework's own. */
+juce::LookAndFeel* GetPanelMenuLook(const ModuleGUI& panel);
+
 /** The menu of a panel, with the rack system's menu look when it has one: help (enabled with a help address),
     then, for a removable panel in a row of a rack system, both duplicate entries (enabled when a copy fits behind
     the row's last panel), then "Remove" (enabled for a removable panel in a row). */

@@ -148,8 +148,9 @@ void RackSystem::UserModuleOperationEnd()
 {
     if (!_operationOpen)
     {
-        std::fprintf(stderr,
-                     "RackSystem::UserModuleOperationEnd called without matching RackSystem::UserModuleOperationBegin\n");
+        std::fprintf(
+            stderr,
+            "RackSystem::UserModuleOperationEnd called without matching RackSystem::UserModuleOperationBegin\n");
         return;
     }
     if (_undoManager != nullptr)

@@ -41,7 +41,7 @@ TEST_F(ModuleOperations, RemovingFromTheMenuIsOneUndoStepThatBringsTheCablesBack
 {
     ModuleGUI* lfo = PlaceModule("LFO", 1);
     ModuleGUI* vca = PlaceModule("VCA2Ch", 1);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", vca->GetModule(), "CV A", 0));
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", vca->GetModule(), "inAmplitude1", 0));
     const std::string before = undo.Describe();
 
     HandlePanelMenuOption(*vca, kPanelMenuRemove);
@@ -69,7 +69,7 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
     Place(1, 100);
     ModuleGUI* source = PlaceModule("VCA2Ch", 1);
     TestPanel* last = Place(1, 100);
-    *source->GetModule()->GetCVInputValuePointer("Bias") = 7.5f;
+    *source->GetModule()->GetCVInputValuePointer("inBias") = 7.5f;
     const int lastX = last->getX();
 
     ASSERT_TRUE(rack->DuplicateModule(source, false));
@@ -79,7 +79,7 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
     ModuleGUI* copy = row[3];
     EXPECT_NE(copy->GetModule(), source->GetModule());
     EXPECT_EQ(copy->GetModule()->_typeName, "VCA2Ch");
-    EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("Bias"), 7.5f);
+    EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("inBias"), 7.5f);
     EXPECT_EQ(copy->getX(), source->getRight() + 2);
     EXPECT_EQ(last->getX(), lastX + FactoryPanel::kWidth + 2);
     EXPECT_EQ(state.GetModuleCount(), 2u);
@@ -95,9 +95,9 @@ TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeaving
     ModuleGUI* lfo = PlaceModule("LFO", 1);
     ModuleGUI* source = PlaceModule("VCA2Ch", 1);
     ModuleGUI* after = PlaceModule("VCA2Ch", 2);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", source->GetModule(), "CV A", 0));
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Tri", source->GetModule(), "Vel", 0));
-    ASSERT_TRUE(state.Connect(source->GetModule(), "Out 1", after->GetModule(), "In 1", 0));
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", source->GetModule(), "inAmplitude1", 0));
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outTriangle", source->GetModule(), "inDynamics", 0));
+    ASSERT_TRUE(state.Connect(source->GetModule(), "outSignal1", after->GetModule(), "inSignal1", 0));
 
     ASSERT_TRUE(rack->DuplicateModule(source, true));
 
@@ -117,7 +117,7 @@ TEST_F(ModuleOperations, ACopyWithoutRoomLeavesNothingBehind)
 {
     ModuleGUI* lfo = PlaceModule("LFO", 1);
     ModuleGUI* source = PlaceModule("VCA2Ch", 2);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "Sine", source->GetModule(), "CV A", 0));
+    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", source->GetModule(), "inAmplitude1", 0));
     FillRows();
     const std::string before = undo.Describe();
     const std::vector<ModuleGUI*> row2 = rack->GetModulesInRack(2);
@@ -146,8 +146,7 @@ TEST_F(ModuleOperations, ACopyWithoutPanelLeavesNothingBehind)
 
     const std::string err = CapturedStderrOf([&] { EXPECT_FALSE(rack->DuplicateModule(source, false)); });
 
-    EXPECT_NE(err.find("RackSystem::DuplicateModule failed to create module GUI for type ADSR.\n"),
-              std::string::npos);
+    EXPECT_NE(err.find("RackSystem::DuplicateModule failed to create module GUI for type ADSR.\n"), std::string::npos);
     EXPECT_EQ(undo.Describe(), before);
     EXPECT_EQ(state.GetModuleCount(), 1u);
     EXPECT_EQ(rack->GetModulesInRack(1).size(), 1u);

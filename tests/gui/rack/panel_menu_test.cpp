@@ -106,7 +106,7 @@ TEST_F(PanelMenu, APanelInNoRowCanNeitherBeCopiedNorRemoved)
     // Outside a rack system the menu has the framework's look and the choices that need one do nothing.
     ModuleServiceProvider plain;
     TestPanel beside(&plain, nullptr, 100);
-    EXPECT_EQ(BuildPanelMenu(beside).getLookAndFeel(), nullptr);
+    EXPECT_EQ(GetPanelMenuLook(beside), nullptr);
     HandlePanelMenuOption(beside, kPanelMenuRemove);
     HandlePanelMenuOption(beside, kPanelMenuDuplicate);
 }
@@ -115,7 +115,7 @@ TEST_F(PanelMenu, TheMenuWearsTheRackLook)
 {
     TestPanel* panel = Place(1, 100);
     const juce::LookAndFeel* look = rack->GetMenuLook();
-    EXPECT_EQ(BuildPanelMenu(*panel).getLookAndFeel(), look);
+    EXPECT_EQ(GetPanelMenuLook(*panel), look);
 }
 
 TEST_F(PanelMenu, UnexpectedChoicesAreReportedAndADismissalDoesNothing)

@@ -42,8 +42,7 @@ public:
 
     FactoryPanel(ModuleServiceProvider* provider, Voltarium::Module* module)
         : ModuleGUI(provider, module, kWidth, false)
-    {
-    }
+    {}
 };
 
 /** An undo manager whose patch is a text listing the graph's modules by type and its cables. */

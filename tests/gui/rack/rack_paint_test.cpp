@@ -169,9 +169,12 @@ TEST_F(RackPaint, PanelsAreDrawnPixelForPixelOverTheRails)
     EXPECT_EQ(shot.getPixelAt(x, 487 + 4), juce::Colour(kRail));
     EXPECT_EQ(shot.getPixelAt(x, 487 + 347 - 5), juce::Colour(kRail));
     EXPECT_EQ(shot.getPixelAt(x, 487 + 150), juce::Colour(kBackground));
-    EXPECT_EQ(shot.getPixelAt(2, 487), juce::Colour(kRail));     // a hole
-    EXPECT_EQ(shot.getPixelAt(0, 487), juce::Colour(kBackground)); // before the first hole
-    EXPECT_EQ(shot.getPixelAt(3, 487 + 346), juce::Colour(kRail));
+    // Holes are 2 pixels wide every 4 pixels, from x = 2.
+    EXPECT_EQ(shot.getPixelAt(702, 487), juce::Colour(kRail));
+    EXPECT_EQ(shot.getPixelAt(703, 487 + 346), juce::Colour(kRail));
+    EXPECT_EQ(shot.getPixelAt(700, 487), juce::Colour(kBackground));
+    EXPECT_EQ(shot.getPixelAt(0, 0), juce::Colour(kBackground));
+    EXPECT_EQ(shot.getPixelAt(2, 0), juce::Colour(kRail));
 }
 
 TEST_F(RackPaint, AClipOnOneRowLeavesTheOthersUntouched)
