@@ -186,8 +186,10 @@ void ConnectionHandler::UnregisterModule(Voltarium::Module* module)
     }
     for (IOControl* jack : jacks)
         ForgetJack(jack);
+    // The panel under the mouse may be the one going; the next mouse move finds it again otherwise.
     if (_hoveredJack != nullptr && _hoveredJack->GetModule() == module)
         _hoveredJack = nullptr;
+    _hoveredPanel = nullptr;
 
     Invalidate(true);
 }
@@ -268,6 +270,22 @@ void ConnectionHandler::ForgetJack(IOControl* jack)
         _hoveredJack = nullptr;
     if (_fixedJack == jack)
         CancelCurrentAction();
+}
+
+void ConnectionHandler::UnregisterJack(IOControl* jack)
+{
+    if (jack->IsProducer())
+    {
+        if (const auto entry = _outputs.find({jack->GetOutputModule(), jack->GetOutputName()});
+            entry != _outputs.end() && entry->second == jack)
+            _outputs.erase(entry);
+    }
+    else if (jack->IsConsumer())
+    {
+        if (const auto entry = _inputs.find({jack->GetInputModule(), jack->GetInputName(), jack->GetModulationIndex()});
+            entry != _inputs.end() && entry->second == jack)
+            _inputs.erase(entry);
+    }
 }
 
 // A lookup by the ordered key should always do; the linear search is a second chance that reports itself.

@@ -170,8 +170,10 @@ private:
 
     void RegisterOutput(OutputKey key, IOControl* jack);
     void RegisterInput(InputKey key, IOControl* jack);
-    /** A dying jack leaves the table and the counts (not the registries). */
+    /** A jack leaves the table and the counts: every cable it appears in. */
     void ForgetJack(IOControl* jack);
+    /** A dying jack leaves the registry too, where it is the jack registered for its port. */
+    void UnregisterJack(IOControl* jack);
 
     IOControl* FindProducerForReload(const OutputKey& key) const;
     IOControl* FindConsumerForReload(const InputKey& key) const;
@@ -225,7 +227,7 @@ private:
     (a panel outside a rack gives only the module), and the control's definition links it to a port by name. An
     input link carries the modulation index: 0 for the input itself, n for modulation amount n of a CV input.
 
-    A dying control takes its cables out of the handler's table (unless the handler is closing). */
+    A dying control takes its cables and its registry entry out of the handler (unless the handler is closing). */
 class ConnectionHandler::IOControl
 {
 public:

@@ -1,54 +1,107 @@
 #include "gui/cables/connection_handler.h"
 
-// The handler's view of its rack system: where it repaints, which synth state it wires, the undo manager and
-// menu look of the cable menu, the panels under the mouse. Answered without a rack system until it exists.
+#include "gui/look/voltarium_menu_look.h"
+#include "gui/panel/module_gui.h"
+#include "gui/rack/rack.h"
+#include "gui/rack/rack_system.h"
+
+// The handler's view of its rack system (whose component is the coordinate space of the cables) and the hover
+// tracking over it. A handler without a rack system keeps its tables only.
 
 namespace VoltariumGUI
 {
 
 juce::Component* ConnectionHandler::GetRackComponent() const
 {
-    return nullptr;
+    return _rackSystem;
 }
 
 Voltarium::SynthState* ConnectionHandler::GetSynthState() const
 {
-    return nullptr;
+    return _rackSystem != nullptr ? _rackSystem->GetSynthState() : nullptr;
 }
 
 Voltarium::UndoRedoManager* ConnectionHandler::GetUndoRedoManager() const
 {
-    return nullptr;
+    return _rackSystem != nullptr ? _rackSystem->GetUndoRedoManager() : nullptr;
 }
 
 juce::LookAndFeel* ConnectionHandler::GetMenuLook() const
 {
-    return nullptr;
+    return _rackSystem != nullptr ? _rackSystem->GetMenuLook() : nullptr;
 }
 
-ModuleGUI* ConnectionHandler::FindVisiblePanelAt(juce::Point<int> /*position*/) const
+ModuleGUI* ConnectionHandler::FindVisiblePanelAt(juce::Point<int> position) const
 {
+    if (_rackSystem == nullptr)
+        return nullptr;
+    for (std::size_t index = 0; index < _rackSystem->GetNumRacks(); ++index)
+    {
+        Rack* row = _rackSystem->GetRack(index);
+        if (row == nullptr || !row->isVisible() || !row->getBounds().contains(position))
+            continue;
+        const auto inRow = position - row->getPosition();
+        ModuleGUI* panel = row->GetModuleAt(inRow.x, inRow.y);
+        return panel != nullptr && panel->isVisible() ? panel : nullptr;
+    }
     return nullptr;
 }
 
-void ConnectionHandler::ListenToJack(juce::Component* /*jack*/) {}
+void ConnectionHandler::ListenToJack(juce::Component* jack)
+{
+    if (_rackSystem != nullptr)
+        _rackSystem->AddMouseListenerSafely(jack, this, false);
+}
 
-void ConnectionHandler::mouseMove(const juce::MouseEvent& /*e*/) {}
+// ---- Hover ----
+
+void ConnectionHandler::mouseMove(const juce::MouseEvent& e)
+{
+    auto* rack = GetRackComponent();
+    if (rack == nullptr)
+        return;
+    const auto position = e.getEventRelativeTo(rack).getPosition();
+    _mouseX = static_cast<float>(position.x);
+    _mouseY = static_cast<float>(position.y);
+    if (ModuleGUI* panel = FindVisiblePanelAt(position))
+    {
+        _hoveredPanel = panel;
+        rack->repaint();
+    }
+    else if (_hoveredPanel != nullptr)
+    {
+        _hoveredPanel = nullptr;
+        rack->repaint();
+    }
+}
 
 void ConnectionHandler::mouseEnter(const juce::MouseEvent& e)
 {
-    if (auto* jack = dynamic_cast<IOControl*>(e.eventComponent))
-    {
+    auto* jack = dynamic_cast<IOControl*>(e.eventComponent);
+    if (jack != nullptr)
         _hoveredJack = jack;
+    if (jack != nullptr || dynamic_cast<ModuleGUI*>(e.eventComponent) != nullptr)
         RepaintRackSystem();
-    }
 }
 
 void ConnectionHandler::mouseExit(const juce::MouseEvent& e)
 {
-    if (e.eventComponent != nullptr && e.eventComponent == dynamic_cast<juce::Component*>(_hoveredJack))
+    auto* rack = GetRackComponent();
+    if (e.eventComponent == nullptr)
+        return;
+    if (e.eventComponent == rack)
     {
         _hoveredJack = nullptr;
+        _hoveredPanel = nullptr;
+        RepaintRackSystem();
+    }
+    else if (_hoveredJack != nullptr && e.eventComponent == dynamic_cast<juce::Component*>(_hoveredJack))
+    {
+        _hoveredJack = nullptr;
+        RepaintRackSystem();
+    }
+    else if (e.eventComponent == _hoveredPanel)
+    {
         RepaintRackSystem();
     }
 }

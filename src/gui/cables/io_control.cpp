@@ -11,7 +11,10 @@ namespace VoltariumGUI
 ConnectionHandler::IOControl::~IOControl()
 {
     if (_handler != nullptr && !_handler->IsShuttingDown())
+    {
         _handler->ForgetJack(this);
+        _handler->UnregisterJack(this);
+    }
 }
 
 juce::Point<float> ConnectionHandler::IOControl::GetWireAnchor()
