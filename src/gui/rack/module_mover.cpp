@@ -34,6 +34,7 @@ void ModuleMover::EndMove(bool dropped)
         RemovePanelsNotDropped();
     _removeIfNotDropped = false;
     _panelsToRemove.clear();
+    _panelGuards.clear();
     _movedPanels.clear();
     if (_onEnd)
     {

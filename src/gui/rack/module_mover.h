@@ -74,6 +74,8 @@ private:
     void DeletePictureAndZones();
     /** A new module's panels that were not dropped leave the rack with their modules. */
     void RemovePanelsNotDropped();
+    /** The panels given to StartMoving, without those deleted since. */
+    std::vector<ModuleGUI*> LivePanels() const;
     juce::Component* GetRackComponent() const;
 
     std::unique_ptr<juce::ImageComponent> _picture;
@@ -84,6 +86,8 @@ private:
     bool _removeIfNotDropped = false;
     std::vector<ModuleGUI*> _panelsToRemove;
     EndCallback _onEnd;
+    // Whether each of the panels to remove still lives: a panel deleted during a move is left alone.
+    std::vector<juce::Component::SafePointer<juce::Component>> _panelGuards;
 };
 
 /** A place where the moved panel can land: row rackIndex, before the panel at `position`. Hovered, it shows an
