@@ -123,7 +123,7 @@ public:
     // ---- What the document and the engine set and read ----
 
     Voltarium::SynthState* GetSynthState() const noexcept { return _synthState; }
-    Voltarium::AutomationHandler* GetAutomationHandler() const noexcept { return _automationHandler; }
+    Voltarium::AutomationHandler* GetAutomationHandler() override { return _automationHandler; }
     void SetAutomationHandler(Voltarium::AutomationHandler* handler) noexcept { _automationHandler = handler; }
     void SetRackClickedListener(RackClickedListener listener) { _rackClickedListener = std::move(listener); }
     /** Calls the rack-clicked listener, when one is set. */
