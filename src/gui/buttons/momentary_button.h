@@ -43,6 +43,8 @@ public:
         rectangle; the button becomes width x height, a size <= 0 keeping the current one. */
     void SetImage(const juce::String& name, int dx, int dy, int width, int height);
     bool HasImages() const noexcept { return _upImage.isValid(); }
+    const juce::Image& GetUpImage() const noexcept { return _upImage; }
+    const juce::Image& GetDownImage() const noexcept { return _downImage; }
 
     /** Cycle mode over a copy of the values (not owned target). An empty list is gate mode. */
     void SetTarget(float* target, const std::vector<float>& values);

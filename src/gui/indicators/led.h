@@ -45,6 +45,7 @@ public:
     void SetCompareMode(bool compareMode) { _compareMode = compareMode; }
     void SetCompareValue(float value) { _compareValue = value; }
 
+    const juce::Image& GetOnImage() const noexcept { return _onImage; }
     float GetShownValue() const noexcept { return _shownValue; }
     /** 0..1, as painted now. */
     float GetBrightness() const noexcept;

@@ -32,6 +32,8 @@ public:
     /** Maps the variable to the meter value before scaling; empty = none. */
     void SetTransform(const Transform& transform) { _transform = transform; }
 
+    juce::Colour GetColour() const noexcept { return _colour; }
+    int GetMode() const noexcept { return _mode; }
     float GetShownValue() const noexcept { return _shownValue; }
 
     void ControlTimerTick() override;

@@ -209,6 +209,8 @@ void Knob::paint(juce::Graphics& g)
     const bool hasRing = _style.ringThickness > 0.0f && _style.ringColour != 0;
     if (_image.isValid() && _style.ringThickness == 0.0f && _style.ringColour == 0)
         DrawScaledImage(g, _image, left, top);
+    else if (!_image.isValid() && !_style.imageName.empty() && !hasRing)
+        PaintMissingBody(g, {left, top, d, d});
 
     if (hasRing)
     {
@@ -237,6 +239,18 @@ void Knob::paint(juce::Graphics& g)
     g.strokePath(pointer, juce::PathStrokeType(_style.pointerThickness, juce::PathStrokeType::mitered,
                                                _style.pointerRoundCaps ? juce::PathStrokeType::rounded
                                                                        : juce::PathStrokeType::butt));
+}
+
+void Knob::PaintMissingBody(juce::Graphics& g, juce::Rectangle<float> body) const
+{
+    // The pointer must read on the stand-in body whatever its colour: a dark pointer gets a light body.
+    const juce::Colour pointer(_style.pointerColour);
+    const juce::Colour fill(pointer.getPerceivedBrightness() < 0.5f ? 0xffc4c7cc : 0xff44484e);
+    g.setGradientFill(juce::ColourGradient(fill.brighter(0.2f), body.getCentreX(), body.getY(), fill.darker(0.25f),
+                                           body.getCentreX(), body.getBottom(), false));
+    g.fillEllipse(body.reduced(0.5f));
+    g.setColour(fill.darker(0.9f));
+    g.drawEllipse(body.reduced(0.5f), 1.0f);
 }
 
 void Knob::AdjustBoundsImp()

@@ -34,8 +34,8 @@ class Knob : public juce::Component,
 public:
     static constexpr const char* kUndoLabel = "Move Knob";
 
-    /** Sizes the knob to the style's diameter and loads its body bitmap; a missing bitmap leaves the knob drawn
-        by its ring and pointer. */
+    /** Sizes the knob to the style's diameter and loads its body bitmap; without the bitmap the knob draws its
+        ring, or else a plain body, under its pointer. */
     explicit Knob(const KnobStyle& style);
     ~Knob() override;
 
@@ -85,6 +85,8 @@ protected:
 
 private:
     void ResetWithUndo();
+    /** A plain disc where a named body bitmap is missing, in a shade the pointer stands out on. */
+    void PaintMissingBody(juce::Graphics& g, juce::Rectangle<float> body) const;
 
     KnobStyle _style;
     bool _leftAligned = false;

@@ -1,5 +1,6 @@
 #include "gui/sketch/sketch_control_knob.h"
 
+#include "core/shared_value.h"
 #include "core/voltarium_module.h"
 #include "gui/formatters/shared_formatters.h"
 
@@ -150,7 +151,7 @@ void SketchControlKnob::SetupControl(void* userData)
     if (target.value != nullptr)
     {
         // An input declared without a range must still reach the value the module holds.
-        const double value = *target.value;
+        const double value = Voltarium::LoadShared(*target.value);
         if (!target.rangeIsSet && value < target.minimum)
         {
             target.minimum = std::min(value, -10.0);

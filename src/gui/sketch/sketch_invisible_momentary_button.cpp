@@ -1,5 +1,6 @@
 #include "gui/sketch/sketch_invisible_momentary_button.h"
 
+#include "core/shared_value.h"
 #include "gui/sketch/sketch_button_binding.h"
 
 namespace VoltariumGUI
@@ -9,7 +10,7 @@ void SketchInvisibleMomentaryButton::SetupControl(void* userData)
 {
     if (const float* target = BindSketchButton(*this, *this, userData, "SketchInvisibleMomentaryButton"))
     {
-        _lastValue = *target;
+        _lastValue = Voltarium::LoadShared(*target);
     }
 }
 
@@ -25,7 +26,7 @@ void SketchInvisibleMomentaryButton::ControlTimerTick()
 {
     MomentaryButton::ControlTimerTick();
     const float* target = static_cast<const float*>(GetAutomatedValue());
-    const float value = target != nullptr ? *target : 0.0f;
+    const float value = target != nullptr ? Voltarium::LoadShared(*target) : 0.0f;
     // A NaN compares unequal to everything; treat it as no change so it does not repaint every tick.
     if (value < _lastValue || value > _lastValue)
     {

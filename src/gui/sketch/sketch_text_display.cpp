@@ -1,5 +1,6 @@
 #include "gui/sketch/sketch_text_display.h"
 
+#include "core/shared_value.h"
 #include "core/voltarium_module.h"
 #include "gui/formatters/value_formatter.h"
 
@@ -46,29 +47,40 @@ void SketchTextDisplay::SetupControl(void* userData)
 
 void SketchTextDisplay::ControlTimerTick()
 {
-    // A NaN compares unequal to everything; treat it as unchanged so it does not rebuild the text every tick.
-    if (_value != nullptr && (*_value < _lastShownValue || *_value > _lastShownValue))
+    if (_value == nullptr)
     {
-        _lastShownValue = *_value;
-        RefreshText();
+        return;
+    }
+    // A NaN compares unequal to everything; treat it as unchanged so it does not rebuild the text every tick.
+    const float value = Voltarium::LoadShared(*_value);
+    if (value < _lastShownValue || value > _lastShownValue)
+    {
+        _lastShownValue = value;
+        RefreshText(value);
     }
 }
 
 void SketchTextDisplay::RefreshText()
 {
-    std::string text;
-    if (_value != nullptr && _formatter != nullptr)
+    if (_value == nullptr)
     {
-        text = _formatter->Format(*_value, 0.0);
+        SetText({});
+        return;
     }
-    else if (_value != nullptr)
+    RefreshText(Voltarium::LoadShared(*_value));
+}
+
+void SketchTextDisplay::RefreshText(float value)
+{
+    if (_formatter != nullptr)
     {
-        std::ostringstream plain;
-        plain.imbue(std::locale::classic());
-        plain << *_value;
-        text = plain.str();
+        SetText(_formatter->Format(value, 0.0));
+        return;
     }
-    SetText(text);
+    std::ostringstream plain;
+    plain.imbue(std::locale::classic());
+    plain << value;
+    SetText(plain.str());
 }
 
 } // namespace VoltariumGUI

@@ -25,7 +25,9 @@ public:
     void ControlTimerTick() override;
 
 private:
+    /** The text for the bound value now; empty while unbound. */
     void RefreshText();
+    void RefreshText(float value);
 
     ValueFormatter* _formatter = nullptr;
     const float* _value = nullptr;

@@ -1,10 +1,12 @@
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/definitions/gui_definition_loader.h"
+#include "gui/knob/knob_base.h"
 #include "gui/sketch/sketch_dummy_control.h"
 
 #include "gui/definitions/recording_loader.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,71 @@ TEST(GUIDefinitionLoader, FilesControlsUnderLinkTypeAndKindKeys)
     {
         EXPECT_EQ(idOf(c.name), c.id) << c.name;
     }
+}
+
+TEST(GUIDefinitionLoader, AKnobOrPushButtonTakesOverItsLinkKeyFromEarlierControls)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    RecordingLoader loader;
+    ASSERT_TRUE(loader.LoadString(R"({
+        { id = "lamp", type = "led-green", link = "inMode" },
+        { id = "knob", type = "2x-knob-modern", link = "inMode" },
+        { id = "shown", type = "text-display-center", link = "inMode" },
+        { id = "button", type = "push-button-green", link = "inMode" },
+        { id = "jack", type = "jack-grey", link = "inMode" },
+        { id = "amount", type = "1x-knob-dark-grey", link = "inMode", mod = 1 },
+        { id = "amountJack", type = "jack-grey", link = "inMode", mod = 1 },
+    })",
+                                  "p"));
+    const auto idOf = [&](const std::string& name) { return loader.Get(name)->GetId(); };
+    for (const auto& [name, id] : {
+             std::pair{"inMode", "button"}, // the last knob or push button on the link
+             std::pair{"led:inMode", "lamp"},
+             std::pair{"knob:inMode", "knob"},
+             std::pair{"2x-knob-modern:inMode", "knob"},
+             std::pair{"push-button:inMode", "button"},
+             std::pair{"text:inMode", "shown"},
+             std::pair{"jack:inMode", "jack"},
+             std::pair{"inMode:m1", "amount"}, // a later jack does not take over
+             std::pair{"jack:inMode:m1", "amountJack"},
+         })
+    {
+        EXPECT_EQ(idOf(name), id) << name;
+    }
+}
+
+TEST(GUIDefinitionLoader, TheNamedSettersReachAKnob)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    RecordingLoader loader;
+    ASSERT_TRUE(loader.LoadString(R"({
+        { id = "level", type = "3x-knob-modern", link = "inLevel" },
+        { id = "depth", type = "2x-knob-vintage", link = "inDepth" },
+    })",
+                                  "p"));
+    auto& level = dynamic_cast<KnobBase&>(*loader.Get("inLevel"));
+    auto& depth = dynamic_cast<KnobBase&>(*loader.Get("depth"));
+
+    EXPECT_EQ(CapturedErrors([&] {
+                  loader.SetRange("inLevel", 0.0, 10.0, 2.0);
+                  loader.SetDivision("inLevel", 50.0, 500.0);
+                  loader.SetQuantizationStep("level", 0.5);
+                  loader.SetAudioTaper("inLevel", 1);
+                  loader.SetupLikeAttenuverter("inDepth");
+              }),
+              "");
+    EXPECT_DOUBLE_EQ(level.GetMaximum(), 10.0);
+    EXPECT_DOUBLE_EQ(level.GetDefaultValue(), 2.0);
+    EXPECT_DOUBLE_EQ(level.GetNormalIncrement(), 0.5 / 10.0); // the quantisation step came last
+    EXPECT_DOUBLE_EQ(level.GetQuantizationStep(), 0.5);
+    EXPECT_EQ(level.GetTaper(), 1);
+
+    EXPECT_DOUBLE_EQ(depth.GetMinimum(), -5.0);
+    EXPECT_DOUBLE_EQ(depth.GetMaximum(), 5.0);
+    EXPECT_EQ(depth.GetTaper(), 6);
+    EXPECT_DOUBLE_EQ(depth.GetNormalIncrement(), 0.005);
+    EXPECT_DOUBLE_EQ(depth.GetFineIncrement(), 0.00005);
+    EXPECT_DOUBLE_EQ(depth.GetPointsPerStep(), 450 * 0.005);
 }
 
 TEST(GUIDefinitionLoader, ReportsEachErrorAndKeepsWhatWasBuilt)

@@ -148,6 +148,14 @@ TEST_F(KnobPaint, DrawsItsBitmapOrItsRingAt1xAnd2x)
     EXPECT_FALSE(withoutBitmap.GetImage().isValid());
     const juce::Image bare = Shoot(withoutBitmap, "knob_missing_bitmap.png", 2.0f);
     EXPECT_EQ(bare.getPixelAt(2, 2), kPanel);
+    // In place of the bitmap a plain body that the black pointer stands out on: light, right of the pointer at
+    // -150 degrees.
+    EXPECT_GT(bare.getPixelAt(2 * 27, 2 * 17).getPerceivedBrightness(), 0.6f);
+    const float angle = -150.0f * juce::MathConstants<float>::pi / 180.0f;
+    EXPECT_LT(bare.getPixelAt(juce::roundToInt(2 * (17 + 17 * 0.4f * std::sin(angle))),
+                              juce::roundToInt(2 * (17 - 17 * 0.4f * std::cos(angle))))
+                  .getPerceivedBrightness(),
+              0.2f);
 }
 
 TEST_F(KnobPaint, ALeftAlignedKnobSitsAtTheFrameLeftEdge)
