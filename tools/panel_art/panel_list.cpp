@@ -18,6 +18,10 @@ const std::vector<PanelEntry>& GetPanelList()
         {"scale", "Scale", 50, kFullHeight, ""},
         {"slew-limiter", "SlewLimiter", 60, kFullHeight, ""},
         {"portamento", "Portamento", 50, kFullHeight, ""},
+        {"compact-vco", "CompactVCO", 100, kFullHeight, ""},
+        {"classic-vco", "ClassicVCO", 160, kFullHeight, ""},
+        {"noise", "NoiseSource", 100, kFullHeight, ""},
+        {"pulse", "Pulse", 160, kFullHeight, ""},
     };
     return panels;
 }
