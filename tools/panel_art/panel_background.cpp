@@ -286,11 +286,15 @@ juce::Justification LabelJustification(const Record& r)
 }
 
 /** The LED that shows an output: its link is the output's with "Led" inserted or appended (outSine and
-    outSineLed, outCompare1 and outCompareLed1). */
+    outSineLed, outCompare1 and outCompareLed1), or the start of the output's with "Led" appended. */
 bool IsLedOf(const Record& led, const Record& output)
 {
     const auto at = led.link.find("Led");
-    return at != std::string::npos && led.link.substr(0, at) + led.link.substr(at + 3) == output.link;
+    if (at == std::string::npos)
+        return false;
+    const std::string shown = led.link.substr(0, at) + led.link.substr(at + 3);
+    // outPlayLed shows outPlayGate: an LED may also name the output's first word.
+    return shown == output.link || (at == led.link.size() - 3 && output.link.rfind(shown, 0) == 0);
 }
 
 /** Outputs sit on a lighter plate that takes in their label and their LED, so that they read apart from the

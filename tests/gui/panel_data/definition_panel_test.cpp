@@ -12,6 +12,7 @@
 #include "gui/cables/connection_handler.h"
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/panel/module_gui.h"
+#include "gui/services/control_timer.h"
 #include "gui/services/module_service_provider.h"
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
@@ -116,6 +117,12 @@ TEST_P(DefinitionPanels, LoadWithEveryControlBoundAndEveryImageFoundThenDraw)
         placeholders += record.type == "placeholder" ? 1 : 0;
     EXPECT_EQ(panel->GetControlList().size() + placeholders, ReadDefinition(entry.definition).size());
 
+    // One control tick, as the rack gives every tick, lets the displays show their values.
+    for (juce::Component* control : panel->GetControlList())
+    {
+        if (auto* ticking = dynamic_cast<VoltariumGUI::ControlTimer*>(control))
+            ticking->ControlTimerTick();
+    }
     Shoot(*panel, entry.definition + "-1x.png", 1.0f);
     Shoot(*panel, entry.definition + "-2x.png", 2.0f);
 }
