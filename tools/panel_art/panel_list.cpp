@@ -13,6 +13,8 @@ const std::vector<PanelEntry>& GetPanelList()
         {"master-clock-plug-in", "MasterClock", 240, kSmallRowHeight, ""},
         {"master-clock-standalone", "MasterClock", 240, kSmallRowHeight, ""},
         {"clock", "Clock", 160, kFullHeight, ""},
+        {"gate-sequencer", "GateSequencer8", 140, kFullHeight, ""},
+        {"gate-cv-sequencer", "GateCVSequencer8", 140, kFullHeight, ""},
         {"sample-and-hold", "SampleAndHold", 60, kFullHeight, ""},
         {"quantizer", "Quantizer", 60, kFullHeight, ""},
         {"compare", "Compare", 60, kFullHeight, ""},
