@@ -74,15 +74,19 @@ bool IsLabelledButton(const Record& r)
     return StartsWith(r.type, "push-button-") || StartsWith(r.type, "play-button-");
 }
 
-void PaintBody(juce::Graphics& g, const juce::Rectangle<float>& panel)
+void PaintBody(juce::Graphics& g, const juce::Rectangle<float>& panel, bool titleStrip)
 {
     g.setGradientFill(
         juce::ColourGradient(Style::kPanelTop, 0.0f, 0.0f, Style::kPanelBottom, 0.0f, panel.getBottom(), false));
     g.fillRect(panel);
-    g.setColour(Style::kTitleStrip);
-    g.fillRect(panel.withHeight(Style::kTitleStripHeight));
     g.setColour(Style::kPanelEdgeLight);
-    g.fillRect(0.0f, Style::kTitleStripHeight, panel.getWidth(), 0.5f);
+    if (titleStrip)
+    {
+        g.setColour(Style::kTitleStrip);
+        g.fillRect(panel.withHeight(Style::kTitleStripHeight));
+        g.setColour(Style::kPanelEdgeLight);
+        g.fillRect(0.0f, Style::kTitleStripHeight, panel.getWidth(), 0.5f);
+    }
     g.fillRect(0.0f, 0.0f, 0.5f, panel.getHeight());
     g.setColour(Style::kPanelEdgeDark);
     g.fillRect(panel.getRight() - 0.5f, 0.0f, 0.5f, panel.getHeight());
@@ -109,8 +113,8 @@ void PaintTitle(juce::Graphics& g, const juce::Rectangle<float>& panel, const st
         return;
     }
     const auto lines = strip.withSizeKeepingCentre(strip.getWidth(), 2 * static_cast<int>(font.getHeight()));
-    g.drawFittedText(text.substring(0, space), lines.withHeight(lines.getHeight() / 2),
-                     juce::Justification::centred, 1, 0.8f);
+    g.drawFittedText(text.substring(0, space), lines.withHeight(lines.getHeight() / 2), juce::Justification::centred, 1,
+                     0.8f);
     g.drawFittedText(text.substring(space + 1), lines.withTrimmedTop(lines.getHeight() / 2),
                      juce::Justification::centred, 1, 0.8f);
 }
@@ -300,12 +304,17 @@ bool IsLedOf(const Record& led, const Record& output)
 /** Outputs sit on a lighter plate that takes in their label and their LED, so that they read apart from the
     inputs. */
 void PaintOutputPlate(juce::Graphics& g, const Record& r, const juce::Rectangle<float>& label,
-                      const std::vector<Record>& records)
+                      const std::vector<Record>& records, float textWidth)
 {
-    const float textWidth = std::min(label.getWidth(), std::max(r.bounds.getWidth() + 10.0f, 30.0f));
-    auto plate = r.bounds.expanded(4.0f).getUnion(label.withSizeKeepingCentre(textWidth, label.getHeight()));
+    const float plateWidth = std::min(label.getWidth(), std::max(r.bounds.getWidth() + 10.0f, textWidth + 6.0f));
+    auto plate = r.bounds.expanded(4.0f).getUnion(label.withSizeKeepingCentre(plateWidth, label.getHeight()));
     if (r.side == "left" || r.side == "right")
-        plate = r.bounds.expanded(4.0f).getUnion(label.expanded(1.0f, 0.0f));
+    {
+        // A label beside the jack: the plate takes in the text only, not the whole band it may use.
+        const float width = std::min(label.getWidth(), textWidth + 2.0f);
+        const auto text = r.side == "left" ? label.withLeft(label.getRight() - width) : label.withWidth(width);
+        plate = r.bounds.expanded(4.0f).getUnion(text.expanded(2.0f, 0.0f));
+    }
     for (const Record& led : records)
     {
         if (led.type.find("led-") != std::string::npos && IsLedOf(led, r))
@@ -342,34 +351,38 @@ void PaintPanelBackground(juce::Graphics& g, const PanelEntry& panel, const std:
                           const orx::Llon& definition, Voltarium::Module& module, const ArtFonts& fonts)
 {
     const juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(panel.width), static_cast<float>(panel.height));
-    PaintBody(g, area);
+    PaintBody(g, area, !title.empty());
     PaintTitle(g, area, title, fonts);
 
     std::vector<Record> records;
     for (const orx::Llon& value : definition.array)
         records.push_back(ReadRecord(value));
 
+    const juce::Font labelFont = fonts.Medium(Style::kLabelHeight);
+    const auto labelText = [&module](const Record& r) {
+        return juce::String::fromUTF8((r.hasLabel ? r.label : GetPortDisplayName(module, r.link)).c_str());
+    };
+
     // Plates first, then the controls' bodies, then the labels over everything.
     for (const Record& r : records)
     {
         if (IsJack(r) && StartsWith(r.link, "out") && !(r.hasLabel && r.label.empty()))
-            PaintOutputPlate(g, r, LabelArea(r, area), records);
+            PaintOutputPlate(g, r, LabelArea(r, area), records, labelFont.getStringWidthFloat(labelText(r)));
     }
     for (const Record& r : records)
         PaintControl(g, r);
 
-    g.setFont(fonts.Medium(Style::kLabelHeight));
+    g.setFont(labelFont);
     for (const Record& r : records)
     {
         const bool labelled = IsJack(r) || (IsKnob(r) && r.mod == 0) || IsLabelledButton(r) || r.hasLabel;
         if (!labelled)
             continue;
-        const std::string text = r.hasLabel ? r.label : GetPortDisplayName(module, r.link);
-        if (text.empty())
+        const juce::String text = labelText(r);
+        if (text.isEmpty())
             continue;
         g.setColour(IsJack(r) && StartsWith(r.link, "out") ? Style::kOutputLabelText : Style::kLabelText);
-        g.drawFittedText(juce::String::fromUTF8(text.c_str()), LabelArea(r, area).toNearestInt(), LabelJustification(r),
-                         1, 0.75f);
+        g.drawFittedText(text, LabelArea(r, area).toNearestInt(), LabelJustification(r), 1, 0.75f);
     }
 }
 

@@ -28,6 +28,15 @@ const std::vector<PanelEntry>& GetPanelList()
         {"classic-vco", "ClassicVCO", 160, kFullHeight, ""},
         {"noise", "NoiseSource", 100, kFullHeight, ""},
         {"pulse", "Pulse", 160, kFullHeight, ""},
+        {"output-effect-reverb", "OutputEffectReverb", 60, kFullHeight, "Reverb"},
+        {"output-effect-delay", "OutputEffectDelay", 60, kFullHeight, "Delay"},
+        {"mix-4-output", "StereoAudioOut", 320, kSmallRowHeight, ""},
+        {"mix-4-output-effect", "StereoAudioOut", 380, kSmallRowHeight, ""},
+        {"stereo-input", "StereoAudioIn", 140, kSmallRowHeight, ""},
+        {"keyboard-1u", "MasterMidiToCV", 222, kSmallRowHeight, ""},
+        {"on-screen-small-keyboard-octaves", "OnScreenSmallKeyboard", 222, kSmallRowHeight, "-"},
+        {"on-screen-small-keyboard-notes", "OnScreenSmallKeyboard", 196, 100, "-"},
+        {"crossfader-2ch", "Crossfader2Ch", 330, kSmallRowHeight, ""},
     };
     return panels;
 }
