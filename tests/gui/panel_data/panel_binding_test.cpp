@@ -140,7 +140,9 @@ TEST_P(PanelData, EveryControlBindsAPortOfARealModuleAndFitsThePanel)
         const juce::Rectangle<int> bounds(r.x, r.y, r.w, r.h);
         EXPECT_TRUE(area.contains(bounds)) << where << " lies outside the panel";
         if (panel.title != "-")
+        {
             EXPECT_GE(r.y, 27) << where << " covers the title strip";
+        }
         for (std::size_t j = 0; j < i; ++j)
         {
             const DefinitionRecord& o = records[j];
