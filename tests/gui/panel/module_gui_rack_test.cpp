@@ -13,6 +13,9 @@
 #include <climits>
 #include <vector>
 
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+
 namespace
 {
 
@@ -21,10 +24,21 @@ using Labels = std::vector<std::string>;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 
+// Xlib's default handler ends the process on any error; the bare test display lacks atoms that a window manager
+// would have made, which the mover's picture window asks for.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 /** Panels of real modules in row 1 of a rack system with an undo manager. */
 struct PanelInRack : testing::Test
 {
-    PanelInRack() { panel_testing::UsePanelFixtures(); }
+    PanelInRack()
+    {
+        XSetErrorHandler(IgnoreXError);
+        panel_testing::UsePanelFixtures();
+    }
 
     /** A module of the type with its factory panel, appended to row 1. */
     ModuleGUI* Place(const std::string& type)
