@@ -39,15 +39,15 @@ protected:
 
 TEST_F(ModuleOperations, RemovingFromTheMenuIsOneUndoStepThatBringsTheCablesBack)
 {
-    ModuleGUI* lfo = PlaceModule("LFO", 1);
-    ModuleGUI* vca = PlaceModule("VCA2Ch", 1);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", vca->GetModule(), "inAmplitude1", 0));
+    ModuleGUI* producer = PlaceModule(1);
+    ModuleGUI* consumer = PlaceModule(1);
+    ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", consumer->GetModule(), "inAudio", 0));
     const std::string before = undo.Describe();
 
-    HandlePanelMenuOption(*vca, kPanelMenuRemove);
+    HandlePanelMenuOption(*consumer, kPanelMenuRemove);
 
-    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Remove VCA"}));
-    EXPECT_EQ(rack->GetModulesInRack(1), (std::vector<ModuleGUI*>{lfo}));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Remove Rack Test"}));
+    EXPECT_EQ(rack->GetModulesInRack(1), (std::vector<ModuleGUI*>{producer}));
     EXPECT_TRUE(state.GetAllConnections().empty());
     EXPECT_EQ(state.GetModuleCount(), 1u);
     EXPECT_FALSE(rack->IsUserModuleOperationOpen());
@@ -67,9 +67,9 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
 {
     Place(1, 100);
     Place(1, 100);
-    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
+    ModuleGUI* source = PlaceModule(1);
     TestPanel* last = Place(1, 100);
-    *source->GetModule()->GetCVInputValuePointer("inBias") = 7.5f;
+    *source->GetModule()->GetCVInputValuePointer("inLevel") = 7.5f;
     const int lastX = last->getX();
 
     ASSERT_TRUE(rack->DuplicateModule(source, false));
@@ -78,12 +78,12 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
     ASSERT_EQ(row.size(), 5u);
     ModuleGUI* copy = row[3];
     EXPECT_NE(copy->GetModule(), source->GetModule());
-    EXPECT_EQ(copy->GetModule()->_typeName, "VCA2Ch");
-    EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("inBias"), 7.5f);
+    EXPECT_EQ(copy->GetModule()->_typeName, kPanelType);
+    EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("inLevel"), 7.5f);
     EXPECT_EQ(copy->getX(), source->getRight() + 2);
     EXPECT_EQ(last->getX(), lastX + FactoryPanel::kWidth + 2);
     EXPECT_EQ(state.GetModuleCount(), 2u);
-    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate VCA"}));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate Rack Test"}));
 
     // The graph and the panel hold the copy, nobody else: removing it frees it.
     rack->RemoveModule(copy);
@@ -92,12 +92,12 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
 
 TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeavingIt)
 {
-    ModuleGUI* lfo = PlaceModule("LFO", 1);
-    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
-    ModuleGUI* after = PlaceModule("VCA2Ch", 2);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", source->GetModule(), "inAmplitude1", 0));
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outTriangle", source->GetModule(), "inDynamics", 0));
-    ASSERT_TRUE(state.Connect(source->GetModule(), "outSignal1", after->GetModule(), "inSignal1", 0));
+    ModuleGUI* producer = PlaceModule(1);
+    ModuleGUI* source = PlaceModule(1);
+    ModuleGUI* after = PlaceModule(2);
+    ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inAudio", 0));
+    ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inPitch", 0));
+    ASSERT_TRUE(state.Connect(source->GetModule(), "outAudio", after->GetModule(), "inAudio", 0));
 
     ASSERT_TRUE(rack->DuplicateModule(source, true));
 
@@ -106,18 +106,18 @@ TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeaving
     ASSERT_EQ(copied.size(), 2u);
     for (const Voltarium::Connection& c : copied)
     {
-        EXPECT_EQ(c.producer, lfo->GetModule());
+        EXPECT_EQ(c.producer, producer->GetModule());
     }
     EXPECT_EQ(state.GetAllConnections().size(), 5u);
     EXPECT_EQ(CablesInto(after->GetModule()).size(), 1u);
-    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate VCA"}));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate Rack Test"}));
 }
 
 TEST_F(ModuleOperations, ACopyWithoutRoomLeavesNothingBehind)
 {
-    ModuleGUI* lfo = PlaceModule("LFO", 1);
-    ModuleGUI* source = PlaceModule("VCA2Ch", 2);
-    ASSERT_TRUE(state.Connect(lfo->GetModule(), "outSine", source->GetModule(), "inAmplitude1", 0));
+    ModuleGUI* producer = PlaceModule(1);
+    ModuleGUI* source = PlaceModule(2);
+    ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inAudio", 0));
     FillRows();
     const std::string before = undo.Describe();
     const std::vector<ModuleGUI*> row2 = rack->GetModulesInRack(2);
@@ -137,8 +137,7 @@ TEST_F(ModuleOperations, ACopyWithoutRoomLeavesNothingBehind)
 
 TEST_F(ModuleOperations, ACopyWithoutPanelLeavesNothingBehind)
 {
-    // ADSR has no panel creator in this binary.
-    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("ADSR", state);
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(kBareType, state);
     TestPanel* source = new TestPanel(rack.get(), module, 100);
     module->Release();
     ASSERT_TRUE(rack->AddToRack(source, 1, 0, false));
@@ -146,7 +145,8 @@ TEST_F(ModuleOperations, ACopyWithoutPanelLeavesNothingBehind)
 
     const std::string err = CapturedStderrOf([&] { EXPECT_FALSE(rack->DuplicateModule(source, false)); });
 
-    EXPECT_NE(err.find("RackSystem::DuplicateModule failed to create module GUI for type ADSR.\n"), std::string::npos);
+    EXPECT_NE(err.find("RackSystem::DuplicateModule failed to create module GUI for type RackTestBare.\n"),
+              std::string::npos);
     EXPECT_EQ(undo.Describe(), before);
     EXPECT_EQ(state.GetModuleCount(), 1u);
     EXPECT_EQ(rack->GetModulesInRack(1).size(), 1u);
@@ -165,17 +165,17 @@ TEST_F(ModuleOperations, DuplicatingWithoutAPanelOrModuleIsReported)
 
 TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
 {
-    rack->UserModuleOperationBegin("Add VCA");
+    rack->UserModuleOperationBegin("Add Rack Test");
     EXPECT_TRUE(rack->IsUserModuleOperationOpen());
-    PlaceModule("VCA2Ch", 1);
+    PlaceModule(1);
     rack->UserModuleOperationEnd();
     EXPECT_FALSE(rack->IsUserModuleOperationOpen());
-    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Add VCA"}));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Add Rack Test"}));
 }
 
 TEST_F(ModuleOperations, ACancelledOperationLeavesPatchAndHistoryAsTheyWere)
 {
-    PlaceModule("LFO", 1);
+    PlaceModule(1);
     {
         Voltarium::UndoCommandScope earlier(&undo, "Earlier");
     }
@@ -183,9 +183,9 @@ TEST_F(ModuleOperations, ACancelledOperationLeavesPatchAndHistoryAsTheyWere)
     const std::string before = undo.Describe();
 
     // A new module that is dragged in but not dropped: the move takes it out again, then cancels.
-    rack->UserModuleOperationBegin("Add VCA");
-    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("VCA2Ch", state);
-    ModuleGUI* panel = Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("VCA2Ch", rack.get(), module);
+    rack->UserModuleOperationBegin("Add Rack Test");
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(kPanelType, state);
+    ModuleGUI* panel = Voltarium::ModuleFactory::GetInstance().CreateModuleGUI(kPanelType, rack.get(), module);
     module->Release();
     ASSERT_TRUE(rack->AddToRack(panel, RackSystem::kStagingRow, 0, false));
     rack->RemoveModule(panel);
@@ -217,8 +217,8 @@ TEST_F(ModuleOperations, UnmatchedBracketsAreReported)
 TEST_F(ModuleOperations, WithoutAnUndoManagerTheOperationsStillWork)
 {
     rack = std::make_unique<RackSystem>(&state, 4, 1600, nullptr);
-    rack->UserModuleOperationBegin("Add VCA");
-    ModuleGUI* source = PlaceModule("VCA2Ch", 1);
+    rack->UserModuleOperationBegin("Add Rack Test");
+    ModuleGUI* source = PlaceModule(1);
     rack->UserModuleOperationEnd();
     ASSERT_TRUE(rack->DuplicateModule(source, false));
     EXPECT_EQ(rack->GetModulesInRack(1).size(), 2u);

@@ -2,6 +2,7 @@
 #include "gui/look/voltarium_menu_look.h"
 #include "gui/rack/panel_menu.h"
 #include "gui/rack/rack_fixture.h"
+#include "gui/rack/x_errors.h"
 
 namespace VoltariumGUI::testing
 {
@@ -132,18 +133,66 @@ TEST_F(PanelMenu, UnexpectedChoicesAreReportedAndADismissalDoesNothing)
 
 TEST_F(PanelMenu, AChoiceReachesItsPanelUnlessThePanelIsGone)
 {
-    ModuleGUI* vca = PlaceModule("VCA2Ch", 1);
-    ModuleGUI* lfo = PlaceModule("LFO", 1);
+    ModuleGUI* consumer = PlaceModule(1);
+    ModuleGUI* producer = PlaceModule(1);
 
-    ModuleMenuHandler forVca(vca);
-    ModuleMenuHandler forLfo(lfo);
-    rack->RemoveModule(lfo); // an undo replaced the patch while the menu was open
-    forLfo.modalStateFinished(kPanelMenuDuplicate);
-    EXPECT_EQ(rack->GetModulesInRack(1), (std::vector<ModuleGUI*>{vca}));
+    ModuleMenuHandler forConsumer(consumer);
+    ModuleMenuHandler forProducer(producer);
+    rack->RemoveModule(producer); // an undo replaced the patch while the menu was open
+    forProducer.modalStateFinished(kPanelMenuDuplicate);
+    EXPECT_EQ(rack->GetModulesInRack(1), (std::vector<ModuleGUI*>{consumer}));
 
-    forVca.modalStateFinished(kPanelMenuDuplicate);
+    forConsumer.modalStateFinished(kPanelMenuDuplicate);
     EXPECT_EQ(rack->GetModulesInRack(1).size(), 2u);
-    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate VCA"}));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Duplicate Rack Test"}));
+}
+
+} // namespace
+} // namespace VoltariumGUI::testing
+
+namespace VoltariumGUI::testing
+{
+namespace
+{
+
+TEST_F(PanelMenu, TheShownMenuWearsTheRackLookAndIgnoresItsDismissal)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    }
+    IgnoreXErrors();
+    TestPanel* panel = Place(1, 100);
+    panel->SetHelpPage("rack-test");
+    ShowPanelMenu(*panel, 200, 200);
+
+    juce::Component* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+    {
+        juce::Component* candidate = juce::Desktop::getInstance().getComponent(i);
+        if (candidate->isShowing() && candidate->getWidth() > 0 && candidate->getHeight() > 60)
+        {
+            window = candidate;
+        }
+    }
+    ASSERT_NE(window, nullptr) << "no menu window on the desktop";
+    EXPECT_EQ(&window->getLookAndFeel(), GetPanelMenuLook(*panel));
+
+    const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
+    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile("rack_panel_menu.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+
+    // Dismissed: the result 0 arrives later and changes nothing.
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_EQ(rack->GetModulesInRack(1).size(), 1u);
+    EXPECT_FALSE(undo.HasUndoItems());
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "core/llon/llon.h"
 #include "core/module_factory.h"
+#include "core/module_wrapper.h"
 #include "core/synth_state.h"
 #include "core/undo_redo_manager.h"
 #include "core/voltarium_module.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
+#include "lua_host/data_files/font_factory.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,6 +25,40 @@
 
 namespace VoltariumGUI::testing
 {
+
+/** A module with an audio and a CV input, two outputs and one knob, enough to wire and copy. */
+class RackTestDsp final : public nd4::Module<RackTestDsp>
+{
+public:
+    explicit RackTestDsp(float rate) : nd4::Module<RackTestDsp>(rate) {}
+
+    nd4::InputBuffer inAudio{this, "inAudio"};
+    nd4::InputVar inPitch{this, "inPitch", 0.0f};
+    nd4::InputVar inLevel{this, "inLevel", 0.0f};
+    nd4::OutputBuffer outAudio{this, "outAudio", 0.0f};
+    nd4::OutputVar outPitch{this, "outPitch", 0.0f};
+
+    void ProcessBlock(std::size_t) noexcept {}
+    void ProcessAlternateBlock(std::size_t) noexcept {}
+};
+
+class RackTestModule final : public Voltarium::ModuleWrapper<RackTestDsp>
+{
+public:
+    using ModuleWrapper::ModuleWrapper;
+    void FillIO() override
+    {
+        DeclareAudioInput("Audio", GetDSP().inAudio);
+        DeclareCVInput("Pitch", GetDSP().inPitch);
+        DeclareKnob("Level", GetDSP().inLevel, 0.0f, 10.0f, 5.0f);
+        DeclareAudioOutput("Audio", GetDSP().outAudio);
+        DeclareCVOutput("Pitch", GetDSP().outPitch);
+    }
+};
+
+/** Test module types: "RackTest" has a panel, "RackTestBare" none. */
+inline constexpr const char* kPanelType = "RackTest";
+inline constexpr const char* kBareType = "RackTestBare";
 
 /** A bare panel of a chosen size. */
 class TestPanel : public ModuleGUI
@@ -87,17 +124,33 @@ protected:
 
     RackFixture() : undo(state)
     {
+        ProvideMenuFont();
         RegisterFactoryPanels();
         rack = std::make_unique<RackSystem>(&state, kRows, kWidth, &undo);
     }
 
-    /** Panels for "VCA2Ch" and "LFO"; "ADSR" deliberately has none. */
+    /** The rack's menu look takes its font from the font folder, laid out as the product does. */
+    static void ProvideMenuFont()
+    {
+        static const voltarium::testing::TempDataFolder fonts;
+        static const bool provided = [] {
+            juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
+                .copyFileTo(fonts.Root().getChildFile("Roboto-Droid-Medium.ttf"));
+            FontFactory::SetFontPath(fonts.Path());
+            return true;
+        }();
+        (void)provided;
+    }
+
     static void RegisterFactoryPanels()
     {
         static const bool registered = [] {
             Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
-            factory.RegisterModuleGUI<FactoryPanel>("VCA2Ch");
-            factory.RegisterModuleGUI<FactoryPanel>("LFO");
+            factory.RegisterModuleType(&Voltarium::CreateModuleObject<RackTestModule>, kPanelType, "Rack Test",
+                                       "Rack Test", "Tests", {"Tests"}, 1);
+            factory.RegisterModuleType(&Voltarium::CreateModuleObject<RackTestModule>, kBareType, "Bare Test",
+                                       "Bare Test", "Tests", {"Tests"}, 1);
+            factory.RegisterModuleGUI<FactoryPanel>(kPanelType);
             return true;
         }();
         (void)registered;
@@ -114,8 +167,8 @@ protected:
         return panel;
     }
 
-    /** A module of the type in the graph with its factory panel placed at the end of a row. */
-    ModuleGUI* PlaceModule(const std::string& type, int row)
+    /** A module of the test type in the graph with its factory panel placed at the end of a row. */
+    ModuleGUI* PlaceModule(int row, const std::string& type = kPanelType)
     {
         Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
         Voltarium::Module* module = factory.CreateModule(type, state);

@@ -1,0 +1,23 @@
+#include "gui/rack/x_errors.h"
+
+// Xlib's names clash with the framework's, so it stays in this file.
+#include <X11/Xlib.h>
+
+namespace VoltariumGUI::testing
+{
+namespace
+{
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+void IgnoreXErrors()
+{
+    XSetErrorHandler(IgnoreXError);
+}
+
+} // namespace VoltariumGUI::testing

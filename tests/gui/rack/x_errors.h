@@ -1,0 +1,10 @@
+#pragma once
+
+namespace VoltariumGUI::testing
+{
+
+/** Keeps harmless X errors (a window property the test server does not know) from ending the test program, as
+    Xlib's default handler would. */
+void IgnoreXErrors();
+
+} // namespace VoltariumGUI::testing
