@@ -39,8 +39,8 @@ protected:
 
 TEST_F(ModuleOperations, RemovingFromTheMenuIsOneUndoStepThatBringsTheCablesBack)
 {
-    ModuleGUI* producer = PlaceModule(1);
-    ModuleGUI* consumer = PlaceModule(1);
+    ModuleGUI* producer = PlaceModule(kPanelType, 1);
+    ModuleGUI* consumer = PlaceModule(kPanelType, 1);
     ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", consumer->GetModule(), "inAudio", 0));
     const std::string before = undo.Describe();
 
@@ -67,7 +67,7 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
 {
     Place(1, 100);
     Place(1, 100);
-    ModuleGUI* source = PlaceModule(1);
+    ModuleGUI* source = PlaceModule(kPanelType, 1);
     TestPanel* last = Place(1, 100);
     *source->GetModule()->GetCVInputValuePointer("inLevel") = 7.5f;
     const int lastX = last->getX();
@@ -92,9 +92,9 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
 
 TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeavingIt)
 {
-    ModuleGUI* producer = PlaceModule(1);
-    ModuleGUI* source = PlaceModule(1);
-    ModuleGUI* after = PlaceModule(2);
+    ModuleGUI* producer = PlaceModule(kPanelType, 1);
+    ModuleGUI* source = PlaceModule(kPanelType, 1);
+    ModuleGUI* after = PlaceModule(kPanelType, 2);
     ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inAudio", 0));
     ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inPitch", 0));
     ASSERT_TRUE(state.Connect(source->GetModule(), "outAudio", after->GetModule(), "inAudio", 0));
@@ -115,8 +115,8 @@ TEST_F(ModuleOperations, TheCopyTakesTheCablesFeedingItsSourceButNotThoseLeaving
 
 TEST_F(ModuleOperations, ACopyWithoutRoomLeavesNothingBehind)
 {
-    ModuleGUI* producer = PlaceModule(1);
-    ModuleGUI* source = PlaceModule(2);
+    ModuleGUI* producer = PlaceModule(kPanelType, 1);
+    ModuleGUI* source = PlaceModule(kPanelType, 2);
     ASSERT_TRUE(state.Connect(producer->GetModule(), "outPitch", source->GetModule(), "inAudio", 0));
     FillRows();
     const std::string before = undo.Describe();
@@ -167,7 +167,7 @@ TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
 {
     rack->UserModuleOperationBegin("Add Rack Test");
     EXPECT_TRUE(rack->IsUserModuleOperationOpen());
-    PlaceModule(1);
+    PlaceModule(kPanelType, 1);
     rack->UserModuleOperationEnd();
     EXPECT_FALSE(rack->IsUserModuleOperationOpen());
     EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Add Rack Test"}));
@@ -175,7 +175,7 @@ TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
 
 TEST_F(ModuleOperations, ACancelledOperationLeavesPatchAndHistoryAsTheyWere)
 {
-    PlaceModule(1);
+    PlaceModule(kPanelType, 1);
     {
         Voltarium::UndoCommandScope earlier(&undo, "Earlier");
     }
@@ -218,7 +218,7 @@ TEST_F(ModuleOperations, WithoutAnUndoManagerTheOperationsStillWork)
 {
     rack = std::make_unique<RackSystem>(&state, 4, 1600, nullptr);
     rack->UserModuleOperationBegin("Add Rack Test");
-    ModuleGUI* source = PlaceModule(1);
+    ModuleGUI* source = PlaceModule(kPanelType, 1);
     rack->UserModuleOperationEnd();
     ASSERT_TRUE(rack->DuplicateModule(source, false));
     EXPECT_EQ(rack->GetModulesInRack(1).size(), 2u);

@@ -133,8 +133,8 @@ TEST_F(PanelMenu, UnexpectedChoicesAreReportedAndADismissalDoesNothing)
 
 TEST_F(PanelMenu, AChoiceReachesItsPanelUnlessThePanelIsGone)
 {
-    ModuleGUI* consumer = PlaceModule(1);
-    ModuleGUI* producer = PlaceModule(1);
+    ModuleGUI* consumer = PlaceModule(kPanelType, 1);
+    ModuleGUI* producer = PlaceModule(kPanelType, 1);
 
     ModuleMenuHandler forConsumer(consumer);
     ModuleMenuHandler forProducer(producer);

@@ -151,6 +151,14 @@ protected:
             factory.RegisterModuleType(&Voltarium::CreateModuleObject<RackTestModule>, kBareType, "Bare Test",
                                        "Bare Test", "Tests", {"Tests"}, 1);
             factory.RegisterModuleGUI<FactoryPanel>(kPanelType);
+            // Real module types, for binaries that link them and wire their ports by name.
+            for (const char* real : {"LFO", "VCA2Ch"})
+            {
+                if (factory.TypeExists(real))
+                {
+                    factory.RegisterModuleGUI<FactoryPanel>(real);
+                }
+            }
             return true;
         }();
         (void)registered;
@@ -167,8 +175,8 @@ protected:
         return panel;
     }
 
-    /** A module of the test type in the graph with its factory panel placed at the end of a row. */
-    ModuleGUI* PlaceModule(int row, const std::string& type = kPanelType)
+    /** A module of the type in the graph with its factory panel placed at the end of a row. */
+    ModuleGUI* PlaceModule(const std::string& type, int row)
     {
         Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
         Voltarium::Module* module = factory.CreateModule(type, state);
