@@ -1,6 +1,7 @@
 #include "core/undo_command_scope.h"
 #include "gui/rack/panel_menu.h"
 #include "gui/rack/rack_fixture.h"
+#include "gui/rack/x_errors.h"
 
 #include <cstdint>
 
@@ -173,28 +174,57 @@ TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
     EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Add Rack Test"}));
 }
 
-TEST_F(ModuleOperations, ACancelledOperationLeavesPatchAndHistoryAsTheyWere)
+// Adding a module the way the editor does: a bracket, the new panel waiting in the staging row, and a move whose
+// end closes the bracket. Not dropped, the move takes the module out and the bracket is cancelled.
+TEST_F(ModuleOperations, AnAddedModuleIsOneStepWhenDroppedAndLeavesNoTraceWhenNot)
 {
+    IgnoreXErrors();
     PlaceModule(kPanelType, 1);
     {
         Voltarium::UndoCommandScope earlier(&undo, "Earlier");
     }
-    const std::vector<std::string> history = undo.GetUndoItemList();
     const std::string before = undo.Describe();
+    Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
 
-    // A new module that is dragged in but not dropped: the move takes it out again, then cancels.
-    rack->UserModuleOperationBegin("Add Rack Test");
-    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(kPanelType, state);
-    ModuleGUI* panel = Voltarium::ModuleFactory::GetInstance().CreateModuleGUI(kPanelType, rack.get(), module);
-    module->Release();
-    ASSERT_TRUE(rack->AddToRack(panel, RackSystem::kStagingRow, 0, false));
-    rack->RemoveModule(panel);
-    rack->UserModuleOperationCancel();
+    for (const bool dropped : {false, true})
+    {
+        rack->UserModuleOperationBegin("Add Rack Test");
+        Voltarium::Module* module = factory.CreateModule(kPanelType, state);
+        ModuleGUI* panel = factory.CreateModuleGUI(kPanelType, rack.get(), module);
+        module->Release();
+        ASSERT_TRUE(rack->AddToRack(panel, RackSystem::kStagingRow, 0, false));
+        rack->GetModuleMover()->StartMoving({panel}, true, [this](bool wasDropped) {
+            if (wasDropped)
+            {
+                rack->UserModuleOperationEnd();
+            }
+            else
+            {
+                rack->UserModuleOperationCancel();
+            }
+        });
+        if (dropped)
+        {
+            rack->GetModuleMover()->Drop(2, 0);
+        }
+        else
+        {
+            rack->GetModuleMover()->EndMove(false);
+        }
+        EXPECT_FALSE(rack->IsUserModuleOperationOpen());
+        EXPECT_TRUE(rack->GetStagingRack()->GetPanels().empty());
 
-    EXPECT_FALSE(rack->IsUserModuleOperationOpen());
-    EXPECT_EQ(undo.GetUndoItemList(), history);
-    EXPECT_EQ(undo.Describe(), before);
-    EXPECT_TRUE(rack->GetStagingRack()->GetPanels().empty());
+        if (dropped)
+        {
+            EXPECT_EQ(rack->GetModulesInRack(2), (std::vector<ModuleGUI*>{panel}));
+            EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Earlier", "Add Rack Test"}));
+        }
+        else
+        {
+            EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Earlier"}));
+            EXPECT_EQ(undo.Describe(), before);
+        }
+    }
 }
 
 TEST_F(ModuleOperations, UnmatchedBracketsAreReported)
