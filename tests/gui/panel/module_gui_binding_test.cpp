@@ -3,6 +3,7 @@
 #include "core/module_factory.h"
 #include "core/shared_value.h"
 #include "core/voltarium_module.h"
+#include "gui/controls/jack.h"
 #include "gui/knob/knob.h"
 #include "gui/knob/knob_fixture.h"
 #include "gui/sketch/sketch_control.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -232,6 +234,36 @@ TEST_F(PanelTest, SmallModeKeepsTheImageComponentOfEachDefinitionThatLoads)
               std::string::npos);
     EXPECT_NE(errors.find("ModuleGUI::LoadGUIDefinition: error in GUI definition for test-broken\n"),
               std::string::npos);
+}
+
+TEST_F(PanelTest, TheFirstJackOfAnIONameIsTheOneFound)
+{
+    Voltarium::Module& module = rig.Create("Voltage4");
+    ModuleGUI panel(&services, &module, 100, false);
+    auto* first = new Jack(16);
+    auto* second = new Jack(16);
+    for (Jack* jack : {first, second})
+    {
+        panel.Add(jack, true, true);
+        jack->LinkToOutput("outValueBi1");
+    }
+    panel.RegisterControls();
+    EXPECT_EQ(panel.FindIOControl("outValueBi1"), first);
+}
+
+TEST_F(PanelTest, APanelBuiltOnAnotherThreadJoinsTheTickOnTheMessageThread)
+{
+    Voltarium::Module& module = rig.Create("Voltage4");
+    std::unique_ptr<TestVoltagePanel> panel;
+    std::thread builder([&] { panel = BuildPanel<TestVoltagePanel>("Voltage4", services, module); });
+    builder.join();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetControlList().size(), 12u);
+
+    Voltarium::StoreShared(*module.GetCVInputValuePointer("inValue1"), 4.0f);
+    services.timerCallback();
+    EXPECT_EQ(panel->displayUpdates, 1);
+    EXPECT_DOUBLE_EQ(KnobOn(*panel, "inValue1").GetValue(), 4.0);
 }
 
 TEST_F(PanelTest, APanelWithoutModuleHasNoNameAndNoChannels)

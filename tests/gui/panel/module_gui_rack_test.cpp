@@ -138,10 +138,14 @@ TEST_F(PanelInRack, AMoveLeavesOneUndoStepOnlyWhenThePanelLandsElsewhere)
     Place("Panner");
     ModuleMover& mover = *rack.GetModuleMover();
 
-    // Dropped where it was: no step.
-    Press(*panel, 40, 10);
-    mover.EndMove(true);
-    EXPECT_FALSE(engine.HasUndoItems());
+    // Dropped where it was (before itself or before its right neighbour): no step.
+    for (const std::size_t place : {0u, 1u})
+    {
+        Press(*panel, 40, 10);
+        mover.Drop(1, place);
+        EXPECT_EQ(panel->GetIndexInRack(), 0);
+        EXPECT_FALSE(engine.HasUndoItems()) << place;
+    }
 
     // Abandoned: no step.
     Press(*panel, 40, 10);
@@ -150,16 +154,26 @@ TEST_F(PanelInRack, AMoveLeavesOneUndoStepOnlyWhenThePanelLandsElsewhere)
 
     // Dropped one place further: one step named after the module.
     Press(*panel, 40, 10);
-    rack.MoveModuleToRack(panel, rack.GetRack(1), 2);
+    mover.Drop(1, 2);
     ASSERT_EQ(panel->GetIndexInRack(), 1);
-    mover.EndMove(true);
     EXPECT_EQ(engine.GetUndoItemList(), Labels{"Move Voltage Source"});
 
     // Dropped into another row: a step too.
     Press(*panel, 40, 10);
-    rack.MoveModuleToRack(panel, rack.GetRack(2), 0);
-    mover.EndMove(true);
+    mover.Drop(2, 0);
+    EXPECT_EQ(panel->GetRack(), rack.GetRack(2));
     EXPECT_EQ(engine.GetUndoItemList(), (Labels{"Move Voltage Source", "Move Voltage Source"}));
+}
+
+TEST_F(PanelInRack, ARightPressInTheStripOpensTheMenuAlsoOnAFixedPanel)
+{
+    ModuleGUI* panel = Place("Voltage4");
+    panel->SetMovable(false);
+    Press(*panel, 40, 28, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    Press(*panel, 40, 27, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_FALSE(rack.GetModuleMover()->IsMoving());
 }
 
 TEST_F(PanelInRack, AMoveEndingAfterItsPanelWentRecordsNothing)
