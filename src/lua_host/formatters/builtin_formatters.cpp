@@ -150,8 +150,7 @@ void AddPercentNormalFlex()
             const double position = curve.ToPosition(FractionOfRange(value, minimum, maximum));
             FormatNumber(100.0 * position, buffer, size, 1, "%");
         },
-        [](const char* text, std::uint64_t length, double value, double minimum, double maximum,
-           double defaultValue) {
+        [](const char* text, std::uint64_t length, double value, double minimum, double maximum, double defaultValue) {
             const auto percent = ReadNumber(text, length);
             if (!percent)
             {
@@ -235,8 +234,7 @@ void AddFullStereoPan()
             }
             if (value > 0.005 || value < -0.005)
             {
-                WriteLetterAndNumber(value < 0.0 ? 'L' : 'R', std::floor(100.0 * std::fabs(value) + 0.5), buffer,
-                                     size);
+                WriteLetterAndNumber(value < 0.0 ? 'L' : 'R', std::floor(100.0 * std::fabs(value) + 0.5), buffer, size);
             }
             else
             {
@@ -289,8 +287,7 @@ void AddBuiltInFormatters()
     Formatter::AddLinearWithTransform(
         "semitones in cents", "ct", [](double v) { return v * 100.0; }, [](double v) { return v * 0.01; }, 0);
     Formatter::AddExponentialWithTransform(
-        "seconds in milliseconds", "ms", [](double v) { return v * 1000.0; }, [](double v) { return v * 0.001; },
-        1);
+        "seconds in milliseconds", "ms", [](double v) { return v * 1000.0; }, [](double v) { return v * 0.001; }, 1);
 
     AddPercentNormalFlex();
     AddPercentNormal<SquareRoot, Square>("percent normal (square)");

@@ -19,11 +19,10 @@ using Registry = std::map<std::string, Formatter, std::less<>>;
 
 const Formatter& Fallback()
 {
-    static const Formatter fallback{
-        [](double value, double, double, double, char* buffer, std::uint64_t size) {
-            FormatNumber(value, buffer, size, 2, nullptr);
-        },
-        &Formatter::PassThrough};
+    static const Formatter fallback{[](double value, double, double, double, char* buffer, std::uint64_t size) {
+                                        FormatNumber(value, buffer, size, 2, nullptr);
+                                    },
+                                    &Formatter::PassThrough};
     return fallback;
 }
 
@@ -36,7 +35,7 @@ Registry& MakeRegistry()
 /** The registry with the built-ins, made by whoever first needs it. */
 Registry& TheRegistry()
 {
-    static Registry& registry = [] () -> Registry& {
+    static Registry& registry = []() -> Registry& {
         Fallback();
         AddBuiltInFormatters();
         return MakeRegistry();
@@ -103,13 +102,12 @@ void Formatter::AddLinearWithTransform(const char* name, const char* unit, Trans
         });
 }
 
-void Formatter::AddExponentialWithTransform(const char* name, const char* unit, Transform transform,
-                                            Transform inverse, unsigned significantDigits)
+void Formatter::AddExponentialWithTransform(const char* name, const char* unit, Transform transform, Transform inverse,
+                                            unsigned significantDigits)
 {
     Add(
         name,
-        [unit, transform, significantDigits](double value, double, double, double, char* buffer,
-                                             std::uint64_t size) {
+        [unit, transform, significantDigits](double value, double, double, double, char* buffer, std::uint64_t size) {
             FormatSignificant(transform(value), buffer, size, significantDigits, unit);
         },
         [inverse](const char* text, std::uint64_t length, double value, double, double, double) {

@@ -44,8 +44,8 @@ public:
                                        unsigned decimals);
     /** transform(value) with `significantDigits` significant digits and the unit; texts read back through
         inverse. */
-    static void AddExponentialWithTransform(const char* name, const char* unit, Transform transform,
-                                            Transform inverse, unsigned significantDigits);
+    static void AddExponentialWithTransform(const char* name, const char* unit, Transform transform, Transform inverse,
+                                            unsigned significantDigits);
 
     /** The formatter of that name; null means "generic linear". An unknown name prints "No formatter named '<name>'
         was defined." on the standard output and gives the fallback formatter, which shows 2 decimals and cannot

@@ -16,8 +16,8 @@ constexpr double kScales[kMaximumDecimals + 1] = {1.0, 10.0, 100.0, 1000.0};
 /** A finite number split into its whole part and its decimals, already rounded to the decimals shown. */
 struct Digits
 {
-    double whole;     // integral, not negative
-    float fraction;   // the decimals as a whole number below the scale
+    double whole;   // integral, not negative
+    float fraction; // the decimals as a whole number below the scale
     unsigned decimals;
 };
 

@@ -36,10 +36,10 @@ std::string Significant(double x, unsigned digits, const char* unit)
 TEST(FormatNumber, RoundsAndCarriesAtEveryDecimalCount)
 {
     const Case cases[] = {
-        {3.14159, 2, nullptr, "3.14"},  {2.999, 2, nullptr, "3.00"},    {119.5, 0, "BPM", "120BPM"},
-        {0.257, 1, "%", "0.3%"},        {1.0006, 3, nullptr, "1.001"},  {1.5, 7, nullptr, "1.500"},
-        {0.05, 1, "", "0.1"},           {9.96, 1, "dB", "10.0dB"},      {0.0, 0, "st", "0st"},
-        {440.0, 0, "Hz", "440Hz"},      {-1.25, 1, "V", "-1.3V"},       {-2.5, 0, nullptr, "-3"},
+        {3.14159, 2, nullptr, "3.14"}, {2.999, 2, nullptr, "3.00"},   {119.5, 0, "BPM", "120BPM"},
+        {0.257, 1, "%", "0.3%"},       {1.0006, 3, nullptr, "1.001"}, {1.5, 7, nullptr, "1.500"},
+        {0.05, 1, "", "0.1"},          {9.96, 1, "dB", "10.0dB"},     {0.0, 0, "st", "0st"},
+        {440.0, 0, "Hz", "440Hz"},     {-1.25, 1, "V", "-1.3V"},      {-2.5, 0, nullptr, "-3"},
     };
     for (const Case& c : cases)
     {
@@ -82,11 +82,11 @@ TEST(FormatNumber, CutsTheTextAtTheBufferSize)
 TEST(FormatSignificant, KeepsTheSignificantDigitsUpToThreeDecimals)
 {
     const Case cases[] = {
-        {440.0, 3, "Hz", "440Hz"},    {0.5, 3, "Hz", "0.500Hz"},   {1.2345, 3, nullptr, "1.23"},
-        {0.01234, 3, nullptr, "0.012"}, {9.9996, 3, nullptr, "10.0"}, {99.95, 3, nullptr, "100"},
-        {12.3, 1, "ms", "12ms"},      {0.96, 1, "ms", "1ms"},    {12345.6, 3, "s", "12346s"},
+        {440.0, 3, "Hz", "440Hz"},      {0.5, 3, "Hz", "0.500Hz"},      {1.2345, 3, nullptr, "1.23"},
+        {0.01234, 3, nullptr, "0.012"}, {9.9996, 3, nullptr, "10.0"},   {99.95, 3, nullptr, "100"},
+        {12.3, 1, "ms", "12ms"},        {0.96, 1, "ms", "1ms"},         {12345.6, 3, "s", "12346s"},
         {-0.0004, 3, nullptr, "0.000"}, {-1.2345, 3, nullptr, "-1.23"}, {999.5, 3, nullptr, "1000"},
-        {0.9996, 3, nullptr, "1.00"}, {0.0, 3, nullptr, "0.000"},
+        {0.9996, 3, nullptr, "1.00"},   {0.0, 3, nullptr, "0.000"},
     };
     for (const Case& c : cases)
     {

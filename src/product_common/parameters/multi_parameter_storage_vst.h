@@ -1,0 +1,33 @@
+#pragma once
+
+#include "product_common/parameters/multi_parameter_storage.h"
+#include "product_common/parameters/parameter_values.h"
+
+class AudioEffectX;
+
+/** The parameters the host sees, owned by the instance's VST2 adapter: automation, gestures and new definitions
+    go to the host through the adapter. The host's setParameter writes the values directly.
+
+    Names up to 64 bytes and value texts up to 8 (the VST2 display limit); hosts whose vendor is "MAGIX" get names
+    of at most 8 bytes as well. */
+class MultiParameterStorageVST final : public MultiParameterStorage
+{
+public:
+    /** Asks the adapter's host for its vendor. The adapter outlives the storage. */
+    explicit MultiParameterStorageVST(AudioEffectX& adapter);
+
+    void Resize(std::uint64_t count) override;
+    float GetValue(std::uint64_t index) const noexcept override { return values_.Get(index); }
+    void SetValue(std::uint64_t index, float value) noexcept override { values_.Set(index, value); }
+    /** Stores the value, then sends audioMasterAutomate (nothing when the adapter has no host callback). */
+    void SetValueAutomated(std::uint64_t index, float value) override;
+    /** audioMasterBeginEdit and audioMasterEndEdit. */
+    void BeginEdit(std::uint64_t index) override;
+    void EndEdit(std::uint64_t index) override;
+    /** audioMasterUpdateDisplay. */
+    void InfoChanged() override;
+
+private:
+    AudioEffectX& adapter_;
+    ParameterValues values_;
+};
