@@ -1,0 +1,64 @@
+#include "product_common/parameters/lua_parameter_listener.h"
+
+#include <lua.hpp>
+
+#include <utility>
+
+namespace
+{
+
+/** The lock the instance stores in its state's registry, or null. */
+orx::MutexHandle FindLuaLock(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, "GlobalLuaLock");
+    const auto lock = lua_isuserdata(L, -1) ? static_cast<orx::MutexHandle>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 1);
+    return lock;
+}
+
+struct Notification
+{
+    const std::string* callbackName;
+    std::uint64_t index;
+    float value;
+};
+
+/** Runs in protected mode: a faulty callbacks table or function raises nothing beyond it. */
+int CallCallback(lua_State* L)
+{
+    const auto* notification = static_cast<const Notification*>(lua_touserdata(L, 1));
+    lua_getfield(L, LUA_GLOBALSINDEX, "callbacks");
+    if (!lua_istable(L, -1))
+    {
+        return 0;
+    }
+    lua_getfield(L, -1, notification->callbackName->c_str());
+    if (!lua_isfunction(L, -1))
+    {
+        return 0;
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(notification->index + 1));
+    lua_pushnumber(L, static_cast<lua_Number>(notification->value));
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+} // namespace
+
+LuaParameterListener::LuaParameterListener(lua_State* L, std::string callbackName)
+    : globals_(LuaIntf::LuaRef::globals(L)), lock_(FindLuaLock(L)), callbackName_(std::move(callbackName))
+{}
+
+void LuaParameterListener::ParameterChanged(std::uint64_t index, float value)
+{
+    orx::ScopedMutexLock hold(lock_);
+    lua_State* L = globals_.state();
+    if (L == nullptr)
+    {
+        return;
+    }
+    Notification notification{&callbackName_, index, value};
+    const int top = lua_gettop(L);
+    lua_cpcall(L, &CallCallback, &notification); // an error in the script's function is its own business
+    lua_settop(L, top);
+}

@@ -1,0 +1,270 @@
+#include "product_common/parameters/orx_multi_parameter_controller_lua.h"
+
+#include "lua_host/formatters/value_formatters_lua.h"
+#include "platform/luaintf/LuaIntf.h"
+#include "product_common/parameters/lua_parameter_listener.h"
+#include "product_common/parameters/orx_multi_parameter_controller.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kMarker = "__orx_multi_parameter_controller_initialized";
+
+using Controller = OrxMultiParameterController;
+
+/** Lua indexes count from 1; 0 becomes an index beyond every controller. */
+std::uint64_t NativeIndex(std::uint64_t luaIndex)
+{
+    return luaIndex - 1;
+}
+
+// ---- SetParameterInfo -----------------------------------------------------------------------------------------
+
+/** Reads the fields of the info table (argument 2 of SetParameterInfo) with the argument errors of Lua's
+    auxiliary library, naming the field. */
+class InfoReader
+{
+public:
+    InfoReader(lua_State* L, const LuaIntf::TableRef& info) : L_(L), top_(lua_gettop(L))
+    {
+        info.push(L);
+        table_ = lua_gettop(L);
+    }
+    ~InfoReader() { lua_settop(L_, top_); }
+
+    InfoReader(const InfoReader&) = delete;
+    InfoReader& operator=(const InfoReader&) = delete;
+
+    std::optional<double> Number(const char* field)
+    {
+        Field value(*this, field);
+        if (lua_isnil(L_, -1))
+        {
+            return std::nullopt;
+        }
+        if (!lua_isnumber(L_, -1))
+        {
+            Fail(field, "number");
+        }
+        return static_cast<double>(lua_tonumber(L_, -1));
+    }
+
+    std::optional<std::string> Text(const char* field)
+    {
+        Field value(*this, field);
+        if (lua_isnil(L_, -1))
+        {
+            return std::nullopt;
+        }
+        if (!lua_isstring(L_, -1))
+        {
+            Fail(field, "string");
+        }
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L_, -1, &length);
+        return std::string(text, length);
+    }
+
+    std::optional<bool> Flag(const char* field)
+    {
+        Field value(*this, field);
+        return lua_isnil(L_, -1) ? std::nullopt : std::optional<bool>(lua_toboolean(L_, -1) != 0);
+    }
+
+    /** The length of the field when it holds a table. */
+    std::optional<std::size_t> TableLength(const char* field)
+    {
+        Field value(*this, field);
+        return lua_istable(L_, -1) ? std::optional<std::size_t>(lua_objlen(L_, -1)) : std::nullopt;
+    }
+
+    /** The texts of a list field from 1 to its length; nil gives none. */
+    std::vector<std::string> Texts(const char* field)
+    {
+        Field value(*this, field);
+        std::vector<std::string> texts;
+        if (lua_isnil(L_, -1))
+        {
+            return texts;
+        }
+        if (!lua_istable(L_, -1))
+        {
+            Fail(field, "table");
+        }
+        const int list = lua_gettop(L_);
+        const int count = static_cast<int>(lua_objlen(L_, list));
+        for (int i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L_, list, i);
+            if (!lua_isstring(L_, -1))
+            {
+                Fail(field, "string", " at index " + std::to_string(i));
+            }
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L_, -1, &length);
+            texts.emplace_back(text, length);
+            lua_pop(L_, 1);
+        }
+        return texts;
+    }
+
+private:
+    /** Pushes one field for the life of the object. */
+    class Field
+    {
+    public:
+        Field(InfoReader& reader, const char* name) : L_(reader.L_), top_(lua_gettop(L_))
+        {
+            lua_getfield(L_, reader.table_, name);
+        }
+        ~Field() { lua_settop(L_, top_); }
+        Field(const Field&) = delete;
+        Field& operator=(const Field&) = delete;
+
+    private:
+        lua_State* L_;
+        int top_;
+    };
+
+    [[noreturn]] void Fail(const char* field, const char* expected, const std::string& where = "")
+    {
+        throw std::runtime_error(std::string("bad argument #2 to 'SetParameterInfo' (field '") + field +
+                                 "': " + expected + " expected, got " + luaL_typename(L_, -1) + where + ")");
+    }
+
+    lua_State* L_;
+    int top_;
+    int table_;
+};
+
+void SetParameterInfo(Controller& controller, std::uint64_t index, const LuaIntf::TableRef& info, lua_State* L)
+{
+    InfoReader reader(L, info);
+    // A list of step names makes a stepped parameter with one step per name.
+    const std::optional<std::size_t> steps = reader.TableLength("index");
+    const double stepCount = steps ? static_cast<double>(*steps) : 0.0;
+    const double minimum = reader.Number("min").value_or(steps ? 1.0 : 0.0);
+    const double maximum = reader.Number("max").value_or(steps ? minimum + stepCount - 1.0 : minimum + 1.0);
+    const double middle = reader.Number("mid").value_or((maximum - minimum) * 0.5 + minimum);
+    const std::optional<std::string> name = reader.Text("name");
+    if (!name)
+    {
+        throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (field 'name': string expected, got nil)");
+    }
+    const bool canAutomate = reader.Flag("canAutomate").value_or(true);
+    const std::optional<std::string> formatter = reader.Text("formatter");
+    const double factor = reader.Number("formatterFactor").value_or(1.0);
+    std::vector<std::string> valueNames = reader.Texts("formatterIndex");
+
+    const auto asFloat = [](double x) { return static_cast<float>(x); };
+    if (!std::isfinite(asFloat(minimum)) || !std::isfinite(asFloat(maximum)) || !std::isfinite(asFloat(middle)))
+    {
+        throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (min, max and mid of '" + *name +
+                                 "' must be finite numbers)");
+    }
+    controller.GetFirstStorage().DefineParameter(
+        NativeIndex(index), *name, asFloat(minimum), asFloat(maximum), asFloat(middle), steps.has_value(), canAutomate,
+        formatter ? formatter->c_str() : nullptr, asFloat(factor), std::move(valueNames));
+}
+
+// ---- Listeners ------------------------------------------------------------------------------------------------
+
+std::shared_ptr<LuaParameterListener> SetListener(Controller& controller, const std::string& callbackName, lua_State* L)
+{
+    if (controller.GetListener() != nullptr)
+    {
+        std::fprintf(stderr, "%s:%d - parameter controller already had a listener.\n",
+                     "../product_common/orx_multi_parameter_controller_lua", 115);
+        controller.SetListener(nullptr);
+    }
+    auto listener = std::make_shared<LuaParameterListener>(L, callbackName);
+    controller.SetListener(listener.get());
+    return listener;
+}
+
+std::shared_ptr<Controller> Duplicate(const Controller& controller, const std::string& callbackName, lua_State* L)
+{
+    auto duplicate = std::make_shared<Controller>(controller.GetFirstStorage(), controller.GetSecondStorage(), true);
+    duplicate->SetListener(new LuaParameterListener(L, callbackName));
+    duplicate->SetOwnsListener(true);
+    return duplicate;
+}
+
+// ---- Registration ---------------------------------------------------------------------------------------------
+
+void RegisterClasses(lua_State* L)
+{
+    orx::InitValueFormattersLua(L);
+    LuaIntf::LuaBinding(L)
+        .beginClass<LuaParameterListener>("LuaParameterListener")
+        .endClass()
+        .beginClass<Controller>("OrxMultiParameterController")
+        .addFunction("BeginParameterChange",
+                     [](Controller& c, std::uint64_t index) { c.BeginParameterChange(NativeIndex(index)); })
+        .addFunction("EndParameterChange",
+                     [](Controller& c, std::uint64_t index) { c.EndParameterChange(NativeIndex(index)); })
+        .addFunction("SetParameter",
+                     [](Controller& c, std::uint64_t index, float value) { c.SetParameter(NativeIndex(index), value); })
+        .addFunction("GetParameter",
+                     [](Controller& c, std::uint64_t index) { return c.GetParameter(NativeIndex(index)); })
+        .addFunction("SyncParameters", [](Controller& c) { c.SyncParameters(); })
+        .addFunction("MaxNameLength", [](const Controller& c) { return c.GetFirstStorage().GetMaxNameLength(); })
+        .addFunction("MaxValueLength", [](const Controller& c) { return c.GetFirstStorage().GetMaxValueLength(); })
+        .addFunction("SetParameterInfo", &SetParameterInfo)
+        .addFunction("NotifyParameterInfoChanged", [](const Controller& c) { c.GetFirstStorage().InfoChanged(); })
+        .addFunction("SetListener", &SetListener)
+        .addFunction("Duplicate", &Duplicate)
+        .endClass();
+}
+
+void ReportError(const char* what)
+{
+    std::fprintf(stderr,
+                 "Caught exception calling Lua from "
+                 "OrxMultiParameterControllerLua::RegisterMultiParameterControllerLibrary(): %s\n",
+                 what);
+}
+
+} // namespace
+
+void RegisterMultiParameterControllerLibrary(lua_State* L, const OrxMultiParameterController& controller)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, kMarker);
+    const bool registered = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    if (!registered)
+    {
+        try
+        {
+            RegisterClasses(L);
+            lua_pushboolean(L, 1);
+            lua_setfield(L, LUA_GLOBALSINDEX, kMarker);
+        }
+        catch (const std::exception& e)
+        {
+            ReportError(e.what());
+        }
+    }
+    try
+    {
+        const LuaIntf::LuaRef init = LuaIntf::LuaRef::global(L, "callbacks.initMultiParameterController");
+        if (init.isFunction())
+        {
+            // The scripts' own copy: its caches and listener are theirs, its storages the instance's.
+            init.call(Controller(controller));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ReportError(e.what());
+    }
+}
