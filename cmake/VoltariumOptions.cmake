@@ -32,3 +32,7 @@ set(VOLTARIUM_DATA_ROOT "/opt" CACHE PATH "Install data root; the product folder
 set(VOLTARIUM_PRODUCT_INSTALL_DIR "${VOLTARIUM_DATA_ROOT}/Orrexa/Voltarium KX-4")
 # The data folders as the build assembles them; the tests point the image, font and definition caches here.
 set(VOLTARIUM_DATA_BUILD_DIR "${PROJECT_BINARY_DIR}/products/voltarium_kx4/data")
+
+# Developer builds let ORX_LOAD_FROM_BUILD_DIRECTORY and LUA_PATH steer where scripts load from; release packages
+# turn this off so that only the installed scripts run.
+option(VOLTARIUM_DEVELOPER_BUILD "Honour the developer script-loading environment variables" ON)

@@ -22,4 +22,22 @@ std::uint32_t SecureRandom32()
     return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+bool SecureRandomBytes(void* output, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(output);
+    while (size > 0)
+    {
+        const ssize_t got = getrandom(bytes, size, 0);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 } // namespace voltarium::os

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace voltarium::os
@@ -7,5 +8,9 @@ namespace voltarium::os
 
 // One 32-bit value from the kernel's secure random source (getrandom). Used to seed generators.
 std::uint32_t SecureRandom32();
+
+// Fills `size` bytes from the kernel's secure random source. Returns false when the source failed (kernels older
+// than 3.17); the bytes are then unspecified.
+bool SecureRandomBytes(void* output, std::size_t size);
 
 } // namespace voltarium::os

@@ -1,0 +1,20 @@
+#include "lua_host/developer/developer_build.h"
+
+#if !defined(VOLTARIUM_DEVELOPER_BUILD) || !defined(VOLTARIUM_DEV_SOURCE_ROOT)
+#error "each flavour of this unit is compiled with VOLTARIUM_DEVELOPER_BUILD and VOLTARIUM_DEV_SOURCE_ROOT"
+#endif
+
+namespace orx::developer
+{
+
+bool IsDeveloperBuild()
+{
+    return VOLTARIUM_DEVELOPER_BUILD != 0;
+}
+
+const char* SourceRoot()
+{
+    return VOLTARIUM_DEVELOPER_BUILD != 0 ? VOLTARIUM_DEV_SOURCE_ROOT : "";
+}
+
+} // namespace orx::developer

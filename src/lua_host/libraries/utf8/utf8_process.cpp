@@ -1,0 +1,66 @@
+#include "lua_host/libraries/utf8/utf8_functions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "lua_host/libraries/utf8/command_line.h"
+#include "lua_host/libraries/utf8/process_spawn.h"
+
+namespace orx::utf8
+{
+
+int Popen(lua_State* L)
+{
+    // The one function that runs a shell, as its callers expect: they pass pipelines and redirections.
+    const std::string command = CheckText(L, 1);
+    const std::string mode = OptionalText(L, 2, "r");
+    std::FILE** slot = PushFileHandle(L);
+    if (mode != "r" && mode != "w")
+        return PushFailure(L, command, EINVAL);
+    *slot = ::popen(command.c_str(), mode.c_str());
+    if (*slot == nullptr)
+        return PushFailure(L, command, errno);
+    return 1;
+}
+
+int ClosePipe(lua_State* L)
+{
+    auto** slot = static_cast<std::FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    const bool ok = ::pclose(*slot) != -1;
+    const int error = errno;
+    *slot = nullptr;
+    if (ok)
+    {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushstring(L, std::strerror(error));
+    lua_pushinteger(L, error);
+    return 3;
+}
+
+int Execute(lua_State* L)
+{
+    if (lua_isnoneornil(L, 1))
+        return 0;
+    const std::string commandLine = CheckText(L, 1);
+    // The hidden flag has no meaning without console windows.
+    pid_t child = 0;
+    if (const int error = SpawnProgram(SplitCommandLine(commandLine), child); error != 0)
+    {
+        std::fprintf(stderr, "CreateProcessW failed.\n%s\n", commandLine.c_str());
+        lua_pushnil(L);
+        lua_pushinteger(L, error);
+        return 2;
+    }
+    const int code = WaitForExitCode(child);
+    if (code < 0)
+        lua_pushnil(L);
+    else
+        lua_pushinteger(L, code);
+    return 1;
+}
+
+} // namespace orx::utf8

@@ -1,0 +1,142 @@
+#include "lua_host/state/lua_libraries.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "lua_host/chunks/code_loading.h"
+#include "lua_host/developer/developer_build.h"
+#include "lua_host/libraries/orx_library.h"
+#include "lua_host/libraries/utf8/utf8_library.h"
+#include "lua_host/libraries/uuid_library.h"
+#include "lua_host/state/lua_calls.h"
+#include "lua_host/state/utility_globals.h"
+
+// Entry points of LuaSocket's static cores (C linkage).
+extern "C" int luaopen_socket_core(lua_State* L);
+extern "C" int luaopen_mime_core(lua_State* L);
+
+namespace
+{
+
+// Calls `opener` through Lua with `name` as its one argument, keeping no result.
+void CallOpener(lua_State* L, lua_CFunction opener, const char* name)
+{
+    lua_pushcfunction(L, opener);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+// package.path as stock Lua sets it, except that the environment's LUA_PATH counts only in developer builds.
+std::string PackagePath()
+{
+    const char* fromEnvironment = orx::developer::IsDeveloperBuild() ? std::getenv("LUA_PATH") : nullptr;
+    if (fromEnvironment == nullptr)
+        return orx::kDefaultPackagePath;
+    // ";;" stands for the default, as in stock Lua.
+    std::string path = fromEnvironment;
+    for (std::size_t at = path.find(";;"); at != std::string::npos; at = path.find(";;", at))
+    {
+        const std::string replacement = std::string(";") + orx::kDefaultPackagePath + ";";
+        path.replace(at, 2, replacement);
+        at += replacement.size();
+    }
+    return path;
+}
+
+int OpenBase(lua_State* L)
+{
+    CallOpener(L, luaopen_base, "");
+    lua_pushcfunction(L, orx::LuaFlushingPrint);
+    lua_setfield(L, LUA_GLOBALSINDEX, "print");
+    orx::InstallTextOnlyLoaders(L);
+    return 0;
+}
+
+int OpenPackage(lua_State* L)
+{
+    CallOpener(L, luaopen_package, LUA_LOADLIBNAME);
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);
+    const std::string path = PackagePath();
+    lua_pushlstring(L, path.data(), path.size());
+    lua_setfield(L, -2, "path");
+    lua_pop(L, 1);
+    orx::InstallModuleSearchers(L);
+    return 0;
+}
+
+int PopenNotSupported(lua_State* L)
+{
+    return luaL_error(L, "'popen' not supported");
+}
+
+int OpenIo(lua_State* L)
+{
+    CallOpener(L, luaopen_io, LUA_IOLIBNAME);
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_IOLIBNAME);
+    lua_pushcfunction(L, PopenNotSupported);
+    lua_setfield(L, -2, "popen");
+    lua_pop(L, 1);
+    return 0;
+}
+
+int OpenString(lua_State* L)
+{
+    CallOpener(L, luaopen_string, LUA_STRLIBNAME);
+    orx::InstallChunkDump(L);
+    return 0;
+}
+
+// Opens a library whose opener leaves its table on the stack, and makes that table the global `name`.
+void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* name)
+{
+    lua_pushcfunction(L, opener);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+} // namespace
+
+void OpenLuaLibraries(lua_State* L)
+{
+    CallOpener(L, OpenBase, "");
+    CallOpener(L, OpenPackage, LUA_LOADLIBNAME);
+    CallOpener(L, luaopen_table, LUA_TABLIBNAME);
+    CallOpener(L, OpenIo, LUA_IOLIBNAME);
+    CallOpener(L, luaopen_os, LUA_OSLIBNAME);
+    CallOpener(L, OpenString, LUA_STRLIBNAME);
+    CallOpener(L, luaopen_math, LUA_MATHLIBNAME);
+    CallOpener(L, luaopen_debug, LUA_DBLIBNAME);
+    CallOpener(L, InitLuaEnvironment, "liborx");
+}
+
+int InitLuaEnvironment(lua_State* L)
+{
+    orx::RunLuaString(L, "os.setlocale('C')");
+    orx::RegisterUtilityGlobals(L);
+
+    CallOpener(L, orx::OpenUtf8Library, "utf8");
+    orx::RunLuaString(L, "utf8.replaceBuiltIns()");
+
+    CallOpener(L, orx::OpenOrxLibrary, "orx");
+    CallOpener(L, orx::OpenUuidLibrary, "uuid");
+    orx::RunLuaString(L, "function uuid.generateHex() local u = uuid.generate():gsub('%-', ''); return u; end");
+
+    OpenAsGlobal(L, luaopen_socket_core, "socket");
+    OpenAsGlobal(L, luaopen_mime_core, "mime");
+
+    orx::RegisterDebugPrint(L);
+    orx::RegisterBuildGlobals(L);
+
+    orx::RunLuaString(
+        L, "liborx = { utf8 = utf8, crypto = crypto, zlib = zlib, uuid = uuid, socket = socket, mime = mime }");
+    orx::RunLuaString(L, "package.loaded['liborx.utf8'] = utf8\n"
+                         "package.loaded['liborx.crypto'] = crypto\n"
+                         "package.loaded['liborx.zlib'] = zlib\n"
+                         "package.loaded['liborx.uuid'] = uuid\n"
+                         "package.loaded['liborx.socket.core'] = socket\n"
+                         "package.loaded['liborx.mime.core'] = mime\n"
+                         "package.loaded.socket = nil\n"
+                         "package.loaded.mime = nil\n");
+    return 0;
+}

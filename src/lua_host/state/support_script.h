@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include <lua.hpp>
+
+namespace orx
+{
+
+// Loads and runs the product's support script. Each "$(NAME)" in the path is replaced by os.getenv(NAME) (the
+// utf8 library's, so known folders first), or kept when that has no value. The path with every ".lua" turned into
+// ".lbin" is tried first (a precompiled chunk), then the path itself. The folder of the file found becomes the
+// state's installation folder, from which precompiled modules may load. The path reaches Lua as a value. Returns
+// whether the script ran; errors are dropped.
+bool RunSupportScript(lua_State* L, const std::string& supportPath);
+
+} // namespace orx
