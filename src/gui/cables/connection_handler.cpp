@@ -186,10 +186,8 @@ void ConnectionHandler::UnregisterModule(Voltarium::Module* module)
     }
     for (IOControl* jack : jacks)
         ForgetJack(jack);
-    // The panel under the mouse may be the one going; the next mouse move finds it again otherwise.
     if (_hoveredJack != nullptr && _hoveredJack->GetModule() == module)
         _hoveredJack = nullptr;
-    _hoveredPanel = nullptr;
 
     Invalidate(true);
 }

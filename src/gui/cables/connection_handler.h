@@ -36,9 +36,14 @@ class RackSystem;
 
     Pulling cables with the mouse and drawing them belong to this class too; they build on the state kept here.
 
-    Message thread only. One per rack system, a member of it; the registries hold non-owning pointers, as jacks
-    belong to their panels. The rack system calls Clear before it deletes its panels, so that the jacks' and
-    panels' destructors leave the tables alone from then on. */
+    Threads: a document may build its rack system and panels away from the message thread, while the rack is not
+    on screen. On that path only Init (which posts the mouse-listener registration to the message thread), the
+    linking of jacks and ReloadWiresFromPatch (tables, and a repaint the framework allows off screen) run here.
+    Everything else (cables from the user, the cable menu, hover) runs on the message thread.
+
+    One per rack system, a member of it; the registries hold non-owning pointers, as jacks belong to their panels.
+    The rack system calls Clear before it deletes its panels, so that the jacks' and panels' destructors leave the
+    tables alone from then on. */
 class ConnectionHandler : public juce::MouseListener, public juce::Timer
 {
 public:
@@ -110,7 +115,8 @@ public:
     // ---- Hover ----
 
     IOControl* GetHoveredJack() const noexcept { return _hoveredJack; }
-    ModuleGUI* GetHoveredPanel() const noexcept { return _hoveredPanel; }
+    /** The visible panel under the mouse; null once that panel is deleted. */
+    ModuleGUI* GetHoveredPanel() const;
 
     /** Hover tracking; the drag and the release belong to pulling a cable. */
     void mouseMove(const juce::MouseEvent& e) override;
@@ -206,7 +212,7 @@ private:
     RackSystem* _rackSystem;
 
     IOControl* _hoveredJack = nullptr;
-    ModuleGUI* _hoveredPanel = nullptr;
+    juce::Component::SafePointer<juce::Component> _hoveredPanel; // a ModuleGUI
 
     ConnectionTable _connections;
     ProducerCounts _producerCounts;
@@ -268,8 +274,6 @@ public:
     Voltarium::Module* GetInputModule() const noexcept { return _inputModule; }
     const std::string& GetInputName() const noexcept { return _inputName; }
     std::int64_t GetModulationIndex() const noexcept { return _modulationIndex; }
-    /** The linked port's name: the output's for a producer, the input's for a consumer; empty while unlinked. */
-    const std::string& GetPortName() const noexcept { return _isProducer ? _outputName : _inputName; }
 
     /** The name under which the panel indexes the control: its component's name when set, else its multi-channel
         name. */

@@ -47,6 +47,11 @@ ModuleGUI* ConnectionHandler::FindVisiblePanelAt(juce::Point<int> position) cons
     return nullptr;
 }
 
+ModuleGUI* ConnectionHandler::GetHoveredPanel() const
+{
+    return static_cast<ModuleGUI*>(_hoveredPanel.getComponent());
+}
+
 void ConnectionHandler::ListenToJack(juce::Component* jack)
 {
     if (_rackSystem != nullptr)

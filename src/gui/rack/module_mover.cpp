@@ -65,7 +65,8 @@ void ModuleMover::ShowPicture(const juce::Image& picture)
     _picture->setSize(picture.getWidth() / 2, picture.getHeight() / 2);
     _picture->setOpaque(false);
     _picture->setAlwaysOnTop(true);
-    FollowPointer(*_picture, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
+    // Centred on the pointer until the first drag event places it below it.
+    _picture->setCentrePosition(juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
     _picture->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
                            juce::ComponentPeer::windowIgnoresKeyPresses);
     _picture->setVisible(true);

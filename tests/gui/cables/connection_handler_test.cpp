@@ -1,6 +1,7 @@
 #include "gui/cables/connection_handler.h"
 
 #include "core/connection.h"
+#include "gui/cables/jack_menu_handler.h"
 #include "gui/controls/jack.h"
 #include "gui/rack/rack_fixture.h"
 
@@ -158,7 +159,9 @@ TEST_F(Cables, AReloadSkipsIgnoredModulesAndJacksThatAreNotRegistered)
 
     c.Module()->_tags.clear();
     const std::string missing = CapturedStderrOf([&] { handler().ReloadWiresFromPatch(); });
-    EXPECT_EQ(missing, "ConnectionHandler::ReloadWiresFromPatch: failed to find producer for output outRectangle in module LFO.\n");
+    EXPECT_EQ(
+        missing,
+        "ConnectionHandler::ReloadWiresFromPatch: failed to find producer for output outRectangle in module LFO.\n");
     EXPECT_EQ(handler().GetProducerOf(c.frequency), a.triangle);
 }
 
@@ -271,6 +274,28 @@ TEST_F(Cables, DeleteCableOnAnInputRemovesItsOneCable)
     EXPECT_FALSE(handler().HasCable(b.frequency));
     EXPECT_EQ(handler().GetCableCount(a.sine), 1u);
     EXPECT_FALSE(EngineHas(a, "outSine", b, 0));
+    EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Disconnect Wire"}));
+}
+
+TEST_F(Cables, AMenuChoiceForAJackDeletedMeanwhileDoesNothing)
+{
+    LfoJacks a = PlaceLfo();
+    LfoJacks b = PlaceLfo();
+    auto phase = std::make_unique<Jack>(16);
+    phase->Init(&handler());
+    phase->SetModule(b.Module());
+    phase->LinkToInput("inPhase", 0);
+    handler().Connect(a.sine, phase.get());
+    handler().Connect(a.sine, b.frequency);
+    // The menu machinery owns its callbacks; these two stand for two menus left open.
+    auto gone = std::make_unique<JackMenuHandler>(*phase);
+    auto alive = std::make_unique<JackMenuHandler>(*b.frequency);
+
+    phase.reset();
+    gone->modalStateFinished(1);
+    EXPECT_TRUE(undo.GetUndoItemList().empty());
+    alive->modalStateFinished(1);
+    EXPECT_FALSE(handler().HasCable(b.frequency));
     EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Disconnect Wire"}));
 }
 

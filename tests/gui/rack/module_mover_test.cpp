@@ -1,6 +1,9 @@
 #include "gui/rack/module_mover.h"
 
+#include "gui/definitions/gui_definition_folders.h"
 #include "gui/rack/rack_fixture.h"
+#include "lua_host/data_files/font_factory.h"
+#include "lua_host/data_files/image_factory.h"
 
 #include <X11/Xlib.h>
 
@@ -234,13 +237,66 @@ TEST_F(Moving, TheHoveredZoneShowsAnOrangeBarAndTheOldPlaceIsDarkened)
     const float neighbour = shot.getPixelAt(350, 300).getBrightness();
     EXPECT_NEAR(darkened, neighbour * 0.5f, 0.02f);
 
-#ifdef VOLTARIUM_SCREENSHOT_DIR
-    juce::Image picture = rack->createComponentSnapshot({0, 0, 900, 500}, true, 1.0f);
+    zone->itemDragExit(Drag());
+    EXPECT_FALSE(zone->IsHovered());
+}
+
+/** Panels of real module types with their definitions and art from the build's data folders. */
+class MovingRealPanels : public Moving
+{
+protected:
+    static void SetUpTestSuite()
     {
-        // The floating picture as it follows the mouse over the gap.
-        juce::Graphics g(picture);
+        const juce::File data(VOLTARIUM_DATA_DIR);
+        ImageFactory::SetBitmapPath(data.getChildFile("Bitmaps").getFullPathName());
+        FontFactory::SetFontPath(data.getChildFile("Fonts").getFullPathName());
+        GUIDefinitionFolders::SetDefaultFolder(data.getChildFile("Modules").getFullPathName().toStdString());
+    }
+
+    class ArtPanel : public ModuleGUI
+    {
+    public:
+        ArtPanel(ModuleServiceProvider* provider, Voltarium::Module* module, const std::string& definition)
+            : ModuleGUI(provider, module, 100, false)
+        {
+            LoadGUIDefinition(definition, false);
+            RegisterControls();
+        }
+    };
+
+    ModuleGUI* PlaceArt(const std::string& type, const std::string& definition, int row)
+    {
+        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
+        auto* panel = new ArtPanel(rack.get(), module, definition);
+        module->Release();
+        EXPECT_TRUE(panel->GetPanelImage().isValid()) << definition;
+        EXPECT_TRUE(rack->AddToRack(panel, row, SIZE_MAX, false));
+        return panel;
+    }
+};
+
+TEST_F(MovingRealPanels, ThePictureFollowsTheMouseOverTheRowWhileTheOldPlaceIsDarkened)
+{
+    rack = std::make_unique<RackSystem>(&state, 3, 900, &undo);
+    PlaceArt("LFO", "lfo", 1);
+    ModuleGUI* envelope = PlaceArt("ADSR", "adsr", 1);
+    PlaceArt("Compare", "compare", 1);
+    PlaceArt("SlewLimiter", "slew-limiter", 2);
+    Start(envelope);
+    ModuleMover::DropTarget* zone = Zone(2, 1);
+    ASSERT_NE(zone, nullptr);
+    zone->itemDragEnter(Drag());
+
+    juce::Image shot(juce::Image::ARGB, rack->getWidth(), rack->getHeight(), true);
+    {
+        juce::Graphics g(shot);
+        rack->paintEntireComponent(g, false);
+        // The floating window, as it stands with the pointer over the gap in row 2.
         const juce::Image floating = mover().GetPicture()->getImage();
-        g.drawImage(floating, 470, 200, floating.getWidth() / 2, floating.getHeight() / 2, 0, 0, floating.getWidth(),
+        const auto pointer = zone->getBounds().getTopLeft().translated(4, 120);
+        const int w = floating.getWidth() / 2;
+        const int h = floating.getHeight() / 2;
+        g.drawImage(floating, pointer.x - w / 2, pointer.y - h / 10, w, h, 0, 0, floating.getWidth(),
                     floating.getHeight());
     }
     const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
@@ -249,11 +305,7 @@ TEST_F(Moving, TheHoveredZoneShowsAnOrangeBarAndTheOldPlaceIsDarkened)
     file.deleteFile();
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
-#endif
-
-    zone->itemDragExit(Drag());
-    EXPECT_FALSE(zone->IsHovered());
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
 }
 
 } // namespace
