@@ -2,10 +2,9 @@
 
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/rack/rack_fixture.h"
+#include "gui/rack/x_errors.h"
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
-
-#include <X11/Xlib.h>
 
 #include <optional>
 
@@ -14,17 +13,10 @@ namespace VoltariumGUI::testing
 namespace
 {
 
-// Xlib's default handler ends the process on any error; the bare test display lacks atoms that a window manager
-// would have made, which the picture window asks for.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class Moving : public RackFixture
 {
 protected:
-    Moving() { XSetErrorHandler(IgnoreXError); }
+    Moving() { IgnoreXErrors(); }
 
     ModuleMover& mover() { return *rack->GetModuleMover(); }
 
