@@ -3,6 +3,9 @@
 #include "core/shared_value.h"
 #include "gui/sketch/sketch_button_binding.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace VoltariumGUI
 {
 
@@ -16,9 +19,19 @@ void SketchInvisibleMomentaryButton::SetupControl(void* userData)
 
 void SketchInvisibleMomentaryButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    if (_painter)
+    if (!_painter)
+    {
+        return;
+    }
+    // The painting function is the panel's code, called from the framework's paint, which must never see an
+    // exception.
+    try
     {
         _painter(*this, g, highlighted, down, _lastValue);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "SketchInvisibleMomentaryButton::paintButton: %s\n", error.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "gui/formatters/value_formatter.h"
 
 #include <cstdio>
+#include <exception>
 #include <sstream>
 
 namespace VoltariumGUI
@@ -74,7 +75,15 @@ void SketchTextDisplay::RefreshText(float value)
 {
     if (_formatter != nullptr)
     {
-        SetText(_formatter->Format(value, 0.0));
+        // Called from the control tick, a timer callback of the framework: a failing formatter leaves the text.
+        try
+        {
+            SetText(_formatter->Format(value, 0.0));
+        }
+        catch (const std::exception& error)
+        {
+            std::fprintf(stderr, "SketchTextDisplay: %s\n", error.what());
+        }
         return;
     }
     std::ostringstream plain;

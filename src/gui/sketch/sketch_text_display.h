@@ -32,7 +32,7 @@ private:
     ValueFormatter* _formatter = nullptr;
     const float* _value = nullptr;
     // Far from any module value, so the first tick always writes the text.
-    float _lastShownValue = -2.34e10f;
+    float _lastShownValue = -2.34098e10f;
 };
 
 } // namespace VoltariumGUI

@@ -3,6 +3,7 @@
 
 #include "gui/cables/connection_handler.h"
 #include "gui/formatters/shared_formatters.h"
+#include "gui/formatters/value_formatter.h"
 #include "gui/sketch/sketch_control_placeholder.h"
 #include "gui/sketch/sketch_invisible_momentary_button.h"
 #include "gui/sketch/sketch_jack.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace VoltariumGUI::Testing
 {
@@ -263,6 +265,13 @@ TEST_F(Binding, AnInvisibleButtonRepaintsWithTheValueItFollows)
     button->createComponentSnapshot(button->getLocalBounds());
     EXPECT_EQ(painted, (std::vector<float>{3.0f, 7.0f, 7.0f}));
 
+    // A failing painting function is reported; the framework's paint never sees the exception.
+    button->SetPainter([](SketchInvisibleMomentaryButton&, juce::Graphics&, bool, bool, float) {
+        throw std::runtime_error("no brush");
+    });
+    EXPECT_EQ(CapturedErrors([&] { EXPECT_NO_THROW(button->createComponentSnapshot(button->getLocalBounds())); }),
+              "SketchInvisibleMomentaryButton::paintButton: no brush\n");
+
     // Without a painting function it draws nothing at all.
     button->SetPainter({});
     const juce::Image bare = button->createComponentSnapshot(button->getLocalBounds());
@@ -297,6 +306,25 @@ TEST_F(Binding, ATextDisplayShowsItsInputOrOutputWhenItChanges)
     input->SetupControl(&rig.module);
     input->ControlTimerTick();
     EXPECT_EQ(input->getText(), "6");
+}
+
+TEST_F(Binding, AFailingFormatterLeavesTheTextAndTheTick)
+{
+    struct Failing : ValueFormatter
+    {
+        std::string Format(double, double) const override { throw std::runtime_error("no digits"); }
+        float GetWidthInCharacters() const override { return 4.0f; }
+    } failing;
+    auto display = MakeControl<SketchTextDisplay>("text-display-center", "outPitch");
+    display->SetupControl(&rig.module);
+    display->ControlTimerTick();
+    *rig.module.GetCVOutputValuePointer("outPitch") = 2.0f;
+    EXPECT_EQ(CapturedErrors([&] {
+                  display->SetFormatter(&failing);
+                  EXPECT_NO_THROW(display->ControlTimerTick());
+              }),
+              "SketchTextDisplay: no digits\nSketchTextDisplay: no digits\n");
+    EXPECT_EQ(display->getText(), "0");
 }
 
 TEST_F(Binding, ATextDisplayBoundToNothingStaysEmptyAndSilent)
