@@ -1,20 +1,13 @@
 #include "product_common/parameters/lua_parameter_listener.h"
 
+#include "lua_host/state/lua_state.h"
+
 #include <lua.hpp>
 
 #include <utility>
 
 namespace
 {
-
-/** The lock the instance stores in its state's registry, or null. */
-orx::MutexHandle FindLuaLock(lua_State* L)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, "GlobalLuaLock");
-    const auto lock = lua_isuserdata(L, -1) ? static_cast<orx::MutexHandle>(lua_touserdata(L, -1)) : nullptr;
-    lua_pop(L, 1);
-    return lock;
-}
 
 struct Notification
 {
@@ -46,7 +39,7 @@ int CallCallback(lua_State* L)
 } // namespace
 
 LuaParameterListener::LuaParameterListener(lua_State* L, std::string callbackName)
-    : globals_(LuaIntf::LuaRef::globals(L)), lock_(FindLuaLock(L)), callbackName_(std::move(callbackName))
+    : globals_(LuaIntf::LuaRef::globals(L)), lock_(orx::LuaGetLock(L)), callbackName_(std::move(callbackName))
 {}
 
 void LuaParameterListener::ParameterChanged(std::uint64_t index, float value)

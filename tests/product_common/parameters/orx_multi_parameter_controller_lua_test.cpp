@@ -2,6 +2,8 @@
 // host, listeners calling functions of `callbacks`, duplicates, and registration once per state.
 
 #include "fake_vst2_adapter.h"
+#include "core/base_services.h"
+#include "lua_host/state/lua_state.h"
 #include "product_common/parameters/multi_parameter_storage_private.h"
 #include "product_common/parameters/multi_parameter_storage_vst.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
@@ -9,8 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
-
-#include "core/base_services.h"
 
 #include <string>
 #include <thread>
@@ -290,10 +290,9 @@ TEST_F(ControllerLuaTest, RegistersOncePerStateAndHandsOverACopyEachTime)
 
 TEST_F(ControllerLuaTest, ListenersTakeTheInstancesLuaLock)
 {
-    // The instance stores its lock in the state's registry; listeners made afterwards take it around each call.
+    // The instance stores its lock in the state; listeners made afterwards take it around each call.
     orx::MutexHandle lock = orx::MutexNew();
-    lua_pushlightuserdata(L, lock);
-    lua_setfield(L, LUA_REGISTRYINDEX, "GlobalLuaLock");
+    LuaSetLock(L, lock);
     lua_pushlightuserdata(L, lock);
     lua_pushcclosure(
         L,
