@@ -5,6 +5,8 @@
 #include "gui/services/control_timer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace VoltariumGUI
@@ -184,7 +186,15 @@ void ModuleServiceProvider::TickControlTimers()
         {
             continue;
         }
-        timer->ControlTimerTick();
+        // The tick runs inside a framework timer callback, which must never see an exception.
+        try
+        {
+            timer->ControlTimerTick();
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "ModuleServiceProvider: a control tick failed: %s\n", e.what());
+        }
     }
 }
 
@@ -205,7 +215,14 @@ void ModuleServiceProvider::RunQueuedTasks()
         {
             return;
         }
-        task();
+        try
+        {
+            task();
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "ModuleServiceProvider: a queued task failed: %s\n", e.what());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,20 @@ TEST_F(ModuleServiceProviderTest, TicksTimersInRegistrationOrderThenRunsTasksInP
     provider.RemoveControlTimers(panelTimers);
     provider.timerCallback();
     EXPECT_EQ(log, (Log{"a", "b"}));
+}
+
+TEST_F(ModuleServiceProviderTest, AFailingTickOrTaskStaysInsideTheTimerCallback)
+{
+    ModuleServiceProvider provider;
+    RecordingTimer failing(log, "failing"), after(log, "after");
+    failing.onTick = [] { throw std::runtime_error("bad formatter"); };
+    provider.AddControlTimer(&failing);
+    provider.AddControlTimer(&after);
+    provider.PostTask([] { throw std::runtime_error("bad task"); }, false);
+    provider.PostTask([&] { log.push_back("task"); }, false);
+
+    EXPECT_NO_THROW(provider.timerCallback());
+    EXPECT_EQ(log, (Log{"failing", "after", "task"}));
 }
 
 TEST_F(ModuleServiceProviderTest, RunsATaskAtOnceOnlyWhenAskedToOnTheMessageThread)
