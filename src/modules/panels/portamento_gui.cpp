@@ -1,0 +1,26 @@
+#include "modules/panels/portamento_gui.h"
+
+#include "core/module_registration.h"
+#include "gui/formatters/shared_formatters.h"
+
+namespace VoltariumGUI
+{
+
+PortamentoGUI::PortamentoGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 50, false)
+{
+    LoadGUIDefinition("portamento", false);
+    SetHelpPage("glide");
+    SetupBubble("inRate", &sharedFormatter<SecondsAndMillisFormatter>, nullptr, nullptr);
+}
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<PortamentoGUI>("Portamento");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI

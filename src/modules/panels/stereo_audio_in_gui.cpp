@@ -1,0 +1,26 @@
+#include "modules/panels/stereo_audio_in_gui.h"
+
+#include "core/module_registration.h"
+#include "gui/formatters/shared_formatters.h"
+
+namespace VoltariumGUI
+{
+
+StereoAudioInGUI::StereoAudioInGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 0, true)
+{
+    LoadGUIDefinition("stereo-input", false);
+    SetHelpPage("input");
+    SetupBubble("inGain", &sharedFormatter<DecibelsLin5VFormatter>, nullptr, nullptr);
+}
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<StereoAudioInGUI>("StereoAudioIn");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI
