@@ -3,7 +3,9 @@
 #include "core/connection.h"
 #include "gui/cables/jack_menu_handler.h"
 #include "gui/controls/jack.h"
+#include "gui/look/voltarium_menu_look.h"
 #include "gui/rack/rack_fixture.h"
+#include "gui/rack/x_errors.h"
 
 #include <algorithm>
 #include <memory>
@@ -275,6 +277,41 @@ TEST_F(Cables, DeleteCableOnAnInputRemovesItsOneCable)
     EXPECT_EQ(handler().GetCableCount(a.sine), 1u);
     EXPECT_FALSE(EngineHas(a, "outSine", b, 0));
     EXPECT_EQ(undo.GetUndoItemList(), (std::vector<std::string>{"Disconnect Wire"}));
+}
+
+TEST_F(Cables, TheCableMenuOpensOnlyOnAJackWithACableAndWearsTheRackLook)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    IgnoreXErrors();
+    LfoJacks a = PlaceLfo();
+    LfoJacks b = PlaceLfo();
+    a.sine->ShowCableMenu(300, 300);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+
+    handler().Connect(a.sine, b.frequency);
+    b.frequency->ShowCableMenu(300, 300);
+    juce::Component* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* candidate = juce::Desktop::getInstance().getComponent(i); candidate->isShowing())
+            window = candidate;
+    ASSERT_NE(window, nullptr) << "no menu window on the desktop";
+    EXPECT_EQ(&window->getLookAndFeel(), static_cast<juce::LookAndFeel*>(rack->GetMenuLook()));
+
+    const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
+    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile("cable_menu.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+    // Dismissed: the result 0 arrives later and leaves the cable.
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_TRUE(handler().HasCable(b.frequency));
+    EXPECT_FALSE(undo.HasUndoItems());
 }
 
 TEST_F(Cables, AMenuChoiceForAJackDeletedMeanwhileDoesNothing)
