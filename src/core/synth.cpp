@@ -47,7 +47,7 @@ void Synth::Retime(float sampleRate)
 
 bool Synth::SetRunningSynthState(SynthState* state)
 {
-    if (SynthState* previous = _running.exchange(nullptr, std::memory_order_acq_rel))
+    if (SynthState* previous = _running.exchange(nullptr, std::memory_order_seq_cst))
         previous->SetStopped();
     if (state == nullptr)
         return true;
@@ -65,7 +65,7 @@ bool Synth::SetRunningSynthState(SynthState* state)
     }
     state->SetRunning();
     RequestReprime();
-    _running.store(state, std::memory_order_release);
+    _running.store(state, std::memory_order_seq_cst);
     return true;
 }
 
@@ -73,8 +73,11 @@ std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** 
                             std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept
 {
     ScopedNoDenormals noDenormals;
+    // Counted before the graph is read, both in the single total order: a retire ticket taken after a swap
+    // either counts this call, or this call reads the new graph.
+    _callsBegun.fetch_add(1, std::memory_order_seq_cst);
     // Read the graph first: a graph made running together with a re-prime request then always sees the request.
-    SynthState* graph = GetRunningSynthState();
+    SynthState* graph = _running.load(std::memory_order_seq_cst);
     if (_reprimeRequested.exchange(false, std::memory_order_acq_rel))
     {
         _fifo.Reprime();
@@ -101,6 +104,7 @@ std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** 
         ProcessSlice(inputs, outputs, done, slice, channelsIn, channelsOut, graph, timeInfo);
         done += slice;
     }
+    _callsEnded.fetch_add(1, std::memory_order_release);
     return 1;
 }
 

@@ -23,7 +23,8 @@ class SynthState;
     graph and every module runs once, after its producers.
 
     The graph it renders (the running graph) is not owned. Replacing it does not wait for the audio thread, so
-    the caller keeps a replaced graph alive until the audio thread has certainly left it. */
+    the caller keeps a replaced graph alive until the audio thread has certainly left it: it takes a retire
+    ticket right after the swap and destroys the graph only once the ticket is reached. */
 class Synth : public OrxDSPInterface
 {
 public:
@@ -57,6 +58,16 @@ public:
     bool SetRunningSynthState(SynthState* state);
     SynthState* GetRunningSynthState() const noexcept { return _running.load(std::memory_order_acquire); }
 
+    /** Taken after replacing the running graph: counts the host calls begun so far. Every later call sees the
+        new graph. */
+    std::uint64_t TakeRetireTicket() const noexcept { return _callsBegun.load(std::memory_order_seq_cst); }
+    /** True once every host call begun before the ticket was taken has returned, so the audio thread can no
+        longer touch a graph replaced before it; from then on that graph may be destroyed. */
+    bool IsRetireTicketReached(std::uint64_t ticket) const noexcept
+    {
+        return _callsEnded.load(std::memory_order_acquire) >= ticket;
+    }
+
     float GetSampleRate() const noexcept { return _sampleRate; }
     std::uint64_t GetBlockLength() const noexcept { return _blockLength; }
 
@@ -78,6 +89,8 @@ private:
     float _staging[kMaxChannels][kMaxFramesPerCall] = {};
     HostTransportTracker _transport;
     std::atomic<SynthState*> _running{nullptr};
+    std::atomic<std::uint64_t> _callsBegun{0}; ///< counted before the running graph is read
+    std::atomic<std::uint64_t> _callsEnded{0}; ///< counted once the call let go of its graph
     std::atomic<bool> _reprimeRequested{true};
 };
 

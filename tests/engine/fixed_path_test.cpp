@@ -8,6 +8,7 @@
 #include "core/build_variant.h"
 #include "core/module.h"
 #include "engine/fixed_path.h"
+#include "engine/support/expected_fixed_path.h"
 #include "support/module_rig.h"
 
 using Voltarium::Module;
@@ -55,55 +56,10 @@ struct FixedPathRig
         return testing::internal::GetCapturedStderr();
     }
 
-    /** Every wire of the graph as "Type.output -> Type.input[:slot]". */
-    std::set<std::string> Wires() const
-    {
-        std::set<std::string> wires;
-        for (const Voltarium::Connection& c : rig.state.GetAllConnections())
-            wires.insert(c.producer->_typeName + "." + c.output + " -> " + c.consumer->_typeName + "." + c.input +
-                         (c.modulationIndex != 0 ? ":" + std::to_string(c.modulationIndex) : ""));
-        return wires;
-    }
+    std::set<std::string> Wires() const { return EngineTest::WiresOf(rig.state); }
 };
 
-const std::set<std::string> kOutputChain{
-    "StereoAudioOut.outAudioLeft -> OutputEffectDelay.inAudioLeft",
-    "StereoAudioOut.outAudioRight -> OutputEffectDelay.inAudioRight",
-    "OutputEffectDelay.outAudioLeft -> OutputEffectReverb.inAudioLeft",
-    "OutputEffectDelay.outAudioRight -> OutputEffectReverb.inAudioRight",
-    "InternalOutputLevelLimiter.outAudio1 -> InternalStereoAudioOut.inAudioLeft",
-    "InternalOutputLevelLimiter.outAudio2 -> InternalStereoAudioOut.inAudioRight",
-    "StereoAudioOut.outLimiterPassthrough -> InternalOutputLevelLimiter.inActive",
-};
-const std::set<std::string> kTempo{"MasterClock.outTempo -> OutputEffectDelay.inDelay:1"};
-const std::set<std::string> kSynthOnly{
-    "OnScreenSmallKeyboard.outMidi -> VoltariumMidiInput.inMidi2",
-    "VoltariumMidiInput.outMidi -> MasterMidiToCV.inMidi",
-    "OutputEffectReverb.outAudioLeft -> InternalOutputLevelLimiter.inAudio1",
-    "OutputEffectReverb.outAudioRight -> InternalOutputLevelLimiter.inAudio2",
-};
-const std::set<std::string> kEffectInput{
-    "InternalStereoAudioIn.outAudioLeft -> StereoAudioIn.inAudioLeft",
-    "InternalStereoAudioIn.outAudioRight -> StereoAudioIn.inAudioRight",
-    "StereoAudioIn.outAudioLeft -> InternalEffectDryWet.inSignal1_1",
-    "StereoAudioIn.outAudioRight -> InternalEffectDryWet.inSignal2_1",
-};
-const std::set<std::string> kEffectOnly{
-    "StereoAudioOut.outDryWetPassthrough -> InternalEffectDryWet.inCrossfade",
-    "StereoAudioOut.outDryWetCurvePassthrough -> InternalEffectDryWet.inCrossfadeCurve",
-    "OutputEffectReverb.outAudioLeft -> InternalEffectDryWet.inSignal1_2",
-    "OutputEffectReverb.outAudioRight -> InternalEffectDryWet.inSignal2_2",
-    "InternalEffectDryWet.outSignal1 -> InternalOutputLevelLimiter.inAudio1",
-    "InternalEffectDryWet.outSignal2 -> InternalOutputLevelLimiter.inAudio2",
-};
-
-std::set<std::string> Join(std::initializer_list<const std::set<std::string>*> parts)
-{
-    std::set<std::string> all;
-    for (const std::set<std::string>* part : parts)
-        all.insert(part->begin(), part->end());
-    return all;
-}
+using namespace EngineTest;
 
 } // namespace
 
@@ -111,10 +67,7 @@ TEST(FixedPath, WiresTheWholePathOfTheBuild)
 {
     FixedPathRig path;
     EXPECT_EQ(path.Wire(), "");
-    const std::set<std::string> expected = Voltarium::IsEffectBuild()
-                                               ? Join({&kOutputChain, &kTempo, &kEffectInput, &kEffectOnly})
-                                               : Join({&kOutputChain, &kTempo, &kSynthOnly});
-    EXPECT_EQ(path.Wires(), expected);
+    EXPECT_EQ(path.Wires(), FullFixedPathWires());
     // The delay follows the clock: its time's first modulation amount is -5 whatever it was.
     EXPECT_EQ(*path.specials.delay->GetModulationAmountPointer("inDelay", 0), -5.0f);
 }
@@ -147,12 +100,12 @@ TEST(FixedPath, AMissingRowZeroModuleSkipsOnlyItsPart)
         EXPECT_EQ(path.Wire(), c.err);
         const std::set<std::string> wires = path.Wires();
         auto has = [&wires](const std::string& wire) { return wires.count(wire) != 0; };
-        EXPECT_EQ(has(*kOutputChain.begin()), c.output);
-        EXPECT_EQ(has(*kTempo.begin()), c.output && c.clock) << "the tempo is wired after the output chain";
+        EXPECT_EQ(has(*kOutputChainWires.begin()), c.output);
+        EXPECT_EQ(has(*kTempoWires.begin()), c.output && c.clock) << "the tempo is wired after the output chain";
         if (Voltarium::IsEffectBuild())
         {
-            EXPECT_EQ(has(*kEffectInput.begin()), c.output && c.input);
-            EXPECT_EQ(has(*kEffectOnly.begin()), c.output) << "the dry/wet wires do not need the input module";
+            EXPECT_EQ(has(*kEffectInputWires.begin()), c.output && c.input);
+            EXPECT_EQ(has(*kEffectWires.begin()), c.output) << "the dry/wet wires do not need the input module";
         }
         else
         {

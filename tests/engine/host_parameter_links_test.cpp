@@ -9,6 +9,7 @@
 #include "core/module.h"
 #include "engine/host_parameter_links.h"
 #include "engine/host_parameter_map.h"
+#include "engine/support/expected_fixed_path.h"
 #include "support/module_rig.h"
 
 namespace
@@ -52,50 +53,12 @@ TEST(AutomationList, DifferencesAreReportedAndNothingStops)
 
 TEST(HostParameterMap, EachBuildLinksItsIndexesToTheNamedInputs)
 {
-    struct Expected
-    {
-        const char* type;
-        std::uint64_t index;
-        const char* input;
-    };
 #if defined(VOLTARIUM_EXPECT_EFFECT)
-    const std::vector<Expected> expected{
-        {"Macros4Small", 0, "inValue1"},
-        {"Macros4Small", 3, "inValue4"},
-        {"StereoAudioIn", 4, "inGain"},
-        {"StereoAudioOut", 6, "inChannelGain1"},
-        {"StereoAudioOut", 7, "inChannelPan1"},
-        {"StereoAudioOut", 13, "inChannelPan4"},
-        {"StereoAudioOut", 14, "inGain"},
-        {"StereoAudioOut", 15, "inLimiterPassthrough"},
-        {"StereoAudioOut", 16, "inEffectAmount1"},
-        {"StereoAudioOut", 17, "inEffectAmount2"},
-        {"StereoAudioOut", 18, "inDryWetPassthrough"},
-        {"StereoAudioOut", 19, "inDryWetCurvePassthrough"},
-        {"MasterClock", 22, "inTempo"},
-        {"MasterClock", 25, "inDiv"},
-    };
     const std::vector<std::uint64_t> unlinked{5, 20, 21, 26, 37};
-    const std::size_t linkCount = 23;
 #else
-    const std::vector<Expected> expected{
-        {"Macros4Small", 0, "inValue1"},
-        {"Macros4Small", 3, "inValue4"},
-        {"StereoAudioOut", 4, "inChannelGain1"},
-        {"StereoAudioOut", 5, "inChannelPan1"},
-        {"StereoAudioOut", 11, "inChannelPan4"},
-        {"StereoAudioOut", 12, "inGain"},
-        {"StereoAudioOut", 13, "inLimiterPassthrough"},
-        {"StereoAudioOut", 14, "inEffectAmount1"},
-        {"StereoAudioOut", 15, "inEffectAmount2"},
-        {"MasterClock", 18, "inTempo"},
-        {"MasterClock", 19, "inPlay"},
-        {"MasterClock", 20, "inSwing"},
-        {"MasterClock", 21, "inDiv"},
-    };
     const std::vector<std::uint64_t> unlinked{16, 17, 22, 33};
-    const std::size_t linkCount = 20;
 #endif
+    const std::vector<EngineTest::ExpectedLink> expected = EngineTest::ExpectedHostLinks();
     VoltariumTest::ModuleRig rig;
     Voltarium::AutomationHandler handler;
     std::size_t links = 0;
@@ -109,9 +72,9 @@ TEST(HostParameterMap, EachBuildLinksItsIndexesToTheNamedInputs)
         links += step.links.size();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every row-0 module declares the expected list";
-    EXPECT_EQ(links, linkCount);
+    EXPECT_EQ(links, expected.size());
 
-    for (const Expected& e : expected)
+    for (const EngineTest::ExpectedLink& e : expected)
     {
         SCOPED_TRACE(testing::Message() << e.type << " " << e.input << " at " << e.index);
         Voltarium::Module* module = nullptr;

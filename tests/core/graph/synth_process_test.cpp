@@ -303,3 +303,20 @@ TEST(SynthProcess, ARateChangeRetimesTheGraphAndReprimes)
               "Setting synth with bad sampling rate (got 44100.000000, expected 96000.000000)\n");
     EXPECT_EQ(engine.synth.GetRunningSynthState(), nullptr);
 }
+
+TEST(SynthProcess, ARetireTicketIsReachedOnceTheCallsBegunBeforeItHaveReturned)
+{
+    Engine engine;
+    engine.Start();
+    std::vector<float> left(kBlock), right(kBlock);
+    engine.Call(left, right, 0, kBlock);
+    engine.Call(left, right, 0, kBlock);
+    // No call is running here, so every ticket is reached at once; a call begun later reads the new graph.
+    ASSERT_TRUE(engine.synth.SetRunningSynthState(nullptr));
+    const std::uint64_t ticket = engine.synth.TakeRetireTicket();
+    EXPECT_EQ(ticket, 2u);
+    EXPECT_TRUE(engine.synth.IsRetireTicketReached(ticket));
+    EXPECT_FALSE(engine.synth.IsRetireTicketReached(ticket + 1));
+    engine.Call(left, right, 0, kBlock);
+    EXPECT_TRUE(engine.synth.IsRetireTicketReached(ticket + 1));
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/automation_handler.h"
+#include "core/global_midi_settings.h"
+#include "core/llon/llon.h"
+#include "core/module_user_values.h"
+#include "core/synth_state.h"
+#include "engine/fixed_path.h"
+#include "engine/load_message.h"
+#include "engine/module_ids.h"
+
+class OrxParameterControllerInterface;
+
+namespace juce
+{
+class Component;
+}
+
+namespace VoltariumGUI
+{
+class ModuleGUI;
+class ModuleServiceProvider;
+class RackSystem;
+} // namespace VoltariumGUI
+
+namespace Voltarium
+{
+
+class Module;
+class ModuleFactory;
+class UndoRedoManager;
+
+/** One patch in memory: the module graph, the rack view that shows its modules as panels, an id for every
+    module, the links from host parameters to module inputs, the fixed modules that join the patch to the host's
+    audio and MIDI, and the messages of reading the patch.
+
+    A document is built completely, on the thread that asks for it (never the audio thread), before the engine
+    makes it the running one: from patch text, or empty, in which case row 0 gets the system modules of the build
+    (MIDI-to-CV in the synth build, or the audio input in the effect build, then the output, the four macros and
+    the master clock). Either way the host parameters are then linked and the fixed input and output path built.
+
+    The document owns its graph, its rack view (which owns the rack panels), the services and panels of its hidden
+    special modules and one reference of each special module. Destruction deletes every panel before the graph,
+    which goes last and frees the modules. The engine must have stopped rendering the graph first.
+
+    One editing thread at a time (builder, then the message thread or the holder of the global Lua lock); no
+    lock of its own. The audio thread reaches the graph only through the graph's queue and the automation values
+    only through the automation handler. */
+class Document
+{
+public:
+    struct ProgramInfo
+    {
+        std::string name;          ///< written into every saved patch
+        std::uint32_t version = 0; ///< packed: major in bits 16-23, minor 8-15, patch level 0-7
+    };
+
+    /** Passes the user's gestures on host-linked controls to the host's parameter controller, when one is set. */
+    class AutomationDelegate : public AutomationHandler::Delegate
+    {
+    public:
+        void BeginParameterChange(std::uint64_t index) override;
+        void EndParameterChange(std::uint64_t index) override;
+        void ParameterChanged(std::uint64_t index, double value) override;
+
+        void SetController(OrxParameterControllerInterface* controller) noexcept { _controller = controller; }
+        OrxParameterControllerInterface* GetController() const noexcept { return _controller; }
+
+    private:
+        OrxParameterControllerInterface* _controller = nullptr; ///< not owned
+    };
+
+    static constexpr int kRackRows = 4;
+    static constexpr int kRackWidth = 1600;
+    /** Rack row for CreateModuleInRack: let the rack view choose. */
+    static constexpr std::int64_t kAnyRack = -1;
+    /** Rack row for CreateModuleInRack: the rack view's staging place outside the rows. */
+    static constexpr std::int64_t kStagingRack = -2;
+    /** Position for CreateModuleInRack: append. */
+    static constexpr std::int64_t kAppend = -1;
+
+    /** The internal block length at a rate: the rate times the single-precision 0.0005, truncated (22 at 44.1
+        kHz, 24 at 48 kHz). */
+    static std::uint64_t BlockLengthForRate(double sampleRate) noexcept;
+
+    /** Builds the document as described above. Errors of construction itself (a system module type that is not
+        registered, or one whose panel cannot be built) propagate; errors of reading the patch become load
+        messages. undoManager is handed to the rack view for its undoable gestures and may be null. */
+    Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
+             const ProgramInfo& programInfo);
+    virtual ~Document();
+
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // ---------------------------------------------------------------------------------------------------------
+    // Modules
+
+    /** Creates a module of a type (or former type name) in the graph, gives it an id, applies saved values and
+        places its panel in a rack row (kAnyRack, kStagingRack or a row index) at a position (kAppend or an
+        index). Returns the module, or null when the rack view had no room (result 6, kNoSpaceLeft); result gets
+        0 or the saved values' load result otherwise. A type that cannot be created, or whose panel cannot be
+        built, throws std::runtime_error. A module that ends up without a placed panel is taken out of the graph
+        again, so nothing invisible keeps running. */
+    virtual Module* CreateModuleInRack(const std::string& type, std::int64_t rack, std::int64_t position,
+                                       const UserValues* values = nullptr, std::int32_t* result = nullptr);
+    /** The process-wide module factory. */
+    virtual ModuleFactory& GetModuleFactory();
+
+    std::uint32_t GenerateIdForModule(Module* module) { return _ids.Generate(module); }
+    void ReplaceIdForModule(Module* module, std::uint32_t newId) { _ids.Replace(module, newId); }
+    /** The module's id, 0 for none. */
+    std::uint32_t GetIdForModule(const Module* module) const { return _ids.Find(module); }
+
+    /** The panel of the first module of the type in row 0, when row 0 is the rack view's one-unit row. */
+    VoltariumGUI::ModuleGUI* FindModuleInSmallRack(const std::string& type) const;
+    /** The panel that shows a module in the rack view (rows or staging place), or null. */
+    VoltariumGUI::ModuleGUI* FindPanel(const Module* module) const;
+    /** Scrolls the viewport that shows the rack view so that the module's panel is fully visible; nothing when
+        it is already, or when the rack view is not inside a viewport. */
+    void ScrollModuleIntoView(const Module* module);
+
+    /** The panel of a special module by path: "Effect/Reverb", "Effect/Delay" or "Keyboard/Small"; null for
+        another path or a module without panel. */
+    juce::Component* GetSpecialModuleGUI(const std::string& path) const;
+
+    // ---------------------------------------------------------------------------------------------------------
+    // Settings the engine passes on
+
+    void SetSampleRate(double sampleRate);
+    void SetGlobalMidiSettings(const GlobalMidiSettings& settings) { _state.SetGlobalMidiSettings(settings); }
+    /** Not owned; null detaches. */
+    void SetParameterController(OrxParameterControllerInterface* controller)
+    {
+        _automationDelegate.SetController(controller);
+    }
+    /** Effect build: the row-0 input module's gain; 0 in the synth build or without that module. */
+    float GetInputGain() const;
+    /** Effect build: sets the row-0 input module's gain and shows it on its panel; nothing in the synth build. */
+    void SetInputGain(float gain);
+    /** Opacity of the resting cables; repaints them when it changed. */
+    void SetWireOpacity(float opacity);
+    /** True once after a control of any panel changed; clears the indication. */
+    bool CheckIfControlChanged();
+
+    // ---------------------------------------------------------------------------------------------------------
+    // What the engine reads
+
+    SynthState& GetSynthState() noexcept { return _state; }
+    VoltariumGUI::RackSystem& GetRackSystem() noexcept { return *_rackSystem; }
+    AutomationHandler& GetAutomationHandler() noexcept { return _automationHandler; }
+    const AutomationDelegate& GetAutomationDelegate() const noexcept { return _automationDelegate; }
+    const std::vector<LoadMessage>& GetLoadMessages() const noexcept { return _loadMessages; }
+    bool HasErrors() const { return Voltarium::HasErrors(_loadMessages); }
+    bool HasWarnings() const { return Voltarium::HasWarnings(_loadMessages); }
+    const std::string& GetProgramName() const noexcept { return _programName; }
+    std::uint32_t GetProgramVersion() const noexcept { return _programVersion; }
+    /** The hidden modules of the fixed path; null where the build has none. */
+    const SpecialModules& GetSpecialModules() const noexcept { return _special; }
+    const orx::Llon& GetEffectsRecord() const noexcept { return _effectsRecord; }
+
+private:
+    /** Reads patch text into the document; problems become load messages. */
+    void Deserialize(const std::string& patchText);
+    void CreateDefaultModules();
+    /** Links the host parameters of the build to the row-0 modules. */
+    void SetupHostParameters();
+    void CreateInputOutputPaths();
+    /** Creates one module of the "_SPECIAL_" category with its saved record (nil for none) and its panel, when
+        its type has one. The caller keeps the returned reference. */
+    Module* CreateSpecialModule(const std::string& type, const orx::Llon* record);
+    RowZeroModules FindRowZeroModules() const;
+    /** The module of FindModuleInSmallRack, or null. */
+    Module* FindRowZeroModule(const std::string& type) const;
+    /** Deletes the special panels and drops the special modules: the first step of destruction. */
+    void ReleaseSpecialModules() noexcept;
+    /** Takes a module that has no place in the rack out of the graph again. */
+    void DiscardModule(Module* module);
+
+    SynthState _state; ///< built first, destroyed last
+    std::string _programName;
+    std::uint32_t _programVersion;
+    std::vector<LoadMessage> _loadMessages;
+    ModuleIds _ids;
+    SpecialModules _special; ///< one reference each
+    orx::Llon _effectsRecord;
+    AutomationHandler _automationHandler;
+    AutomationDelegate _automationDelegate;
+    std::unique_ptr<VoltariumGUI::RackSystem> _rackSystem;
+    std::unique_ptr<VoltariumGUI::ModuleServiceProvider> _specialServices;
+    std::map<Module*, VoltariumGUI::ModuleGUI*> _specialModuleGUIs; ///< owned panels
+    bool _loadingPatch = false;
+};
+
+} // namespace Voltarium
