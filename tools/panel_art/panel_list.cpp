@@ -37,6 +37,15 @@ const std::vector<PanelEntry>& GetPanelList()
         {"on-screen-small-keyboard-octaves", "OnScreenSmallKeyboard", 222, kSmallRowHeight, "-"},
         {"on-screen-small-keyboard-notes", "OnScreenSmallKeyboard", 196, 100, "-"},
         {"crossfader-2ch", "Crossfader2Ch", 330, kSmallRowHeight, ""},
+        {"ladder-filter-2ch", "LadderFilter2Ch", 160, kFullHeight, ""},
+        {"state-variable-filter-2ch", "SVF2Ch", 160, kFullHeight, ""},
+        {"micro-low-pass-2ch", "MicroLP2Ch", 200, kSmallRowHeight, ""},
+        {"micro-high-pass-2ch", "MicroHP2Ch", 200, kSmallRowHeight, ""},
+        {"micro-band-pass-2ch", "MicroBP2Ch", 200, kSmallRowHeight, ""},
+        {"micro-notch-2ch", "MicroNotch2Ch", 200, kSmallRowHeight, ""},
+        {"micro-all-pass-2ch", "MicroAP2Ch", 200, kSmallRowHeight, ""},
+        {"eq-filter-2ch", "EqFilter2Ch", 232, kSmallRowHeight, ""},
+        {"three-band-splitter-2ch", "ThreeBandSplitter2Ch", 250, kSmallRowHeight, ""},
     };
     return panels;
 }
