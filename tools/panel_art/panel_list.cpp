@@ -46,6 +46,10 @@ const std::vector<PanelEntry>& GetPanelList()
         {"micro-all-pass-2ch", "MicroAP2Ch", 200, kSmallRowHeight, ""},
         {"eq-filter-2ch", "EqFilter2Ch", 232, kSmallRowHeight, ""},
         {"three-band-splitter-2ch", "ThreeBandSplitter2Ch", 250, kSmallRowHeight, ""},
+        {"dual-audio-delay", "Delay2Ch", 60, kFullHeight, ""},
+        {"saturator-2ch", "Saturator2Ch", 286, kSmallRowHeight, ""},
+        {"crusher-2ch", "Crusher2Ch", 306, kSmallRowHeight, ""},
+        {"lpg", "LPG", 160, kFullHeight, ""},
     };
     return panels;
 }
