@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <lua.hpp>
+
+#include "core/base_services.h"
+#include "lua_host/state/host_text.h"
+#include "product_common/engine_interface/midi_event_list.h"
+#include "product_common/engine_interface/process_time_info.h"
+#include "product_common/synth_controller/dsp_atomic_slots.h"
+#include "product_common/synth_controller/injected_midi_ring.h"
+#include "product_common/synth_controller/midi_link_map.h"
+#include "product_common/synth_controller/output_meter.h"
+
+class OrxDSPInterface;
+class OrxParameterControllerInterface;
+class SetParametersExtension;
+
+/** Everything one plug-in instance shares between the host's threads, its worker thread and its scripts.
+
+    The engine is driven by whoever holds the hand-over word: the audio thread (kAudio) for one slice at a time,
+    or the script side (kScripts) inside the safe context. The audio thread only ever tries to take the word and
+    renders silence when it cannot; every other wait is bounded.
+
+    Lock order: the state lock before the Lua lock. The audio step takes neither (except when rendering offline,
+    where it runs the idle step). */
+class SynthInstance
+{
+public:
+    enum HandOver : std::int32_t
+    {
+        kFree = 0,
+        kAudio = 1,
+        kScripts = 2,
+    };
+
+    SynthInstance(std::string supportScriptPath, orx::HostText hostText);
+    /** Closes the Lua state and frees the MIDI links. The worker thread must have ended. */
+    ~SynthInstance();
+
+    SynthInstance(const SynthInstance&) = delete;
+    SynthInstance& operator=(const SynthInstance&) = delete;
+
+    lua_State* EnsureLuaState();
+    /** Binds the engine and the parameter controller (both not owned) and mirrors the engine's parameters into
+        the controller. Call with the Lua lock held. */
+    void Initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters);
+
+    /** The audio-thread step for one slice of at most 512 frames. Never blocks, allocates or throws when
+        `realtime` is set. Returns the engine's result, or 1 when the engine did not run. */
+    std::int64_t Process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,
+                         bool realtime, std::uint64_t inputCount, std::uint64_t outputCount,
+                         ProcessTimeInfo* timeInfo) noexcept;
+
+    /** Resume at the host's rate. A rate the engine cannot follow live is bridged by saving and restoring the
+        scripts' state around it. */
+    bool Resume(float sampleRate);
+    void Suspend();
+    /** The scripts' state; with a null buffer the size it needs. 0 when the scripts give none or the buffer is too
+        small. The scripts run once per size query; the fill copies the string that query kept. */
+    std::uint64_t SaveState(void* buffer, std::uint64_t size);
+    /** Hands the bytes to the scripts inside the safe context. False when there is nothing to restore, the scripts'
+        restore fails or the safe context could not be entered. */
+    bool RestoreState(const void* bytes, std::uint64_t size);
+    /** The idle step: the scripts' idle callback, and the safe context when it is asked for. */
+    void Idle();
+    /** Brings changed parameter values into the engine. Only while holding the hand-over word. */
+    void SyncParameters() noexcept;
+
+    /** The worker thread's body: ends soon after RequestStop. */
+    void RunWorker();
+    void RequestStop() noexcept { stop_.store(1); }
+    bool WorkerFinished() const noexcept { return workerFinished_.load(); }
+    /** Calls callbacks.instanceWillClose under the Lua lock. */
+    void NotifyClose();
+
+    /** Makes the MIDI link map on first use; null when it cannot be allocated. Under the Lua lock. */
+    MidiLinkMap* EnableMidiLinks();
+    /** Frees removed links now when in the safe context, else at the next safe context. Under the Lua lock. */
+    void CompactMidiLinks();
+
+    bool IsInSafeContext() const noexcept { return busy_.load() > 0; }
+    bool IsRunning() const noexcept { return running_.load(); }
+    std::int32_t GetHandOver() const noexcept { return handOver_.load(); }
+
+    DspAtomicSlots& Slots() noexcept { return slots_; }
+    InjectedMidiRing& Ring() noexcept { return ring_; }
+    orx::MutexHandle LuaLock() const noexcept { return luaLock_; }
+    lua_State* LuaState() const noexcept { return L_; }
+    std::uint64_t ParameterCount() const noexcept { return parameterCount_; }
+    float SampleRate() const noexcept { return sampleRate_.load(); }
+    void SetSoftClipping(bool on) noexcept { softClipping_.store(on); }
+
+private:
+    void ApplyMidiLinks(const MidiEvent& event) noexcept;
+    std::int64_t ProcessSilently(MidiEventList* midi, float** outputs, std::uint64_t frames, std::uint64_t outputCount,
+                                 double t0) noexcept;
+    void MeterAndClip(float** outputs, std::uint64_t frames, std::uint64_t outputCount) noexcept;
+    /** Sets slot 134 and waits (bounded) until the audio thread hands the word over, or takes the free word. */
+    bool EnterSafeContext();
+    bool CallRestore(const void* bytes, std::uint64_t size);
+    /** Takes the free word for suspend or resume, waiting (bounded) while the audio thread renders a slice. False
+        when the script side holds it or the wait ran out: the caller goes on without it. */
+    bool TakeWordForHost();
+    void ReleaseWordForHost(bool owned) noexcept;
+
+    lua_State* L_ = nullptr;
+    OrxDSPInterface* engine_ = nullptr;
+    std::atomic<bool> running_{false};
+    OrxParameterControllerInterface* parameters_ = nullptr;
+    std::uint64_t parameterCount_ = 0;
+    std::uint64_t managedCount_ = 0;
+    std::unique_ptr<float[]> cachedValues_;
+    std::unique_ptr<bool[]> dirty_;
+    SetParametersExtension* bulkSetter_ = nullptr;
+
+    std::atomic<std::int32_t> handOver_{kFree};
+    std::atomic<std::int32_t> stop_{0};
+    std::atomic<bool> workerFinished_{false};
+    DspAtomicSlots slots_;
+    InjectedMidiRing ring_;
+
+    orx::MutexHandle luaLock_ = nullptr;
+    orx::MutexHandle stateLock_ = nullptr;
+    std::atomic<float> sampleRate_{44100.0f};
+    OutputMeter meters_[2];
+    std::atomic<double> lastStepTime_;
+    std::atomic<std::int32_t> busy_{1};
+    bool rateChangePending_ = false;
+    MidiEventList queued_{MidiEventList::kInlineCapacity};
+    std::atomic<MidiLinkMap*> links_{nullptr};
+    bool compactPending_ = false;
+    std::unique_ptr<float[]> outputValues_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> outputChanged_;
+    std::uint64_t outputValueCount_ = 0;
+    std::atomic<bool> softClipping_{false};
+    ProcessTimeInfo defaultTimeInfo_{};
+    std::string supportScriptPath_;
+    orx::HostText hostText_;
+    std::atomic<bool> automaticMonitor_{true};
+    std::atomic<bool> lastStepRealtime_{false};
+    // The scripts' state kept by the last size query, so the fill copies exactly what was measured.
+    std::string savedState_;
+};

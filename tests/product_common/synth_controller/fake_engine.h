@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "product_common/engine_interface/orx_dsp_interface.h"
+#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+
+namespace synth_test
+{
+
+/** An engine that plays a constant level and records what reached it. Sized in advance: its audio-thread calls
+    never allocate. */
+class FakeEngine : public OrxDSPInterface
+{
+public:
+    static constexpr std::size_t kParameters = 4;
+    static constexpr std::size_t kMaxEvents = 64;
+
+    float level = 0.5f;
+    float parameters[kParameters] = {0.1f, 0.2f, 0.3f, 0.4f};
+    std::atomic<int> processCalls{0};
+    std::atomic<int> parameterSets{0};
+    // Events seen by the last Process call.
+    MidiEvent events[kMaxEvents];
+    std::size_t eventCount = 0;
+
+    std::uint64_t GetNumParameters() override { return kParameters; }
+    std::uint64_t GetNumAutomatedParameters() override { return kParameters; }
+    float GetParameter(std::uint64_t i) override { return i < kParameters ? parameters[i] : 0.0f; }
+    void SetParameter(std::uint64_t i, float value) override
+    {
+        if (i < kParameters)
+            parameters[i] = value;
+        parameterSets.fetch_add(1);
+    }
+
+    std::int64_t Process(MidiEventList* midi, void*, float**, float** outputs, std::uint64_t frames, std::uint64_t,
+                         std::uint64_t outputCount, ProcessTimeInfo*) noexcept override
+    {
+        eventCount = 0;
+        for (std::uint64_t i = 0; midi != nullptr && i < midi->GetCount() && eventCount < kMaxEvents; ++i)
+            if (midi->At(i).frame < frames)
+                events[eventCount++] = midi->At(i);
+        for (std::uint64_t c = 0; c < outputCount; ++c)
+            for (std::uint64_t j = 0; j < frames; ++j)
+                outputs[c][j] = level;
+        processCalls.fetch_add(1);
+        return 0;
+    }
+};
+
+/** Plain values in an array; no host behind it. */
+class FakeParameters : public OrxParameterControllerInterface
+{
+public:
+    std::atomic<float> values[FakeEngine::kParameters] = {};
+
+    void SetParameter(std::uint64_t i, float value) override
+    {
+        if (i < FakeEngine::kParameters)
+            values[i].store(value);
+    }
+    float GetParameter(std::uint64_t i) override { return i < FakeEngine::kParameters ? values[i].load() : 0.0f; }
+};
+
+/** A stereo slice buffer of up to 512 frames. */
+struct Buffers
+{
+    std::vector<float> left = std::vector<float>(512), right = std::vector<float>(512);
+    float* channels[2] = {left.data(), right.data()};
+};
+
+} // namespace synth_test
