@@ -71,9 +71,9 @@ std::int64_t SynthInstance::Process(MidiEventList* midi, void* reserved, float**
     for (std::uint64_t i = 0; i < outputValueCount_; ++i)
     {
         const float value = engine_->GetOutputFloat(i);
-        if (value != outputValues_[i])
+        if (value != outputValues_[i].load(std::memory_order_relaxed))
         {
-            outputValues_[i] = value;
+            outputValues_[i].store(value, std::memory_order_relaxed);
             outputChanged_[i].store(1);
         }
     }
@@ -181,6 +181,9 @@ void SynthInstance::SyncParameters() noexcept
 
 void SynthInstance::MeterAndClip(float** outputs, std::uint64_t frames, std::uint64_t outputCount) noexcept
 {
+    if (const float rate = meterResetRate_.exchange(0.0f); rate > 0.0f)
+        for (auto& meter : meters_)
+            meter.Reset(rate);
     const std::uint64_t channels = std::min<std::uint64_t>(outputCount, 2);
     for (std::uint64_t c = 0; c < channels; ++c)
     {

@@ -24,9 +24,16 @@ bool InjectedMidiRing::Push(std::uint32_t message, double time, float extra) noe
 
 bool InjectedMidiRing::PushSkip() noexcept
 {
-    if (!Write(kSkipMarker, 0.0, 0.0f))
+    const std::uint32_t write = writeCount_.load(std::memory_order_relaxed);
+    if (write - readCount_.load(std::memory_order_acquire) >= kCapacity)
+    {
+        dropped_.fetch_add(1);
         return false;
+    }
+    // Counted before the marker is published: a reader that sees the marker always sees its skip too.
     skipCount_.fetch_add(1);
+    entries_[write % kCapacity] = Entry{kSkipMarker, 0.0, 0.0f};
+    writeCount_.store(write + 1, std::memory_order_release);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "product_common/engine_interface/set_parameters_extension.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
 #include "product_common/parameters/orx_multi_parameter_controller_lua.h"
+#include "product_common/synth_controller/synth_library.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void SynthInstance::Initialize(OrxDSPInterface* engine, OrxParameterControllerIn
         parameterCount_ = 0;
 
     outputValueCount_ = engine_->GetNumOutputFloats();
-    outputValues_.reset(new (std::nothrow) float[outputValueCount_]());
+    outputValues_.reset(new (std::nothrow) std::atomic<float>[outputValueCount_]());
     outputChanged_.reset(new (std::nothrow) std::atomic<std::uint8_t>[outputValueCount_]());
     if (outputValues_ == nullptr || outputChanged_ == nullptr)
         outputValueCount_ = 0;
@@ -87,6 +88,8 @@ void SynthInstance::Initialize(OrxDSPInterface* engine, OrxParameterControllerIn
     lua_setfield(L_, LUA_REGISTRYINDEX, "OrxDSPInterfaceInstance");
     lua_pushlightuserdata(L_, parameters_);
     lua_setfield(L_, LUA_REGISTRYINDEX, "OrxParameterControllerInterfaceInstance");
+
+    RegisterSynthLibrary(L_, *this);
 
     bool privateStorage = false;
     if (auto* multi = dynamic_cast<OrxMultiParameterController*>(parameters_))
@@ -202,8 +205,7 @@ bool SynthInstance::Resume(float sampleRate)
         savedState_.clear();
     }
     sampleRate_.store(sampleRate);
-    for (auto& meter : meters_)
-        meter.Reset(sampleRate);
+    meterResetRate_.store(sampleRate); // the meters belong to the audio thread, which resets them
 
     Idle();
 
@@ -367,4 +369,74 @@ void SynthInstance::CompactMidiLinks()
     }
     else
         compactPending_ = true;
+}
+
+bool SynthInstance::GetScriptParameter(std::uint64_t index, float& value)
+{
+    if (index >= parameterCount_)
+        return false;
+    value = index < managedCount_ ? parameters_->GetParameter(index) : cachedValues_[index];
+    return true;
+}
+
+void SynthInstance::SetScriptParameter(std::uint64_t index, float value, bool immediate)
+{
+    if (index >= parameterCount_)
+        return;
+    const bool running = running_.load();
+    if (index < managedCount_)
+        parameters_->SetParameter(index, value);
+    else
+    {
+        cachedValues_[index] = value;
+        dirty_[index] = running;
+    }
+    // Straight to the engine only where the audio thread cannot be driving it.
+    if (engine_ != nullptr && (!running || (immediate && handOver_.load() == kScripts)))
+        engine_->SetParameter(index, value);
+}
+
+void SynthInstance::RefreshParameters(std::uint64_t first, std::uint64_t last)
+{
+    if (engine_ == nullptr)
+        return;
+    if (handOver_.load() == kScripts || !running_.load())
+        SyncParameters();
+    last = std::min(last, parameterCount_);
+    std::optional<OrxParameterControllerInterface::SuppressNotifications> quiet;
+    if (parameters_ != nullptr)
+        quiet.emplace(*parameters_);
+    for (std::uint64_t i = first; i < last; ++i)
+    {
+        const float value = engine_->GetParameter(i);
+        if (value == cachedValues_[i])
+            continue;
+        cachedValues_[i] = value;
+        dirty_[i] = false;
+        if (i < managedCount_)
+            parameters_->SetParameter(i, value);
+    }
+}
+
+void SynthInstance::RequestReset()
+{
+    rateChangePending_ = true;
+    if (handOver_.load() != kScripts)
+        slots_.Set(DspAtomicSlots::kSafeContextRequest, 1.0f);
+}
+
+float SynthInstance::TakeOutputValue(std::uint64_t index) noexcept
+{
+    if (index >= outputValueCount_)
+        return 0.0f;
+    outputChanged_[index].store(0);
+    return outputValues_[index].load();
+}
+
+bool SynthInstance::OutputValuesChanged() const noexcept
+{
+    for (std::uint64_t i = 0; i < outputValueCount_; ++i)
+        if (outputChanged_[i].load() != 0)
+            return true;
+    return false;
 }

@@ -83,6 +83,28 @@ public:
     /** Frees removed links now when in the safe context, else at the next safe context. Under the Lua lock. */
     void CompactMidiLinks();
 
+    // The scripts' side (the synth library), all under the Lua lock; parameter indexes are native (from 0).
+    /** False for an index beyond the count. */
+    bool GetScriptParameter(std::uint64_t index, float& value);
+    /** Stores the value; it reaches the engine at once when stopped, or when `immediate` inside the safe
+        context, else at the next synchronisation. */
+    void SetScriptParameter(std::uint64_t index, float value, bool immediate);
+    /** Synchronises, then takes back the engine's values of [first, last) where they differ from the cache. */
+    void RefreshParameters(std::uint64_t first, std::uint64_t last);
+    /** The engine resets for the current rate at the next safe context, which is asked for when needed. */
+    void RequestReset();
+    std::uint64_t OutputValueCount() const noexcept { return outputValueCount_; }
+    /** The engine output value, clearing its changed flag. */
+    float TakeOutputValue(std::uint64_t index) noexcept;
+    bool OutputValuesChanged() const noexcept;
+    void SetAutomaticMonitor(bool on) noexcept { automaticMonitor_.store(on); }
+    double TimeSinceLastStep() const noexcept { return orx::GetTimeInSeconds() - lastStepTime_.load(); }
+    bool WasLastStepRealtime() const noexcept { return lastStepRealtime_.load(); }
+    OrxDSPInterface* Engine() const noexcept { return engine_; }
+    OrxParameterControllerInterface* Parameters() const noexcept { return parameters_; }
+    std::uint64_t ManagedCount() const noexcept { return managedCount_; }
+    MidiLinkMap* Links() const noexcept { return links_.load(); }
+
     bool IsInSafeContext() const noexcept { return busy_.load() > 0; }
     bool IsRunning() const noexcept { return running_.load(); }
     std::int32_t GetHandOver() const noexcept { return handOver_.load(); }
@@ -128,13 +150,14 @@ private:
     orx::MutexHandle stateLock_ = nullptr;
     std::atomic<float> sampleRate_{44100.0f};
     OutputMeter meters_[2];
+    std::atomic<float> meterResetRate_{0.0f}; ///< above 0: the audio step resets the meters for this rate
     std::atomic<double> lastStepTime_;
     std::atomic<std::int32_t> busy_{1};
     bool rateChangePending_ = false;
     MidiEventList queued_{MidiEventList::kInlineCapacity};
     std::atomic<MidiLinkMap*> links_{nullptr};
     bool compactPending_ = false;
-    std::unique_ptr<float[]> outputValues_;
+    std::unique_ptr<std::atomic<float>[]> outputValues_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> outputChanged_;
     std::uint64_t outputValueCount_ = 0;
     std::atomic<bool> softClipping_{false};
