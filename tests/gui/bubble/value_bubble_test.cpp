@@ -3,6 +3,7 @@
 #include "gui/formatters/shared_formatters.h"
 #include "lua_host/data_files/font_factory.h"
 #include "support/temp_data_folder.h"
+#include "support/screenshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -165,12 +166,7 @@ juce::Image ShootPanelWithBubble(MockPanel& panel, MockKnob& knob, ValueBubble& 
     panel.addAndMakeVisible(knob);
     bubble.ShowNextTo(&knob);
     const juce::Image shot = panel.createComponentSnapshot(panel.getLocalBounds(), true, scale);
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
+    voltarium::testing::SaveScreenshot(shot, name);
     return shot;
 }
 

@@ -5,7 +5,8 @@
 #include "gui/controls/jack.h"
 #include "gui/look/voltarium_menu_look.h"
 #include "gui/rack/rack_fixture.h"
-#include "gui/rack/x_errors.h"
+#include "support/x_errors.h"
+#include "support/screenshot.h"
 
 #include <algorithm>
 #include <memory>
@@ -283,7 +284,7 @@ TEST_F(Cables, TheCableMenuOpensOnlyOnAJackWithACableAndWearsTheRackLook)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
-    IgnoreXErrors();
+    voltarium::testing::IgnoreXErrors();
     LfoJacks a = PlaceLfo();
     LfoJacks b = PlaceLfo();
     a.sine->ShowCableMenu(300, 300);
@@ -299,14 +300,7 @@ TEST_F(Cables, TheCableMenuOpensOnlyOnAJackWithACableAndWearsTheRackLook)
     EXPECT_EQ(&window->getLookAndFeel(), static_cast<juce::LookAndFeel*>(rack->GetMenuLook()));
 
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile("cable_menu.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
-    }
+    voltarium::testing::SaveScreenshot(shot, "cable_menu.png");
     // Dismissed: the result 0 arrives later and leaves the cable.
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);

@@ -5,6 +5,7 @@
 #include "core/update_group.h"
 #include "lua_host/data_files/image_factory.h"
 #include "support/temp_data_folder.h"
+#include "support/screenshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,14 +63,7 @@ inline void WriteLampImage(const TempDataFolder& folder, const juce::String& nam
 /** Paints the component alone at the scale, writes it to the screenshots folder and answers it. */
 inline juce::Image Shoot(juce::Component& component, const char* name, float scale)
 {
-    const juce::Image shot = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
-    return shot;
+    return ShootComponent(component, name, scale);
 }
 
 } // namespace voltarium::testing

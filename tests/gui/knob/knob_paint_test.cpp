@@ -1,6 +1,7 @@
 #include "gui/knob/knob_fixture.h"
 #include "lua_host/data_files/image_factory.h"
 #include "support/temp_data_folder.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,7 @@ struct KnobPaint : testing::Test
             g.addTransform(juce::AffineTransform::scale(scale));
             knob.paint(g);
         }
-        const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const juce::File file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
+        voltarium::testing::SaveScreenshot(shot, name);
         return shot;
     }
 

@@ -2,6 +2,7 @@
 
 #include "lua_host/data_files/font_factory.h"
 #include "support/temp_data_folder.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +107,7 @@ TEST_F(VoltariumMenuLookTest, DrawsAPanelMenu)
     };
     const juce::Image menu = DrawMenu(look, entries, 2.0f);
 
-    const juce::File file = juce::File(VOLTARIUM_SCREENSHOT_DIR).getChildFile("voltarium_menu_look.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    ASSERT_TRUE(stream.openedOk());
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(menu, stream));
+    voltarium::testing::SaveScreenshot(menu, "voltarium_menu_look.png");
 
     // The highlighted row is the rack's blue; a plain row's body is the dark grey.
     const int row = 2 + 17 + 8; // the middle of the second item, in menu units

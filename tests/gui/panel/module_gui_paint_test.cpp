@@ -3,6 +3,7 @@
 #include "core/module_factory.h"
 #include "gui/look/draw_scaled_image.h"
 #include "support/module_rig.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@ namespace
 {
 
 using namespace VoltariumGUI;
-
-juce::Image Shoot(juce::Component& component, const juce::String& name, float scale)
-{
-    const juce::Image shot = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
-    return shot;
-}
 
 /** A 2x image of one colour with a 2-pixel border of another, carrying the cache's "scaling". */
 juce::Image FramedImage(int width, int height, float scaling)
@@ -139,8 +128,8 @@ TEST_F(PanelPaint, PanelScreenshotsAtOneAndTwoTimes)
     left->setTopLeftPosition(2, 2);
     right->setTopLeftPosition(left->getRight() + 2, 2);
 
-    const juce::Image one = Shoot(row, "module_gui_panels_1x.png", 1.0f);
-    const juce::Image two = Shoot(row, "module_gui_panels_2x.png", 2.0f);
+    const juce::Image one = voltarium::testing::ShootComponent(row, "module_gui_panels_1x.png", 1.0f);
+    const juce::Image two = voltarium::testing::ShootComponent(row, "module_gui_panels_2x.png", 2.0f);
     EXPECT_EQ(two.getWidth(), one.getWidth() * 2);
     // The top strip is the art's dark title bar at either scale.
     EXPECT_LT(one.getPixelAt(60, 4).getBrightness(), 0.2f);

@@ -7,14 +7,12 @@
 #include "gui/rack/module_mover.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
+#include "support/x_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
-
-// Last: Xlib's macros clash with names in the headers above.
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -24,19 +22,12 @@ using Labels = std::vector<std::string>;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 
-// Xlib's default handler ends the process on any error; the bare test display lacks atoms that a window manager
-// would have made, which the mover's picture window asks for.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 /** Panels of real modules in row 1 of a rack system with an undo manager. */
 struct PanelInRack : testing::Test
 {
     PanelInRack()
     {
-        XSetErrorHandler(IgnoreXError);
+        voltarium::testing::IgnoreXErrors(); // the mover opens its picture window
         panel_testing::UsePanelFixtures();
     }
 

@@ -2,9 +2,10 @@
 
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/rack/rack_fixture.h"
-#include "gui/rack/x_errors.h"
+#include "support/x_errors.h"
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
+#include "support/screenshot.h"
 
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace
 class Moving : public RackFixture
 {
 protected:
-    Moving() { IgnoreXErrors(); }
+    Moving() { voltarium::testing::IgnoreXErrors(); }
 
     ModuleMover& mover() { return *rack->GetModuleMover(); }
 
@@ -291,13 +292,7 @@ TEST_F(MovingRealPanels, ThePictureFollowsTheMouseOverTheRowWhileTheOldPlaceIsDa
         g.drawImage(floating, pointer.x - w / 2, pointer.y - h / 10, w, h, 0, 0, floating.getWidth(),
                     floating.getHeight());
     }
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile("module_mover.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+    voltarium::testing::SaveScreenshot(shot, "module_mover.png");
 }
 
 } // namespace

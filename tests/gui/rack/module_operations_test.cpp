@@ -1,7 +1,7 @@
 #include "core/undo_command_scope.h"
 #include "gui/rack/panel_menu.h"
 #include "gui/rack/rack_fixture.h"
-#include "gui/rack/x_errors.h"
+#include "support/x_errors.h"
 
 #include <cstdint>
 
@@ -178,7 +178,7 @@ TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
 // end closes the bracket. Not dropped, the move takes the module out and the bracket is cancelled.
 TEST_F(ModuleOperations, AnAddedModuleIsOneStepWhenDroppedAndLeavesNoTraceWhenNot)
 {
-    IgnoreXErrors();
+    voltarium::testing::IgnoreXErrors();
     PlaceModule(kPanelType, 1);
     {
         Voltarium::UndoCommandScope earlier(&undo, "Earlier");

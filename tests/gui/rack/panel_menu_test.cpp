@@ -2,7 +2,8 @@
 #include "gui/look/voltarium_menu_look.h"
 #include "gui/rack/panel_menu.h"
 #include "gui/rack/rack_fixture.h"
-#include "gui/rack/x_errors.h"
+#include "support/x_errors.h"
+#include "support/screenshot.h"
 
 namespace VoltariumGUI::testing
 {
@@ -161,7 +162,7 @@ TEST_F(PanelMenu, TheShownMenuWearsTheRackLookAndIgnoresItsDismissal)
     {
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
-    IgnoreXErrors();
+    voltarium::testing::IgnoreXErrors();
     TestPanel* panel = Place(1, 100);
     panel->SetHelpPage("rack-test");
     ShowPanelMenu(*panel, 200, 200);
@@ -179,14 +180,7 @@ TEST_F(PanelMenu, TheShownMenuWearsTheRackLookAndIgnoresItsDismissal)
     EXPECT_EQ(&window->getLookAndFeel(), GetPanelMenuLook(*panel));
 
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
-    const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile("rack_panel_menu.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
-    }
+    voltarium::testing::SaveScreenshot(shot, "rack_panel_menu.png");
 
     // Dismissed: the result 0 arrives later and changes nothing.
     juce::PopupMenu::dismissAllActiveMenus();

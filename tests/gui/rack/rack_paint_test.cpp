@@ -2,6 +2,7 @@
 #include "gui/rack/rack_fixture.h"
 #include "lua_host/data_files/image_factory.h"
 #include "support/temp_data_folder.h"
+#include "support/screenshot.h"
 
 #include <cstdlib>
 
@@ -127,12 +128,7 @@ protected:
 
     static void Save(const juce::Image& shot, const char* name)
     {
-        const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const juce::File file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
+        voltarium::testing::SaveScreenshot(shot, name);
     }
 
     static voltarium::testing::TempDataFolder* data;

@@ -11,6 +11,7 @@
 #include "gui/indicators/text.h"
 #include "gui/knob/knob.h"
 #include "gui/sketch/sketch_control.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -106,14 +107,7 @@ public:
     /** Paints the sheet at the scale into the screenshots folder and answers the picture. */
     juce::Image Shoot(const char* name, float scale)
     {
-        const juce::Image shot = createComponentSnapshot(getLocalBounds(), true, scale);
-        const juce::File folder(VOLTARIUM_SCREENSHOT_DIR);
-        folder.createDirectory();
-        const juce::File file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
-        return shot;
+        return voltarium::testing::ShootComponent(*this, name, scale);
     }
 
     void paint(juce::Graphics& g) override

@@ -1,9 +1,9 @@
-#include "gui/rack/x_errors.h"
+#include "support/x_errors.h"
 
 // Xlib's names clash with the framework's, so it stays in this file.
 #include <X11/Xlib.h>
 
-namespace VoltariumGUI::testing
+namespace voltarium::testing
 {
 namespace
 {
@@ -20,4 +20,4 @@ void IgnoreXErrors()
     XSetErrorHandler(IgnoreXError);
 }
 
-} // namespace VoltariumGUI::testing
+} // namespace voltarium::testing

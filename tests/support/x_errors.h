@@ -1,10 +1,10 @@
 #pragma once
 
-namespace VoltariumGUI::testing
+namespace voltarium::testing
 {
 
 /** Keeps harmless X errors (a window property the test server does not know) from ending the test program, as
     Xlib's default handler would. */
 void IgnoreXErrors();
 
-} // namespace VoltariumGUI::testing
+} // namespace voltarium::testing
