@@ -51,6 +51,16 @@ const PanelCase kPanels[] = {
     {"MasterMidiToCV", 222, 138, "keyboard"},
     {"StereoAudioIn", 140, 138, "input"},
     {"Crossfader2Ch", 330, 138, "crossfader"},
+    {"MicroLP2Ch", 200, 138, "micro-filters"},
+    {"MicroHP2Ch", 200, 138, "micro-filters"},
+    {"MicroBP2Ch", 200, 138, "micro-filters"},
+    {"MicroNotch2Ch", 200, 138, "micro-filters"},
+    {"MicroAP2Ch", 200, 138, "micro-filters"},
+    {"EqFilter2Ch", 232, 138, "eq-filter"},
+    {"ThreeBandSplitter2Ch", 250, 138, "three-band-splitter"},
+    {"SVF2Ch", 160, 345, "state-variable-filter"},
+    {"Saturator2Ch", 286, 138, "saturator"},
+    {"LPG", 160, 345, "lpg"},
 };
 
 juce::File DataFolder(const char* name)
