@@ -50,6 +50,7 @@ const std::vector<PanelEntry>& GetPanelList()
         {"saturator-2ch", "Saturator2Ch", 286, kSmallRowHeight, ""},
         {"crusher-2ch", "Crusher2Ch", 306, kSmallRowHeight, ""},
         {"lpg", "LPG", 160, kFullHeight, ""},
+        {"dual-vca", "VCA2Ch", 80, kFullHeight, ""},
     };
     return panels;
 }

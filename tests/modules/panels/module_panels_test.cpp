@@ -61,6 +61,7 @@ const PanelCase kPanels[] = {
     {"SVF2Ch", 160, 345, "state-variable-filter"},
     {"Saturator2Ch", 286, 138, "saturator"},
     {"LPG", 160, 345, "lpg"},
+    {"VCA2Ch", 80, 345, "vca"},
 };
 
 juce::File DataFolder(const char* name)
