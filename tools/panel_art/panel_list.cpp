@@ -51,6 +51,7 @@ const std::vector<PanelEntry>& GetPanelList()
         {"crusher-2ch", "Crusher2Ch", 306, kSmallRowHeight, ""},
         {"lpg", "LPG", 160, kFullHeight, ""},
         {"dual-vca", "VCA2Ch", 80, kFullHeight, ""},
+        {"panner", "Panner", 152, kSmallRowHeight, ""},
     };
     return panels;
 }

@@ -62,6 +62,7 @@ const PanelCase kPanels[] = {
     {"Saturator2Ch", 286, 138, "saturator"},
     {"LPG", 160, 345, "lpg"},
     {"VCA2Ch", 80, 345, "vca"},
+    {"Panner", 152, 138, "panner"},
 };
 
 juce::File DataFolder(const char* name)
