@@ -63,6 +63,14 @@ const PanelCase kPanels[] = {
     {"LPG", 160, 345, "lpg"},
     {"VCA2Ch", 80, 345, "vca"},
     {"Panner", 152, 138, "panner"},
+    {"MasterClock", 240, 138, "master-clock"},
+    {"Clock", 160, 345, "clock"},
+    {"GateSequencer8", 140, 345, "gate-sequencer"},
+    {"CompactVCO", 100, 345, "compact-vco"},
+    {"ClassicVCO", 160, 345, "classic-vco"},
+    {"NoiseSource", 100, 345, "noise"},
+    {"Pulse", 160, 345, "pulse"},
+    {"OutputEffectDelay", 60, 345, "effects"},
 };
 
 juce::File DataFolder(const char* name)

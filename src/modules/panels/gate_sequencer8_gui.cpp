@@ -1,0 +1,34 @@
+#include "modules/panels/gate_sequencer8_gui.h"
+
+#include "core/module_registration.h"
+#include "gui/knob/knob.h"
+#include "gui/sketch/sketch_control.h"
+
+namespace VoltariumGUI
+{
+
+void SetupSequenceLengthKnob(GUIDefinitionLoader& panel)
+{
+    panel.SetQuantizationStep("inSequenceLength", 10.0 / 7.0);
+    if (auto* knob = dynamic_cast<Knob*>(panel.Get("inSequenceLength")))
+        knob->SetAngleRange(-105.0f, 105.0f);
+}
+
+GateSequencer8GUI::GateSequencer8GUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 140, false)
+{
+    LoadGUIDefinition("gate-sequencer", false);
+    SetHelpPage("gate-sequencer");
+    SetupSequenceLengthKnob(*this);
+}
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<GateSequencer8GUI>("GateSequencer8");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI

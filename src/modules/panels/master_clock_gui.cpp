@@ -1,0 +1,31 @@
+#include "modules/panels/master_clock_gui.h"
+
+#include "core/module_registration.h"
+#include "core/standalone_flag.h"
+#include "gui/formatters/shared_formatters.h"
+#include "modules/panels/clock_bpm_formatter.h"
+#include "modules/panels/div_formatter.h"
+
+namespace VoltariumGUI
+{
+
+MasterClockGUI::MasterClockGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 240, true)
+{
+    LoadGUIDefinition(Voltarium::IsStandaloneFlagSet() ? "master-clock-standalone" : "master-clock-plug-in", false);
+    SetHelpPage("master-clock");
+    SetupBubble("inSwing", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>, nullptr, nullptr);
+    SetFormatter("outTempoWithoutMod", &sharedFormatter<ClockBPMFormatter>);
+    SetFormatter("text-display-center:inDiv", &sharedFormatter<DivFormatter>);
+}
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<MasterClockGUI>("MasterClock");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI
