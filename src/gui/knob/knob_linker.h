@@ -30,6 +30,8 @@ public:
 
     /** Whether both knobs are still linked. */
     bool IsLinked() const noexcept;
+    /** The group that relays the changes, for others that want to follow them; null once both knobs left. */
+    orx::UpdateGroup* GetGroup() const noexcept { return _group; }
 
 private:
     Knob* _first = nullptr;

@@ -71,6 +71,7 @@ const PanelCase kPanels[] = {
     {"NoiseSource", 100, 345, "noise"},
     {"Pulse", 160, 345, "pulse"},
     {"OutputEffectDelay", 60, 345, "effects"},
+    {"StereoAudioOut", 320, 138, "output"},
 };
 
 juce::File DataFolder(const char* name)
@@ -162,6 +163,17 @@ TEST_F(ModulePanels, TheOutputReverbPanelHasNoMoveStrip)
     module->Release();
     std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
         Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("OutputEffectReverb", &services, module));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetHandleHeight(), 0);
+}
+
+TEST_F(ModulePanels, TheOutputDelayPanelHasNoMoveStrip)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("OutputEffectDelay", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("OutputEffectDelay", &services, module));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetHandleHeight(), 0);
 }
