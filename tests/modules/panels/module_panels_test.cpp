@@ -4,6 +4,8 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
+#include "core/update_group.h"
+#include "gui/sketch/sketch_control.h"
 #include "core/undo_redo_manager.h"
 #include "gui/cables/connection_handler.h"
 #include "gui/definitions/gui_definition_folders.h"
@@ -11,6 +13,7 @@
 #include "gui/services/module_service_provider.h"
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
+#include "modules/panels/gate_cv_sequencer8_gui.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,6 +69,7 @@ const PanelCase kPanels[] = {
     {"MasterClock", 240, 138, "master-clock"},
     {"Clock", 160, 345, "clock"},
     {"GateSequencer8", 140, 345, "gate-sequencer"},
+    {"GateCVSequencer8", 140, 345, "gate-cv-sequencer"},
     {"CompactVCO", 100, 345, "compact-vco"},
     {"ClassicVCO", 160, 345, "classic-vco"},
     {"NoiseSource", 100, 345, "noise"},
@@ -176,6 +180,26 @@ TEST_F(ModulePanels, TheOutputDelayPanelHasNoMoveStrip)
         Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("OutputEffectDelay", &services, module));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetHandleHeight(), 0);
+}
+
+TEST_F(ModulePanels, TheCVSequencerShowsItsRangeInVoltsOrNotes)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("GateCVSequencer8", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("GateCVSequencer8", &services, module));
+    auto* sequencer = dynamic_cast<VoltariumGUI::GateCVSequencer8GUI*>(panel.get());
+    ASSERT_NE(sequencer, nullptr);
+    EXPECT_EQ(sequencer->GetRangeText(), "-5.000/5.000");
+
+    // Switching quantisation on turns the label into note names.
+    auto* quantize = dynamic_cast<orx::UpdateGroupMember*>(sequencer->Get("inQuantize"));
+    ASSERT_NE(quantize, nullptr);
+    *module->GetCVInputValuePointer("inQuantize") = 10.0f;
+    quantize->NotifyValueChanged(false);
+    EXPECT_NE(sequencer->GetRangeText(), "-5.000/5.000");
+    EXPECT_TRUE(sequencer->GetRangeText().contains("/"));
 }
 
 } // namespace
