@@ -35,19 +35,7 @@ int Open(lua_State* L)
 
 int CloseFile(lua_State* L)
 {
-    auto** slot = static_cast<std::FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
-    const bool ok = std::fclose(*slot) == 0;
-    const int error = errno;
-    *slot = nullptr;
-    if (ok)
-    {
-        lua_pushboolean(L, 1);
-        return 1;
-    }
-    lua_pushnil(L);
-    lua_pushstring(L, std::strerror(error));
-    lua_pushinteger(L, error);
-    return 3;
+    return CloseHandle(L, [](std::FILE* file) { return std::fclose(file); });
 }
 
 int Remove(lua_State* L)

@@ -17,6 +17,9 @@ std::string CheckText(lua_State* L, int index);
 std::string OptionalText(lua_State* L, int index, const char* fallback);
 void PushText(lua_State* L, std::string_view text);
 int PushFailure(lua_State* L, const std::string& subject, int error);
+// Closes the io-library handle at argument 1 with `close` (fclose or pclose) and answers in the io library's form:
+// true, or nil, the system error text and errno.
+int CloseHandle(lua_State* L, int (*close)(std::FILE*));
 
 // Files and folders (utf8_files.cpp). Open takes as upvalue 1 the environment table of its handles.
 int Open(lua_State* L);

@@ -1,5 +1,6 @@
 #include "lua_host/libraries/utf8/utf8_library.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "lua_host/libraries/utf8/utf8_functions.h"
@@ -33,6 +34,23 @@ int PushFailure(lua_State* L, const std::string& subject, int error)
 {
     lua_pushnil(L);
     lua_pushfstring(L, "%s: %s", subject.c_str(), std::strerror(error));
+    lua_pushinteger(L, error);
+    return 3;
+}
+
+int CloseHandle(lua_State* L, int (*close)(std::FILE*))
+{
+    auto** slot = static_cast<std::FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    const bool ok = close(*slot) != -1; // fclose gives EOF, pclose -1 on failure
+    const int error = errno;
+    *slot = nullptr;
+    if (ok)
+    {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushstring(L, std::strerror(error));
     lua_pushinteger(L, error);
     return 3;
 }

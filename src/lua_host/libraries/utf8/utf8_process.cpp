@@ -26,19 +26,7 @@ int Popen(lua_State* L)
 
 int ClosePipe(lua_State* L)
 {
-    auto** slot = static_cast<std::FILE**>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
-    const bool ok = ::pclose(*slot) != -1;
-    const int error = errno;
-    *slot = nullptr;
-    if (ok)
-    {
-        lua_pushboolean(L, 1);
-        return 1;
-    }
-    lua_pushnil(L);
-    lua_pushstring(L, std::strerror(error));
-    lua_pushinteger(L, error);
-    return 3;
+    return CloseHandle(L, [](std::FILE* file) { return ::pclose(file); });
 }
 
 int Execute(lua_State* L)
