@@ -16,6 +16,7 @@
 #include "gui/services/module_service_provider.h"
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
+#include "support/screenshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -85,15 +86,9 @@ protected:
 
 void Shoot(juce::Component& panel, const std::string& name, float scale)
 {
-    const juce::File folder = juce::File(VOLTARIUM_SCREENSHOT_DIR).getChildFile("panels");
-    ASSERT_TRUE(folder.createDirectory());
-    const juce::Image shot = panel.createComponentSnapshot(panel.getLocalBounds(), true, scale);
+    const juce::Image shot = voltarium::testing::ShootComponent(panel, "panels/" + name, scale);
     // The panel image fills the picture: its bottom-right corner is opaque.
     EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 2, shot.getHeight() - 2).getAlpha(), 255) << name;
-    const juce::File file = folder.getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
 }
 
 TEST_P(DefinitionPanels, LoadWithEveryControlBoundAndEveryImageFoundThenDraw)
