@@ -167,7 +167,12 @@ bool SynthInstance::TakeWordForHost()
         if (handOver_.compare_exchange_strong(expected, kAudio))
             return true;
         if (expected == kScripts)
+        {
+            // Read the word once more with acquire: this orders us after the audio slice that handed it over, also
+            // for checkers that do not count a failed exchange as an acquire.
+            (void)handOver_.load(std::memory_order_acquire);
             return false;
+        }
         orx::SleepMs(5);
     }
     return false;
