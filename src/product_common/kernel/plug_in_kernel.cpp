@@ -34,6 +34,21 @@ bool ScriptsLoaded(lua_State* L)
     return loaded;
 }
 
+// Why the synth controller script does not load, as Lua tells it.
+std::string LoadError(lua_State* L)
+{
+    std::string why = "the synth controller script defines no callbacks";
+    lua_getglobal(L, "require");
+    lua_pushliteral(L, "synth_controller");
+    if (lua_pcall(L, 1, 0, 0) != 0)
+    {
+        if (const char* message = lua_tostring(L, -1))
+            why = message;
+        lua_pop(L, 1);
+    }
+    return why;
+}
+
 int RegisterHostLibrary(lua_State* L)
 {
     const auto* library = static_cast<const luaL_Reg*>(lua_touserdata(L, 1));
@@ -67,8 +82,11 @@ void PlugInKernel::Initialize(const luaL_Reg* hostLibrary, void* hostInstance, c
     {
         ScopedMutexLock lock(luaLock_);
         luaState_ = synthController_->EnsureLuaState();
-        if (luaState_ == nullptr || !ScriptsLoaded(luaState_))
-            throw std::runtime_error("The product scripts could not be loaded from " + pendingSupportScriptPath_ + ".");
+        if (luaState_ == nullptr)
+            throw std::runtime_error("No Lua state could be made for the plug-in.");
+        if (!ScriptsLoaded(luaState_))
+            throw std::runtime_error("The product scripts could not be loaded (support script " +
+                                     pendingSupportScriptPath_ + "): " + LoadError(luaState_));
         engine_->SpecialRequest(OrxDSPInterface::kRequestLuaState, luaState_, nullptr);
 
         lua_pushlightuserdata(luaState_, hostInstance);

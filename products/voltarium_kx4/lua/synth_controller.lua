@@ -1,0 +1,130 @@
+-- The scripts' side of one plug-in instance: the callbacks the native synth controller calls. It is required once
+-- per instance, after the support script, in the instance's own Lua state.
+--
+-- The instance's state (the host's chunk) is the running patch as text: saveState asks the engine for it
+-- (request 2300) and restoreState hands it back (request 2400).
+
+local appInfo = require 'app_info'
+
+local REQUEST_PATCH_TEXT = 2300
+local REQUEST_LOAD_PATCH = 2400
+
+callbacks = callbacks or {}
+
+-- Data folders ------------------------------------------------------------------------------------------------
+
+-- The folder of the named data ("Modules", "Bitmaps", "Fonts"). Installed, they lie beside the support script;
+-- a developer state that loads the scripts from the source tree finds them in the product's data folder.
+function callbacks.getDataPath(name)
+  local root = rawget(_G, 'PRODUCT_DATA_ROOT')
+  if root == nil and rawget(_G, 'PRODUCT_ROOT') then
+    root = PRODUCT_ROOT .. '/data'
+  end
+  if root == nil then
+    error('the product folder is unknown: the support script did not run')
+  end
+  return root .. '/' .. name
+end
+
+-- Host parameters ---------------------------------------------------------------------------------------------
+
+-- The parameters the host sees, by index from 1. Indexes the engine links to nothing keep a neutral name, so
+-- that a host's automation lane never points at nothing.
+local function parameterDefinitions()
+  local list = {}
+  local function add(definition)
+    list[#list + 1] = definition
+  end
+  local function spare()
+    add({ name = 'Spare ' .. (#list + 1), canAutomate = false })
+  end
+
+  for i = 1, 4 do
+    add({ name = 'Macro ' .. i })
+  end
+  if BUILD_TYPE == 'effect' then
+    add({ name = 'Input Gain' })
+    spare()
+  end
+  for i = 1, 4 do
+    add({ name = 'Channel ' .. i .. ' Gain' })
+    add({ name = 'Channel ' .. i .. ' Pan' })
+  end
+  add({ name = 'Output Gain' })
+  add({ name = 'Limiter', index = { 'On', 'Off' }, min = 0, max = 1 })
+  add({ name = 'Effect 1 Amount' })
+  add({ name = 'Effect 2 Amount' })
+  if BUILD_TYPE == 'effect' then
+    add({ name = 'Dry/Wet' })
+    add({ name = 'Dry/Wet Curve' })
+  end
+  spare()
+  spare()
+  add({ name = 'Tempo' })
+  add({ name = 'Play', index = { 'Stop', 'Play' }, min = 0, max = 1 })
+  add({ name = 'Swing' })
+  add({ name = 'Division' })
+  while #list < synth.parameterCount do
+    spare()
+  end
+  return list
+end
+
+-- Gets a copy of the instance's parameter controller once the engine is bound; names the host's parameters.
+function callbacks.initMultiParameterController(controller)
+  local definitions = parameterDefinitions()
+  for index = 1, math.min(#definitions, synth.parameterCount) do
+    controller:SetParameterInfo(index, definitions[index])
+  end
+  controller:NotifyParameterInfoChanged()
+end
+
+-- Life cycle --------------------------------------------------------------------------------------------------
+
+function callbacks.initialize()
+end
+
+function callbacks.idle()
+end
+
+-- Runs while the scripts hold the engine (the audio thread is shut out).
+function callbacks.safe()
+end
+
+function callbacks.samplingRateChanged()
+end
+
+function callbacks.instanceWillClose()
+end
+
+-- Messages from an editor in another process; none are understood yet.
+function callbacks.dispatchGUIMessage(message)
+end
+
+-- The editor ------------------------------------------------------------------------------------------------
+
+function callbacks.getInitialWindowSize()
+  return appInfo.defaultViewWidth, appInfo.defaultViewHeight
+end
+
+function callbacks.getScaleFactor()
+  return 1
+end
+
+-- State -------------------------------------------------------------------------------------------------------
+
+function callbacks.saveState()
+  local patch, result = synth.specialRequestReturningString(REQUEST_PATCH_TEXT)
+  if result == 0 or patch == '' then
+    error('the engine gave no patch to save')
+  end
+  return patch
+end
+
+-- A state the engine cannot load is an error, so the host hears that the restore failed.
+function callbacks.restoreState(state)
+  local warning, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, state)
+  if result == 0 then
+    error('the saved patch could not be loaded' .. (warning ~= '' and (': ' .. warning) or ''))
+  end
+end
