@@ -182,19 +182,36 @@ void SynthInstance::SyncParameters() noexcept
 void SynthInstance::MeterAndClip(float** outputs, std::uint64_t frames, std::uint64_t outputCount) noexcept
 {
     if (const float rate = meterResetRate_.exchange(0.0f); rate > 0.0f)
+    {
         for (auto& meter : meters_)
             meter.Reset(rate);
+        for (auto& meter : legacyMeters_)
+            meter.Reset(rate);
+    }
+    const bool legacy = legacyMeter_.load(std::memory_order_relaxed);
     const std::uint64_t channels = std::min<std::uint64_t>(outputCount, 2);
     for (std::uint64_t c = 0; c < channels; ++c)
     {
         if (outputs[c] == nullptr)
             continue;
-        meters_[c].Process(outputs[c], frames);
-        slots_.Set(DspAtomicSlots::kLevelLeft + c, meters_[c].GetLevel());
         const std::size_t clipSlot = DspAtomicSlots::kClipLeft + c;
-        if (meters_[c].IsClipping() && slots_.Get(clipSlot) < 1.0f)
-            slots_.Set(clipSlot, 1.0f);
-        slots_.Set(DspAtomicSlots::kSlowLevelLeft + c, 0.0f);
+        if (legacy)
+        {
+            LegacyOutputMeter& meter = legacyMeters_[c];
+            meter.Process(outputs[c], frames);
+            slots_.Set(DspAtomicSlots::kLevelLeft + c, meter.GetFastMeanSquare());
+            slots_.Set(DspAtomicSlots::kSlowLevelLeft + c, meter.GetSlowMeanSquare());
+            if (meter.GetPeak() > slots_.Get(clipSlot))
+                slots_.Set(clipSlot, meter.GetPeak());
+        }
+        else
+        {
+            meters_[c].Process(outputs[c], frames);
+            slots_.Set(DspAtomicSlots::kLevelLeft + c, meters_[c].GetLevel());
+            if (meters_[c].IsClipping() && slots_.Get(clipSlot) < 1.0f)
+                slots_.Set(clipSlot, 1.0f);
+            slots_.Set(DspAtomicSlots::kSlowLevelLeft + c, 0.0f);
+        }
         ClipOutput(outputs[c], frames, softClipping_.load());
     }
 }

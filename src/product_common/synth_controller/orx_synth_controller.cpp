@@ -13,7 +13,10 @@ OrxSynthController::~OrxSynthController()
     instance_->Suspend();
     instance_->NotifyClose();
     if (worker_ == nullptr)
+    {
+        instance_->UnregisterChannel();
         return;
+    }
     instance_->RequestStop();
     orx::CloseThread(worker_);
     if (!instance_->WorkerFinished())
@@ -21,7 +24,9 @@ OrxSynthController::~OrxSynthController()
         // The worker may still be inside the instance: leaking it is the only safe choice.
         std::fputs("OrxSynthController: worker thread did not stop; its instance is left allocated\n", stderr);
         (void)instance_.release();
+        return;
     }
+    instance_->UnregisterChannel();
 }
 
 lua_State* OrxSynthController::EnsureLuaState()
@@ -29,9 +34,10 @@ lua_State* OrxSynthController::EnsureLuaState()
     return instance_->EnsureLuaState();
 }
 
-void OrxSynthController::initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters)
+void OrxSynthController::initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters,
+                                    OrxGUICommunicationInterface* channel)
 {
-    instance_->Initialize(engine, parameters);
+    instance_->Initialize(engine, parameters, channel);
     if (worker_ == nullptr)
         worker_ = orx::StartThread(&OrxSynthController::WorkerThread, instance_.get());
 }

@@ -12,6 +12,7 @@
 #include "product_common/engine_interface/process_time_info.h"
 
 class OrxDSPInterface;
+class OrxGUICommunicationInterface;
 class OrxParameterControllerInterface;
 class SynthInstance;
 
@@ -33,9 +34,11 @@ public:
 
     /** The instance's Lua state, made and set up on first call. */
     lua_State* EnsureLuaState();
-    /** Binds the engine and the parameter controller (neither owned) and starts the worker thread. Call with the
-        Lua lock held. */
-    void initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters);
+    /** Binds the engine, the parameter controller and the optional GUI message channel (none owned; the channel
+        outlives the controller) and starts the worker thread, which delivers the channel's messages to
+        callbacks.dispatchGUIMessage. Call with the Lua lock held. */
+    void initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters,
+                    OrxGUICommunicationInterface* channel = nullptr);
 
     /** The audio-thread step for one slice; see SynthInstance::Process. */
     std::int64_t process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,

@@ -59,3 +59,17 @@ void ClipOutput(float* samples, std::uint64_t frames, bool softClipping) noexcep
         }
     }
 }
+
+void LegacyOutputMeter::Reset(float sampleRate) noexcept
+{
+    fastDetector_.Setup(sampleRate, 0.01f);
+    slowDetector_.Setup(sampleRate, 4.0f);
+    fast_ = slow_ = peak_ = 0.0f;
+}
+
+void LegacyOutputMeter::Process(const float* samples, std::uint64_t frames) noexcept
+{
+    float slowPeak = 0.0f;
+    fastDetector_.Process(samples, frames, fast_, peak_);
+    slowDetector_.Process(samples, frames, slow_, slowPeak);
+}

@@ -59,7 +59,8 @@ lua_State* SynthInstance::EnsureLuaState()
     return L_;
 }
 
-void SynthInstance::Initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters)
+void SynthInstance::Initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters,
+                               OrxGUICommunicationInterface* channel)
 {
     EnsureLuaState();
     engine_ = engine;
@@ -88,6 +89,11 @@ void SynthInstance::Initialize(OrxDSPInterface* engine, OrxParameterControllerIn
     lua_setfield(L_, LUA_REGISTRYINDEX, "OrxDSPInterfaceInstance");
     lua_pushlightuserdata(L_, parameters_);
     lua_setfield(L_, LUA_REGISTRYINDEX, "OrxParameterControllerInterfaceInstance");
+    if (channel != nullptr && channel_ == nullptr)
+    {
+        channel_ = channel;
+        channelListener_ = RegisterGUIMessageChannel(L_, luaLock_, *channel);
+    }
 
     RegisterSynthLibrary(L_, *this);
 
@@ -333,11 +339,27 @@ void SynthInstance::RunWorker()
     while (stop_.load() == 0)
     {
         pass = (pass + 1) % 4;
-        if ((pass == 0 || slots_.Get(DspAtomicSlots::kProgramChange) >= 0.0f) && automaticMonitor_.load())
-            Idle();
+        const bool messages = channel_ != nullptr && channel_->HasPendingMessages();
+        if (messages || pass == 0 || slots_.Get(DspAtomicSlots::kProgramChange) >= 0.0f)
+        {
+            if (channel_ != nullptr)
+                channel_->DeliverPendingMessages();
+            if (automaticMonitor_.load())
+                Idle();
+        }
         orx::SleepMs(8);
     }
     workerFinished_.store(true);
+}
+
+void SynthInstance::UnregisterChannel()
+{
+    if (channel_ == nullptr)
+        return;
+    orx::ScopedMutexLock lock(luaLock_);
+    UnregisterGUIMessageChannel(L_, *channel_);
+    channelListener_.reset();
+    channel_ = nullptr;
 }
 
 void SynthInstance::NotifyClose()

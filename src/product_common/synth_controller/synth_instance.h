@@ -14,6 +14,7 @@
 #include "product_common/synth_controller/dsp_atomic_slots.h"
 #include "product_common/synth_controller/injected_midi_ring.h"
 #include "product_common/synth_controller/midi_link_map.h"
+#include "product_common/synth_controller/gui_message_channel.h"
 #include "product_common/synth_controller/output_meter.h"
 
 class OrxDSPInterface;
@@ -46,9 +47,10 @@ public:
     SynthInstance& operator=(const SynthInstance&) = delete;
 
     lua_State* EnsureLuaState();
-    /** Binds the engine and the parameter controller (both not owned) and mirrors the engine's parameters into
-        the controller. Call with the Lua lock held. */
-    void Initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters);
+    /** Binds the engine, the parameter controller and the optional GUI message channel (none owned) and mirrors
+        the engine's parameters into the controller. Call with the Lua lock held. */
+    void Initialize(OrxDSPInterface* engine, OrxParameterControllerInterface* parameters,
+                    OrxGUICommunicationInterface* channel = nullptr);
 
     /** The audio-thread step for one slice of at most 512 frames. Never blocks, allocates or throws when
         `realtime` is set. Returns the engine's result, or 1 when the engine did not run. */
@@ -77,6 +79,8 @@ public:
     bool WorkerFinished() const noexcept { return workerFinished_.load(); }
     /** Calls callbacks.instanceWillClose under the Lua lock. */
     void NotifyClose();
+    /** Disconnects the GUI message channel, if any. Once the worker has ended. */
+    void UnregisterChannel();
 
     /** Makes the MIDI link map on first use; null when it cannot be allocated. Under the Lua lock. */
     MidiLinkMap* EnableMidiLinks();
@@ -116,6 +120,8 @@ public:
     std::uint64_t ParameterCount() const noexcept { return parameterCount_; }
     float SampleRate() const noexcept { return sampleRate_.load(); }
     void SetSoftClipping(bool on) noexcept { softClipping_.store(on); }
+    /** Meters with the legacy detectors from the next slice on; nothing switches back. */
+    void UseLegacyMeter() noexcept { legacyMeter_.store(true); }
 
 private:
     void ApplyMidiLinks(const MidiEvent& event) noexcept;
@@ -145,11 +151,15 @@ private:
     std::atomic<bool> workerFinished_{false};
     DspAtomicSlots slots_;
     InjectedMidiRing ring_;
+    OrxGUICommunicationInterface* channel_ = nullptr;
+    std::unique_ptr<LuaGUIMessageListener> channelListener_;
 
     orx::MutexHandle luaLock_ = nullptr;
     orx::MutexHandle stateLock_ = nullptr;
     std::atomic<float> sampleRate_{44100.0f};
     OutputMeter meters_[2];
+    LegacyOutputMeter legacyMeters_[2];
+    std::atomic<bool> legacyMeter_{false};    ///< its detectors are set up at every resume, like the default meter
     std::atomic<float> meterResetRate_{0.0f}; ///< above 0: the audio step resets the meters for this rate
     std::atomic<double> lastStepTime_;
     std::atomic<std::int32_t> busy_{1};

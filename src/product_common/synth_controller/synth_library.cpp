@@ -6,6 +6,7 @@
 
 #include "lua_host/state/lua_state.h"
 #include "product_common/engine_interface/orx_dsp_interface.h"
+#include "product_common/engine_interface/lua_table_argument.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 #include "product_common/synth_controller/midi_map_lua.h"
 #include "product_common/synth_controller/synth_instance.h"
@@ -280,19 +281,46 @@ int DoSpecialRequest(SynthInstance& s, int code, void* in, void* out)
     return 0;
 }
 
+/** A registry reference to a table argument, dropped when the request returns (or unwinds). */
+class TableReference
+{
+public:
+    TableReference(lua_State* L, int index) : argument_{L, LUA_NOREF}
+    {
+        lua_pushvalue(L, index);
+        argument_.reference = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    ~TableReference() { luaL_unref(argument_.L, LUA_REGISTRYINDEX, argument_.reference); }
+    TableReference(const TableReference&) = delete;
+    TableReference& operator=(const TableReference&) = delete;
+
+    LuaTableArgument* Get() noexcept { return &argument_; }
+
+private:
+    LuaTableArgument argument_;
+};
+
 int SpecialRequest(lua_State* L)
 {
     const int code = CheckScriptRequest(L);
+    std::int64_t number = 0;
+    const bool hasNumber = lua_type(L, 3) == LUA_TNUMBER;
+    if (hasNumber)
+        number = static_cast<std::int64_t>(lua_tointeger(L, 3));
+    std::int64_t* extra = hasNumber ? &number : nullptr;
+
+    if (lua_istable(L, 2))
+    {
+        TableReference table(L, 2);
+        lua_pushinteger(L, DoSpecialRequest(Instance(L), code, table.Get(), extra));
+        return 1;
+    }
     void* in = nullptr;
     if (lua_islightuserdata(L, 2))
         in = lua_touserdata(L, 2);
     else if (lua_type(L, 2) == LUA_TSTRING)
         in = const_cast<char*>(lua_tostring(L, 2));
-    std::int64_t number = 0;
-    const bool hasNumber = lua_type(L, 3) == LUA_TNUMBER;
-    if (hasNumber)
-        number = static_cast<std::int64_t>(lua_tointeger(L, 3));
-    lua_pushinteger(L, DoSpecialRequest(Instance(L), code, in, hasNumber ? &number : nullptr));
+    lua_pushinteger(L, DoSpecialRequest(Instance(L), code, in, extra));
     return 1;
 }
 
@@ -357,7 +385,7 @@ int DisableAutomaticSynthMonitor(lua_State* L)
 
 int SetUseLegacyMeter(lua_State* L)
 {
-    Instance(L); // the legacy detectors are not part of this build: the default meter stays in use
+    Instance(L).UseLegacyMeter();
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
+#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "product_common/parameters/orx_multi_parameter_controller.h"
 #include "realtime/allocation_guard.h"
 
 using namespace synth_test;
@@ -41,4 +43,43 @@ TEST_F(AudioStepAllocation, TheStepNeverTouchesTheHeap)
     }
     EXPECT_EQ(realtime::AllocationGuard::Violations(), before);
     EXPECT_GT(engine.processCalls.load(), 50);
+}
+
+// MIDI links write through the kernel's real parameter controller on the audio thread: no lock, no heap.
+TEST(AudioStepAllocationWithTheParameterController, LinkedParametersTouchNoHeap)
+{
+    FakeEngine engine;
+    MultiParameterStoragePrivate storage;
+    storage.Resize(FakeEngine::kParameters);
+    for (std::uint64_t i = 0; i < FakeEngine::kParameters; ++i)
+        storage.DefineParameter(i, "p" + std::to_string(i), 0.0f, 10.0f, 5.0f, false, true, nullptr, 1.0f, {});
+    OrxMultiParameterController parameters(storage, false);
+    Buffers buffers;
+    OrxSynthController controller{std::string(), orx::HostText()};
+    {
+        orx::ScopedMutexLock lock(controller.GetLuaLock());
+        ASSERT_TRUE(orx::RunLuaString(controller.EnsureLuaState(), "callbacks = {}"));
+        controller.initialize(&engine, &parameters);
+        float range[128];
+        for (int i = 0; i < 128; ++i)
+            range[i] = static_cast<float>(i) / 127.0f * 10.0f;
+        MidiLinkMap* map = controller.GetInstance().EnableMidiLinks();
+        map->Add(7, MidiLinkMap::kAnyChannel, 2, range, 128);
+        map->Add(MidiLinkMap::kPitchBend, 0, 3, range, 128);
+    }
+    controller.samplingRateChanged(48000.0f);
+
+    MidiEventList host;
+    const std::size_t before = realtime::AllocationGuard::Violations();
+    for (int slice = 0; slice < 100; ++slice)
+    {
+        host.Clear();
+        host.Insert(1, 0xB0, 7, static_cast<std::uint8_t>(slice), 0, 0.0f);
+        host.Insert(3, 0xE0, 0, static_cast<std::uint8_t>(127 - slice), 0, 0.0f);
+        realtime::AllocationGuard guard;
+        controller.process(&host, nullptr, nullptr, buffers.channels, 64, true, 0, 2, nullptr);
+    }
+    EXPECT_EQ(realtime::AllocationGuard::Violations(), before);
+    EXPECT_NEAR(parameters.GetParameter(1), 99.0f / 127.0f * 10.0f, 1e-3f); // the link reached the controller
+    EXPECT_NEAR(storage.GetValue(1), 99.0f / 127.0f, 1e-4f);
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <lua.hpp>
+
+#include "product_common/engine_interface/lua_table_argument.h"
 #include "product_common/engine_interface/orx_dsp_interface.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 
@@ -25,6 +28,22 @@ public:
     // Events seen by the last Process call.
     MidiEvent events[kMaxEvents];
     std::size_t eventCount = 0;
+
+    // Field "level" of the last table a script passed with request 2500; -1 when none.
+    double tableLevel = -1.0;
+
+    /** Request 2500 with a table reads its field "level" through the reference and answers 7. */
+    int SpecialRequest(int code, void* in, void*) override
+    {
+        if (code != kRequestCableOpacity || in == nullptr)
+            return 0;
+        const auto* table = static_cast<LuaTableArgument*>(in);
+        lua_rawgeti(table->L, LUA_REGISTRYINDEX, table->reference);
+        lua_getfield(table->L, -1, "level");
+        tableLevel = lua_tonumber(table->L, -1);
+        lua_pop(table->L, 2);
+        return 7;
+    }
 
     std::uint64_t GetNumParameters() override { return kParameters; }
     std::uint64_t GetNumAutomatedParameters() override { return kParameters; }

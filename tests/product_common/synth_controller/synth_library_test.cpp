@@ -132,3 +132,38 @@ TEST_F(SynthLibrary, RequestsAndOutputValuesRefuseWhatIsNotTheirs)
               std::string::npos);
     EXPECT_EQ(Run("return tostring(synth.outputFloatsChanged())"), "false");
 }
+
+TEST_F(SynthLibrary, ATableReachesTheEngineByReferenceDuringTheRequest)
+{
+    const std::string references = "local n = 0 for _ in pairs(debug.getregistry()) do n = n + 1 end return n";
+    const std::string before = Run(references);
+    EXPECT_EQ(Run("return tostring(synth.specialRequest(2500, { level = 42 }))"), "7");
+    EXPECT_EQ(engine.tableLevel, 42.0);
+    EXPECT_EQ(Run(references), before); // the reference is dropped after the call
+}
+
+TEST_F(SynthLibrary, LegacyMeterReportsMeanSquaresAndThePeak)
+{
+    engine.level = 0.5f;
+    for (int i = 0; i < 20; ++i)
+        Slice(nullptr, 512);
+    DspAtomicSlots& slots = controller->GetInstance().Slots();
+    EXPECT_GT(slots.Get(DspAtomicSlots::kLevelLeft), -10.0f); // the default meter reads decibels
+    EXPECT_EQ(slots.Get(DspAtomicSlots::kSlowLevelLeft), 0.0f);
+
+    Run("synth.setUseLegacyMeter()");
+    slots.Set(DspAtomicSlots::kClipLeft, 0.0f);
+    for (int i = 0; i < 20; ++i)
+        Slice(nullptr, 512);
+    // 10 240 frames at 48 kHz: the fast (0.01 s) detector has settled on 0.25, the slow (4 s) one has barely moved.
+    EXPECT_NEAR(slots.Get(DspAtomicSlots::kLevelLeft), 0.25f, 1e-4f);
+    EXPECT_NEAR(slots.Get(DspAtomicSlots::kLevelRight), 0.25f, 1e-4f);
+    EXPECT_GT(slots.Get(DspAtomicSlots::kSlowLevelLeft), 0.0f);
+    EXPECT_LT(slots.Get(DspAtomicSlots::kSlowLevelLeft), 0.25f * 0.5f);
+    EXPECT_EQ(slots.Get(DspAtomicSlots::kClipLeft), 0.5f); // the largest block peak
+
+    // The legacy meter keeps only the larger peak; a script resets it.
+    engine.level = 0.25f;
+    Slice(nullptr, 512);
+    EXPECT_EQ(slots.Get(DspAtomicSlots::kClipLeft), 0.5f);
+}
