@@ -251,7 +251,7 @@ void Document::SetWireOpacity(float opacity)
     if (cables->GetWireOpacity() == opacity)
         return;
     cables->SetWireOpacity(opacity);
-    cables->Invalidate(true);
+    cables->MarkWiresDirty(true);
 }
 
 bool Document::CheckIfControlChanged()

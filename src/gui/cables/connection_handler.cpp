@@ -45,6 +45,7 @@ ConnectionHandler::ConnectionHandler(RackSystem* rackSystem) : _rackSystem(rackS
 {
     _connections.max_load_factor(1.0f);
     _producerCounts.max_load_factor(1.0f);
+    LoadHints();
 }
 
 ConnectionHandler::~ConnectionHandler()
@@ -153,7 +154,7 @@ void ConnectionHandler::ReloadWiresFromPatch()
             RecordCable(producer, consumer);
         }
     }
-    Invalidate(true);
+    MarkWiresDirty(true);
 }
 
 void ConnectionHandler::UnregisterModule(Voltarium::Module* module)
@@ -189,7 +190,7 @@ void ConnectionHandler::UnregisterModule(Voltarium::Module* module)
     if (_hoveredJack != nullptr && _hoveredJack->GetModule() == module)
         _hoveredJack = nullptr;
 
-    Invalidate(true);
+    MarkWiresDirty(true);
 }
 
 void ConnectionHandler::Clear()
@@ -266,6 +267,8 @@ void ConnectionHandler::ForgetJack(IOControl* jack)
     std::erase_if(_connections, [jack](const auto& entry) { return entry.second == jack; });
     if (_hoveredJack == jack)
         _hoveredJack = nullptr;
+    // A pull holding the jack ends; companions naming it are dropped.
+    std::erase_if(_companions, [jack](const JackPair& pair) { return pair.first == jack || pair.second == jack; });
     if (_fixedJack == jack)
         CancelCurrentAction();
 }
@@ -336,62 +339,13 @@ void ConnectionHandler::RepaintWireEnds(IOControl* producer, IOControl* consumer
 {
     producer->RepaintControl();
     consumer->RepaintControl();
-    Invalidate(true);
+    MarkWiresDirty(true);
 }
 
 void ConnectionHandler::RepaintRackSystem()
 {
     if (auto* component = GetRackComponent())
         component->repaint();
-}
-
-// ---- Pulling a cable ----
-
-void ConnectionHandler::StartPullingWire(IOControl* jack, const juce::MouseEvent& /*e*/)
-{
-    if (jack == nullptr)
-    {
-        std::fprintf(stderr, "ConnectionHandler::StartPullingWire called with NULL io.\n");
-        return;
-    }
-    // Pulling builds on the state fields: it sets the fixed jack and the state and follows the drag from here.
-}
-
-void ConnectionHandler::CancelCurrentAction()
-{
-    stopTimer();
-    _state = 0;
-    _unplugged = false;
-    _companions.clear();
-    _fixedJack = nullptr;
-}
-
-void ConnectionHandler::timerCallback() {}
-
-// ---- Drawing ----
-
-void ConnectionHandler::SetSize(int width, int height)
-{
-    if (width == _width && height == _height)
-        return;
-    _width = width;
-    _height = height;
-    Invalidate(false);
-}
-
-void ConnectionHandler::Invalidate(bool repaint)
-{
-    _wiresDirty = true;
-    _plugsDirty = true;
-    if (repaint)
-        RepaintRackSystem();
-}
-
-void ConnectionHandler::PaintWires(juce::Graphics& /*g*/, bool /*onlyHovered*/, bool /*skipPulled*/)
-{
-    // The cable picture is drawn from the connection table here once cable drawing exists.
-    _wiresDirty = false;
-    _plugsDirty = false;
 }
 
 } // namespace VoltariumGUI

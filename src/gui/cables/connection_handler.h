@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Voltarium
 {
@@ -21,6 +23,7 @@ namespace VoltariumGUI
 
 class ModuleGUI;
 class RackSystem;
+struct CableColour;
 
 /** Every cable of one rack system.
 
@@ -34,7 +37,11 @@ class RackSystem;
     Only the registries and the cable table live here; the engine holds the real connections. A cable the engine
     refused stays in the table until the next reload.
 
-    Pulling cables with the mouse and drawing them belong to this class too; they build on the state kept here.
+    A cable is pulled with the mouse: a press on a jack starts it (a connected input hands over its plug), the
+    release over a jack of the other direction plugs it in; with Shift the whole bundle of parallel cables of
+    multi-channel ports and neighbouring panels of the same type goes at once. Every pull is one whole-patch undo
+    step. The cables are painted over the panels from a double-resolution picture of the resting cables, with
+    plugs at their ends.
 
     Threads: a document may build its rack system and panels away from the message thread, while the rack is not
     on screen. On that path only Init (which posts the mouse-listener registration to the message thread), the
@@ -123,32 +130,85 @@ public:
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
 
-    // ---- Pulling a cable ----
+    // ---- Pulling a cable (connection_handler_pull.cpp) ----
 
-    /** A left press on a jack starts a pull from it. Pulling is not built yet: the press is accepted and nothing
-        changes, so jacks can already forward it. */
+    /** One cable of a pull: the jack on the fixed side, the jack on the mouse side (null over no jack). */
+    using JackPair = std::pair<IOControl*, IOControl*>;
+
+    /** Pull states: idle, fixed end is an output (also a plug carried away from an input), fixed end is an input. */
+    static constexpr int kIdle = 0;
+    static constexpr int kFromOutput = 1;
+    static constexpr int kFromInput = 2;
+
+    static constexpr const char* kConnectLabel = "Connect Wire";
+    static constexpr const char* kDisconnectBundleLabel = "Disconnect Wires";
+
+    /** A left press on a jack starts a pull from it, as one pending whole-patch command: from an output a new
+        cable, from a connected input its cable (unplugged at once, with its still-plugged bundle as companions),
+        from a free input a new cable. A pull in progress is released first. Throws std::runtime_error for a jack
+        that is both input and output, or neither; no command is left pending then. */
     void StartPullingWire(IOControl* jack, const juce::MouseEvent& e);
     /** Ends a pull in progress without connecting; nothing while idle. */
     void CancelCurrentAction();
-    /** Polls Shift while a cable is pulled. */
+    /** Ends a pull without connecting: an unplugged cable stays removed ("Disconnect Wire", or "Disconnect Wires"
+        for a lifted bundle), a new cable leaves no undo step. */
+    void ReleaseWire();
+    /** The release, in rack system coordinates: over a jack of the other direction the pending cables are
+        plugged in (all of them with Shift, else the first) as one "Connect Wire" step; elsewhere ReleaseWire. */
+    void FinishPullingWire(const juce::MouseEvent& e);
+    /** The pulled cable and its parallel companions at the stored mouse position: lines in rack coordinates and
+        jack pairs, the pulled cable first. True when the mouse is over a matching jack. */
+    bool ComputePendingWires(std::vector<juce::Line<float>>& lines, std::vector<JackPair>& pairs);
+    /** What has to be repainted for the pending cables, their sag and the multi-channel hint. */
+    juce::Rectangle<int> GetPendingWiresArea();
+
+    int GetPullState() const noexcept { return _state; }
+    IOControl* GetFixedJack() const noexcept { return _fixedJack; }
+    bool IsUnplugging() const noexcept { return _unplugged; }
+    bool IsMultiChannelMode() const noexcept { return _multiChannelMode; }
+    const std::vector<JackPair>& GetCompanions() const noexcept { return _companions; }
+
+    /** While pulling: auto-scroll, follow the mouse and Shift. Never throws. */
+    void mouseDrag(const juce::MouseEvent& e) override;
+    /** While pulling: FinishPullingWire. Never throws. */
+    void mouseUp(const juce::MouseEvent& e) override;
+    /** Every 15 ms while pulling: follows Shift, even while the mouse stands still. Never throws. */
     void timerCallback() override;
 
-    // ---- Drawing ----
+    // ---- Drawing (connection_handler_drawing.cpp) ----
 
     /** Opacity of the resting cables, 0 to 1; written by the engine, which repaints when it changes. */
     float GetWireOpacity() const noexcept { return _wireOpacity.load(std::memory_order_relaxed); }
     void SetWireOpacity(float opacity) noexcept { _wireOpacity.store(opacity, std::memory_order_relaxed); }
 
-    /** The rack system's size, which the cable picture covers; a change makes the picture out of date. */
-    void SetSize(int width, int height);
-    juce::Rectangle<int> GetCacheBounds() const noexcept { return {0, 0, _width, _height}; }
-    /** The cable picture is out of date (the layout or the cables changed); with repaint, the rack system is
-        repainted. */
-    void Invalidate(bool repaint);
-    bool IsPictureOutOfDate() const noexcept { return _wiresDirty; }
-    /** Paints the cables over the panels, in the rack system's coordinates. The rack system's paintOverChildren
-        passes false, false. Drawing is not built yet: it paints nothing and marks the picture up to date. */
+    /** Re-creates the picture of the resting cables, cleared, for a rack system of this size. */
+    void SetCacheSize(int width, int height);
+    const juce::Image& GetWireCache() const noexcept { return _wireCache; }
+    /** The cables changed: the picture and the plugs are redrawn on the next paint; with repaint, the rack system
+        is repainted. */
+    void MarkWiresDirty(bool repaint);
+    bool AreWiresDirty() const noexcept { return _wiresDirty; }
+    /** Paints plugs, resting cables, the pulled cable with its companions and the multi-channel hint, in the rack
+        system's coordinates. The rack system's paintOverChildren passes false, false. */
     void PaintWires(juce::Graphics& g, bool onlyHovered, bool skipPulled);
+
+    /** Draws every resting cable into the picture, at twice the size. */
+    void RedrawWireCache();
+    /** One plug per cable end position, sorted by y, then x. */
+    void RebuildPlugMap();
+    void DrawPlugs(juce::Graphics& g);
+    /** The resting cables: with hoverOnly only those of the jack under the mouse (full strength); with
+        uniformAlpha all at alpha; else those of the hovered jack at full strength and the others at alpha. */
+    void DrawAllWires(juce::Graphics& g, bool hoverOnly, bool uniformAlpha, float alpha);
+    /** One cable sagging between two points, its lowest bend kept 4 pixels above limitHeight: layered strokes,
+        or a dashed light line. */
+    static void DrawWire(juce::Graphics& g, juce::Point<float> start, juce::Point<float> end, float limitHeight,
+                         const CableColour& colour, float alpha, bool dashed);
+    /** The colour of a cable, from where its two jacks sit on their panels. */
+    static const CableColour& ColourOf(const IOControl* producer, const IOControl* consumer);
+
+    int GetHintWidth() const noexcept { return _hintWidth; }
+    int GetHintHeight() const noexcept { return _hintHeight; }
 
 private:
     struct OutputKey
@@ -198,11 +258,25 @@ private:
     ModuleGUI* FindVisiblePanelAt(juce::Point<int> position) const;
     /** Listens to the jack's component, through the rack system's deferred registration. */
     void ListenToJack(juce::Component* jack);
+    /** A jack's cable anchor in rack system coordinates. */
+    juce::Point<float> AnchorInRack(IOControl* jack) const;
+
+    // Pulling
+    /** Shift was pressed or released during an unplugging pull: the companions follow (lifted or plugged back). */
+    void UpdateCompanions();
+    /** Repaints what the pending cables covered before and after a change of the mouse position or of Shift. */
+    void RepaintPendingChange(const std::function<void()>& change);
+    /** The whole-patch command of the pull: recorded with this label (empty keeps the one given at the start). */
+    void FinalizePullCommand(const std::string& label);
+
+    // Drawing
+    /** Loads the two multi-channel hint pictures and takes the hint size from them. */
+    void LoadHints();
 
     // Pulling: 0 idle, 1 fixed end is an output, 2 fixed end is an input.
     int _state = 0;
     bool _unplugged = false;
-    std::vector<std::pair<IOControl*, IOControl*>> _companions;
+    std::vector<JackPair> _companions;
     IOControl* _fixedJack = nullptr;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;
@@ -222,10 +296,23 @@ private:
     bool _shuttingDown = false;
 
     // Drawing
-    int _width = 0;
-    int _height = 0;
+    struct Plug
+    {
+        float x;
+        float y;
+        bool consumerEnd;
+        const CableColour* colour;
+    };
+    /** ARGB picture of the resting cables at twice the rack system's size, "scaling" 0.5. */
+    juce::Image _wireCache;
+    /** Keyed by position, y first: one plug per cable end position. */
+    std::map<std::uint64_t, Plug> _plugMap;
     bool _wiresDirty = true;
     bool _plugsDirty = true;
+    juce::Image _hintNToN;
+    juce::Image _hint1ToN;
+    int _hintWidth = 0;
+    int _hintHeight = 0;
 };
 
 /** A control standing for one module port towards the cable handler: where its cables attach and which port it
@@ -281,6 +368,16 @@ public:
     /** The output name of a producer, or the input name of a consumer followed by ":" and the modulation index
         when that is not 0; empty while unlinked. Cached on first use. */
     std::string GetMultiChannelName();
+
+    /** One step along the control's multi-channel chain: the next or previous port of its module's multi-channel
+        list on the same panel, or the same port on the next or previous panel of the row when that panel shows a
+        module of the same type. Null at the end of the chain (and, reported, for a control outside a panel). */
+    IOControl* GetMultiChannelNextInModule();
+    IOControl* GetMultiChannelNextInNeighbor();
+    IOControl* GetMultiChannelPreviousInModule();
+    IOControl* GetMultiChannelPreviousInNeighbors();
+    /** True when the control's port belongs to a multi-channel list of its module. */
+    bool IsInMultiChannelList();
 
     /** A left press: forwarded to the handler. Throws std::runtime_error without handler or module. */
     void StartPullingWire(const juce::MouseEvent& e);

@@ -29,7 +29,7 @@ RackSystem::RackSystem(Voltarium::SynthState* state, int rowCount, int width, Vo
         _rows.push_back(std::move(row));
     }
     setSize(width, RackGeometry::TotalHeight(count));
-    _connectionHandler.SetSize(getWidth(), getHeight());
+    _connectionHandler.SetCacheSize(getWidth(), getHeight());
 
     // The handler follows the mouse over every panel and jack to pull cables and show hints.
     AddMouseListenerSafely(this, &_connectionHandler, true);
@@ -110,7 +110,7 @@ void RackSystem::SetWidth(int width)
     // The staging row keeps the rows' width, so that a panel waiting there is offered the same room.
     _stagingRow->setSize(width, _stagingRow->getHeight());
     setSize(width, getHeight());
-    _connectionHandler.SetSize(getWidth(), getHeight());
+    _connectionHandler.SetCacheSize(getWidth(), getHeight());
 }
 
 } // namespace VoltariumGUI

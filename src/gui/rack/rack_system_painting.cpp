@@ -45,7 +45,7 @@ void RackSystem::paint(juce::Graphics& g)
     if (_layoutChanged)
     {
         _layoutChanged = false;
-        _connectionHandler.Invalidate(true);
+        _connectionHandler.MarkWiresDirty(true);
     }
     g.addTransform(juce::AffineTransform::scale(0.5f));
     PaintRows(g);
