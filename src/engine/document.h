@@ -99,6 +99,28 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    /** Builds a new document from a patch table, as the constructor builds one from patch text: the table is
+        written as text first, so the document never shares anything with it. A null table reads as text that
+        holds no patch. Used to apply undo snapshots. */
+    static std::unique_ptr<Document> CreateFromLlon(double sampleRate, const orx::SharedLlon& patch,
+                                                    UndoRedoManager* undoManager, const ProgramInfo& programInfo);
+
+    // ---------------------------------------------------------------------------------------------------------
+    // Saving
+
+    /** The patch as Llon text: the host's plug-in state and what the scripts read. */
+    std::string Serialize();
+    /** The patch as a table, for the undo history. */
+    orx::SharedLlon SerializeToLlon();
+    /** Adds "racks", "connections" and "effects" to a patch table. A rack module without an id gets one here;
+        nothing else in the document changes. */
+    void SerializeContents(orx::Llon& patch);
+    /** The nine-item record of one module: "Module", type, state version, id, display name, CV values, audio
+        input attenuators, saved strings and an unused empty string. */
+    static orx::Llon WriteModuleRecord(Module& module, std::uint32_t id, const std::string& displayName);
+    /** "major.minor.patch" of a packed version: 0x20002 gives "2.0.2". */
+    static std::string ProgramVersionText(std::uint32_t packedVersion);
+
     // ---------------------------------------------------------------------------------------------------------
     // Modules
 

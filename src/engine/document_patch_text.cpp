@@ -48,4 +48,11 @@ void Document::Deserialize(const std::string& patchText)
     _loadingPatch = wasLoading;
 }
 
+std::unique_ptr<Document> Document::CreateFromLlon(double sampleRate, const orx::SharedLlon& patch,
+                                                   UndoRedoManager* undoManager, const ProgramInfo& programInfo)
+{
+    const std::string text = patch != nullptr ? patch->Serialize(false, false) : orx::Llon().Serialize(false, false);
+    return std::make_unique<Document>(sampleRate, text, undoManager, programInfo);
+}
+
 } // namespace Voltarium

@@ -1,0 +1,130 @@
+// Writing a document as a patch: the version record, the rack rows with their module records, the wires between
+// rack modules and the two output effects.
+
+#include <cstdio>
+
+#include "core/module.h"
+#include "core/module_factory.h"
+#include "engine/document.h"
+#include "engine/output_effect_records.h"
+#include "engine/patch_format.h"
+#include "gui/cables/connection_handler.h"
+#include "gui/panel/module_gui.h"
+#include "gui/rack/rack_system.h"
+
+namespace Voltarium
+{
+
+namespace
+{
+
+bool IsIgnored(const Module* module)
+{
+    return module->_tags.count(VoltariumGUI::ConnectionHandler::kIgnoredTag) != 0;
+}
+
+} // namespace
+
+std::string Document::ProgramVersionText(std::uint32_t packedVersion)
+{
+    return std::to_string((packedVersion >> 16) & 255u) + "." + std::to_string((packedVersion >> 8) & 255u) + "." +
+           std::to_string(packedVersion & 255u);
+}
+
+std::string Document::Serialize()
+{
+    return SerializeToLlon()->Serialize(false, false);
+}
+
+orx::SharedLlon Document::SerializeToLlon()
+{
+    auto patch = std::make_shared<orx::Llon>(orx::Llon::MakeTable());
+    orx::Llon version = orx::Llon::MakeTable();
+    version.Append(static_cast<double>(PatchFormat::kFormatNumber));
+    version.Append(_programName);
+    version.Append(ProgramVersionText(_programVersion));
+    patch->Append(PatchFormat::kVersionKey, version.Serialize(false, false));
+    SerializeContents(*patch);
+    return patch;
+}
+
+orx::Llon Document::WriteModuleRecord(Module& module, std::uint32_t id, const std::string& displayName)
+{
+    const UserValues values = module.GetUserValues();
+    orx::Llon cvValues(values.cvValues);
+    for (auto& [port, amounts] : cvValues.keys)
+        amounts.compact = true;
+    orx::Llon attenuators(values.attenuators);
+    attenuators.compact = true;
+
+    orx::Llon record = orx::Llon::MakeTable();
+    record.Append(PatchFormat::kModuleTag);
+    record.Append(module._typeName);
+    record.Append(static_cast<double>(values.stateVersion));
+    record.Append(static_cast<double>(id));
+    record.Append(displayName);
+    record.Append(std::move(cvValues));
+    record.Append(std::move(attenuators));
+    record.Append(orx::Llon(values.strings));
+    record.Append("");
+    return record;
+}
+
+void Document::SerializeContents(orx::Llon& patch)
+{
+    orx::Llon& racks = patch.Append(PatchFormat::kRacksKey, orx::Llon::MakeTable());
+    orx::Llon& connections = patch.Append(PatchFormat::kConnectionsKey, orx::Llon::MakeTable());
+    orx::Llon& effects = patch.Append(PatchFormat::kEffectsKey, orx::Llon::MakeTable());
+
+    const ModuleFactory& factory = GetModuleFactory();
+    for (std::size_t row = 0; row < _rackSystem->GetNumRacks(); ++row)
+    {
+        orx::Llon& rack = racks.Append(orx::Llon::MakeTable());
+        rack.Append(PatchFormat::kSizeKey, orx::Llon(_rackSystem->IsOneURack(row) ? 0.0 : 1.0));
+        orx::Llon& contents = rack.Append(PatchFormat::kContentsKey, orx::Llon::MakeTable());
+        for (VoltariumGUI::ModuleGUI* panel : _rackSystem->GetModulesInRack(row))
+        {
+            Module* module = panel->GetModule();
+            std::uint32_t id = GetIdForModule(module);
+            if (id == 0)
+                id = GenerateIdForModule(module);
+            contents.Append(WriteModuleRecord(*module, id, factory.GetNiceNameForTypeName(module->_typeName)));
+        }
+    }
+
+    for (const Connection& wire : _state.GetAllConnections())
+    {
+        if (IsIgnored(wire.producer) || IsIgnored(wire.consumer))
+            continue;
+        const std::uint32_t producerId = GetIdForModule(wire.producer);
+        if (producerId == 0)
+        {
+            std::fprintf(stderr, "Serialize: producer module %p has connections but does not appear in rack\n",
+                         static_cast<void*>(wire.producer));
+            continue;
+        }
+        const std::uint32_t consumerId = GetIdForModule(wire.consumer);
+        if (consumerId == 0)
+        {
+            std::fprintf(stderr, "Serialize: consumer module %p has connections but does not appear in rack\n",
+                         static_cast<void*>(wire.consumer));
+            continue;
+        }
+        orx::Llon& record = connections.Append(orx::Llon::MakeTable());
+        record.Append(static_cast<double>(producerId));
+        record.Append(wire.output);
+        record.Append(static_cast<double>(consumerId));
+        record.Append(wire.input);
+        record.Append(static_cast<double>(wire.modulationIndex));
+        record.compact = true;
+    }
+
+    if (_special.delay != nullptr)
+        effects.Append(
+            WriteModuleRecord(*_special.delay, static_cast<std::uint32_t>(OutputEffectRecords::kDelayId), "Delay"));
+    if (_special.reverb != nullptr)
+        effects.Append(
+            WriteModuleRecord(*_special.reverb, static_cast<std::uint32_t>(OutputEffectRecords::kReverbId), "Reverb"));
+}
+
+} // namespace Voltarium
