@@ -14,6 +14,17 @@ if(VOLTARIUM_SANITIZE)
     add_link_options(-fsanitize=${VOLTARIUM_SANITIZE})
 endif()
 
+# libFuzzer targets (tests/fuzz); needs clang. Everything is built with coverage and the address and undefined
+# sanitizers, so build them in a folder of their own.
+option(VOLTARIUM_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(VOLTARIUM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VOLTARIUM_FUZZ needs clang: CC=clang CXX=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Our own code is warning-free under -Wall -Wextra; third-party code is not held to it.
 function(voltarium_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)

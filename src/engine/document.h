@@ -35,6 +35,7 @@ namespace Voltarium
 class Module;
 class ModuleFactory;
 class UndoRedoManager;
+struct PatchReading;
 
 /** One patch in memory: the module graph, the rack view that shows its modules as panels, an id for every
     module, the links from host parameters to module inputs, the fixed modules that join the patch to the host's
@@ -190,6 +191,16 @@ public:
 private:
     /** Reads patch text into the document; problems become load messages. */
     void Deserialize(const std::string& patchText);
+    /** Builds the rack modules and wires of a format-1 patch table. Problems with single records become load
+        messages; a runtime error ends the reading (Deserialize turns it into an error message). */
+    void LoadPatchFromTable(const orx::Llon& patch);
+    /** The row a rack record of a saved size goes to, for the record at index. */
+    std::int64_t ChooseRow(int size, std::size_t index, PatchReading& reading) const;
+    void LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::size_t position, std::int64_t row,
+                          PatchReading& reading);
+    void LoadConnections(const orx::Llon& connections, PatchReading& reading);
+    /** Gives row 0 the system modules of the build in their places, when row 0 is the one-unit row. */
+    void RepairRowZero();
     void CreateDefaultModules();
     /** Links the host parameters of the build to the row-0 modules. */
     void SetupHostParameters();

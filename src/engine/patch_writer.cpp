@@ -1,7 +1,11 @@
 // Writing a document as a patch: the version record, the rack rows with their module records, the wires between
 // rack modules and the two output effects.
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 #include "core/module.h"
 #include "core/module_factory.h"
@@ -92,7 +96,15 @@ void Document::SerializeContents(orx::Llon& patch)
         }
     }
 
-    for (const Connection& wire : _state.GetAllConnections())
+    // The graph lists its wires in no fixed order; by consumer id, input and slot a patch reads back as it was.
+    std::vector<Connection> wires = _state.GetAllConnections();
+    std::sort(wires.begin(), wires.end(), [this](const Connection& a, const Connection& b) {
+        return std::make_tuple(GetIdForModule(a.consumer), std::cref(a.input), a.modulationIndex,
+                               GetIdForModule(a.producer), std::cref(a.output)) <
+               std::make_tuple(GetIdForModule(b.consumer), std::cref(b.input), b.modulationIndex,
+                               GetIdForModule(b.producer), std::cref(b.output));
+    });
+    for (const Connection& wire : wires)
     {
         if (IsIgnored(wire.producer) || IsIgnored(wire.consumer))
             continue;

@@ -368,7 +368,8 @@ TEST_F(DocumentTest, TheEffectsOfAPatchGiveTheOutputEffectsTheirValues)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto document = Build("{effects=" + c.effects + "}");
+        auto document =
+            Build("{version={1,\"Voltarium KX-4\",\"2.0.2\"},racks={},connections={},effects=" + c.effects + "}");
         const Voltarium::SpecialModules& s = document->GetSpecialModules();
         EXPECT_EQ(s.delay->GetInputValue("inWet"), c.delayWet);
         EXPECT_EQ(s.reverb->GetInputValue("inMix"), c.reverbMix);

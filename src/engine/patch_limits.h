@@ -1,0 +1,37 @@
+#pragma once
+
+// What a patch may ask of the reader. A product patch stays far inside these bounds (three full-height rows of a
+// fixed width hold a few dozen panels); a patch past one of them is refused whole, before anything is built, so
+// that text from outside cannot make the reader create modules or rows without end.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/llon/llon.h"
+
+namespace Voltarium::PatchLimits
+{
+
+/** Patch text longer than this is not parsed. */
+constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxRacks = 16;
+constexpr std::size_t kMaxModulesPerRack = 256;
+constexpr std::size_t kMaxModules = 512;
+constexpr std::size_t kMaxConnections = 16384;
+/** Type names, display names, port names and the keys of saved strings. */
+constexpr std::size_t kMaxNameBytes = 256;
+/** The values of saved strings (texts the user typed). */
+constexpr std::size_t kMaxSavedStringBytes = std::size_t{16} << 20;
+/** Numbers saved for one CV input: its value and its four modulation amounts, with room for more in later
+    versions. */
+constexpr std::size_t kMaxValuesPerInput = 64;
+
+/** The load message of patch text that is too long to be read. */
+std::string TextTooLongMessage();
+
+/** The load message for the first bound the patch table breaks (its "racks" and "connections" entries), or
+    nothing when it keeps them all. Entries of the wrong kind are left to the reader. */
+std::optional<std::string> FindBreach(const orx::Llon& patch);
+
+} // namespace Voltarium::PatchLimits

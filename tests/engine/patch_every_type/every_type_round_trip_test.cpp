@@ -1,0 +1,101 @@
+// A patch with every module type a rack may hold, with a value changed on every CV input and audio attenuator and
+// a wire into every CV input (the input itself and a modulation slot) and every audio input: written, read and
+// written again, it gives the same text.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/module.h"
+#include "engine/support/broken_patches.h"
+#include "engine/support/document_fixture.h"
+#include "engine/support/every_type_panels.h"
+
+using namespace EngineTest;
+using Voltarium::Document;
+using Voltarium::Module;
+
+namespace
+{
+
+std::set<std::string> Names(const std::unordered_map<std::string, std::uint64_t>& map)
+{
+    std::set<std::string> names;
+    for (const auto& [name, id] : map)
+        names.insert(name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
+{
+    RegisterStandInPanelsForEveryType();
+    const std::vector<std::string> types = RackModuleTypes();
+    ASSERT_GT(types.size(), 20u);
+
+    // Every type in the first full-height row, which widens to hold them while a patch is read.
+    std::string records;
+    int id = 200000000;
+    for (const std::string& type : types)
+        records += "{\"Module\",\"" + type + "\",0," + std::to_string(++id) + ",\"\",{},{},{},\"\"},";
+    auto document = Build(PatchWithRow1(records));
+    ASSERT_TRUE(document->GetLoadMessages().empty()) << document->GetLoadMessages()[0].text;
+
+    std::vector<Module*> modules;
+    for (std::size_t row = 0; row < 2; ++row)
+        for (VoltariumGUI::ModuleGUI* panel : document->GetRackSystem().GetModulesInRack(row))
+            modules.push_back(panel->GetModule());
+    std::set<std::string> placed;
+    for (Module* module : modules)
+        placed.insert(module->_typeName);
+    EXPECT_EQ(placed, std::set<std::string>(types.begin(), types.end()));
+
+    Module* cvSource = nullptr;
+    Module* audioSource = nullptr;
+    for (Module* module : modules)
+    {
+        if (cvSource == nullptr && module->_typeName == "Voltage4")
+            cvSource = module;
+        if (audioSource == nullptr && module->_typeName != "StereoAudioOut" && !module->_audioOutputNameMap.empty())
+            audioSource = module;
+    }
+    ASSERT_NE(cvSource, nullptr);
+    ASSERT_NE(audioSource, nullptr);
+    const std::string audioOutput = *Names(audioSource->_audioOutputNameMap).begin();
+
+    Voltarium::SynthState& state = document->GetSynthState();
+    std::size_t wires = 0;
+    for (Module* module : modules)
+    {
+        std::int64_t slot = 0;
+        for (const std::string& input : Names(module->_varInputNameMap))
+        {
+            SCOPED_TRACE(module->_typeName + "." + input);
+            module->SetInputValue(input, 0.1f + static_cast<float>(wires % 7));
+            if (module == cvSource)
+                continue;
+            EXPECT_TRUE(state.Connect(cvSource, "outValueUni1", module, input, 0));
+            EXPECT_TRUE(state.Connect(cvSource, "outValueBi2", module, input, slot % 4 + 1));
+            ++slot;
+            wires += 2;
+        }
+        for (const std::string& input : Names(module->_audioInputNameMap))
+        {
+            SCOPED_TRACE(module->_typeName + "." + input);
+            *module->GetAudioInputAttenuatorPointer(input) = 2.5f;
+            if (module == audioSource)
+                continue;
+            EXPECT_TRUE(state.Connect(audioSource, audioOutput, module, input, 0));
+            ++wires;
+        }
+    }
+    EXPECT_GT(wires, 100u);
+
+    const std::string text = document->Serialize();
+    auto reread = Build(text);
+    for (const Voltarium::LoadMessage& message : reread->GetLoadMessages())
+        ADD_FAILURE() << message.code << " " << message.text;
+    EXPECT_EQ(reread->Serialize(), text);
+    EXPECT_EQ(orx::Llon::Deserialize(text).keys.at("connections").Size(), wires);
+}
