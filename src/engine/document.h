@@ -101,8 +101,9 @@ public:
     Document& operator=(const Document&) = delete;
 
     /** Builds a new document from a patch table, as the constructor builds one from patch text: the table is
-        written as text first, so the document never shares anything with it. A null table reads as text that
-        holds no patch. Used to apply undo snapshots. */
+        written as text first, so the document never shares anything with it. A null table, or one too deeply
+        nested to be written, reads as text that holds no patch (an error of the new document). Used to apply undo
+        snapshots. */
     static std::unique_ptr<Document> CreateFromLlon(double sampleRate, const orx::SharedLlon& patch,
                                                     UndoRedoManager* undoManager, const ProgramInfo& programInfo);
 

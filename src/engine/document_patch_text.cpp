@@ -102,7 +102,20 @@ void Document::Deserialize(const std::string& patchText)
 std::unique_ptr<Document> Document::CreateFromLlon(double sampleRate, const orx::SharedLlon& patch,
                                                    UndoRedoManager* undoManager, const ProgramInfo& programInfo)
 {
-    const std::string text = patch != nullptr ? patch->Serialize(false, false) : orx::Llon().Serialize(false, false);
+    // A table the writer refuses (nested too deeply) reads as no patch at all, which is an error of the new document.
+    std::string text = "nil";
+    if (patch != nullptr)
+    {
+        try
+        {
+            text = patch->Serialize(false, false);
+        }
+        catch (const std::runtime_error& error)
+        {
+            std::fprintf(stderr, "Document::CreateFromLlon: runtime error %s\n", error.what());
+            text = "nil";
+        }
+    }
     return std::make_unique<Document>(sampleRate, text, undoManager, programInfo);
 }
 

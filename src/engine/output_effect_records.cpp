@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/module.h"
+#include "engine/saved_value_checks.h"
 
 namespace Voltarium
 {
@@ -82,6 +83,8 @@ void ApplyOutputEffectRecord(Module& module, const orx::Llon& record, std::vecto
         values.stateVersion = version && *version > 0 ? static_cast<std::uint32_t>(*version) : 0;
         values.cvValues = Item(record, 5).ToFloatVectorMap();
         values.attenuators = Item(record, 6).ToFloatMap();
+        if (!HasOnlyFiniteNumbers(values))
+            throw std::runtime_error("a saved number is not finite");
     }
     catch (const std::runtime_error& error)
     {

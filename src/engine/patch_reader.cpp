@@ -12,6 +12,7 @@
 #include "engine/patch_fields.h"
 #include "engine/patch_format.h"
 #include "engine/patch_reading.h"
+#include "engine/saved_value_checks.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
 
@@ -55,6 +56,8 @@ UserValues ReadUserValues(const orx::Llon& record, std::uint32_t stateVersion, s
         values.attenuators = record.array[kModuleAttenuators].ToFloatMap();
         if (record.Size() == kModuleItems)
             values.strings = record.array[kModuleStrings].ToStringMap();
+        if (!HasOnlyFiniteNumbers(values))
+            throw std::runtime_error("a saved number is not finite");
     }
     catch (const std::runtime_error& error)
     {

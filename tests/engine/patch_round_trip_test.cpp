@@ -82,9 +82,17 @@ TEST_F(DocumentTest, APatchTableBuildsTheSameDocumentAsItsText)
     EXPECT_EQ(fromTable->GetSynthState().GetSampleRate(), 44100.0f);
     EXPECT_EQ(fromTable->GetSpecialModules().reverb->GetInputValue("inMix"), 4.0f);
 
-    testing::internal::CaptureStderr();
-    auto none = Document::CreateFromLlon(48000.0, nullptr, nullptr, kProgram);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(none->GetLoadMessages().size(), 1u);
-    EXPECT_EQ(none->GetLoadMessages()[0].text, "Missing patch root");
+    // Tables that are no patch, or that cannot even be written, give a document with an error.
+    auto deep = std::make_shared<orx::Llon>(orx::Llon::MakeTable());
+    orx::Llon* inner = deep.get();
+    for (int depth = 0; depth <= orx::Llon::kMaxDepth; ++depth)
+        inner = &inner->Append(orx::Llon::MakeTable());
+    for (const orx::SharedLlon& table : {orx::SharedLlon(), deep})
+    {
+        testing::internal::CaptureStderr();
+        auto none = Document::CreateFromLlon(48000.0, table, nullptr, kProgram);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(none->GetLoadMessages().size(), 1u);
+        EXPECT_EQ(none->GetLoadMessages()[0].text, "Missing patch root");
+    }
 }

@@ -12,10 +12,12 @@
 namespace EngineTest
 {
 
-/** A patch of format 1 around rack records and connection records (the text inside the braces). */
-inline std::string PatchText(const std::string& racks, const std::string& connections = "")
+/** A patch of format 1 around rack records, connection records and effect records (the text inside the braces). */
+inline std::string PatchText(const std::string& racks, const std::string& connections = "",
+                             const std::string& effects = "")
 {
-    return "{version={1,\"Voltarium KX-4\",\"2.0.2\"},racks={" + racks + "},connections={" + connections + "}}";
+    return "{version={1,\"Voltarium KX-4\",\"2.0.2\"},racks={" + racks + "},connections={" + connections +
+           "},effects={" + effects + "}}";
 }
 
 /** An empty row 0 and one full-height row holding the records given. */
@@ -149,6 +151,15 @@ inline std::vector<BrokenPatch> BrokenPatches()
          {{7, kModulesError}}},
         {"a CV value that is not a number",
          PatchWithRow1(VoltageRecord("200000001", "{inValue1={\"5\"}}")),
+         {{7, kModulesError}}},
+        {"a CV value that is not finite",
+         PatchWithRow1(VoltageRecord("200000001", "{inValue1={1,0/0}}")),
+         {{7, kModulesError}}},
+        {"a CV value beyond any float",
+         PatchWithRow1(VoltageRecord("200000001", "{inValue1={1e300}}")),
+         {{7, kModulesError}}},
+        {"an effect value that is not finite",
+         PatchText("", "", "{\"Module\",\"OutputEffectDelay\",1,90000000,\"\",{inWet={1/0}},{},{},\"\"}"),
          {{7, kModulesError}}},
         {"attenuators that are not numbers",
          PatchWithRow1("{\"Module\",\"Voltage4\",1,200000001,\"\",{},{inAudio1=true},{},\"\"}"),
