@@ -12,7 +12,7 @@
 #include "core/build_variant.h"
 #include "core/module.h"
 #include "core/shared_value.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 #include "engine/support/document_fixture.h"
 #include "engine/support/expected_fixed_path.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
@@ -139,7 +139,7 @@ TEST_F(DocumentTest, AConstantPatchedToTheOutputReachesTheHostAtThePanLawValue)
         if (Voltarium::IsEffectBuild())
             out.SetInputValue("inDryWetPassthrough", 10.0f); // all wet: the host input is silent here
 
-        Voltarium::Synth synth;
+        Voltarium::BlockProcessor synth;
         ASSERT_TRUE(synth.Initialize(static_cast<float>(rate)));
         ASSERT_TRUE(synth.SetRunningSynthState(&document->GetSynthState()));
         const std::size_t block = document->GetSynthState().GetBlockLength();

@@ -57,7 +57,7 @@ TEST(AudioThread, QueuesItsFaultReportsInsteadOfWritingThem)
 {
     using namespace GraphTest;
     constexpr float kRate = 48000.0f;
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     synth.Initialize(kRate);
     Voltarium::SynthState graph(kRate);
     HostIn* in = Add<HostIn>(graph);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/module.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 
 namespace
 {
@@ -113,7 +113,7 @@ void BuildGraph(Voltarium::SynthState& graph, Shape shape, int n)
 void RenderGraph(benchmark::State& state, Shape shape)
 {
     const int n = static_cast<int>(state.range(0));
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     synth.Initialize(kRate);
     auto graph = std::make_unique<Voltarium::SynthState>(kRate);
     BuildGraph(*graph, shape, n);

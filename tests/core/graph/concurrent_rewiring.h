@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/graph/graph_test_modules.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 
 namespace GraphTest
 {
@@ -30,7 +30,7 @@ template <typename Around>
 RewiringResult RunConcurrentRewiring(int hostCalls, std::uint64_t edits, Around around)
 {
     constexpr float kRate = 48000.0f;
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     synth.Initialize(kRate);
     auto state = std::make_unique<Voltarium::SynthState>(kRate);
     Voltarium::SynthState& graph = *state;

@@ -11,7 +11,7 @@
 
 #include "core/automation_handler.h"
 #include "core/graph/graph_test_modules.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 
 using namespace GraphTest;
 
@@ -45,7 +45,7 @@ protected:
             synth.Process(nullptr, nullptr, channels, channels, left.size(), 2, 2, nullptr);
     }
 
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     Voltarium::SynthState graph{kRate};
     Source* source = Add<Source>(graph);
     Pass* pass = Add<Pass>(graph);

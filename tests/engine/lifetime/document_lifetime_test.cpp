@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/module.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 #include "engine/support/document_fixture.h"
 
 using namespace EngineTest;
@@ -28,7 +28,7 @@ namespace
 class AudioThread
 {
 public:
-    explicit AudioThread(Voltarium::Synth& synth) : _synth(synth), _thread([this] { Run(); }) {}
+    explicit AudioThread(Voltarium::BlockProcessor& synth) : _synth(synth), _thread([this] { Run(); }) {}
     ~AudioThread()
     {
         _stop.store(true);
@@ -49,7 +49,7 @@ private:
         }
     }
 
-    Voltarium::Synth& _synth;
+    Voltarium::BlockProcessor& _synth;
     std::atomic<bool> _stop{false};
     std::atomic<std::uint64_t> _calls{0};
     std::thread _thread;
@@ -90,7 +90,7 @@ TEST_F(DocumentLifetime, ReplacedDocumentsAreDestroyedCleanlyWhileAudioRunsAndTh
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "DISPLAY is set but no display answers";
 
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     ASSERT_TRUE(synth.Initialize(48000.0f));
     RackWindow screen;
     AudioThread audio(synth);

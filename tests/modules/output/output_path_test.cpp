@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/synth.h"
+#include "core/block_processor.h"
 #include "modules/output/output_rig.h"
 
 using namespace OutputTest;
@@ -148,7 +148,7 @@ TEST(OutputPath, HostChannelCountDecidesWhatIsWritten)
 
 TEST(OutputPath, EngineHandsTheHostBuffersToTheHostOutputEveryBlock)
 {
-    Voltarium::Synth synth;
+    Voltarium::BlockProcessor synth;
     ASSERT_TRUE(synth.Initialize(48000.0f));
     OutputPath path;
     Set(path.source, "inValue1", 5.0f);

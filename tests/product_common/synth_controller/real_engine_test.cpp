@@ -5,14 +5,17 @@
 
 #include <cmath>
 
-#include "core/synth.h"
+#include "engine/support/document_fixture.h"
+#include "engine/synth.h"
 #include "fake_engine.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
 #include "product_common/synth_controller/synth_instance.h"
 
 using namespace synth_test;
 
-TEST(SynthControllerWithTheEngine, RendersSlicesAndBridgesARateChange)
+using SynthControllerWithTheEngine = EngineTest::DocumentTest;
+
+TEST_F(SynthControllerWithTheEngine, RendersSlicesAndBridgesARateChange)
 {
     Voltarium::Synth engine;
     FakeParameters parameters;
@@ -46,4 +49,5 @@ TEST(SynthControllerWithTheEngine, RendersSlicesAndBridgesARateChange)
         EXPECT_EQ(controller.GetInstance().SampleRate(), 44100.0f);
         EXPECT_TRUE(controller.GetInstance().IsRunning());
     }
+    engine.Terminate();
 }

@@ -8,11 +8,24 @@
 #include "core/diagnostic_writer.h"
 #include "core/host_transport.h"
 #include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
+#include "product_common/engine_interface/process_time_info.h"
 
 namespace Voltarium
 {
 
+class SynthState;
+
+/** Renders a running graph into host buffers: the block processing under the engine object.
+
+    Process bridges host buffers of any length and the graph's fixed internal blocks of floor(0.0005 x rate)
+    frames, through two-channel input and output FIFOs: the graph always renders whole blocks, the host always
+    receives the frames it asked for, one block late. Per rendered block the host MIDI and transport go to the
+    graph and every module runs once, after its producers.
+
+    The graph it renders (the running graph) is not owned. Replacing it publishes the new graph in one atomic
+    store and does not wait for the audio thread; the audio thread re-primes the FIFOs itself on the first call
+    that sees the new graph. The caller keeps a replaced graph alive until the audio thread has certainly left
+    it: it takes a retire ticket right after the swap and destroys the graph only once the ticket is reached. */
 class SynthState;
 
 /** The engine object the plug-in kernel drives.
@@ -25,37 +38,37 @@ class SynthState;
     The graph it renders (the running graph) is not owned. Replacing it does not wait for the audio thread, so
     the caller keeps a replaced graph alive until the audio thread has certainly left it: it takes a retire
     ticket right after the swap and destroys the graph only once the ticket is reached. */
-class Synth : public OrxDSPInterface
+class BlockProcessor
 {
 public:
     static constexpr std::uint64_t kMaxFramesPerCall = 2048;
     static constexpr std::size_t kMaxChannels = BlockFifo::kChannels;
     static constexpr float kDefaultSampleRate = 44100.0f;
 
-    Synth();
-    ~Synth() override;
+    BlockProcessor();
+    ~BlockProcessor();
 
-    Synth(const Synth&) = delete;
-    Synth& operator=(const Synth&) = delete;
+    BlockProcessor(const BlockProcessor&) = delete;
+    BlockProcessor& operator=(const BlockProcessor&) = delete;
 
     /** Stores the rate and its block length, re-times a running graph built for another rate and re-primes the
         FIFOs. */
-    bool Initialize(float sampleRate) override;
-    void Terminate() override;
+    bool Initialize(float sampleRate);
+    void Terminate();
     /** A new rate re-times the running graph and prepares its modules; the same rate resets them. Either way the
         FIFOs are re-primed. */
-    void SamplingRateChanged(float sampleRate) override;
-    bool HandlesSamplingRateChange() override { return true; }
+    void SamplingRateChanged(float sampleRate);
     /** One internal block. */
-    std::uint64_t GetLatency() override { return _blockLength; }
+    std::uint64_t GetLatency() { return _blockLength; }
 
     std::int64_t Process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,
-                         std::uint64_t inputCount, std::uint64_t outputCount,
-                         ProcessTimeInfo* timeInfo) noexcept override;
+                         std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept;
 
-    /** Makes a graph the rendered one (null for none): the previous one is stopped, the new one set running and
-        the FIFOs re-primed. A graph built for another rate or block length is refused (false). */
-    bool SetRunningSynthState(SynthState* state);
+    /** Makes a graph the rendered one (null for none) in one atomic store: the new one is set running, then
+        published, then the previous one is stopped; the audio thread re-primes the FIFOs on its first call with
+        the new graph. A graph built for another rate or block length is refused (false, with a line on the
+        error stream) and leaves no graph running. Answers the previous graph through `previous` when given. */
+    bool SetRunningSynthState(SynthState* state, SynthState** previous = nullptr);
     SynthState* GetRunningSynthState() const noexcept { return _running.load(std::memory_order_acquire); }
 
     /** Taken after replacing the running graph: counts the host calls begun so far. Every later call sees the
@@ -92,6 +105,7 @@ private:
     std::atomic<std::uint64_t> _callsBegun{0}; ///< counted before the running graph is read
     std::atomic<std::uint64_t> _callsEnded{0}; ///< counted once the call let go of its graph
     std::atomic<bool> _reprimeRequested{true};
+    SynthState* _lastGraph = nullptr; ///< audio thread only: the graph of the previous call
 };
 
 } // namespace Voltarium

@@ -1,4 +1,4 @@
-#include "core/synth.h"
+#include "core/block_processor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,23 +10,23 @@
 namespace Voltarium
 {
 
-Synth::Synth() : _blockLength(SynthState::BlockLengthForRate(kDefaultSampleRate)) {}
+BlockProcessor::BlockProcessor() : _blockLength(SynthState::BlockLengthForRate(kDefaultSampleRate)) {}
 
-Synth::~Synth() = default;
+BlockProcessor::~BlockProcessor() = default;
 
-bool Synth::Initialize(float sampleRate)
+bool BlockProcessor::Initialize(float sampleRate)
 {
     Retime(sampleRate);
     RequestReprime();
     return true;
 }
 
-void Synth::Terminate()
+void BlockProcessor::Terminate()
 {
     SetRunningSynthState(nullptr);
 }
 
-void Synth::SamplingRateChanged(float sampleRate)
+void BlockProcessor::SamplingRateChanged(float sampleRate)
 {
     if (sampleRate != _sampleRate)
         Retime(sampleRate);
@@ -35,7 +35,7 @@ void Synth::SamplingRateChanged(float sampleRate)
     RequestReprime();
 }
 
-void Synth::Retime(float sampleRate)
+void BlockProcessor::Retime(float sampleRate)
 {
     _sampleRate = sampleRate;
     _blockLength = SynthState::BlockLengthForRate(sampleRate);
@@ -45,32 +45,36 @@ void Synth::Retime(float sampleRate)
         graph->SetSampleRate(_sampleRate, _blockLength);
 }
 
-bool Synth::SetRunningSynthState(SynthState* state)
+bool BlockProcessor::SetRunningSynthState(SynthState* state, SynthState** previous)
 {
-    if (SynthState* previous = _running.exchange(nullptr, std::memory_order_seq_cst))
-        previous->SetStopped();
-    if (state == nullptr)
-        return true;
-    if (state->GetSampleRate() != _sampleRate)
+    bool accepted = true;
+    if (state != nullptr && state->GetSampleRate() != _sampleRate)
     {
         std::fprintf(stderr, "Setting synth with bad sampling rate (got %f, expected %f)\n",
                      static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
-        return false;
+        accepted = false;
     }
-    if (state->GetBlockLength() != _blockLength)
+    else if (state != nullptr && state->GetBlockLength() != _blockLength)
     {
         std::fprintf(stderr, "Setting synth with bad buffer length (got %d, expected %d)\n",
                      static_cast<int>(state->GetBlockLength()), static_cast<int>(_blockLength));
-        return false;
+        accepted = false;
     }
-    state->SetRunning();
-    RequestReprime();
-    _running.store(state, std::memory_order_seq_cst);
-    return true;
+    SynthState* next = accepted ? state : nullptr;
+    // Running before it is published: edits made from here on go through its queue to the audio thread.
+    if (next != nullptr)
+        next->SetRunning();
+    SynthState* replaced = _running.exchange(next, std::memory_order_seq_cst);
+    if (replaced != nullptr && replaced != next)
+        replaced->SetStopped();
+    if (previous != nullptr)
+        *previous = replaced != next ? replaced : nullptr;
+    return accepted;
 }
 
-std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** outputs, std::uint64_t frames,
-                            std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept
+std::int64_t BlockProcessor::Process(MidiEventList* midi, void*, float** inputs, float** outputs, std::uint64_t frames,
+                                     std::uint64_t inputCount, std::uint64_t outputCount,
+                                     ProcessTimeInfo* timeInfo) noexcept
 {
     ScopedNoDenormals noDenormals;
     // Counted before the graph is read, both in the single total order: a retire ticket taken after a swap
@@ -78,7 +82,11 @@ std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** 
     _callsBegun.fetch_add(1, std::memory_order_seq_cst);
     // Read the graph first: a graph made running together with a re-prime request then always sees the request.
     SynthState* graph = _running.load(std::memory_order_seq_cst);
-    if (_reprimeRequested.exchange(false, std::memory_order_acq_rel))
+    // A graph this thread has not rendered before starts on freshly primed FIFOs, whatever order the swap and
+    // any explicit request arrive in.
+    const bool newGraph = graph != _lastGraph;
+    _lastGraph = graph;
+    if (_reprimeRequested.exchange(false, std::memory_order_acq_rel) || newGraph)
     {
         _fifo.Reprime();
         _transport.Forget();
@@ -108,9 +116,9 @@ std::int64_t Synth::Process(MidiEventList* midi, void*, float** inputs, float** 
     return 1;
 }
 
-void Synth::ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, std::uint64_t frames,
-                         std::size_t inputCount, std::size_t outputCount, SynthState* graph,
-                         const ProcessTimeInfo* timeInfo) noexcept
+void BlockProcessor::ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, std::uint64_t frames,
+                                  std::size_t inputCount, std::size_t outputCount, SynthState* graph,
+                                  const ProcessTimeInfo* timeInfo) noexcept
 {
     // The host may pass one buffer as both input and output, so the input is taken before anything is written.
     for (std::size_t ch = 0; ch < inputCount; ++ch)
@@ -146,8 +154,8 @@ void Synth::ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, 
     }
 }
 
-void Synth::RenderBlock(SynthState* graph, std::size_t inputCount, std::size_t outputCount,
-                        const ProcessTimeInfo* timeInfo) noexcept
+void BlockProcessor::RenderBlock(SynthState* graph, std::size_t inputCount, std::size_t outputCount,
+                                 const ProcessTimeInfo* timeInfo) noexcept
 {
     float* inputChannels[kMaxChannels] = {_fifo.input[0], _fifo.input[1]};
     float* outputChannels[kMaxChannels] = {_fifo.output[0], _fifo.output[1]};

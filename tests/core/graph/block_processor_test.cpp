@@ -9,10 +9,10 @@
 
 #include "core/diagnostic_queue.h"
 #include "core/graph/graph_test_modules.h"
-#include "core/synth.h"
+#include "core/block_processor.h"
 
 using namespace GraphTest;
-using Voltarium::Synth;
+using Voltarium::BlockProcessor;
 using Voltarium::SynthState;
 
 namespace
@@ -24,7 +24,7 @@ constexpr std::uint64_t kBlock = 24;
 /** An engine rendering one graph; the graph lives as long as the fixture. */
 struct Engine
 {
-    Synth synth;
+    BlockProcessor synth;
     SynthState state{kRate};
 
     Engine() { synth.Initialize(kRate); }
@@ -153,7 +153,7 @@ TEST(SynthProcess, WithoutAnAcceptingOutputModuleTheBlockIsSilentAndNothingRuns)
         EXPECT_EQ(engine.state.GetBlockCounter(), 1u);
     }
 
-    Synth idle; // no running graph at all
+    BlockProcessor idle; // no running graph at all
     std::vector<float> left(30, 1.0f), right(30, 1.0f);
     float* channels[] = {left.data(), right.data()};
     EXPECT_EQ(idle.Process(nullptr, nullptr, channels, channels, 30, 2, 2, nullptr), 1);

@@ -1,0 +1,400 @@
+#include "engine/synth.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "core/build_variant.h"
+#include "core/synth_state.h"
+#include "gui/rack/rack_system.h"
+#include "lua_host/state/lua_state.h"
+#include "platform/luaintf/LuaIntf.h"
+#include "product_common/parameters/orx_multi_parameter_controller.h"
+
+namespace Voltarium
+{
+
+const Document::ProgramInfo& Synth::GetProgramInfo()
+{
+    static const Document::ProgramInfo info{"Voltarium KX-4", 0x20002};
+    return info;
+}
+
+Synth::Synth() : _retireMutex(orx::MutexNew())
+{
+    startTimer(kRetireTimerMilliseconds);
+}
+
+Synth::~Synth()
+{
+    stopTimer();
+    // The kernel retires the running document first; one left running is retired here rather than leaked.
+    if (_running != nullptr)
+        SetRunningDocument(nullptr, false);
+    DeleteRetiredDocuments(true);
+    orx::MutexDeleteAndClear(_retireMutex);
+}
+
+// -------------------------------------------------------------------------------------------------------------
+// The kernel's interface
+
+bool Synth::Initialize(float sampleRate)
+{
+    _processor.Initialize(sampleRate);
+    std::unique_ptr<Document> document = BuildDocument(std::string());
+    if (document != nullptr && SetRunningDocument(document.get(), true))
+        document.release();
+    return true;
+}
+
+void Synth::Terminate()
+{
+    SetRunningDocument(nullptr, false);
+}
+
+std::uint64_t Synth::GetNumParameters()
+{
+    return static_cast<std::uint64_t>(GetNumHostParameters());
+}
+
+std::uint64_t Synth::GetNumAutomatedParameters()
+{
+    return GetNumParameters();
+}
+
+float Synth::GetParameter(std::uint64_t index)
+{
+    if (index >= GetNumParameters())
+        return 0.0f;
+    ParameterCall call(_parameterCalls);
+    if (Document* document = call.document)
+    {
+        AutomationHandler& handler = document->GetAutomationHandler();
+        if (handler.GetLink(index).value != nullptr)
+            _parameters[index].store(handler.GetParameter(index), std::memory_order_relaxed);
+    }
+    return _parameters[index].load(std::memory_order_relaxed);
+}
+
+void Synth::SetParameter(std::uint64_t index, float value)
+{
+    if (index >= GetNumParameters())
+        return;
+    _parameters[index].store(value, std::memory_order_relaxed);
+    ParameterCall call(_parameterCalls);
+    if (call.document != nullptr)
+        call.document->GetAutomationHandler().SetParameter(index, value);
+}
+
+void Synth::SamplingRateChanged(float sampleRate)
+{
+    // The document re-times its graph itself; the processor then finds it matching and only re-primes.
+    if (sampleRate != _processor.GetSampleRate() && _running != nullptr)
+        _running->SetSampleRate(sampleRate);
+    _processor.SamplingRateChanged(sampleRate);
+}
+
+std::int64_t Synth::Process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,
+                            std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept
+{
+    return _processor.Process(midi, reserved, inputs, outputs, frames, inputCount, outputCount, timeInfo);
+}
+
+int Synth::SpecialRequest(int code, void* in, void* out)
+{
+    switch (code)
+    {
+    case kRequestLuaState:
+        if (in == nullptr)
+            return 0;
+        _luaState = static_cast<lua_State*>(in);
+        _luaLock = orx::LuaGetLock(_luaState);
+        InitLuaBindings(_luaState, *this);
+        return 1;
+    case kRequestParameterController:
+        SetParameterController(static_cast<OrxParameterControllerInterface*>(in));
+        return 1;
+    case kRequestPatchText:
+        // Without a running document there is no patch to give; the string stays as it was.
+        if (out == nullptr || _running == nullptr)
+            return 0;
+        // The patch writer is not there yet.
+        return 0;
+    case kRequestLoadPatch:
+        return LoadPatchText(static_cast<const std::string*>(in), static_cast<std::string*>(out));
+    case kRequestCableOpacity:
+        if (out != nullptr)
+        {
+            const std::uint64_t level = *static_cast<const std::uint64_t*>(out);
+            _wireOpacity = level <= 254 ? static_cast<float>(level) / 256.0f : 1.0f;
+            if (_running != nullptr)
+                _running->SetWireOpacity(_wireOpacity);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void Synth::SetParameterController(OrxParameterControllerInterface* controller)
+{
+    std::unique_ptr<OrxMultiParameterController> own;
+    if (auto* multi = dynamic_cast<OrxMultiParameterController*>(controller))
+        own = std::make_unique<OrxMultiParameterController>(multi->GetFirstStorage(), true);
+    else if (controller != nullptr)
+        std::fprintf(stderr, "Voltarium::Synth::SetParameterController only supports multiParameterController. "
+                             "Automation will be disabled.\n");
+    // The running document lets go of the old controller before it is deleted.
+    if (_running != nullptr)
+        _running->SetParameterController(own.get());
+    _parameterController = std::move(own);
+}
+
+OrxParameterControllerInterface* Synth::GetParameterController() const noexcept
+{
+    return _parameterController.get();
+}
+
+// -------------------------------------------------------------------------------------------------------------
+// Documents
+
+std::unique_ptr<Document> Synth::BuildDocument(const std::string& patchText)
+{
+    try
+    {
+        return std::make_unique<Document>(_processor.GetSampleRate(), patchText, this, GetProgramInfo());
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "Voltarium::Synth: cannot build a document: %s\n", error.what());
+        return nullptr;
+    }
+}
+
+bool Synth::SetRunningDocument(Document* document, bool owned)
+{
+    Document* replaced = _running;
+    if (replaced != nullptr)
+        replaced->SetParameterController(nullptr);
+
+    const bool accepted = _processor.SetRunningSynthState(document != nullptr ? &document->GetSynthState() : nullptr);
+    Document* next = accepted ? document : nullptr;
+    if (next != nullptr)
+    {
+        next->SetParameterController(_parameterController.get());
+        next->SetWireOpacity(_wireOpacity);
+    }
+    _running = next;
+    _parameterCalls.document.store(next, std::memory_order_seq_cst);
+
+    // The ticket is taken after the swap: every later host call sees the new document.
+    if (replaced != nullptr && replaced != next && _runningOwned)
+    {
+        const RetiredDocument retired{orx::GetTimeInSeconds(), _processor.TakeRetireTicket(), replaced};
+        orx::ScopedMutexLock lock(_retireMutex);
+        _retired.push_back(retired);
+    }
+    _runningOwned = owned;
+    if (next == nullptr)
+        return accepted;
+
+    // The host hears the new patch's settings.
+    AutomationHandler& handler = next->GetAutomationHandler();
+    for (std::uint64_t index = 0; index < GetNumAutomatedParameters(); ++index)
+    {
+        if (handler.GetLink(index).value == nullptr)
+            continue;
+        const float value = handler.GetParameter(index);
+        _parameters[index].store(value, std::memory_order_relaxed);
+        if (_parameterController != nullptr)
+            _parameterController->SetParameter(index, value);
+    }
+    next->GetRackSystem().SetRackClickedListener([this](std::uint64_t row) { ShowModulesPanel(row); });
+    return true;
+}
+
+int Synth::LoadPatchText(const std::string* patchText, std::string* message)
+{
+    if (patchText == nullptr)
+        return 0;
+    const bool keepInputGain = _running != nullptr && !_userParameterLoadingEnabled;
+    const float inputGain = keepInputGain ? _running->GetInputGain() : 0.0f;
+
+    // Built and checked completely before the running document is touched.
+    std::unique_ptr<Document> document = BuildDocument(*patchText);
+    if (document == nullptr)
+    {
+        if (message != nullptr)
+            *message = "Unknown error";
+        return 0;
+    }
+    if (message != nullptr && (document->HasErrors() || document->HasWarnings()))
+    {
+        const std::vector<LoadMessage>& messages = document->GetLoadMessages();
+        *message = messages.empty() ? std::string("Unknown error") : messages.front().text;
+    }
+    if (document->HasErrors())
+        return 0;
+    if (keepInputGain)
+        document->SetInputGain(inputGain);
+    if (!SetRunningDocument(document.get(), true))
+        return 0;
+    Document* running = document.release();
+    if (_rackContainer != nullptr)
+        running->GetRackSystem().PostTask([this] { ShowRackView(); }, true);
+    return 1;
+}
+
+UndoRedoManager::Snapshot Synth::GetFullPatch()
+{
+    // The patch writer is not there yet.
+    return Snapshot();
+}
+
+void Synth::SetFullPatch(Snapshot patch)
+{
+    auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer);
+    const juce::Point<int> viewPosition =
+        _running != nullptr && viewport != nullptr ? viewport->getViewPosition() : juce::Point<int>();
+
+    std::unique_ptr<Document> document;
+    try
+    {
+        const std::string text = patch != nullptr ? patch->Serialize(false, false) : std::string();
+        document = BuildDocument(text);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "Voltarium::Synth::SetFullPatch: %s\n", error.what());
+        return;
+    }
+    if (document == nullptr || document->HasErrors() || !SetRunningDocument(document.get(), true))
+        return;
+    document.release();
+    ShowRackView();
+    if (viewport != nullptr)
+        viewport->setViewPosition(viewPosition);
+}
+
+void Synth::timerCallback()
+{
+    DeleteRetiredDocuments(false);
+}
+
+void Synth::DeleteRetiredDocuments(bool all)
+{
+    std::vector<Document*> expired;
+    {
+        orx::ScopedMutexLock lock(_retireMutex);
+        const double now = orx::GetTimeInSeconds();
+        // Read after every listed swap: no parameter call in flight now means none is left in a listed document.
+        const bool noParameterCall = _parameterCalls.inFlight.load(std::memory_order_seq_cst) == 0;
+        std::size_t count = 0;
+        // Oldest first: the walk stops at the first one still too young, or one a call may still be in.
+        for (const RetiredDocument& retired : _retired)
+        {
+            const bool left = noParameterCall && _processor.IsRetireTicketReached(retired.processTicket);
+            if (!all && (now - retired.time <= kRetireSeconds || !left))
+                break;
+            expired.push_back(retired.document);
+            ++count;
+        }
+        _retired.erase(_retired.begin(), _retired.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    for (Document* document : expired)
+        delete document;
+}
+
+// -------------------------------------------------------------------------------------------------------------
+// What the Lua API reaches
+
+void Synth::ShowRackView()
+{
+    if (_running == nullptr || _rackContainer == nullptr)
+        return;
+    VoltariumGUI::RackSystem& rack = _running->GetRackSystem();
+    if (auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer))
+        viewport->setViewedComponent(&rack, false);
+    else
+        _rackContainer->addAndMakeVisible(rack);
+}
+
+void Synth::setRackContainerComponent(juce::Component* component)
+{
+    if (_running != nullptr && component == nullptr)
+    {
+        VoltariumGUI::RackSystem& rack = _running->GetRackSystem();
+        auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer);
+        if (viewport != nullptr && viewport->getViewedComponent() == &rack)
+            viewport->setViewedComponent(nullptr, false);
+        else if (juce::Component* parent = rack.getParentComponent())
+            parent->removeChildComponent(&rack);
+    }
+    _rackContainer = component;
+    ShowRackView();
+}
+
+juce::Component* Synth::getSpecialModuleGUI(const std::string& name) const
+{
+    return _running != nullptr ? _running->GetSpecialModuleGUI(name) : nullptr;
+}
+
+void Synth::LoadGlobalMidiSettings(const LuaIntf::LuaRef& table)
+{
+    if (!table.isTable())
+        throw LuaIntf::LuaException("LoadGlobalMidiSettings: expected table");
+    const auto truth = [](const LuaIntf::LuaRef& value) {
+        return !value.isNil() && !(value.type() == LUA_TBOOLEAN && !value.toValue<bool>());
+    };
+    GlobalMidiSettings settings;
+    if (truth(table.get("mpeEnabled")))
+    {
+        settings.pitchBendRange = 4.0f;
+        settings.supportsHighResCC = false;
+        settings.mpeEnabled = true;
+        settings.mod1 = 128;
+        settings.mod2 = 74;
+    }
+    else
+    {
+        const LuaIntf::LuaRef range = table.get("pitchBendRange");
+        const LuaIntf::LuaRef mod1 = table.get("mod1");
+        const LuaIntf::LuaRef mod2 = table.get("mod2");
+        settings.pitchBendRange = range.isNil() ? 1.0f / 6.0f : static_cast<float>(range.toValue<double>());
+        settings.mod1 = static_cast<std::uint8_t>(mod1.isNil() ? 1 : mod1.toValue<std::int64_t>());
+        settings.mod2 = static_cast<std::uint8_t>(mod2.isNil() ? 128 : mod2.toValue<std::int64_t>());
+        settings.supportsHighResCC = truth(table.get("supportsHighResCC"));
+        settings.mpeEnabled = false;
+    }
+    _globalMidiSettings = settings;
+    if (_running != nullptr)
+        _running->SetGlobalMidiSettings(settings);
+}
+
+void Synth::ShowModulesPanel(std::uint64_t row)
+{
+    if (_luaState == nullptr || _luaLock == nullptr)
+        return;
+    const auto signedRow = static_cast<std::int32_t>(row);
+    const int argument = signedRow <= 100000 ? signedRow : -1;
+    // Called from a mouse handler: a missing or failing script function is reported, never thrown.
+    orx::ScopedMutexLock lock(_luaLock);
+    try
+    {
+        const LuaIntf::LuaRef function = LuaIntf::LuaRef::global(_luaState, "callbacks.voltariumShowModulesPanel");
+        if (!function.isFunction())
+        {
+            std::fprintf(stderr, "Voltarium::Synth: callbacks.voltariumShowModulesPanel is not a function\n");
+            return;
+        }
+        function.call(argument);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "Voltarium::Synth: callbacks.voltariumShowModulesPanel failed: %s\n", error.what());
+    }
+}
+
+} // namespace Voltarium
