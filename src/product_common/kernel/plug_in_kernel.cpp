@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/build_variant.h"
-#include "core/synth.h"
+#include "engine/synth.h"
 #include "lua_host/state/build_prelude.h"
 #include "product_common/parameters/multi_parameter_storage.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"

@@ -116,7 +116,8 @@ TEST(PlugInKernel, SetsUpTheHostParametersWithTheScriptsNames)
 TEST(PlugInKernel, StateRoundTripsThroughTheScripts)
 {
     Instance first;
-    if (first.kernel->GetEngine()->GetNumParameters() == 0)
+    std::string probe;
+    if (first.kernel->GetEngine()->SpecialRequest(OrxDSPInterface::kRequestPatchText, nullptr, &probe) == 0)
         GTEST_SKIP() << "TEMPORARY: the engine object does not serve patch requests yet";
     Render(*first.kernel, 8);
     const std::string saved = SaveState(*first.kernel);
