@@ -120,8 +120,8 @@ int Synth::SpecialRequest(int code, void* in, void* out)
         // Without a running document there is no patch to give; the string stays as it was.
         if (out == nullptr || _running == nullptr)
             return 0;
-        // The patch writer is not there yet.
-        return 0;
+        *static_cast<std::string*>(out) = _running->Serialize();
+        return 1;
     case kRequestLoadPatch:
         return LoadPatchText(static_cast<const std::string*>(in), static_cast<std::string*>(out));
     case kRequestCableOpacity:
@@ -249,8 +249,7 @@ int Synth::LoadPatchText(const std::string* patchText, std::string* message)
 
 UndoRedoManager::Snapshot Synth::GetFullPatch()
 {
-    // The patch writer is not there yet.
-    return Snapshot();
+    return _running != nullptr ? _running->SerializeToLlon() : Snapshot();
 }
 
 void Synth::SetFullPatch(Snapshot patch)
@@ -262,8 +261,7 @@ void Synth::SetFullPatch(Snapshot patch)
     std::unique_ptr<Document> document;
     try
     {
-        const std::string text = patch != nullptr ? patch->Serialize(false, false) : std::string();
-        document = BuildDocument(text);
+        document = Document::CreateFromLlon(_processor.GetSampleRate(), patch, this, GetProgramInfo());
     }
     catch (const std::exception& error)
     {
