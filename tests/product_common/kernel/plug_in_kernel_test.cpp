@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "core/build_variant.h"
@@ -16,6 +17,7 @@
 #include "product_common/engine_interface/orx_dsp_interface.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
+#include "support/temp_data_folder.h"
 
 using namespace kernel_test;
 
@@ -165,6 +167,45 @@ TEST(PlugInKernel, MissingScriptsFailCleanly)
 
     KernelPtr unset{CreatePlugInKernel()};
     EXPECT_THROW(unset->SetUpParameters(), std::logic_error);
+}
+
+TEST(PlugInKernel, ScriptsThatCannotNameTheirDataFoldersFailTheInitialisation)
+{
+    voltarium::testing::TempDataFolder folder;
+    folder.WriteText("support.lua", "package.path = '" + folder.Path() + "/?.lua;' .. package.path");
+    folder.WriteText("synth_controller.lua", "callbacks = { getDataPath = function(name) error('no ' .. name) end }");
+    MultiParameterStoragePrivate storage;
+    KernelPtr kernel{CreatePlugInKernel()};
+    kernel->SetSupportScriptPath((folder.Path() + "/support.lua").toStdString());
+    try
+    {
+        kernel->Initialize(kHostLibrary, nullptr, orx::HostText(), &storage);
+        ADD_FAILURE() << "the initialisation went through";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("no "), std::string::npos) << e.what(); // the script's own message
+    }
+    // The Lua lock was released on the way out: another thread can take it.
+    bool free = false;
+    std::thread([&] {
+        free = orx::MutexTryLock(kernel->GetLuaLock());
+        if (free)
+            orx::MutexUnlock(kernel->GetLuaLock());
+    }).join();
+    EXPECT_TRUE(free);
+}
+
+TEST(PlugInKernel, DrivesTheEngineThroughTheController)
+{
+    Instance instance;
+    OrxDSPInterface& engine = *instance.kernel->GetEngine();
+    if (engine.GetNumParameters() == 0)
+        GTEST_SKIP() << "TEMPORARY: the engine object does not publish its parameters yet";
+    instance.kernel->GetSynthController()->samplingRateChanged(48000.0f);
+    instance.hostStorage.SetValue(0, 0.75f); // the host moves "Macro 1"
+    Render(*instance.kernel, 4);
+    EXPECT_FLOAT_EQ(engine.GetParameter(0), 0.75f);
 }
 
 TEST(PlugInKernel, ClosesWhileTheWorkerRuns)
