@@ -162,7 +162,17 @@ TEST(PlugInKernel, MissingScriptsFailCleanly)
     MultiParameterStoragePrivate storage;
     KernelPtr kernel{CreatePlugInKernel()};
     kernel->SetSupportScriptPath("/nonexistent/Orrexa/support.lua");
-    EXPECT_THROW(kernel->Initialize(kHostLibrary, nullptr, orx::HostText(), &storage), std::runtime_error);
+    try
+    {
+        kernel->Initialize(kHostLibrary, nullptr, orx::HostText(), &storage);
+        ADD_FAILURE() << "the initialisation went through";
+    }
+    catch (const std::runtime_error& e)
+    {
+        // Says which support script and why, for the adapter to write out.
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/Orrexa/support.lua"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("synth_controller"), std::string::npos) << e.what();
+    }
     kernel.reset(); // a kernel that failed to initialise is still released cleanly
 
     KernelPtr unset{CreatePlugInKernel()};
