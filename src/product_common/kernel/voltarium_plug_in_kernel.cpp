@@ -4,6 +4,7 @@
 
 #include "core/module_factory.h"
 #include "gui/definitions/gui_definition_loader.h"
+#include "gui/look/look_table.h"
 #include "product_common/kernel/data_paths_from_lua.h"
 
 namespace
@@ -73,6 +74,7 @@ void VoltariumPlugInKernel::PostCreateSynthController()
     }
     SetDataPathsFromLua(L);
     VoltariumGUI::GUIDefinitionLoader::SetDefaultFolder(GetDataPathFromLua(L, "Modules"));
+    VoltariumGUI::LuaBindLook(L);
 }
 
 orx::PlugInKernel* CreatePlugInKernel()

@@ -84,6 +84,7 @@ TEST(PlugInKernel, InitialisesOverTheEngineFromTheProductFolder)
         lua_settop(L, 0);
     }
     EXPECT_EQ(VoltariumGUI::GUIDefinitionFolders::GetDefaultFolder(), kProductFolder + "/Modules");
+    EXPECT_EQ(Evaluate(kernel, "type(look.colors)"), "table"); // the editor scripts' look
 }
 
 TEST(PlugInKernel, SetsUpTheHostParametersWithTheScriptsNames)
