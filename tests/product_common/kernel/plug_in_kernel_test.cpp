@@ -91,8 +91,6 @@ TEST(PlugInKernel, SetsUpTheHostParametersWithTheScriptsNames)
 {
     Instance instance;
     OrxDSPInterface& engine = *instance.kernel->GetEngine();
-    if (engine.GetNumParameters() == 0)
-        GTEST_SKIP() << "TEMPORARY: the engine object does not publish its parameters yet";
     const std::uint64_t count = engine.GetNumAutomatedParameters();
     EXPECT_EQ(count, static_cast<std::uint64_t>(Voltarium::GetNumHostParameters()));
     ASSERT_EQ(instance.hostStorage.GetNumParameters(), count);
@@ -121,8 +119,7 @@ TEST(PlugInKernel, StateRoundTripsThroughTheScripts)
     Instance first;
     Render(*first.kernel, 8);
     const std::string saved = SaveState(*first.kernel);
-    if (saved.empty())
-        GTEST_SKIP() << "TEMPORARY: the engine object does not write patch text yet";
+    ASSERT_FALSE(saved.empty());
 
     Instance second;
     ASSERT_TRUE(second.kernel->GetSynthController()->restoreState(saved.data(), saved.size()));
@@ -209,8 +206,6 @@ TEST(PlugInKernel, DrivesTheEngineThroughTheController)
 {
     Instance instance;
     OrxDSPInterface& engine = *instance.kernel->GetEngine();
-    if (engine.GetNumParameters() == 0)
-        GTEST_SKIP() << "TEMPORARY: the engine object does not publish its parameters yet";
     instance.kernel->GetSynthController()->samplingRateChanged(48000.0f);
     instance.hostStorage.SetValue(0, 0.75f); // the host moves "Macro 1"
     Render(*instance.kernel, 4);
