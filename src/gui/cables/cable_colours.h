@@ -10,9 +10,9 @@ namespace VoltariumGUI
 /** The look of one cable colour: the three strokes of a cable and the plug pictures at its ends. */
 struct CableColour
 {
-    juce::Colour light;   ///< highlight stroke and plug ring
-    juce::Colour dark;    ///< body stroke, plug ring and filled plug
-    juce::Colour outline; ///< outer stroke and outer plug ring
+    juce::Colour light;        ///< highlight stroke and plug ring
+    juce::Colour dark;         ///< body stroke, plug ring and filled plug
+    juce::Colour outline;      ///< outer stroke and outer plug ring
     const char* fullPlugImage; ///< drawn at an input end
     const char* holePlugImage; ///< drawn at an output end
 };

@@ -64,9 +64,10 @@ void ConnectionHandler::LoadHints()
 {
     _hintNToN = BitmapNamed(kHintNToN);
     _hint1ToN = BitmapNamed(kHint1ToN);
-    _hintWidth = _hintNToN.isValid()
-                     ? static_cast<int>(std::ceil(static_cast<float>(_hintNToN.getWidth()) * GetImageScaling(_hintNToN)))
-                     : 0;
+    _hintWidth =
+        _hintNToN.isValid()
+            ? static_cast<int>(std::ceil(static_cast<float>(_hintNToN.getWidth()) * GetImageScaling(_hintNToN)))
+            : 0;
     _hintHeight =
         _hint1ToN.isValid()
             ? static_cast<int>(std::ceil(static_cast<float>(_hint1ToN.getHeight()) * GetImageScaling(_hint1ToN)))
@@ -148,8 +149,8 @@ void ConnectionHandler::DrawPlugs(juce::Graphics& g)
     for (const auto& [key, plug] : _plugMap)
     {
         const auto area = juce::Rectangle<int>::leftTopRightBottom(
-            static_cast<int>(plug.x - 11.125f), static_cast<int>(plug.y - 11.125f),
-            static_cast<int>(plug.x + 11.625f), static_cast<int>(plug.y + 11.625f));
+            static_cast<int>(plug.x - 11.125f), static_cast<int>(plug.y - 11.125f), static_cast<int>(plug.x + 11.625f),
+            static_cast<int>(plug.y + 11.625f));
         if (!area.intersects(clip))
             continue;
         const CableColour& colour = *plug.colour;
@@ -181,8 +182,8 @@ void ConnectionHandler::DrawPlugs(juce::Graphics& g)
     }
 }
 
-void ConnectionHandler::DrawWire(juce::Graphics& g, juce::Point<float> start, juce::Point<float> end,
-                                 float limitHeight, const CableColour& colour, float alpha, bool dashed)
+void ConnectionHandler::DrawWire(juce::Graphics& g, juce::Point<float> start, juce::Point<float> end, float limitHeight,
+                                 const CableColour& colour, float alpha, bool dashed)
 {
     // The cable hangs 50 pixels below its lower end, but its bend stays inside the rack system.
     juce::Path path;
@@ -277,8 +278,8 @@ void ConnectionHandler::PaintWires(juce::Graphics& g, bool /*onlyHovered*/, bool
     for (std::size_t index = lines.size(); index-- > 0;)
     {
         const bool pulled = index == 0;
-        DrawWire(g, lines[index].getStart(), lines[index].getEnd(), limitHeight, grey,
-                 pulled ? 1.0f : companionAlpha, !pulled && !_multiChannelMode);
+        DrawWire(g, lines[index].getStart(), lines[index].getEnd(), limitHeight, grey, pulled ? 1.0f : companionAlpha,
+                 !pulled && !_multiChannelMode);
     }
 
     if (!overMatchingJack || pairs.size() < 2)
@@ -286,8 +287,9 @@ void ConnectionHandler::PaintWires(juce::Graphics& g, bool /*onlyHovered*/, bool
     IOControl* target = pairs[0].second;
     if (target == nullptr)
     {
-        std::fprintf(stderr, "Error in ConnectionHandler:PaintWires: there should be a jack under the mouse cursor, but "
-                             "it could not be found.\n");
+        std::fprintf(stderr,
+                     "Error in ConnectionHandler:PaintWires: there should be a jack under the mouse cursor, but "
+                     "it could not be found.\n");
         return;
     }
     // One-to-many when the first two cables share an end, else many-to-many.

@@ -133,8 +133,7 @@ void ConnectionHandler::ReleaseWire()
     {
         if (_unplugged)
         {
-            FinalizePullCommand(!_companions.empty() && _multiChannelMode ? kDisconnectBundleLabel
-                                                                          : kDisconnectLabel);
+            FinalizePullCommand(!_companions.empty() && _multiChannelMode ? kDisconnectBundleLabel : kDisconnectLabel);
             _unplugged = false;
             _companions.clear();
         }
@@ -153,9 +152,8 @@ void ConnectionHandler::FinishPullingWire(const juce::MouseEvent& e)
 {
     auto* rack = GetRackComponent();
     auto* target = rack != nullptr ? dynamic_cast<IOControl*>(rack->getComponentAt(e.getPosition())) : nullptr;
-    const bool accepted =
-        target != nullptr && ((_state == kFromInput && target->IsProducer()) ||
-                              (_state == kFromOutput && target->IsConsumer()));
+    const bool accepted = target != nullptr && ((_state == kFromInput && target->IsProducer()) ||
+                                                (_state == kFromOutput && target->IsConsumer()));
     if (!accepted)
     {
         ReleaseWire();

@@ -64,8 +64,7 @@ TEST_F(LookTable, ScriptsReadColoursAsRgbaNumbersSizesAndFontFiles)
 
 TEST_F(LookTable, EntriesAreReadOnlyAndASecondBindingReusesTheTables)
 {
-    EXPECT_NE(Run("look.sizes.scrollbarWidth = 12").find("property 'scrollbarWidth' is read-only"),
-              std::string::npos);
+    EXPECT_NE(Run("look.sizes.scrollbarWidth = 12").find("property 'scrollbarWidth' is read-only"), std::string::npos);
     EXPECT_EQ(Run("assert(look.sizes.scrollbarWidth == 10)"), "");
 
     ASSERT_EQ(Run("colorsBefore = look.colors"), "");
