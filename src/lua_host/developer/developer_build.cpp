@@ -1,7 +1,8 @@
 #include "lua_host/developer/developer_build.h"
 
-#if !defined(VOLTARIUM_DEVELOPER_BUILD) || !defined(VOLTARIUM_DEV_SOURCE_ROOT)
-#error "each flavour of this unit is compiled with VOLTARIUM_DEVELOPER_BUILD and VOLTARIUM_DEV_SOURCE_ROOT"
+#if !defined(VOLTARIUM_DEVELOPER_BUILD) || !defined(VOLTARIUM_DEV_SOURCE_ROOT) || !defined(VOLTARIUM_DEV_DATA_ROOT)
+#error                                                                                                                 \
+    "each flavour of this unit is compiled with VOLTARIUM_DEVELOPER_BUILD, VOLTARIUM_DEV_SOURCE_ROOT and VOLTARIUM_DEV_DATA_ROOT"
 #endif
 
 namespace orx::developer
@@ -15,6 +16,11 @@ bool IsDeveloperBuild()
 const char* SourceRoot()
 {
     return VOLTARIUM_DEVELOPER_BUILD != 0 ? VOLTARIUM_DEV_SOURCE_ROOT : "";
+}
+
+const char* DataRoot()
+{
+    return VOLTARIUM_DEVELOPER_BUILD != 0 ? VOLTARIUM_DEV_DATA_ROOT : "";
 }
 
 } // namespace orx::developer

@@ -12,4 +12,8 @@ bool IsDeveloperBuild();
 // The developer source root compiled into the build (empty in a release build).
 const char* SourceRoot();
 
+// The build tree's product folder, where the build assembles the data folders the scripts name (empty in a
+// release build).
+const char* DataRoot();
+
 } // namespace orx::developer

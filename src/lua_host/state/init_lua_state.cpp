@@ -40,6 +40,13 @@ bool LoadFromDeveloperTree(lua_State* L)
     const char* request = std::getenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
     if (request == nullptr || *request == '\0')
         return false;
+    // The data folders are assembled in the build tree, not the source tree; a support script that runs instead
+    // sets its own.
+    if (const std::string dataRoot = developer::DataRoot(); !dataRoot.empty())
+    {
+        lua_pushlstring(L, dataRoot.data(), dataRoot.size());
+        lua_setglobal(L, "PRODUCT_DATA_ROOT");
+    }
     return developer::RunDeveloperSourceRootChunk(L, developer::SourceRoot());
 }
 

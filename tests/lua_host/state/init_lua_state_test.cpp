@@ -164,6 +164,9 @@ TEST_F(InstanceStateTest, DeveloperBuildsRunTheDeveloperChunkOnRequest)
     // Without LUA_SRC_SOURCE_PATHS the chunk says which paths it falls back to: it ran.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Missing LUA_SRC_SOURCE_PATHS global variable. Using src/lua_common/?.lua; instead.");
+    // The scripts find the data folders the build assembles.
+    const std::string dataRoot = global("PRODUCT_DATA_ROOT");
+    EXPECT_NE(dataRoot.find("/products/voltarium_kx4/data"), std::string::npos) << dataRoot;
 }
 
 TEST_F(InstanceStateTest, DeveloperBuildsHonourLuaPath)
