@@ -180,3 +180,58 @@ TEST(PullingACable, AFailureInsideTheRacksMouseHandlersEndsThePullWithoutLeaving
 
 } // namespace
 } // namespace VoltariumGUI::testing
+
+namespace VoltariumGUI::testing
+{
+namespace
+{
+
+TEST(PullingACable, RepaintsOnlyWhatThePulledCableAndItsHintCover)
+{
+    CableRack rack;
+    rack.Place("a", "VCA2Ch", 1);
+    rack.Place("b", "VCA2Ch", 1);
+    Jack* from = rack.JackNamed("a.outSignal1");
+    rack.Press(from);
+    const juce::Point<float> anchor = rack.CentreInRack(from);
+    const juce::Point<float> mouse = anchor + juce::Point<float>(100.0f, -200.0f);
+    rack.DragTo(mouse);
+
+    // One cable over no jack: its box, widened for the strokes and deepened for the sag.
+    const juce::Rectangle<int> single = rack.cables().GetPendingWiresArea();
+    EXPECT_EQ(single, juce::Rectangle<int>(juce::roundToInt(anchor.x - 9.5f), juce::roundToInt(mouse.y - 9.5f), 119,
+                                           juce::roundToInt(200.0f + 69.0f)));
+
+    // Over a jack that takes a bundle: the companion and the hint above the mouse are covered too.
+    const juce::Point<float> target = rack.CentreInRack(rack.JackNamed("b.inSignal1"));
+    rack.DragTo(target);
+    const juce::Rectangle<int> bundle = rack.cables().GetPendingWiresArea();
+    const int hintWidth = rack.cables().GetHintWidth();
+    const int hintHeight = rack.cables().GetHintHeight();
+    EXPECT_TRUE(bundle.contains(rack.CentreInRack(rack.JackNamed("b.inSignal2")).toInt()));
+    EXPECT_TRUE(bundle.contains(juce::Rectangle<float>(target.x - static_cast<float>(hintWidth) / 2.0f,
+                                                       target.y - 10.0f - static_cast<float>(hintHeight),
+                                                       static_cast<float>(hintWidth), static_cast<float>(hintHeight))
+                                    .toNearestInt()));
+    rack.ReleaseAt(target);
+}
+
+TEST(PullingACable, DraggingNearTheEdgeOfTheViewScrollsTheRack)
+{
+    CableRack rack;
+    rack.Place("a", "VCA2Ch", 1);
+    juce::Viewport view;
+    view.setSize(400, 500);
+    view.setViewedComponent(rack.rack.get(), false);
+    view.setViewPosition(0, 140);
+
+    rack.Press(rack.JackNamed("a.outSignal1"));
+    // 5 pixels inside the view's right edge, where the rack shows x = 395.
+    rack.DragTo({395.0f, 300.0f});
+    EXPECT_GT(view.getViewPositionX(), 0);
+    rack.ReleaseAt({395.0f, 300.0f});
+    view.setViewedComponent(nullptr, false);
+}
+
+} // namespace
+} // namespace VoltariumGUI::testing
