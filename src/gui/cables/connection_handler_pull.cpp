@@ -61,12 +61,17 @@ void ConnectionHandler::StartPullingWire(IOControl* jack, const juce::MouseEvent
         }
         else if (jack->GetConnectionHandler() != nullptr && _connections.contains(jack))
         {
-            // The user carries the plug away from the input: the output end stays fixed.
+            // The user carries the plug away from the input: the output end stays fixed. The state is set
+            // first, so that a failure while unplugging still ends the pull.
             _state = kFromOutput;
             if (IOControl* producer = Disconnect(jack))
             {
                 _fixedJack = producer;
                 _unplugged = true;
+            }
+            else
+            {
+                _state = kFromInput;
             }
         }
         else
