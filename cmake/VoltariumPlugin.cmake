@@ -6,7 +6,7 @@
 # it links (JUCE included), so it never clashes with a host that has one too.
 function(voltarium_add_vst2_plugin name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_library(${name} SHARED ${ARG_SOURCES})
+    add_library(${name} MODULE ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE voltarium_vst2_entry voltarium_vst2 ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES PREFIX "")
     voltarium_warnings(${name})

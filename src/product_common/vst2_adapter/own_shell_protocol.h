@@ -1,0 +1,52 @@
+#pragma once
+
+// The private requests between the engine's VST2 adapter and the product's own shells (the standalone program and
+// the format wrappers), which host the engine library like any VST2 host does. Both sides include this header, so
+// the codes and selectors below are the one definition of the protocol.
+
+#include "platform/vst2/vst2_types.h"
+
+namespace orx::vst2_protocol
+{
+
+// ---- Plug-in to host (audioMasterVendorSpecific index) ----------------------------------------------------------
+
+/** Asks whether the host is one of our shells; a shell answers kShellAnswerCode. */
+inline constexpr VstInt32 kShellProbe = CCONST('O', 'R', 'X', '?');
+/** What a shell answers to kShellProbe. Any other answer means a foreign host. */
+inline constexpr VstInt32 kShellAnswerCode = CCONST('O', 'R', 'X', '!');
+/** Asks a shell for its format name ("VST3"); ptr is a 64-byte text buffer, a non-zero answer means it was filled. */
+inline constexpr VstInt32 kWrapperTypeRequest = CCONST('O', 'R', 'W', 'T');
+
+// ---- Host to plug-in (effVendorSpecific index) --------------------------------------------------------------------
+
+/** The pin layout. value = (pin index << 16) | command; opt selects the list (below); ptr receives the answer. */
+inline constexpr VstInt32 kIoDescriptorQuery = 0x69999;
+/** Short product name into a 16-byte field (not zero-terminated when full). */
+inline constexpr VstInt32 kShortProductNameRequest = 0x6000;
+/** Long name of parameter `value`, opt = buffer size; the adapter has none and answers 0. */
+inline constexpr VstInt32 kLongParameterNameRequest = 0x6010;
+
+/** The opt values that select the input or the output pin list. Unusual floats, so that no stray request from a
+    foreign host is read as an I/O descriptor query. */
+inline constexpr float kInputPinsSelector = 1.2345678e-3f;
+inline constexpr float kOutputPinsSelector = -8.7654321e-3f;
+
+/** I/O descriptor query commands (low 8 bits of value). */
+enum IoDescriptorCommand : VstInt32
+{
+    kPinCount = 1,        ///< ptr: std::int64_t, the number of pins
+    kPinName = 2,         ///< ptr: const char*, the pin's name, valid for the life of the process
+    kPinChannelCount = 3, ///< ptr: std::int32_t, 1 or 2
+    kPinRecord = 4,       ///< ptr: IoPinRecord
+};
+
+/** Answer of kPinRecord. */
+struct IoPinRecord
+{
+    std::int32_t channels;
+    std::int32_t padding;
+    const char* name;
+};
+
+} // namespace orx::vst2_protocol

@@ -1,0 +1,317 @@
+// The dispatcher requests of the VST2 adapter: parameters, program name, state chunk, MIDI input, pins, bypass,
+// identity, capabilities and the vendor-specific requests.
+
+#include "product_common/vst2_adapter/platform2_vst_plugin.h"
+
+#include "product_common/kernel/pin_list.h"
+#include "product_common/kernel/voltarium_plug_in_kernel.h"
+#include "product_common/synth_controller/orx_synth_controller.h"
+#include "product_common/vst2_adapter/own_shell_protocol.h"
+#include "product_common/vst2_adapter/parameter_display.h"
+#include "product_common/vst2_adapter/product_configuration.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+namespace protocol = orx::vst2_protocol;
+
+constexpr std::size_t kMaxParameterNameChars = 64;
+constexpr std::size_t kShortNameField = 16;
+/** Room the stash keeps per input channel once a shell asks for bypass: 8192 bytes. */
+constexpr std::size_t kStashFrames = 8192 / sizeof(float);
+
+bool SameText(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+} // namespace
+
+// ---- Suspend and resume --------------------------------------------------------------------------------------------
+
+void Platform2VSTPlugIn::resume()
+{
+    AudioEffectX::resume();
+    if (OrxSynthController* controller = GetSynthController())
+    {
+        controller->samplingRateChanged(getSampleRate());
+    }
+    setInitialDelay(static_cast<VstInt32>(kernel_->GetLatency()));
+}
+
+void Platform2VSTPlugIn::suspend()
+{
+    if (OrxSynthController* controller = GetSynthController())
+    {
+        controller->suspend();
+    }
+}
+
+// ---- Program name --------------------------------------------------------------------------------------------------
+
+void Platform2VSTPlugIn::setProgramName(char* name)
+{
+    copyVstString(programName_.data(), name, kVstMaxProgNameLen);
+}
+
+void Platform2VSTPlugIn::getProgramName(char* name)
+{
+    copyVstString(name, programName_.data(), kVstMaxProgNameLen);
+}
+
+// ---- Parameters ----------------------------------------------------------------------------------------------------
+
+void Platform2VSTPlugIn::setParameter(VstInt32 index, float value) noexcept
+{
+    if (index >= 0 && index < numParams)
+    {
+        storage_.SetValue(static_cast<std::uint64_t>(index), value);
+    }
+}
+
+float Platform2VSTPlugIn::getParameter(VstInt32 index) noexcept
+{
+    return index >= 0 && index < numParams ? storage_.GetValue(static_cast<std::uint64_t>(index)) : 0.0f;
+}
+
+void Platform2VSTPlugIn::getParameterLabel(VstInt32, char*)
+{
+    // The unit is part of the display text; the host's buffer stays as it was.
+}
+
+void Platform2VSTPlugIn::getParameterName(VstInt32 index, char* text)
+{
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    copyVstString(text, definition != nullptr ? definition->GetName().c_str() : nullptr, kMaxParameterNameChars);
+}
+
+void Platform2VSTPlugIn::getParameterDisplay(VstInt32 index, char* text)
+{
+    if (index < 0 || index >= numParams)
+    {
+        *text = '\0';
+        return;
+    }
+    const auto i = static_cast<std::uint64_t>(index);
+    FormatParameterDisplay(storage_, i, storage_.GetValue(i), text, kVstMaxParamStrLen);
+}
+
+// ---- State chunk ---------------------------------------------------------------------------------------------------
+
+VstInt32 Platform2VSTPlugIn::getChunk(void** data, bool)
+{
+    *data = nullptr;
+    OrxSynthController* controller = GetSynthController();
+    if (controller == nullptr)
+    {
+        return 0;
+    }
+    const std::uint64_t size = controller->saveState(nullptr, 0);
+    if (size == 0 || size > static_cast<std::uint64_t>(std::numeric_limits<VstInt32>::max()))
+    {
+        return 0;
+    }
+    chunk_.assign(size, 0);
+    const std::uint64_t written = controller->saveState(chunk_.data(), size);
+    if (written == 0 || written > size)
+    {
+        return 0;
+    }
+    *data = chunk_.data();
+    return static_cast<VstInt32>(written);
+}
+
+VstInt32 Platform2VSTPlugIn::setChunk(void* data, VstInt32 byteSize, bool)
+{
+    OrxSynthController* controller = GetSynthController();
+    if (controller == nullptr || data == nullptr || byteSize <= 0)
+    {
+        return 0;
+    }
+    // A state the scripts cannot read is refused: the host learns it, and the running patch stays.
+    return controller->restoreState(data, static_cast<std::uint64_t>(byteSize)) ? byteSize : 0;
+}
+
+// ---- MIDI input ----------------------------------------------------------------------------------------------------
+
+VstInt32 Platform2VSTPlugIn::processEvents(VstEvents* events)
+{
+    if (events == nullptr)
+    {
+        return 1;
+    }
+    for (VstInt32 i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+        {
+            continue;
+        }
+        // Arrives on the audio thread: a full list drops the event rather than grow on the heap.
+        if (midi_.GetCount() >= midi_.GetCapacity())
+        {
+            break;
+        }
+        const auto* message = reinterpret_cast<const VstMidiEvent*>(event);
+        const auto frame = static_cast<std::uint32_t>(message->deltaFrames > 0 ? message->deltaFrames : 0);
+        midi_.Insert(frame, static_cast<std::uint8_t>(message->midiData[0]),
+                     static_cast<std::uint8_t>(message->midiData[1]), static_cast<std::uint8_t>(message->midiData[2]),
+                     0, 0.0f);
+    }
+    return 1;
+}
+
+// ---- Pins ----------------------------------------------------------------------------------------------------------
+
+bool Platform2VSTPlugIn::getInputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return GetPinProperties(GetInputPins(), cEffect.numInputs, index, properties);
+}
+
+bool Platform2VSTPlugIn::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return GetPinProperties(GetOutputPins(), cEffect.numOutputs, index, properties);
+}
+
+// ---- Bypass, identity, capabilities ------------------------------------------------------------------------------
+
+bool Platform2VSTPlugIn::setBypass(bool onOff)
+{
+    if (gIsEffectBuild)
+    {
+        bypass_.Request(onOff);
+    }
+    return false;
+}
+
+bool Platform2VSTPlugIn::getEffectName(char* name)
+{
+    copyVstString(name, gProductName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool Platform2VSTPlugIn::getVendorString(char* text)
+{
+    copyVstString(text, gVendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool Platform2VSTPlugIn::getProductString(char* text)
+{
+    copyVstString(text, gProductName, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 Platform2VSTPlugIn::getVendorVersion()
+{
+    return gVendorVersion;
+}
+
+VstInt32 Platform2VSTPlugIn::canDo(char* text)
+{
+    static constexpr const char* kMidiCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstEvent",
+                                                        "receiveVstMidiEvents", "receiveVstTimeInfo"};
+    for (const char* capability : kMidiCapabilities)
+    {
+        if (SameText(text, capability))
+        {
+            return 1;
+        }
+    }
+    if (SameText(text, "bypass"))
+    {
+        if (!ownWrapper_ || !gIsEffectBuild)
+        {
+            return 0;
+        }
+        // Asked on the main thread before processing starts: the audio thread then finds room for the dry input.
+        const auto channels = static_cast<std::size_t>(GetTotalChannelCount(GetInputPins()));
+        if (stash_.size() < channels)
+        {
+            stash_.resize(channels);
+        }
+        for (std::vector<float>& channel : stash_)
+        {
+            channel.reserve(kStashFrames);
+        }
+        return 1;
+    }
+    if (SameText(text, "orxIsRunningOnVST3Wrapper"))
+    {
+        wrapperType_ = "VST3";
+        return 1;
+    }
+    return SameText(text, "NKSCallbacks") || SameText(text, "orxIOConfig") ? 1 : 0;
+}
+
+// ---- Vendor-specific requests ------------------------------------------------------------------------------------
+
+VstIntPtr Platform2VSTPlugIn::AnswerIoDescriptorQuery(VstIntPtr value, void* ptr, float opt) const
+{
+    const PinList& pins = opt == protocol::kInputPinsSelector ? GetInputPins() : GetOutputPins();
+    const auto command = static_cast<VstInt32>(value & 0xFF);
+    const auto pinIndex = static_cast<std::uint64_t>(static_cast<std::uint64_t>(value) >> 16);
+    const PinDescriptor* pin = pinIndex < pins.size() ? &pins[pinIndex] : nullptr;
+
+    switch (command)
+    {
+    case protocol::kPinCount:
+        *static_cast<std::int64_t*>(ptr) = static_cast<std::int64_t>(pins.size());
+        return 1;
+    case protocol::kPinName:
+        if (pin == nullptr)
+        {
+            return 0;
+        }
+        *static_cast<const char**>(ptr) = pin->name.c_str();
+        return 1;
+    case protocol::kPinChannelCount:
+        if (pin == nullptr)
+        {
+            return 0;
+        }
+        *static_cast<std::int32_t*>(ptr) = pin->channels;
+        return 1;
+    case protocol::kPinRecord:
+        if (pin == nullptr)
+        {
+            return 0;
+        }
+        *static_cast<protocol::IoPinRecord*>(ptr) = protocol::IoPinRecord{pin->channels, 0, pin->name.c_str()};
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+VstIntPtr Platform2VSTPlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    switch (index)
+    {
+    case protocol::kIoDescriptorQuery:
+        if (ptr != nullptr && (opt == protocol::kInputPinsSelector || opt == protocol::kOutputPinsSelector))
+        {
+            return AnswerIoDescriptorQuery(value, ptr, opt);
+        }
+        return 0;
+    case protocol::kShortProductNameRequest:
+        if (ptr == nullptr)
+        {
+            return 0;
+        }
+    {
+        // A 16-byte field: a name that fills it carries no terminating zero.
+        const std::size_t length = std::strlen(gShortProductName);
+        std::memcpy(ptr, gShortProductName, length < kShortNameField ? length + 1 : kShortNameField);
+        return 1;
+    }
+    default:
+        // The long parameter name request is answered 0 too: the adapter has no long names.
+        return 0;
+    }
+}
