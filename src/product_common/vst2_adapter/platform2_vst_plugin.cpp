@@ -2,6 +2,7 @@
 
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
 
+#include "core/standalone_flag.h"
 #include "lua_host/state/lua_calls.h"
 #include "product_common/engine_interface/orx_dsp_interface.h"
 #include "product_common/kernel/pin_list.h"
@@ -10,16 +11,12 @@
 #include "product_common/vst2_adapter/own_shell_protocol.h"
 #include "product_common/vst2_adapter/product_configuration.h"
 
-#include <atomic>
 #include <stdexcept>
 
 namespace
 {
 
 namespace protocol = orx::vst2_protocol;
-
-// Written by construction on the host's main thread, read by later instances and by the scripts' set-up.
-std::atomic<bool> gStandalone{false};
 
 constexpr const char* kStandaloneHostName = "ORX Universal Host";
 constexpr int kDefaultEditorSide = 200;
@@ -48,11 +45,6 @@ int EditorSide(const orx::LuaCallResult& result, std::size_t i)
 void Platform2VSTPlugIn::KernelRelease::operator()(orx::PlugInKernel* kernel) const noexcept
 {
     ReleasePlugInKernel(kernel);
-}
-
-bool Platform2VSTPlugIn::IsStandalone() noexcept
-{
-    return gStandalone.load(std::memory_order_relaxed);
 }
 
 Platform2VSTPlugIn::Platform2VSTPlugIn(audioMasterCallback audioMaster)
@@ -109,7 +101,7 @@ void Platform2VSTPlugIn::ProbeHost()
         hostProduct_ = text;
         if (hostProduct_ == kStandaloneHostName)
         {
-            gStandalone.store(true, std::memory_order_relaxed);
+            Voltarium::SetStandaloneFlag(true); // never cleared: the process is the standalone program
         }
     }
     char vendor[kVstMaxVendorStrLen] = {};

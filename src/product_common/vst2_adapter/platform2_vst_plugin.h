@@ -83,9 +83,6 @@ public:
     int GetInitialEditorHeight() const noexcept { return editorHeight_; }
     float GetEditorScale() const noexcept { return editorScale_; }
 
-    /** Process-wide: set by the first instance whose host calls itself "ORX Universal Host". */
-    static bool IsStandalone() noexcept;
-
     // The host-visible callbacks the host library sends.
     using AudioEffectX::sizeWindow;
     using AudioEffectX::updateDisplay;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voltarium::vst2::testing
@@ -140,7 +141,8 @@ private:
 class Vst2Instance
 {
 public:
-    explicit Vst2Instance(PluginMain main)
+    /** `hostState` gives the host's answers from the first request on (the plug-in asks during construction). */
+    explicit Vst2Instance(PluginMain main, Vst2HostState hostState = {}) : host(std::move(hostState))
     {
         if (main != nullptr)
         {

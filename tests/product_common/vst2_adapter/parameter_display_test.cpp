@@ -1,0 +1,74 @@
+// The host's display of a parameter value: stepped values, value names picked by rounding or by equal shares, the
+// list index clamped whatever value the host stored, "N/A" beyond the parameters, and the formatter otherwise.
+
+#include "product_common/vst2_adapter/parameter_display.h"
+
+#include "product_common/parameters/multi_parameter_storage_private.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+class ParameterDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        storage.Resize(4);
+        storage.DefineParameter(0, "Four", 0.0f, 3.0f, 0.0f, true, true, nullptr, 1.0f, {"A", "B", "C", "D"});
+        storage.DefineParameter(1, "Three", 0.0f, 3.0f, 0.0f, true, true, nullptr, 1.0f, {"X", "Y", "Z"});
+        storage.DefineParameter(2, "Steps", 1.0f, 4.0f, 1.0f, true, true, nullptr, 1.0f, {});
+        storage.DefineParameter(3, "Level", 0.0f, 10.0f, 5.0f, false, true, nullptr, 1.0f, {});
+    }
+
+    std::string Show(std::uint64_t index, float normalised)
+    {
+        char text[8];
+        FormatParameterDisplay(storage, index, normalised, text, sizeof text);
+        return text;
+    }
+
+    MultiParameterStoragePrivate storage;
+};
+
+TEST_F(ParameterDisplay, SteppedValuesShowTheirNames)
+{
+    const struct
+    {
+        std::uint64_t index;
+        float normalised;
+        const char* shown;
+    } cases[] = {
+        // Four names over 0..3: one name per step.
+        {0, 0.0f, "A"}, {0, 0.24f, "A"}, {0, 0.25f, "B"}, {0, 0.6f, "C"}, {0, 1.0f, "D"},
+        // Three names over 0..3: equal shares of the range, the top step clamped to the last name.
+        {1, 0.0f, "X"}, {1, 0.3f, "Y"}, {1, 0.55f, "Z"}, {1, 1.0f, "Z"},
+        // Host values outside 0..1 stay within the list.
+        {0, -4.0f, "A"}, {0, 9.0f, "D"}, {1, -0.5f, "X"}, {1, 30.0f, "Z"}, {0, NAN, "A"}, {1, INFINITY, "Z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c.index, c.normalised), c.shown) << c.index << " at " << c.normalised;
+}
+
+TEST_F(ParameterDisplay, OtherParametersGoThroughTheirFormatter)
+{
+    char expected[8];
+    storage.GetDefinition(2)->GetFormatter().valueToText(3.0, 1.0, 4.0, 1.0, expected, sizeof expected);
+    EXPECT_EQ(Show(2, 0.6f), expected); // stepped without names: step 2 of 1..4
+    storage.GetDefinition(3)->GetFormatter().valueToText(5.0, 0.0, 10.0, 5.0, expected, sizeof expected);
+    EXPECT_EQ(Show(3, 0.5f), expected);
+    EXPECT_EQ(Show(4, 0.5f), "N/A");
+}
+
+TEST_F(ParameterDisplay, NamesAreCutToTheHostsField)
+{
+    storage.DefineParameter(0, "Long", 0.0f, 1.0f, 0.0f, true, true, nullptr, 1.0f, {"Sawtooth wave", "Square"});
+    EXPECT_EQ(Show(0, 0.0f), "Sawtoot");
+    EXPECT_EQ(Show(0, 1.0f), "Square");
+}
+
+} // namespace

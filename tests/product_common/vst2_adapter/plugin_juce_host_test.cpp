@@ -1,0 +1,183 @@
+// Both plug-in libraries in JUCE's own VST hosting, as a musician's host loads them: what the scan reports, the
+// channels and parameters, sound from a MIDI note, the effect's fixed path, a host parameter reaching the patch,
+// and a state moved from one instance to another.
+
+#include "plugin_under_test.h"
+#include "support/x_errors.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vst2_adapter_test
+{
+namespace
+{
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+/** One internal block of the engine at 48 kHz. */
+constexpr int kLatency = 24;
+
+class JuceHost : public ::testing::Test
+{
+protected:
+    void SetUp() override { voltarium::testing::IgnoreXErrors(); }
+
+    static juce::OwnedArray<juce::PluginDescription> Scan(const Build& build)
+    {
+        juce::VSTPluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, build.library);
+        return types;
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> Load(const Build& build)
+    {
+        const auto types = Scan(build);
+        if (types.isEmpty())
+            return nullptr;
+        juce::VSTPluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+        if (instance != nullptr)
+            instance->prepareToPlay(kRate, kBlock);
+        return instance;
+    }
+
+    ScopedScriptsFromSourceTree scripts;
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+TEST_F(JuceHost, ReportsBothBuilds)
+{
+    for (const Build& build : kBuilds)
+    {
+        const auto types = Scan(build);
+        ASSERT_EQ(types.size(), 1) << build.name;
+        const juce::PluginDescription& description = *types[0];
+        const juce::String name = build.effect ? "Voltarium KX-4 Effect" : "Voltarium KX-4 Synth";
+        EXPECT_EQ(description.descriptiveName, name);
+        EXPECT_EQ(description.manufacturerName, "Orrexa");
+        EXPECT_EQ(description.deprecatedUid, build.effect ? 0x31523741 : 0x58443252); // '1R7A', 'XD2R'
+        EXPECT_EQ(description.isInstrument, !build.effect);
+        EXPECT_EQ(description.numInputChannels, build.effect ? 2 : 0);
+        EXPECT_EQ(description.numOutputChannels, 2);
+
+        auto instance = Load(build);
+        ASSERT_NE(instance, nullptr) << build.name;
+        EXPECT_EQ(instance->getName(), name);
+        EXPECT_EQ(instance->getTotalNumInputChannels(), build.effect ? 2 : 0);
+        EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+        EXPECT_EQ(instance->getLatencySamples(), kLatency);
+        const auto& parameters = instance->getParameters();
+        ASSERT_EQ(parameters.size(), build.effect ? 38 : 34);
+        for (auto* parameter : parameters)
+            EXPECT_FALSE(parameter->getName(64).isEmpty()) << build.name << " " << parameter->getParameterIndex();
+        instance->releaseResources();
+    }
+}
+
+TEST_F(JuceHost, TheEffectPassesItsInputThroughTheFixedPathOneBlockLater)
+{
+    auto effect = Load(kEffectBuild);
+    ASSERT_NE(effect, nullptr);
+    juce::MidiBuffer midi;
+    std::vector<float> sent;
+    std::vector<float> received;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const float x = 0.25f * std::sin(0.01f * static_cast<float>(block * kBlock + i));
+            buffer.setSample(0, i, x);
+            buffer.setSample(1, i, -x);
+            sent.push_back(x);
+        }
+        effect->processBlock(buffer, midi);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            received.push_back(buffer.getSample(0, i));
+            ASSERT_NEAR(buffer.getSample(1, i), -buffer.getSample(0, i), 1e-6f);
+        }
+    }
+    for (std::size_t i = kBlock * 4; i < received.size(); ++i)
+        ASSERT_NEAR(received[i], sent[i - kLatency], 1e-4f) << "frame " << i;
+}
+
+TEST_F(JuceHost, AHostParameterMovesTheLinkedInput)
+{
+    // Effect build, host parameter 14: the output module's gain. At 0 the patch falls silent.
+    auto effect = Load(kEffectBuild);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->getParameters().size(), 14);
+    auto* gain = effect->getParameters()[14];
+    const auto render = [&] {
+        float peak = 0.0f;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 6; ++block)
+        {
+            juce::AudioBuffer<float> buffer(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                buffer.setSample(0, i, 0.25f * std::sin(0.01f * static_cast<float>(i)));
+            buffer.copyFrom(1, 0, buffer, 0, 0, kBlock);
+            effect->processBlock(buffer, midi);
+            if (block >= 3)
+                peak = std::max(peak, buffer.getMagnitude(0, 0, kBlock));
+        }
+        return peak;
+    };
+    const float before = render();
+    EXPECT_GT(before, 0.1f);
+    gain->setValueNotifyingHost(0.0f);
+    EXPECT_LT(render(), before * 0.01f);
+}
+
+TEST_F(JuceHost, AStateRestoredInASecondInstanceRendersTheSame)
+{
+    for (const Build& build : kBuilds)
+    {
+        auto first = Load(build);
+        ASSERT_NE(first, nullptr) << build.name;
+        ASSERT_GT(first->getParameters().size(), 22) << build.name;
+        first->getParameters()[build.effect ? 22 : 18]->setValueNotifyingHost(0.8f); // the clock's tempo
+        juce::AudioBuffer<float> warm(2, kBlock);
+        juce::MidiBuffer none;
+        first->processBlock(warm, none);
+
+        juce::MemoryBlock state;
+        first->getStateInformation(state);
+        ASSERT_GT(state.getSize(), 0u) << build.name;
+        auto second = Load(build);
+        ASSERT_NE(second, nullptr) << build.name;
+        second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+        // Both from a clean start: the first one reloads its own state too.
+        first->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> a(2, kBlock), b(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const float x = build.effect ? 0.2f * std::sin(0.013f * static_cast<float>(block * kBlock + i)) : 0;
+                a.setSample(0, i, x);
+                a.setSample(1, i, x);
+            }
+            b.makeCopyOf(a);
+            juce::MidiBuffer midi;
+            if (block == 1)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 10);
+            first->processBlock(a, midi);
+            second->processBlock(b, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_EQ(a.getSample(c, i), b.getSample(c, i)) << build.name << " block " << block;
+        }
+    }
+}
+
+} // namespace
+} // namespace vst2_adapter_test
