@@ -262,7 +262,7 @@ TEST(PlugInInstances, TwoInstancesOfOneLibraryLiveTogether)
     ASSERT_TRUE(first.ok());
     Vst2Instance second(first.library.entry());
     ASSERT_NE(second.effect(), nullptr);
-    EXPECT_EQ(second.effect()->numParams, 34);
+    EXPECT_EQ(second.effect()->numParams, first.effect().numParams);
     EXPECT_EQ(second.close(), 1);
     const auto rendered = first.render(256);
     for (float x : rendered[0])

@@ -47,6 +47,7 @@ protected:
         return instance;
     }
 
+
     ScopedScriptsFromSourceTree scripts;
     juce::ScopedJuceInitialiser_GUI juce;
 };
@@ -76,64 +77,82 @@ TEST_F(JuceHost, ReportsBothBuilds)
         ASSERT_EQ(parameters.size(), build.effect ? 38 : 34);
         for (auto* parameter : parameters)
             EXPECT_FALSE(parameter->getName(64).isEmpty()) << build.name << " " << parameter->getParameterIndex();
+        EXPECT_EQ(parameters[0]->getName(64), "Macro 1");
+        EXPECT_EQ(parameters[build.effect ? 14 : 12]->getName(64), "Output Gain");
+        EXPECT_EQ(parameters[build.effect ? 22 : 18]->getName(64), "Tempo");
         instance->releaseResources();
     }
 }
+
+/** Effect-build host parameters. */
+constexpr int kInputGain = 4;
+constexpr int kDryWet = 18;
+
+/** Feeds a sine into the effect block by block and collects the left channel in and out. */
+struct EffectRun
+{
+    explicit EffectRun(juce::AudioPluginInstance& effect) : effect(effect) {}
+
+    void Blocks(int count)
+    {
+        juce::MidiBuffer midi;
+        for (int block = 0; block < count; ++block)
+        {
+            juce::AudioBuffer<float> buffer(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const float x = 0.25f * std::sin(0.01f * static_cast<float>(sent.size()));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, -x);
+                sent.push_back(x);
+            }
+            effect.processBlock(buffer, midi);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                received.push_back(buffer.getSample(0, i));
+                ASSERT_NEAR(buffer.getSample(1, i), -buffer.getSample(0, i), 1e-6f);
+            }
+        }
+    }
+
+    float PeakOfLast(int frames) const
+    {
+        float peak = 0.0f;
+        for (std::size_t i = received.size() - static_cast<std::size_t>(frames); i < received.size(); ++i)
+            peak = std::max(peak, std::fabs(received[i]));
+        return peak;
+    }
+
+    juce::AudioPluginInstance& effect;
+    std::vector<float> sent;
+    std::vector<float> received;
+};
 
 TEST_F(JuceHost, TheEffectPassesItsInputThroughTheFixedPathOneBlockLater)
 {
     auto effect = Load(kEffectBuild);
     ASSERT_NE(effect, nullptr);
-    juce::MidiBuffer midi;
-    std::vector<float> sent;
-    std::vector<float> received;
-    for (int block = 0; block < 8; ++block)
-    {
-        juce::AudioBuffer<float> buffer(2, kBlock);
-        for (int i = 0; i < kBlock; ++i)
-        {
-            const float x = 0.25f * std::sin(0.01f * static_cast<float>(block * kBlock + i));
-            buffer.setSample(0, i, x);
-            buffer.setSample(1, i, -x);
-            sent.push_back(x);
-        }
-        effect->processBlock(buffer, midi);
-        for (int i = 0; i < kBlock; ++i)
-        {
-            received.push_back(buffer.getSample(0, i));
-            ASSERT_NEAR(buffer.getSample(1, i), -buffer.getSample(0, i), 1e-6f);
-        }
-    }
-    for (std::size_t i = kBlock * 4; i < received.size(); ++i)
-        ASSERT_NEAR(received[i], sent[i - kLatency], 1e-4f) << "frame " << i;
+    // The default patch has nothing between its input and output modules: all dry, the host hears its input.
+    effect->getParameters()[kDryWet]->setValueNotifyingHost(0.0f);
+    EffectRun run(*effect);
+    run.Blocks(16);
+    for (std::size_t i = kBlock * 8; i < run.received.size(); ++i)
+        ASSERT_NEAR(run.received[i], run.sent[i - kLatency], 1e-5f) << "frame " << i;
 }
 
 TEST_F(JuceHost, AHostParameterMovesTheLinkedInput)
 {
-    // Effect build, host parameter 14: the output module's gain. At 0 the patch falls silent.
+    // Effect build, host parameter 4: the input module's gain, on the dry path.
     auto effect = Load(kEffectBuild);
     ASSERT_NE(effect, nullptr);
-    ASSERT_GT(effect->getParameters().size(), 14);
-    auto* gain = effect->getParameters()[14];
-    const auto render = [&] {
-        float peak = 0.0f;
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 6; ++block)
-        {
-            juce::AudioBuffer<float> buffer(2, kBlock);
-            for (int i = 0; i < kBlock; ++i)
-                buffer.setSample(0, i, 0.25f * std::sin(0.01f * static_cast<float>(i)));
-            buffer.copyFrom(1, 0, buffer, 0, 0, kBlock);
-            effect->processBlock(buffer, midi);
-            if (block >= 3)
-                peak = std::max(peak, buffer.getMagnitude(0, 0, kBlock));
-        }
-        return peak;
-    };
-    const float before = render();
-    EXPECT_GT(before, 0.1f);
-    gain->setValueNotifyingHost(0.0f);
-    EXPECT_LT(render(), before * 0.01f);
+    effect->getParameters()[kDryWet]->setValueNotifyingHost(0.0f);
+    EffectRun run(*effect);
+    run.Blocks(8);
+    const float before = run.PeakOfLast(kBlock * 2);
+    EXPECT_NEAR(before, 0.25f, 0.01f);
+    effect->getParameters()[kInputGain]->setValueNotifyingHost(0.0f);
+    run.Blocks(24); // the knob glides
+    EXPECT_LT(run.PeakOfLast(kBlock * 2), 1e-4f);
 }
 
 TEST_F(JuceHost, AStateRestoredInASecondInstanceRendersTheSame)
