@@ -2,6 +2,7 @@
 
 #include "art_fonts.h"
 #include "art_style.h"
+#include "object_strip.h"
 #include "panel_list.h"
 
 #include "core/module.h"
@@ -24,6 +25,7 @@ struct Record
     bool hasLabel = false;
     std::string label;
     std::string side;
+    std::string art;
 };
 
 std::string TextOf(const orx::Llon& record, const char* key)
@@ -51,6 +53,7 @@ Record ReadRecord(const orx::Llon& value)
     record.hasLabel = value.keys.contains("label");
     record.label = TextOf(value, "label");
     record.side = TextOf(value, "side");
+    record.art = TextOf(value, "art");
     return record;
 }
 
@@ -239,9 +242,20 @@ void PaintInvisibleButton(juce::Graphics& g, const Record& r)
     g.fillRoundedRectangle(r.bounds, 3.5f);
 }
 
+/** A placeholder is the panel class's own component; "art" names what goes under it. */
+void PaintPlaceholder(juce::Graphics& g, const Record& r)
+{
+    if (r.art == "object-strip")
+        PaintObjectStrip(g, r.bounds.getTopLeft() + juce::Point<float>(1.0f, 1.0f));
+    else if (r.art == "well")
+        PaintWell(g, r.bounds, 2.0f);
+}
+
 void PaintControl(juce::Graphics& g, const Record& r)
 {
-    if (IsJack(r))
+    if (r.type == "placeholder")
+        PaintPlaceholder(g, r);
+    else if (IsJack(r))
         PaintJack(g, r);
     else if (IsKnob(r))
         PaintKnob(g, r);

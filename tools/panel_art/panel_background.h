@@ -4,9 +4,10 @@
 // that the control does not draw itself (jack sockets, knob bodies and scales, LED sockets, display faces, button
 // wells), and beside every jack, knob and button the display name of the port it binds.
 //
-// Records may carry two keys for the art alone, which the definition loader ignores: "label" replaces the port's
+// Records may carry keys for the art alone, which the definition loader ignores: "label" replaces the port's
 // display name (the empty text leaves the control unlabelled) and "side" ("above", the default, "below",
-// "left" or "right") places it.
+// "left" or "right") places it. On a placeholder, "art" names what is painted under the panel class's own
+// component: "object-strip" (the resonator filter's six object boxes) or "well" (a dark recess).
 
 #include <juce_graphics/juce_graphics.h>
 
