@@ -50,8 +50,18 @@ const std::vector<PanelEntry>& GetPanelList()
         {"saturator-2ch", "Saturator2Ch", 286, kSmallRowHeight, ""},
         {"crusher-2ch", "Crusher2Ch", 306, kSmallRowHeight, ""},
         {"lpg", "LPG", 160, kFullHeight, ""},
+        {"vorrel-filter-2ch", "VorrelFilter2Ch", 160, kFullHeight, ""},
         {"dual-vca", "VCA2Ch", 80, kFullHeight, ""},
         {"panner", "Panner", 152, kSmallRowHeight, ""},
+        {"mix-5", "Mixer5", 100, kFullHeight, ""},
+        {"polarizing-mix-5", "PolarizingMixer5", 120, kFullHeight, ""},
+        {"mix-8", "MiniMixer", 50, kFullHeight, ""},
+        {"dual-mix-3", "DualMixer", 50, kFullHeight, ""},
+        {"stereo-mix-5", "StereoMix5", 100, kFullHeight, ""},
+        {"lr-ms", "LeftRightToMidSide", 50, kFullHeight, ""},
+        {"ms-lr", "MidSideToLeftRight", 50, kFullHeight, ""},
+        {"level", "Level", 50, kFullHeight, ""},
+        {"stereo-util", "StereoUtil", 240, kSmallRowHeight, ""},
     };
     return panels;
 }

@@ -5,6 +5,7 @@
 #include "core/module.h"
 #include "core/module_factory.h"
 #include "core/update_group.h"
+#include "duredod4/modules/level.h"
 #include "gui/sketch/sketch_control.h"
 #include "core/undo_redo_manager.h"
 #include "gui/cables/connection_handler.h"
@@ -14,11 +15,16 @@
 #include "lua_host/data_files/font_factory.h"
 #include "lua_host/data_files/image_factory.h"
 #include "modules/panels/gate_cv_sequencer8_gui.h"
+#include "modules/panels/ladder_filter_gui.h"
+#include "modules/panels/level_gui.h"
+#include "modules/panels/vorrel_filter_gui.h"
+#include "support/screenshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -76,6 +82,19 @@ const PanelCase kPanels[] = {
     {"Pulse", 160, 345, "pulse"},
     {"OutputEffectDelay", 60, 345, "effects"},
     {"StereoAudioOut", 320, 138, "output"},
+    {"LadderFilter2Ch", 160, 345, "ladder-filter"},
+    {"Delay2Ch", 60, 345, "delay"},
+    {"Crusher2Ch", 306, 138, "crusher"},
+    {"VorrelFilter2Ch", 160, 345, "vorrel-filter"},
+    {"Mixer5", 100, 345, "mix-5"},
+    {"PolarizingMixer5", 120, 345, "polarizing-mix-5"},
+    {"MiniMixer", 50, 345, "mix-8"},
+    {"DualMixer", 50, 345, "dual-mix"},
+    {"StereoMix5", 100, 345, "stereo-mix-5"},
+    {"LeftRightToMidSide", 50, 345, "mid-side"},
+    {"MidSideToLeftRight", 50, 345, "mid-side"},
+    {"Level", 50, 345, "level"},
+    {"StereoUtil", 240, 138, "stereo-util"},
 };
 
 juce::File DataFolder(const char* name)
@@ -200,6 +219,117 @@ TEST_F(ModulePanels, TheCVSequencerShowsItsRangeInVoltsOrNotes)
     quantize->NotifyValueChanged(false);
     EXPECT_NE(sequencer->GetRangeText(), "-5.000/5.000");
     EXPECT_TRUE(sequencer->GetRangeText().contains("/"));
+}
+
+TEST_F(ModulePanels, TheLadderDriveReadsTheDecibelsTheModuleApplies)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("LadderFilter2Ch", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    VoltariumGUI::LadderFilter2ChGUI panel(&services, module);
+    // The module sets 2 dB of drive a volt.
+    EXPECT_EQ(panel.GetDriveFormatter().Format(10.0, 1.0), "20.0dB");
+
+    // Over a module of another type the panel says so and keeps one octave of gain a volt.
+    Voltarium::Module* other = Voltarium::ModuleFactory::GetInstance().CreateModule("SVF2Ch", state);
+    ASSERT_NE(other, nullptr);
+    other->Release();
+    testing::internal::CaptureStderr();
+    VoltariumGUI::LadderFilter2ChGUI misplaced(&services, other);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("LadderFilterGUI: Expected module to be of class LadderFilter\n"), std::string::npos);
+    EXPECT_EQ(misplaced.GetDriveFormatter().Format(1.0, 0.0), "6.0dB");
+}
+
+TEST_F(ModulePanels, TheObjectStripFollowsTheObjectKnobAndSelectsObjects)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("VorrelFilter2Ch", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("VorrelFilter2Ch", &services, module));
+    auto* vorrel = dynamic_cast<VoltariumGUI::SharedVorrelFilterGUI*>(panel.get());
+    ASSERT_NE(vorrel, nullptr);
+    VoltariumGUI::SharedVorrelFilterGUI::VorrelComponent* display = vorrel->GetDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->getWidth(), 138);
+    EXPECT_EQ(display->getHeight(), 25);
+    EXPECT_EQ(panel->FindLinkedControl("inResonator:display"), display);
+
+    float* object = module->GetCVInputValuePointer("inResonator");
+    struct Shown
+    {
+        float object;
+        float pointer;
+        int box;
+    };
+    // On an object its box lights; between two, none; close to one (within a twentieth of a box), that one.
+    for (const Shown& c : {Shown{6.0f, 80.5f, 3}, Shown{7.0f, 92.0f, -1}, Shown{5.9f, 79.35f, 3},
+                           Shown{10.0f, 126.5f, 5}, Shown{-1.0f, 11.5f, 0}, Shown{std::nanf(""), 11.5f, 0}})
+    {
+        SCOPED_TRACE(c.object);
+        *object = c.object;
+        vorrel->ControlTimerTick();
+        EXPECT_NEAR(display->GetPointerCentre(), c.pointer, 1e-4);
+        EXPECT_EQ(display->GetHighlightedBox(), c.box);
+    }
+
+    // A click selects the object under it: two knob volts an object.
+    display->SelectObjectAt(130);
+    EXPECT_EQ(*object, 10.0f);
+    display->SelectObjectAt(0);
+    EXPECT_EQ(*object, 0.0f);
+    display->SelectObjectAt(60);
+    EXPECT_EQ(*object, 4.0f);
+    display->SelectObjectAt(-20);
+    EXPECT_EQ(*object, 0.0f);
+
+    display->SelectObjectAt(80);
+    vorrel->ControlTimerTick();
+    EXPECT_EQ(display->GetHighlightedBox(), 3);
+    voltarium::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-1x.png", 1.0f);
+    voltarium::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-2x.png", 2.0f);
+}
+
+TEST_F(ModulePanels, TheLevelMeterDrawsTheRangeAndAsksForAFreshOne)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("Level", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("Level", &services, module));
+    auto* level = dynamic_cast<VoltariumGUI::LevelGUI*>(panel.get());
+    ASSERT_NE(level, nullptr);
+    VoltariumGUI::LevelGUI::LevelComponent* meter = level->GetMeter();
+    ASSERT_NE(meter, nullptr);
+    const juce::Image& image = meter->image;
+    ASSERT_EQ(image.getWidth(), 2 * meter->getWidth());
+    ASSERT_EQ(image.getHeight(), 2 * meter->getHeight());
+    const int h = image.getHeight();
+    auto& dsp = dynamic_cast<Voltarium::ModuleWrapper<nd4::Level>&>(*module).GetDSP();
+
+    // An unconnected input: a bar at zero, in the middle of the bipolar scale.
+    dsp.Process(24);
+    level->ControlTimerTick();
+    const juce::Colour bar(VoltariumGUI::LevelGUI::kBarColour);
+    EXPECT_EQ(image.getPixelAt(image.getWidth() - 1, h / 2), bar);
+    EXPECT_EQ(image.getPixelAt(0, h / 2 - 10).getAlpha(), 0);
+
+    // The next tick fades it into a trail.
+    level->ControlTimerTick();
+    EXPECT_GT(image.getPixelAt(0, h / 2 - 2).getAlpha(), 0);
+
+    // Switching to unipolar wipes the trail: only the new bar at the bottom remains.
+    // The rack gathers the switch into the port; here the port reads the value directly.
+    float unipolarMode = 10.0f;
+    dsp.inMode.source = &unipolarMode;
+    dsp.Process(24);
+    level->ControlTimerTick();
+    EXPECT_EQ(image.getPixelAt(0, h / 2).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(0, h - 1), bar);
+
+    voltarium::testing::ShootComponent(*panel, "panels/level-meter-1x.png", 1.0f);
+    voltarium::testing::ShootComponent(*panel, "panels/level-meter-2x.png", 2.0f);
 }
 
 } // namespace

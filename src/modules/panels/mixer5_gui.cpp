@@ -1,0 +1,92 @@
+#include "modules/panels/mixer5_gui.h"
+
+#include "core/module_registration.h"
+#include "gui/formatters/shared_formatters.h"
+
+#include <string>
+
+namespace VoltariumGUI
+{
+
+namespace
+{
+
+ValueFormatter* VolumePercent()
+{
+    return &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>;
+}
+
+} // namespace
+
+template <bool Polarizing, bool ChannelOutputs>
+Mixer5GUI<Polarizing, ChannelOutputs>::Mixer5GUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, Polarizing ? 120 : 100, false)
+{
+    LoadGUIDefinition(Polarizing ? "polarizing-mix-5" : "mix-5", false);
+    SetHelpPage(Polarizing ? "polarizing-mix-5" : "mix-5");
+    ValueFormatter* decibels =
+        Polarizing ? static_cast<ValueFormatter*>(&sharedFormatter<DecibelsLin5VWithPolarityInversionFormatter>)
+                   : &sharedFormatter<DecibelsLin5VFormatter>;
+    for (unsigned i = 0; i < 5; ++i)
+        SetupBubbleIndexed("inVolume", i, VolumePercent(), decibels, nullptr);
+    SetupBubble("inOutputLevel", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+}
+
+template class Mixer5GUI<false, false>;
+template class Mixer5GUI<true, true>;
+
+MiniMixerGUI::MiniMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 50, false)
+{
+    LoadGUIDefinition("mix-8", false);
+    SetHelpPage("mix-8");
+    for (unsigned i = 0; i < 8; ++i)
+        SetupBubbleIndexed("inVolume", i, VolumePercent(), &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
+}
+
+DualMixerGUI::DualMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 50, false)
+{
+    LoadGUIDefinition("dual-mix-3", false);
+    SetHelpPage("dual-mix");
+    // The ports of each mixer carry its number after an underscore: "inVolume2_1" is channel 2 of mixer 1.
+    for (int mixer = 1; mixer <= 2; ++mixer)
+    {
+        for (int channel = 1; channel <= 3; ++channel)
+        {
+            SetupBubble("inVolume" + std::to_string(channel) + "_" + std::to_string(mixer), VolumePercent(),
+                        &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
+        }
+    }
+}
+
+template <bool Polarizing, bool ChannelOutputs>
+Mixer5_2ChGUI<Polarizing, ChannelOutputs>::Mixer5_2ChGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 100, false)
+{
+    LoadGUIDefinition("stereo-mix-5", false);
+    SetHelpPage("stereo-mix-5");
+    for (unsigned i = 0; i < 5; ++i)
+    {
+        SetupBubbleIndexed("inVolume", i, VolumePercent(),
+                           &sharedFormatter<DecibelsLin5VWithPolarityInversionFormatter>, nullptr);
+    }
+    SetupBubble("inOutputLevel", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+}
+
+template class Mixer5_2ChGUI<false, false>;
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<Mixer5GUI<false, false>>("Mixer5");
+    factory.RegisterModuleGUI<Mixer5GUI<true, true>>("PolarizingMixer5");
+    factory.RegisterModuleGUI<MiniMixerGUI>("MiniMixer");
+    factory.RegisterModuleGUI<DualMixerGUI>("DualMixer");
+    factory.RegisterModuleGUI<Mixer5_2ChGUI<false, false>>("StereoMix5");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI
