@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -85,6 +86,24 @@ TEST(PlugInKernel, InitialisesOverTheEngineFromTheProductFolder)
     }
     EXPECT_EQ(VoltariumGUI::GUIDefinitionFolders::GetDefaultFolder(), kProductFolder + "/Modules");
     EXPECT_EQ(Evaluate(kernel, "type(look.colors)"), "table"); // the editor scripts' look
+}
+
+TEST(PlugInKernel, ADeveloperBuildRunsTheSourceTreesScriptsWithTheBuildsData)
+{
+    struct FromSourceTree
+    {
+        FromSourceTree() { setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1); }
+        ~FromSourceTree() { unsetenv("ORX_LOAD_FROM_BUILD_DIRECTORY"); }
+    };
+    MultiParameterStoragePrivate storage;
+    KernelPtr kernel{CreatePlugInKernel()};
+    kernel->SetSupportScriptPath("/nonexistent/support.lua"); // never reached: the source tree's scripts load
+    {
+        FromSourceTree request;
+        kernel->Initialize(kHostLibrary, nullptr, orx::HostText(), &storage);
+    }
+    EXPECT_NE(Evaluate(*kernel, "DEV_ROOT"), "nil");
+    EXPECT_EQ(Evaluate(*kernel, "callbacks.getDataPath('Modules')"), kProductFolder + "/Modules");
 }
 
 TEST(PlugInKernel, SetsUpTheHostParametersWithTheScriptsNames)
