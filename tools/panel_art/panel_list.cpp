@@ -35,7 +35,7 @@ const std::vector<PanelEntry>& GetPanelList()
         {"stereo-input", "StereoAudioIn", 140, kSmallRowHeight, ""},
         {"keyboard-1u", "MasterMidiToCV", 222, kSmallRowHeight, ""},
         {"on-screen-small-keyboard-octaves", "OnScreenSmallKeyboard", 222, kSmallRowHeight, "-"},
-        {"on-screen-small-keyboard-notes", "OnScreenSmallKeyboard", 196, 100, "-"},
+        {"on-screen-small-keyboard-notes", "OnScreenSmallKeyboard", 196, 94, "-"},
         {"crossfader-2ch", "Crossfader2Ch", 330, kSmallRowHeight, ""},
         {"ladder-filter-2ch", "LadderFilter2Ch", 160, kFullHeight, ""},
         {"state-variable-filter-2ch", "SVF2Ch", 160, kFullHeight, ""},

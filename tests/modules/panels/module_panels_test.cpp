@@ -37,7 +37,7 @@ struct PanelCase
     const char* type;
     int width;
     int height;
-    const char* helpPage;
+    const char* helpPage; ///< null: no help page
 };
 
 // Full-height panels are 345 high, those of the small row 138; a panel of the small row built with width 0 takes
@@ -95,6 +95,7 @@ const PanelCase kPanels[] = {
     {"MidSideToLeftRight", 50, 345, "mid-side"},
     {"Level", 50, 345, "level"},
     {"StereoUtil", 240, 138, "stereo-util"},
+    {"OnScreenSmallKeyboard", 222, 138, nullptr},
 };
 
 juce::File DataFolder(const char* name)
@@ -174,7 +175,9 @@ TEST_F(ModulePanels, EachPanelBindsItsWholeDefinitionAgainstARealModule)
         EXPECT_EQ(panel->getWidth(), c.width);
         EXPECT_EQ(panel->getHeight(), c.height);
         EXPECT_EQ(panel->GetHelpAddress(),
-                  std::string("https://manual.orrexa.com/voltarium-kx4/modules/") + c.helpPage + "/");
+                  c.helpPage == nullptr
+                      ? std::string()
+                      : std::string("https://manual.orrexa.com/voltarium-kx4/modules/") + c.helpPage + "/");
         EXPECT_FALSE(panel->GetControlList().empty());
     }
 }

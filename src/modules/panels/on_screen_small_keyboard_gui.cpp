@@ -1,0 +1,140 @@
+#include "modules/panels/on_screen_small_keyboard_gui.h"
+
+#include "core/module.h"
+#include "core/module_registration.h"
+#include "duredod4/modules/on_screen_small_keyboard.h"
+#include "gui/buttons/momentary_button.h"
+#include "gui/indicators/led.h"
+#include "gui/services/module_service_provider.h"
+#include "gui/sketch/sketch_momentary_button.h"
+
+#include <cstdio>
+
+namespace VoltariumGUI
+{
+
+namespace
+{
+
+constexpr const char* kNotesDefinition = "on-screen-small-keyboard-notes";
+
+} // namespace
+
+OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
+    : ModuleGUI(provider, module, 222, true)
+{
+    LoadGUIDefinition("on-screen-small-keyboard-octaves", false);
+    LoadGUIDefinition(kNotesDefinition, true);
+
+    if (juce::ImageComponent* notes = FindPanelImage(kNotesDefinition); notes == nullptr)
+    {
+        std::fputs("OnScreenSmallKeyboardGUI: could not load on-screen-small-keyboard-notes\n", stderr);
+    }
+    else
+    {
+        _notes = notes;
+        // Only the keys take presses; the strip's bare edges leave them to the panel.
+        notes->setInterceptsMouseClicks(false, true);
+        addAndMakeVisible(notes);
+        notes->toFront(false);
+        LayoutNotes();
+        // Listening is a framework call for the message thread; the panel may be built elsewhere.
+        juce::Component::SafePointer<OnScreenSmallKeyboardGUI> self(this);
+        if (provider != nullptr)
+        {
+            provider->PostTask(
+                [self] {
+                    if (self != nullptr && self->_notes != nullptr)
+                        self->_notes->addComponentListener(self.getComponent());
+                },
+                true);
+        }
+
+        ButtonSet keys;
+        for (juce::Component* child : notes->getChildren())
+        {
+            auto* key = dynamic_cast<SketchMomentaryButton*>(child);
+            if (key != nullptr && key->GetId().find("inNoteSwitch") != std::string::npos)
+                keys.insert(key);
+        }
+        if (keys.empty())
+            std::fputs("OnScreenSmallKeyboardGUI: could not find note buttons\n", stderr);
+        for (MomentaryButton* key : keys)
+            key->AssignButtonGroup(keys);
+    }
+
+    auto* keyboard = dynamic_cast<Voltarium::ModuleWrapper<nd4::OnScreenSmallKeyboard>*>(module);
+    if (keyboard == nullptr)
+    {
+        std::fputs("OnScreenSmallKeyboardGUI: failed to cast module.\n", stderr);
+        return;
+    }
+    // LED n stands for octave n - 4; the outer two also for the octaves beyond them.
+    for (int n = 1; n <= 7; ++n)
+    {
+        PrepareOctaveClickHandler(keyboard->GetDSP(), dynamic_cast<Led*>(Get("outOctaveLed" + std::to_string(n))),
+                                  n - 4);
+    }
+}
+
+OnScreenSmallKeyboardGUI::~OnScreenSmallKeyboardGUI()
+{
+    if (_notes != nullptr)
+        _notes->removeComponentListener(this);
+}
+
+void OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler(nd4::OnScreenSmallKeyboard& keyboard, Led* led, int octave)
+{
+    if (led == nullptr)
+    {
+        std::fprintf(stderr, "OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler: could not find led for octave %d\n",
+                     octave);
+        return;
+    }
+    // The octave is playing state, not patch state: it is neither saved nor undone.
+    led->SetUndoRedoManager(nullptr);
+    led->SetClickHandler([&keyboard, octave](const juce::MouseEvent&) { keyboard.SetOctave(octave); });
+}
+
+void OnScreenSmallKeyboardGUI::resized()
+{
+    ModuleGUI::resized();
+    LayoutNotes();
+}
+
+void OnScreenSmallKeyboardGUI::componentParentHierarchyChanged(juce::Component& /*component*/)
+{
+    LayoutNotes();
+}
+
+void OnScreenSmallKeyboardGUI::LayoutNotes()
+{
+    juce::Component* notes = _notes.getComponent();
+    if (notes == nullptr)
+        return;
+    // s is the strip's x in the coordinates of the ancestor being looked at.
+    int s = notes->getX();
+    for (juce::Component* ancestor = notes->getParentComponent(); ancestor != nullptr;
+         ancestor = ancestor->getParentComponent())
+    {
+        if (static_cast<bool>(ancestor->getProperties()[kScriptedComponentProperty]))
+        {
+            notes->setTopLeftPosition(notes->getX() + (ancestor->getWidth() - notes->getWidth()) / 2 - s,
+                                      notes->getY());
+            return;
+        }
+        s += ancestor->getX();
+    }
+    notes->centreWithSize(notes->getWidth(), notes->getHeight());
+}
+
+namespace
+{
+
+const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+    factory.RegisterModuleGUI<OnScreenSmallKeyboardGUI>("OnScreenSmallKeyboard");
+});
+
+} // namespace
+
+} // namespace VoltariumGUI
