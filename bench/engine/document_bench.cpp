@@ -10,28 +10,22 @@
 #include <memory>
 
 #include "engine/document.h"
-#include "engine/support/stand_in_panels.h"
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
+#include "engine/support/build_data_folders.h"
 
 namespace
 {
 
 const Voltarium::Document::ProgramInfo kProgram{"Voltarium KX-4", 0x20002};
 
-/** The framework and the product's font folder, once for the program. */
+/** The framework and the build tree's data folders, once for the program. */
 void SetUpOnce()
 {
     // Left running to the end: shutting the framework down from a static destructor would come after the
     // framework's own statics are gone.
     static juce::ScopedJuceInitialiser_GUI* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)gui;
-    static voltarium::testing::TempDataFolder fonts;
     static const bool done = [] {
-        juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
-            .copyFileTo(fonts.Root().getChildFile("Roboto-Droid-Medium.ttf"));
-        FontFactory::SetFontPath(fonts.Path());
-        EngineTest::RegisterStandInPanels();
+        EngineTest::UseBuildDataFolders();
         return true;
     }();
     (void)done;

@@ -2,6 +2,7 @@
 // row-0 modules they join, and the effects' saved settings. The wires themselves are in fixed_path.cpp.
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "core/build_variant.h"
@@ -11,9 +12,21 @@
 #include "engine/output_effect_records.h"
 #include "gui/cables/connection_handler.h"
 #include "gui/panel/module_gui.h"
+#include "modules/panels/stereo_audio_out_gui.h"
 
 namespace Voltarium
 {
+
+namespace
+{
+
+VoltariumGUI::ModuleGUI* PanelOf(const std::map<Module*, VoltariumGUI::ModuleGUI*>& panels, Module* module)
+{
+    const auto found = panels.find(module);
+    return found != panels.end() ? found->second : nullptr;
+}
+
+} // namespace
 
 Module* Document::CreateSpecialModule(const std::string& type, const orx::Llon* record)
 {
@@ -79,8 +92,13 @@ void Document::CreateInputOutputPaths()
     const RowZeroModules row0 = FindRowZeroModules();
     if (!WireAudioPath(_state, _special, row0))
         return;
-    // The output panel's two effect-amount knobs follow the effects' own wet knobs once the output module has a
-    // panel class that can link them.
+    // The output panel's effect-amount knobs become remote controls of the effects' own amount knobs, whose
+    // panels the scripts show elsewhere.
+    if (auto* output = dynamic_cast<VoltariumGUI::StereoAudioOutGUI*>(FindModuleInSmallRack("StereoAudioOut")))
+    {
+        output->LinkToKnob(0, PanelOf(_specialModuleGUIs, _special.delay), "inWet");
+        output->LinkToKnob(1, PanelOf(_specialModuleGUIs, _special.reverb), "inMix");
+    }
     WireTempo(_state, _special, row0);
 }
 

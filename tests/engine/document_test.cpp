@@ -15,6 +15,8 @@
 #include "core/block_processor.h"
 #include "engine/support/document_fixture.h"
 #include "engine/support/expected_fixed_path.h"
+#include "gui/knob/knob.h"
+#include "gui/sketch/sketch_control.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 
 using namespace EngineTest;
@@ -208,7 +210,7 @@ TEST_F(DocumentTest, ModulesThatCannotBePlacedLeaveNothingBehind)
     };
     const Case cases[] = {
         {"NoSuchModuleType", "Could not create module of type NoSuchModuleType"},
-        {"NoiseSource", "Could not create module GUI for type NoiseSource"}, // no panel class
+        {"InternalOutputLevelLimiter", "Could not create module GUI for type InternalOutputLevelLimiter"}, // no panel
     };
     for (const Case& c : cases)
     {
@@ -380,6 +382,41 @@ TEST_F(DocumentTest, TheEffectsOfAPatchGiveTheOutputEffectsTheirValues)
         EXPECT_EQ(codes, c.codes);
         EXPECT_FALSE(document->HasErrors());
         EXPECT_EQ(document->HasWarnings(), !c.codes.empty());
+    }
+}
+
+TEST_F(DocumentTest, TheOutputsEffectKnobsRemoteTheEffectsOwnAmountKnobs)
+{
+    const std::string effects = "{effects={{\"Module\",\"OutputEffectDelay\",1,90000000,\"\",{inWet={3}},{},{},\"\"},"
+                                "{\"Module\",\"OutputEffectReverb\",1,90000001,\"\",{inMix={6}},{},{},\"\"}}}";
+    std::string err;
+    auto document = Build(effects, 48000.0, &err);
+    EXPECT_EQ(err, "");
+    VoltariumGUI::ModuleGUI* output = document->FindModuleInSmallRack("StereoAudioOut");
+    ASSERT_NE(output, nullptr);
+    struct Pair
+    {
+        const char* path;
+        const char* effectInput;
+        const char* outputInput;
+        float saved;
+    };
+    for (const Pair& p : {Pair{"Effect/Delay", "inWet", "inEffectAmount1", 3.0f},
+                          Pair{"Effect/Reverb", "inMix", "inEffectAmount2", 6.0f}})
+    {
+        SCOPED_TRACE(p.path);
+        auto* effect = dynamic_cast<VoltariumGUI::ModuleGUI*>(document->GetSpecialModuleGUI(p.path));
+        ASSERT_NE(effect, nullptr);
+        auto* effectKnob = dynamic_cast<VoltariumGUI::Knob*>(effect->Get(p.effectInput));
+        auto* outputKnob = dynamic_cast<VoltariumGUI::Knob*>(output->Get(p.outputInput));
+        ASSERT_TRUE(effectKnob != nullptr && outputKnob != nullptr);
+
+        // The output's knob starts at the effect's saved amount, and each knob then moves the other's input.
+        EXPECT_EQ(output->GetModule()->GetInputValue(p.outputInput), p.saved);
+        effectKnob->SetValue(7.0, true);
+        EXPECT_EQ(output->GetModule()->GetInputValue(p.outputInput), 7.0f);
+        outputKnob->SetValue(2.0, true);
+        EXPECT_EQ(effect->GetModule()->GetInputValue(p.effectInput), 2.0f);
     }
 }
 

@@ -11,24 +11,21 @@
 #include <string>
 
 #include "engine/document.h"
+#include "engine/support/build_data_folders.h"
 #include "engine/support/every_type_panels.h"
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
 
 namespace
 {
 
 const Voltarium::Document::ProgramInfo kProgram{"Voltarium KX-4", 0x20002};
 
-/** The framework's GUI side and the panels' font, once for the whole run (this thread is the message thread). */
+/** The framework's GUI side and the build tree's data folders for the real panels, once for the whole run (this
+    thread is the message thread). */
 void SetUpOnce()
 {
     static juce::ScopedJuceInitialiser_GUI gui;
-    static voltarium::testing::TempDataFolder fonts;
     static const bool ready = [] {
-        juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
-            .copyFileTo(fonts.Root().getChildFile("Roboto-Droid-Medium.ttf"));
-        FontFactory::SetFontPath(fonts.Path());
+        EngineTest::UseBuildDataFolders();
         EngineTest::RegisterStandInPanelsForEveryType();
         return true;
     }();

@@ -13,11 +13,9 @@
 
 #include "core/module.h"
 #include "engine/document.h"
-#include "engine/support/stand_in_panels.h"
+#include "engine/support/build_data_folders.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
 
 namespace EngineTest
 {
@@ -30,17 +28,10 @@ protected:
     static void SetUpTestSuite()
     {
         gui = new juce::ScopedJuceInitialiser_GUI();
-        // The rack view's menu look takes its face from the product's font folder.
-        fonts = new voltarium::testing::TempDataFolder();
-        juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
-            .copyFileTo(fonts->Root().getChildFile("Roboto-Droid-Medium.ttf"));
-        FontFactory::SetFontPath(fonts->Path());
-        RegisterStandInPanels();
+        UseBuildDataFolders();
     }
     static void TearDownTestSuite()
     {
-        delete fonts;
-        fonts = nullptr;
         delete gui;
         gui = nullptr;
     }
@@ -76,10 +67,8 @@ protected:
     }
 
     static juce::ScopedJuceInitialiser_GUI* gui;
-    static voltarium::testing::TempDataFolder* fonts;
 };
 
 inline juce::ScopedJuceInitialiser_GUI* DocumentTest::gui = nullptr;
-inline voltarium::testing::TempDataFolder* DocumentTest::fonts = nullptr;
 
 } // namespace EngineTest
