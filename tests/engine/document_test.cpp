@@ -13,6 +13,7 @@
 #include "core/module.h"
 #include "core/shared_value.h"
 #include "core/block_processor.h"
+#include "engine/support/broken_patches.h"
 #include "engine/support/document_fixture.h"
 #include "engine/support/expected_fixed_path.h"
 #include "gui/knob/knob.h"
@@ -387,8 +388,10 @@ TEST_F(DocumentTest, TheEffectsOfAPatchGiveTheOutputEffectsTheirValues)
 
 TEST_F(DocumentTest, TheOutputsEffectKnobsRemoteTheEffectsOwnAmountKnobs)
 {
-    const std::string effects = "{effects={{\"Module\",\"OutputEffectDelay\",1,90000000,\"\",{inWet={3}},{},{},\"\"},"
-                                "{\"Module\",\"OutputEffectReverb\",1,90000001,\"\",{inMix={6}},{},{},\"\"}}}";
+    // An empty row 0 is filled with the system modules; the effects' saved amounts differ from the output's.
+    const std::string effects = PatchText("{size=0,contents={}}", "",
+                                          "{\"Module\",\"OutputEffectDelay\",1,90000000,\"\",{inWet={3}},{},{},\"\"},"
+                                          "{\"Module\",\"OutputEffectReverb\",1,90000001,\"\",{inMix={6}},{},{},\"\"}");
     std::string err;
     auto document = Build(effects, 48000.0, &err);
     EXPECT_EQ(err, "");

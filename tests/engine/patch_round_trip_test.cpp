@@ -72,6 +72,8 @@ TEST_F(DocumentTest, APatchTableBuildsTheSameDocumentAsItsText)
     auto document = Build();
     document->CreateModuleInRack("Voltage4", 2, Document::kAppend)->SetInputValue("inValue2", 2.5f);
     document->GetSpecialModules().reverb->SetInputValue("inMix", 4.0f);
+    // The output's second effect knob is linked to the reverb's mix and always shows its amount.
+    RowZero(*document, "StereoAudioOut").SetInputValue("inEffectAmount2", 4.0f);
     const std::string text = document->Serialize();
     ExpectRoundTrip(*document, [](const std::string& patch) {
         return Document::CreateFromLlon(48000.0, std::make_shared<orx::Llon>(orx::Llon::Deserialize(patch)), nullptr,

@@ -72,7 +72,10 @@ TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
         for (const std::string& input : Names(module->_varInputNameMap))
         {
             SCOPED_TRACE(module->_typeName + "." + input);
-            module->SetInputValue(input, 0.1f + static_cast<float>(wires % 7));
+            // The output's effect amounts are linked to the output effects' own amounts and read back as those.
+            const bool linked = module->_typeName == "StereoAudioOut" && input.rfind("inEffectAmount", 0) == 0;
+            if (!linked)
+                module->SetInputValue(input, 0.1f + static_cast<float>(wires % 7));
             if (module == cvSource)
                 continue;
             EXPECT_TRUE(state.Connect(cvSource, "outValueUni1", module, input, 0));

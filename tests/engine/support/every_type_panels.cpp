@@ -4,7 +4,6 @@
 #include <set>
 
 #include "core/module_factory.h"
-#include "engine/support/stand_in_panels.h"
 #include "gui/panel/module_gui.h"
 
 namespace EngineTest
@@ -13,11 +12,13 @@ namespace EngineTest
 namespace
 {
 
+constexpr int kStandInWidth = 250;
+
 class FullHeightStandIn : public VoltariumGUI::ModuleGUI
 {
 public:
     FullHeightStandIn(VoltariumGUI::ModuleServiceProvider* provider, Voltarium::Module* module)
-        : ModuleGUI(provider, module, kPanelWidth, false)
+        : ModuleGUI(provider, module, kStandInWidth, false)
     {}
 };
 
@@ -39,7 +40,6 @@ std::vector<std::string> RackModuleTypes()
 
 void RegisterStandInPanelsForEveryType()
 {
-    RegisterStandInPanels();
     static const bool registered = [] {
         Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
         for (const std::string& type : RackModuleTypes())

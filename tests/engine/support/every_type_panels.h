@@ -13,7 +13,7 @@ namespace EngineTest
 /** The registered types a rack may hold (every type outside the "_SPECIAL_" category), in name order. */
 std::vector<std::string> RackModuleTypes();
 
-/** RegisterStandInPanels, then a full-height stand-in panel for every other rack type without a panel. */
+/** A full-height stand-in panel for every rack type without a panel of its own. */
 void RegisterStandInPanelsForEveryType();
 
 } // namespace EngineTest
