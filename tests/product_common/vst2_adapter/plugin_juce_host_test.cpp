@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
 
 namespace vst2_adapter_test
 {
@@ -153,6 +156,89 @@ TEST_F(JuceHost, AHostParameterMovesTheLinkedInput)
     effect->getParameters()[kInputGain]->setValueNotifyingHost(0.0f);
     run.Blocks(24); // the knob glides
     EXPECT_LT(run.PeakOfLast(kBlock * 2), 1e-4f);
+}
+
+/** The id of the first module of `type` in a patch text, or an empty text. */
+std::string ModuleId(const std::string& patch, const std::string& type)
+{
+    std::smatch match;
+    const std::regex record("\"" + type + "\",\\s*\\d+,\\s*(\\d+),");
+    return std::regex_search(patch, match, record) ? match[1].str() : std::string();
+}
+
+/** The AEffect behind a JUCE instance: the state chunk as the plug-in writes it, without JUCE's bank wrapping. */
+AEffect* EffectOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        AEffect* effect = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.effect;
+}
+
+/** Sign changes per second of the left channel. */
+double Frequency(const juce::AudioBuffer<float>& buffer)
+{
+    int crossings = 0;
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        crossings += (buffer.getSample(0, i - 1) < 0.0f) != (buffer.getSample(0, i) < 0.0f) ? 1 : 0;
+    return crossings * kRate / (2.0 * buffer.getNumSamples());
+}
+
+// The default patch makes no sound of its own; a patch with an oscillator on the keyboard's pitch plays the
+// note a host sends.
+TEST_F(JuceHost, AMidiNoteIntoTheSynthPlaysItsPitch)
+{
+    auto synth = Load(kSynthBuild);
+    ASSERT_NE(synth, nullptr);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block(2, kBlock);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    synth->processBlock(block, midi);
+    EXPECT_EQ(block.getMagnitude(0, kBlock), 0.0f);
+
+    AEffect* fx = EffectOf(*synth);
+    ASSERT_NE(fx, nullptr);
+    void* chunk = nullptr;
+    const auto size = fx->dispatcher(fx, effGetChunk, 0, 0, &chunk, 0.0f);
+    ASSERT_GT(size, 0);
+    std::string patch(static_cast<const char*>(chunk), static_cast<std::size_t>(size));
+    const std::string keyboard = ModuleId(patch, "MasterMidiToCV");
+    const std::string output = ModuleId(patch, "StereoAudioOut");
+    ASSERT_FALSE(keyboard.empty() || output.empty()) << patch;
+    const auto at = [&](const std::string& text) {
+        const auto position = patch.find(text);
+        EXPECT_NE(position, std::string::npos) << text;
+        return position;
+    };
+    const std::string oscillator = "123456789";
+    patch.replace(at("connections = {},"), std::strlen("connections = {},"),
+                  "connections = {{" + keyboard + ", \"outPitch\", " + oscillator + ", \"inModularPitch\", 0}, {" +
+                      oscillator + ", \"outAudio\", " + output + ", \"inAudio1\", 0}},");
+    patch.replace(at("contents = {},"), std::strlen("contents = {},"),
+                  "contents = {{\"Module\", \"CompactVCO\", 1, " + oscillator + ", \"Compact VCO\", {}, {}, {}, \"\"}},");
+    ASSERT_EQ(fx->dispatcher(fx, effSetChunk, 0, static_cast<VstIntPtr>(patch.size()), patch.data(), 0.0f),
+              static_cast<VstIntPtr>(patch.size()));
+
+    juce::AudioBuffer<float> note(2, kBlock * 8);
+    juce::AudioBuffer<float> held(2, kBlock * 8);
+    juce::MidiBuffer none;
+    synth->processBlock(note, none); // the new patch takes over
+    midi.clear();
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    synth->processBlock(note, midi); // the note, then a held A4
+    synth->processBlock(held, none);
+    EXPECT_NEAR(Frequency(held), 440.0, 440.0 * 0.02);
+    EXPECT_GT(held.getRMSLevel(0, 0, held.getNumSamples()), 0.05f);
+    EXPECT_LE(held.getMagnitude(0, held.getNumSamples()), 1.0f);
+
+    midi.clear();
+    midi.addEvent(juce::MidiMessage::noteOn(1, 81, static_cast<juce::uint8>(100)), 0);
+    synth->processBlock(note, midi);
+    synth->processBlock(held, none);
+    EXPECT_NEAR(Frequency(held), 880.0, 880.0 * 0.02); // an octave up
 }
 
 TEST_F(JuceHost, AStateRestoredInASecondInstanceRendersTheSame)
