@@ -1,7 +1,10 @@
 #include "engine/patch_limits.h"
 
+#include <set>
+
 #include "engine/patch_fields.h"
 #include "engine/patch_format.h"
+#include "engine/row_zero_types.h"
 
 namespace Voltarium::PatchLimits
 {
@@ -29,7 +32,7 @@ bool KeysTooLong(const orx::Llon* table)
     return false;
 }
 
-std::optional<std::string> CheckModuleRecord(const orx::Llon& record)
+std::optional<std::string> CheckModuleRecord(const orx::Llon& record, std::size_t& savedStringBytes)
 {
     using namespace PatchFormat;
     if (!record.IsTable())
@@ -50,29 +53,50 @@ std::optional<std::string> CheckModuleRecord(const orx::Llon& record)
     if (PatchFields::IsTable(strings))
     {
         for (const auto& [key, value] : strings->keys)
-            if (value.kind == orx::Llon::kString && value.string.size() > kMaxSavedStringBytes)
-                return TooLarge("a saved text longer than " + std::to_string(kMaxSavedStringBytes) + " bytes");
+            if (value.kind == orx::Llon::kString)
+                savedStringBytes += value.string.size();
+        if (savedStringBytes > kMaxSavedStringBytes)
+            return TooLarge("more than " + std::to_string(kMaxSavedStringBytes) + " bytes of saved text");
     }
     return std::nullopt;
+}
+
+/** The system modules the reader will add to row 0: those of the build that no record of the first rack record
+    (the one that goes to row 0) names. */
+std::size_t RowZeroAdditions(const orx::Llon& racks)
+{
+    std::set<std::string> named;
+    if (const orx::Llon* first = PatchFields::Item(racks, 0))
+    {
+        if (const orx::Llon* contents = PatchFields::Field(*first, PatchFormat::kContentsKey);
+            PatchFields::IsTable(contents))
+        {
+            for (const orx::Llon& record : contents->array)
+                named.insert(PatchFields::StringOf(PatchFields::Item(record, PatchFormat::kModuleType)));
+        }
+    }
+    std::size_t additions = 0;
+    for (const char* type : RowZeroSystemTypes())
+        additions += named.count(type) == 0 ? 1 : 0;
+    return additions;
 }
 
 std::optional<std::string> CheckRacks(const orx::Llon& racks)
 {
     if (racks.array.size() > kMaxRacks)
         return TooLarge("more than " + std::to_string(kMaxRacks) + " racks");
-    std::size_t modules = 0;
+    std::size_t modules = RowZeroAdditions(racks);
+    std::size_t savedStringBytes = 0;
     for (const orx::Llon& rack : racks.array)
     {
         const orx::Llon* contents = PatchFields::Field(rack, PatchFormat::kContentsKey);
         if (!PatchFields::IsTable(contents))
             continue;
-        if (contents->array.size() > kMaxModulesPerRack)
-            return TooLarge("more than " + std::to_string(kMaxModulesPerRack) + " modules in one rack");
         modules += contents->array.size();
         if (modules > kMaxModules)
             return TooLarge("more than " + std::to_string(kMaxModules) + " modules");
         for (const orx::Llon& record : contents->array)
-            if (std::optional<std::string> breach = CheckModuleRecord(record))
+            if (std::optional<std::string> breach = CheckModuleRecord(record, savedStringBytes))
                 return breach;
     }
     return std::nullopt;

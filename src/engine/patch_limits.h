@@ -14,14 +14,16 @@ namespace Voltarium::PatchLimits
 {
 
 /** Patch text longer than this is not parsed. */
-constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxTextBytes = std::size_t{256} << 20;
 constexpr std::size_t kMaxRacks = 16;
-constexpr std::size_t kMaxModulesPerRack = 256;
-constexpr std::size_t kMaxModules = 512;
+/** Rack modules of all rows together, and so of each row, counting the system modules the reader adds to row 0.
+    A document read from a patch therefore never holds more, and its own patch is never refused. */
+constexpr std::size_t kMaxModules = 256;
 constexpr std::size_t kMaxConnections = 16384;
 /** Type names, display names, port names and the keys of saved strings. */
 constexpr std::size_t kMaxNameBytes = 256;
-/** The values of saved strings (texts the user typed). */
+/** All saved strings of a patch together (texts the user typed). Written out, even with every byte escaped, they
+    stay far below kMaxTextBytes. */
 constexpr std::size_t kMaxSavedStringBytes = std::size_t{16} << 20;
 /** Numbers saved for one CV input: its value and its four modulation amounts, with room for more in later
     versions. */

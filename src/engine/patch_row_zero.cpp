@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "core/build_variant.h"
 #include "core/module.h"
 #include "engine/document.h"
+#include "engine/row_zero_types.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
 
@@ -19,8 +19,6 @@ void Document::RepairRowZero()
     if (_rackSystem->GetNumRacks() == 0 || !_rackSystem->IsOneURack(0))
         return;
 
-    const char* const ownInput = IsEffectBuild() ? "StereoAudioIn" : "MasterMidiToCV";
-    const char* const otherInput = IsEffectBuild() ? "MasterMidiToCV" : "StereoAudioIn";
     std::map<std::string, VoltariumGUI::ModuleGUI*> first;
     for (VoltariumGUI::ModuleGUI* panel : _rackSystem->GetModulesInRack(0))
     {
@@ -28,12 +26,12 @@ void Document::RepairRowZero()
             first.emplace(panel->GetModule()->_typeName, panel);
     }
 
-    if (const auto found = first.find(otherInput); found != first.end())
+    if (const auto found = first.find(OtherBuildInputType()); found != first.end())
     {
         _ids.Forget(found->second->GetModule());
         _rackSystem->RemoveModule(found->second);
     }
-    const std::array<const char*, 4> places{ownInput, "StereoAudioOut", "Macros4Small", "MasterClock"};
+    const std::array<const char*, 4> places = RowZeroSystemTypes();
     for (std::size_t position = 0; position < places.size(); ++position)
     {
         const auto found = first.find(places[position]);

@@ -295,3 +295,16 @@ TEST_F(DocumentTest, UnreadableTextBuildsNoRackModules)
     EXPECT_EQ(Messages(*document), (std::vector<std::pair<std::int32_t, std::string>>{{0, "Corrupted patch data"}}));
     EXPECT_TRUE(RowTypes(*document, 0).empty());
 }
+
+TEST_F(DocumentTest, ADocumentReadAtTheBoundsSavesAPatchThatReadsAgain)
+{
+    // 252 records and the four system modules row 0 gets make the most a patch may hold.
+    std::string records;
+    for (int i = 0; i < 252; ++i)
+        records += VoltageRecord(std::to_string(300000000 + i)) + ",";
+    auto document = Build(PatchWithRow1(records));
+    EXPECT_TRUE(document->GetLoadMessages().empty());
+    auto reread = Build(document->Serialize());
+    EXPECT_TRUE(reread->GetLoadMessages().empty());
+    EXPECT_EQ(RowTypes(*reread, 1).size(), 252u);
+}

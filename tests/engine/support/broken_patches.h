@@ -61,9 +61,14 @@ inline std::vector<BrokenPatch> BrokenPatches()
     std::string manyRacks;
     for (int i = 0; i < 17; ++i)
         manyRacks += "{size=1,contents={}},";
+    // Row 0 is empty, so the reader would add its four system modules to these 253.
     std::string manyModules;
-    for (int i = 0; i < 257; ++i)
+    for (int i = 0; i < 253; ++i)
         manyModules += VoltageRecord(std::to_string(300000000 + i)) + ",";
+    const std::string longText(9 << 20, 't');
+    const std::string textRecords =
+        "{\"Module\",\"PatchInfo\",1,200000001,\"\",{},{},{Description=\"" + longText + "\"},\"\"}," +
+        "{\"Module\",\"PatchInfo\",1,200000002,\"\",{},{},{SoundDesigner=\"" + longText + "\"},\"\"}";
 
     return {
         // Not a patch at all: nothing is read.
@@ -93,9 +98,10 @@ inline std::vector<BrokenPatch> BrokenPatches()
         {"a rack record that is not a table", PatchText("{size=0,contents={}},7"), {{2, kUnexpected}}},
         {"contents that are not a table", PatchText("{size=0,contents=\"x\"}"), {{2, kUnexpected}}},
         {"too many racks", PatchText(manyRacks), {{0, "Patch too large: more than 16 racks."}}},
-        {"too many modules in one rack",
-         PatchWithRow1(manyModules),
-         {{0, "Patch too large: more than 256 modules in one rack."}}},
+        {"too many modules", PatchWithRow1(manyModules), {{0, "Patch too large: more than 256 modules."}}},
+        {"too much saved text",
+         PatchWithRow1(textRecords),
+         {{0, "Patch too large: more than 16777216 bytes of saved text."}}},
         {"a type name that is too long",
          PatchWithRow1("{\"Module\",\"" + longName + "\",1,200000001,\"\",{},{},{},\"\"}"),
          {{0, "Patch too large: a module name longer than 256 bytes."}}},
