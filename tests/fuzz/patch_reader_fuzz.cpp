@@ -23,7 +23,9 @@ const Voltarium::Document::ProgramInfo kProgram{"Voltarium KX-4", 0x20002};
     thread is the message thread). */
 void SetUpOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Never shut down: at exit the framework's own statics may already be gone.
+    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    (void)gui;
     static const bool ready = [] {
         EngineTest::UseBuildDataFolders();
         EngineTest::RegisterStandInPanelsForEveryType();
