@@ -178,6 +178,33 @@ std::string ModuleFactory::GetNiceNameForTypeName(const std::string& typeName) c
     return {};
 }
 
+void ModuleFactory::SetPanelImageRenderer(PanelImageRenderer renderer)
+{
+    orx::ScopedMutexLock lock(GetLock());
+    _panelImageRenderer = std::move(renderer);
+}
+
+bool ModuleFactory::HasPanelImageRenderer() const
+{
+    orx::ScopedMutexLock lock(GetLock());
+    return static_cast<bool>(_panelImageRenderer);
+}
+
+const juce::Image* ModuleFactory::GetImageForTypeName(const std::string& typeName)
+{
+    orx::ScopedMutexLock lock(GetLock());
+    if (const auto* cached = Find(_panelImages, typeName))
+        return cached->get();
+    // A failed render stores nothing, so that a later request tries again.
+    if (_panelImageRenderer)
+    {
+        if (std::shared_ptr<const juce::Image> image = _panelImageRenderer(typeName))
+            return _panelImages.emplace(typeName, std::move(image)).first->second.get();
+    }
+    std::fprintf(stderr, "%s: module type %s does not exist.\n", "GetImageForTypeName", typeName.c_str());
+    return nullptr;
+}
+
 std::vector<std::string> ModuleFactory::ListedNames(const NameLists& lists)
 {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,11 @@ namespace Voltarium
 class Module;
 class SynthState;
 } // namespace Voltarium
+
+namespace juce
+{
+class Image;
+}
 
 namespace VoltariumGUI
 {
@@ -34,7 +40,10 @@ namespace Voltarium
 
     Every operation, the lists and lookups included, holds the factory lock (re-entrant), so the browser may read
     while another thread registers. Lookups never add entries. Failures are one line on the error stream; nothing
-    throws. */
+    throws.
+
+    The registry also keeps one rendered image of each type's panel for the browser. Core cannot build panels, so
+    the layer that can installs the renderer (SetPanelImageRenderer); until then no type has an image. */
 class ModuleFactory
 {
 public:
@@ -43,6 +52,9 @@ public:
     /** Builds a panel for a module; the caller owns it. */
     using ModuleGUICreator =
         std::function<VoltariumGUI::ModuleGUI*(VoltariumGUI::ModuleServiceProvider* provider, Module* module)>;
+    /** Renders the panel of a type into an image twice the panel's size, or answers null when the type has no
+        module or no panel. */
+    using PanelImageRenderer = std::function<std::shared_ptr<const juce::Image>(const std::string& typeName)>;
 
     /** The process-wide factory mutex handle, made on first use; null once the process has destroyed it at exit
         (then the operations proceed without locking). */
@@ -121,6 +133,17 @@ public:
     /** Display name of a registered type (aliases are not followed); otherwise a message and an empty string. */
     std::string GetNiceNameForTypeName(const std::string& typeName) const;
 
+    /** Installs the renderer of panel images; an empty one removes it. Images made so far stay. */
+    void SetPanelImageRenderer(PanelImageRenderer renderer);
+    bool HasPanelImageRenderer() const;
+
+    /** The panel image of the type (an alias is rendered as its target and kept under the alias), rendered on
+        the first request and kept until the process ends: the pointer stays valid and the image unchanged for
+        as long as the registry lives, so callers may hand it on without taking ownership. A type without an
+        image prints "GetImageForTypeName: module type %s does not exist." and answers null; a later request
+        tries again. Message thread (the renderer builds a panel). */
+    const juce::Image* GetImageForTypeName(const std::string& typeName);
+
 private:
     using NameLists = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -134,6 +157,9 @@ private:
     std::unordered_map<std::string, int> _stateVersions;
     std::unordered_map<std::string, std::string> _displayNames;
     std::unordered_map<std::string, std::string> _aliases;
+    PanelImageRenderer _panelImageRenderer;
+    /** Never erased: map nodes keep their address, so handed-out pointers stay valid. */
+    std::unordered_map<std::string, std::shared_ptr<const juce::Image>> _panelImages;
 };
 
 } // namespace Voltarium
