@@ -139,6 +139,8 @@ public:
 
     std::uint32_t GenerateIdForModule(Module* module) { return _ids.Generate(module); }
     void ReplaceIdForModule(Module* module, std::uint32_t newId) { _ids.Replace(module, newId); }
+    /** Forgets the id of a module that left the document (the address is only a key, so it may be gone). */
+    void ForgetIdForModule(const Module* module) { _ids.Forget(module); }
     /** The module's id, 0 for none. */
     std::uint32_t GetIdForModule(const Module* module) const { return _ids.Find(module); }
 

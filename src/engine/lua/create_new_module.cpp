@@ -74,6 +74,7 @@ void DiscardDraggedModule(Document& document, VoltariumGUI::ModuleMover* mover, 
     }
     if (VoltariumGUI::ModuleGUI* panel = document.FindPanel(module))
         document.GetRackSystem().RemoveModule(panel);
+    document.ForgetIdForModule(module);
 }
 
 } // namespace
@@ -110,16 +111,20 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
                 std::fputs("CreateNewModuleInDocument error: could not get ModuleMover instance.\n", stderr);
                 if (panel != nullptr)
                     rackSystem.RemoveModule(panel);
+                document.ForgetIdForModule(module);
                 rackSystem.UserModuleOperationCancel();
                 return ReportFailure(typeName, resultName, message);
             }
             // Not dropped, the mover removes the new module itself; the operation then records nothing.
             mover->StartMoving(std::vector<VoltariumGUI::ModuleGUI*>{panel}, true,
-                               [rackSystem = &rackSystem](bool dropped) {
+                               [&document, &rackSystem, module](bool dropped) {
                                    if (dropped)
-                                       rackSystem->UserModuleOperationEnd();
-                                   else
-                                       rackSystem->UserModuleOperationCancel();
+                                   {
+                                       rackSystem.UserModuleOperationEnd();
+                                       return;
+                                   }
+                                   document.ForgetIdForModule(module);
+                                   rackSystem.UserModuleOperationCancel();
                                });
         }
         else

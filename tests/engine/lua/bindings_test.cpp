@@ -7,6 +7,7 @@
 #include "core/module_factory.h"
 #include "engine/lua/lua_api_fixture.h"
 #include "engine/synth.h"
+#include "gui/rack/rack_system.h"
 #include "platform/luaintf/LuaIntf.h"
 
 namespace EngineLuaTest
@@ -166,8 +167,10 @@ TEST_F(LuaApiTest, TheEngineFunctionsReachTheEngine)
               synth.getSpecialModuleGUI("Keyboard/Small") != nullptr ? "true" : "false");
     EXPECT_EQ(Eval("voltariumSynth.getSpecialModuleGUI('No/Such')"), "nil");
     if (juce::Component* reverb = synth.getSpecialModuleGUI("Effect/Reverb"))
+    {
         EXPECT_EQ(Eval("voltariumSynth.getSpecialModuleGUI('Effect/Reverb'):getWidth()"),
                   std::to_string(reverb->getWidth()));
+    }
 
     // The rack container: the running rack view goes into it.
     juce::Component container;
@@ -190,7 +193,7 @@ TEST_F(LuaApiTest, WithoutRunningDocumentTheDocumentIsNil)
 TEST_F(LuaApiTest, DocumentSerializesAndReportsControlChanges)
 {
     ASSERT_EQ(Run("return voltariumSynth.getRunningDocument():Serialize()"), "");
-    EXPECT_EQ(std::string(lua_tostring(L, 1)), Running().Serialize());
+    EXPECT_EQ(std::string(lua_tostring(L, 1)), PatchText());
 
     Running().CheckIfControlChanged();
     EXPECT_EQ(Eval("voltariumSynth.getRunningDocument():CheckIfControlChanged()"), "false");

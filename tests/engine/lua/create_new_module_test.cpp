@@ -7,6 +7,7 @@
 #include "engine/lua/lua_api_fixture.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/module_mover.h"
+#include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
 
 namespace EngineLuaTest
@@ -62,12 +63,12 @@ TEST_F(CreateNewModuleTest, PlacesTheModuleAndRecordsOneStep)
 TEST_F(CreateNewModuleTest, AnUnknownTypeFailsWithoutTrace)
 {
     const std::size_t modules = GraphModules();
-    const std::string patch = Running().Serialize();
+    const std::string patch = PatchText();
     testing::internal::CaptureStderr();
     EXPECT_EQ(Create("'NoSuchModule'"), "false|kUnknownError|Could not create module of type NoSuchModule");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(GraphModules(), modules);
-    EXPECT_EQ(Running().Serialize(), patch);
+    EXPECT_EQ(PatchText(), patch);
     EXPECT_EQ(UndoLabels(), "");
     EXPECT_FALSE(Rack().IsUserModuleOperationOpen());
     // The cancelled operation leaves no bracket behind: a finalise now records nothing.
@@ -80,17 +81,17 @@ TEST_F(CreateNewModuleTest, AnUnknownTypeFailsWithoutTrace)
 TEST_F(CreateNewModuleTest, FullRacksAnswerNoSpaceLeft)
 {
     std::string result;
-    for (int i = 0; i < 200 && (result = Create("'LadderFilter2Ch'")) == "true|kLoadGood|"; ++i)
+    for (int i = 0; i < 200 && (result = Create("'ClassicVCO'")) == "true|kLoadGood|"; ++i)
     {}
     EXPECT_EQ(result, "false|kNoSpaceLeft|Sorry, there is not enough space remaining for this module.");
 
     const std::size_t modules = GraphModules();
-    const std::string patch = Running().Serialize();
+    const std::string patch = PatchText();
     const std::string labels = UndoLabels();
-    EXPECT_EQ(Create("'LadderFilter2Ch', 3"),
+    EXPECT_EQ(Create("'ClassicVCO', 3"),
               "false|kNoSpaceLeft|Sorry, there is not enough space remaining for this module.");
     EXPECT_EQ(GraphModules(), modules);
-    EXPECT_EQ(Running().Serialize(), patch);
+    EXPECT_EQ(PatchText(), patch);
     EXPECT_EQ(UndoLabels(), labels);
     EXPECT_FALSE(Rack().IsUserModuleOperationOpen());
 }
@@ -99,7 +100,7 @@ TEST_F(CreateNewModuleTest, ADraggedModuleIsRecordedOnlyWhenDropped)
 {
     VoltariumGUI::ModuleMover& mover = *Rack().GetModuleMover();
     const std::size_t modules = GraphModules();
-    const std::string patch = Running().Serialize();
+    const std::string patch = PatchText();
 
     // Not dropped: the module goes again and nothing is recorded.
     EXPECT_EQ(Create("'LFO', -1, true"), "true|kLoadGood|");
@@ -108,7 +109,7 @@ TEST_F(CreateNewModuleTest, ADraggedModuleIsRecordedOnlyWhenDropped)
     EXPECT_TRUE(Rack().IsUserModuleOperationOpen());
     mover.EndMove(false);
     EXPECT_EQ(GraphModules(), modules);
-    EXPECT_EQ(Running().Serialize(), patch);
+    EXPECT_EQ(PatchText(), patch);
     EXPECT_TRUE(Rack().GetStagingRack()->GetPanels().empty());
     EXPECT_EQ(UndoLabels(), "");
     EXPECT_FALSE(Rack().IsUserModuleOperationOpen());

@@ -9,6 +9,7 @@
 #include "lua_host/data_files/image_factory.h"
 #include "lua_host/state/lua_state.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "support/x_errors.h"
 
 namespace EngineLuaTest
 {
@@ -54,6 +55,8 @@ juce::ScopedJuceInitialiser_GUI* LuaApiTest::gui = nullptr;
 void LuaApiTest::SetUpTestSuite()
 {
     gui = new juce::ScopedJuceInitialiser_GUI();
+    // A panel being dragged in shows its picture in a window of its own.
+    voltarium::testing::IgnoreXErrors();
     VoltariumGUI::GUIDefinitionFolders::SetDefaultFolder(DataFolder("Modules").getFullPathName().toStdString());
     ImageFactory::SetBitmapPath(DataFolder("Bitmaps").getFullPathName());
     FontFactory::SetFontPath(DataFolder("Fonts").getFullPathName());
@@ -112,6 +115,13 @@ Voltarium::Document& LuaApiTest::Running()
     if (document == nullptr)
         std::abort();
     return *document;
+}
+
+std::string LuaApiTest::PatchText()
+{
+    std::string text;
+    synth.SpecialRequest(2300, nullptr, &text);
+    return text;
 }
 
 void LuaApiTest::Settle()

@@ -37,6 +37,8 @@ protected:
     std::string Eval(const std::string& expression);
 
     Voltarium::Document& Running();
+    /** The running patch as text, as the engine hands it to the kernel. */
+    std::string PatchText();
     /** Lets the audio side take the running graph's queued edits (a few host calls) and frees what it let go. */
     void Settle();
     /** The modules of a type in the running document's rack rows. */

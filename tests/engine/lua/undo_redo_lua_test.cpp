@@ -1,6 +1,7 @@
 // The UndoRedoManager class from a script: undo and redo of a module added through the API with its id coming
 // back, the history lists, the bracket's labels, and the stack listener (set, kept, removed, failing).
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -10,6 +11,39 @@
 
 namespace EngineLuaTest
 {
+
+namespace
+{
+
+/** A manager whose snapshots are numbered values; it counts the snapshots applied. */
+class CountingManager : public Voltarium::UndoRedoManager
+{
+public:
+    int applied = 0;
+
+protected:
+    Snapshot GetFullPatch() override { return std::make_shared<orx::Llon>(static_cast<double>(++_taken)); }
+    void SetFullPatch(Snapshot) override { ++applied; }
+
+private:
+    int _taken = 0;
+};
+
+/** The Lua class over a manager of the test's own, published as the global `m`. */
+class UndoClassTest : public LuaApiTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaApiTest::SetUp();
+        LuaIntf::push(L, static_cast<Voltarium::UndoRedoManager*>(&manager));
+        lua_setglobal(L, "m");
+    }
+
+    CountingManager manager;
+};
+
+} // namespace
 
 TEST_F(LuaApiTest, UndoAndRedoOfAnAddedModuleBringBackItsId)
 {
@@ -46,10 +80,9 @@ TEST_F(LuaApiTest, UndoAndRedoOfAnAddedModuleBringBackItsId)
     EXPECT_EQ(LuaIntf::get<Voltarium::Document*>(L, 1), &Running());
 }
 
-TEST_F(LuaApiTest, BracketLabelsContextsAndClearing)
+TEST_F(UndoClassTest, BracketLabelsContextsAndClearing)
 {
-    ASSERT_EQ(Run("local m = voltariumSynth.undoRedoManager\n"
-                  "m:BeginFullPatchCommand('Move Knob'); m:FinalizeFullPatchCommand()\n"
+    ASSERT_EQ(Run("m:BeginFullPatchCommand('Move Knob'); m:FinalizeFullPatchCommand()\n"
                   "m:BeginFullPatchCommand(); m:FinalizeFullPatchCommand(nil, nil)\n"
                   "m:BeginFullPatchCommand('First'); m:FinalizeFullPatchCommand('Second', 'ctx')\n"
                   "return table.concat(m:GetUndoItemList(), ','), m:Undo(), table.concat(m:GetUndoItemList(), ','),\n"
@@ -63,8 +96,7 @@ TEST_F(LuaApiTest, BracketLabelsContextsAndClearing)
     // A cancelled bracket records nothing; an empty stack answers "" with the manager's message.
     testing::internal::CaptureStderr();
     ASSERT_EQ(
-        Run("local m = voltariumSynth.undoRedoManager\n"
-            "m:BeginFullPatchCommand('x'); m:CancelFullPatchCommand(); m:FinalizeFullPatchCommand()\n"
+        Run("m:BeginFullPatchCommand('x'); m:CancelFullPatchCommand(); m:FinalizeFullPatchCommand()\n"
             "m:ClearUndoStack()\n"
             "return m:HasUndoItems(), m:HasRedoItems(), #m:GetUndoItemList(), m:Undo(), m:UndoNeedsToStopAudio()"),
         "");
@@ -78,10 +110,9 @@ TEST_F(LuaApiTest, BracketLabelsContextsAndClearing)
     EXPECT_FALSE(lua_toboolean(L, 5));
 }
 
-TEST_F(LuaApiTest, TheStackListenerIsSetKeptAndRemoved)
+TEST_F(UndoClassTest, TheStackListenerIsSetKeptAndRemoved)
 {
     ASSERT_EQ(Run("calls = 0\n"
-                  "m = voltariumSynth.undoRedoManager\n"
                   "m:SetUndoRedoStackListener(function() calls = calls + 1 end)\n"
                   "m:BeginFullPatchCommand('a'); m:FinalizeFullPatchCommand()\n" // first record: told
                   "m:BeginFullPatchCommand('b'); m:FinalizeFullPatchCommand()\n" // second: not told
@@ -100,23 +131,21 @@ TEST_F(LuaApiTest, TheStackListenerIsSetKeptAndRemoved)
     EXPECT_EQ(lua_tointeger(L, 1), 2);
 }
 
-TEST_F(LuaApiTest, AFailingListenerIsAnErrorOfTheCallingScript)
+TEST_F(UndoClassTest, AFailingListenerIsAnErrorOfTheCallingScript)
 {
-    ASSERT_EQ(Run("m = voltariumSynth.undoRedoManager\n"
-                  "m:BeginFullPatchCommand('a'); m:FinalizeFullPatchCommand()\n"
+    ASSERT_EQ(Run("m:BeginFullPatchCommand('a'); m:FinalizeFullPatchCommand()\n"
                   "m:SetUndoRedoStackListener(function() error('listener broke') end)"),
               "");
-    Voltarium::Document* running = &Running();
     const std::string error = Run("m:Undo()");
     EXPECT_NE(error.find("listener broke"), std::string::npos) << error;
     EXPECT_NE(error.find("stack traceback"), std::string::npos) << error;
     // The command moved to the redo stack before the listener was told; its undo was not performed.
-    EXPECT_EQ(&Running(), running);
+    EXPECT_EQ(manager.applied, 0);
     EXPECT_EQ(Eval("m:HasRedoItems()"), "true");
     EXPECT_EQ(Eval("m:HasUndoItems()"), "false");
 }
 
-TEST_F(LuaApiTest, TheListenerHoldsTheLuaLockDuringItsCall)
+TEST_F(UndoClassTest, TheListenerHoldsTheLuaLockDuringItsCall)
 {
     // The listener is called from a thread that does not hold the lock: it takes it for the call.
     bool heldDuringCall = false;
@@ -139,9 +168,9 @@ TEST_F(LuaApiTest, TheListenerHoldsTheLuaLockDuringItsCall)
         },
         2);
     lua_setglobal(L, "probe");
-    ASSERT_EQ(Run("voltariumSynth.undoRedoManager:SetUndoRedoStackListener(probe)"), "");
-    synth.BeginFullPatchCommand("a");
-    synth.FinalizeFullPatchCommand("", "");
+    ASSERT_EQ(Run("m:SetUndoRedoStackListener(probe)"), "");
+    manager.BeginFullPatchCommand("a");
+    manager.FinalizeFullPatchCommand("", "");
     EXPECT_TRUE(heldDuringCall);
 }
 
