@@ -1,12 +1,9 @@
 #include "engine/lua/lua_api_fixture.h"
 
 #include "engine/lua/undo_redo_manager_lua.h"
-#include "engine/support/stand_in_panels.h"
-#include "gui/definitions/gui_definition_folders.h"
+#include "engine/support/build_data_folders.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
 #include "lua_host/state/lua_state.h"
 #include "platform/luaintf/LuaIntf.h"
 #include "support/x_errors.h"
@@ -16,11 +13,6 @@ namespace EngineLuaTest
 
 namespace
 {
-
-juce::File DataFolder(const char* name)
-{
-    return juce::File(VOLTARIUM_DATA_DIR).getChildFile(name);
-}
 
 /** An image's size as drawers take it: pixels times its "scaling" property. */
 double LogicalSize(const juce::Image& image, int pixels)
@@ -57,10 +49,7 @@ void LuaApiTest::SetUpTestSuite()
     gui = new juce::ScopedJuceInitialiser_GUI();
     // A panel being dragged in shows its picture in a window of its own.
     voltarium::testing::IgnoreXErrors();
-    VoltariumGUI::GUIDefinitionFolders::SetDefaultFolder(DataFolder("Modules").getFullPathName().toStdString());
-    ImageFactory::SetBitmapPath(DataFolder("Bitmaps").getFullPathName());
-    FontFactory::SetFontPath(DataFolder("Fonts").getFullPathName());
-    EngineTest::RegisterStandInPanels();
+    EngineTest::UseBuildDataFolders();
 }
 
 void LuaApiTest::TearDownTestSuite()
