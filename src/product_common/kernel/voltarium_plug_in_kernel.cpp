@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/module_factory.h"
+#include "engine/lua/undo_redo_manager_lua.h"
 #include "gui/definitions/gui_definition_loader.h"
 #include "gui/look/look_table.h"
 #include "product_common/kernel/data_paths_from_lua.h"
@@ -75,6 +76,7 @@ void VoltariumPlugInKernel::PostCreateSynthController()
     SetDataPathsFromLua(L);
     VoltariumGUI::GUIDefinitionLoader::SetDefaultFolder(GetDataPathFromLua(L, "Modules"));
     VoltariumGUI::LuaBindLook(L);
+    Voltarium::LuaBindUndoRedo(L);
 }
 
 orx::PlugInKernel* CreatePlugInKernel()

@@ -86,6 +86,7 @@ TEST(PlugInKernel, InitialisesOverTheEngineFromTheProductFolder)
     }
     EXPECT_EQ(VoltariumGUI::GUIDefinitionFolders::GetDefaultFolder(), kProductFolder + "/Modules");
     EXPECT_EQ(Evaluate(kernel, "type(look.colors)"), "table"); // the editor scripts' look
+    EXPECT_EQ(Evaluate(kernel, "tostring(voltariumSynth.undoRedoManager:HasUndoItems())"), "false");
 }
 
 TEST(PlugInKernel, ADeveloperBuildRunsTheSourceTreesScriptsWithTheBuildsData)
