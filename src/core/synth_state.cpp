@@ -51,6 +51,9 @@ SynthState::~SynthState()
         module->Release();
     }
     _modules.clear();
+    for (SynthStateListStorage* storage : _spentLists)
+        delete storage;
+    _spentLists.clear();
     orx::MutexUnlock(_mutex);
     orx::MutexDeleteAndClear(_mutex);
 }
@@ -129,8 +132,34 @@ void SynthState::AddModule(Module* module)
     if (auto* sync = dynamic_cast<ExternalSyncModule*>(module))
         sync->SetTransport(&_transport);
 
+    PrepareListRoom(*entry);
     PushBackOperation(kOpAddModule, entry);
     ApplyQueueWhenStopped();
+}
+
+void SynthState::PrepareListRoom(const ModuleEntry& entry)
+{
+    // An empty queue has been applied: no storage handed over is still in the audio side's hands.
+    if (_operations.empty())
+    {
+        for (SynthStateListStorage* storage : _spentLists)
+            delete storage;
+        _spentLists.clear();
+    }
+    _terminalCount += entry.terminal ? 1 : 0;
+    _audioInputCount += entry.audioInput != nullptr ? 1 : 0;
+    if (std::max(_terminalCount, _audioInputCount) <= _listRoom)
+        return;
+    // Queued before the addition: the audio side has the room when it links the module.
+    auto* storage = new SynthStateListStorage();
+    _spentLists.push_back(storage);
+    _listRoom *= 2;
+    storage->terminalModules.reserve(_listRoom);
+    storage->audioInputModules.reserve(_listRoom);
+    Operation op;
+    op.code = kOpAdoptLargerLists;
+    op.lists = storage;
+    Queue(op);
 }
 
 void SynthState::RemoveModule(Module* module)
@@ -159,6 +188,8 @@ void SynthState::RemoveModule(Module* module)
         Disconnect(wire.producer, wire.output, wire.consumer, wire.input, wire.modulationIndex);
 
     entry->removed = true;
+    _terminalCount -= entry->terminal ? 1 : 0;
+    _audioInputCount -= entry->audioInput != nullptr ? 1 : 0;
     PushBackOperation(kOpRemoveModule, entry);
     ApplyQueueWhenStopped();
 }

@@ -40,7 +40,8 @@ class AudioInputModule;
 
     A stopped graph applies edits on the editing thread, so a graph is edited only while it runs or once the
     audio thread has certainly left it (a replaced graph is retired, not edited). The audio side's two lists
-    reserve room for kListReserve modules each; a graph beyond that grows them while an addition is applied.
+    reserve room for kListReserve modules each; an addition beyond that first queues larger lists, prepared on the
+    editing side, so that the audio thread never allocates or frees them.
 
     Diagnostics are single lines on the standard error stream; the failing step then changes nothing. Lines of
     operations applied on the audio thread go through the diagnostic queue (DiagnosticQueue). */
@@ -176,6 +177,10 @@ private:
     /** Appends one operation and marks the queue pending. Caller holds the state mutex. */
     void Queue(const Operation& op);
     void ApplyQueueWhenStopped() noexcept;
+    /** Before an addition is queued: queues larger lists when the audio side's might be full, and frees lists the
+        audio side has let go of. Caller holds the state mutex. */
+    void PrepareListRoom(const ModuleEntry& entry);
+    void AdoptLists(SynthStateListStorage& storage) noexcept;
 
     // Operation effects (audio side)
     void ApplyOperation(const Operation& op) noexcept;
@@ -203,6 +208,12 @@ private:
 
     std::vector<Module*> _terminalModules;
     std::vector<AudioInputModule*> _audioInputModules;
+    // Editing side: live modules of each list kind, the room the audio side's lists have or will have once the
+    // queue is applied, and the storages queued or handed back by the audio side.
+    std::size_t _terminalCount = 0;
+    std::size_t _audioInputCount = 0;
+    std::size_t _listRoom = kListReserve;
+    std::vector<SynthStateListStorage*> _spentLists;
     nd4::OutputMidi _midiOutput;
     TransportInfo _transport;
     ModuleEntry* _runningHead = nullptr;

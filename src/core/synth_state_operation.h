@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Voltarium
 {
 
 class Module;
+class AudioInputModule;
 struct ModuleEntry;
+
+/** Storage for the audio side's module lists, prepared larger on the editing side. Applying the operation swaps
+    it in; the storage then holds the old lists, which the editing side frees once the queue has been applied. */
+struct SynthStateListStorage
+{
+    std::vector<Module*> terminalModules;
+    std::vector<AudioInputModule*> audioInputModules;
+};
 
 /** What a queued graph operation does. The disconnection of a wire kind is its connection plus 5. */
 enum OperationCode : std::int32_t
@@ -24,6 +34,7 @@ enum OperationCode : std::int32_t
     kOpDisconnectAudioToAudio = 10,
     kOpDisconnectMidiToMidi = 11,
     kOpGlobalMidiSettingsChanged = 12,
+    kOpAdoptLargerLists = 64, ///< internal: never recorded, so far from the numbered ones
 };
 
 inline constexpr std::int32_t kDisconnectOffset = 5;
@@ -38,6 +49,7 @@ struct SynthStateOperation
     Module* consumer = nullptr;   ///< wires
     std::uint64_t inputPort = 0;  ///< io id of the consumer's input
     std::int64_t modulationIndex = 0;
+    SynthStateListStorage* lists = nullptr; ///< adopt larger lists
 };
 
 } // namespace Voltarium

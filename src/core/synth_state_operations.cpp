@@ -130,6 +130,9 @@ void SynthState::ApplyOperation(const Operation& op) noexcept
     case kOpGlobalMidiSettingsChanged:
         SendGlobalMidiSettings();
         break;
+    case kOpAdoptLargerLists:
+        AdoptLists(*op.lists);
+        break;
     default:
         ReportOperation(_applyingOnAudioThread, "unknown operation type in ProcessOperations: %d\n",
                         static_cast<int>(op.code));
@@ -144,11 +147,20 @@ void SynthState::LinkModule(ModuleEntry* entry) noexcept
     if (_runningHead != nullptr)
         _runningHead->previous = entry;
     _runningHead = entry;
-    // Room for kListReserve entries was reserved with the graph; beyond that the lists grow here.
+    // The editing side queued larger lists before any addition that could overflow these.
     if (entry->terminal)
         _terminalModules.push_back(entry->module);
     if (entry->audioInput != nullptr)
         _audioInputModules.push_back(entry->audioInput);
+}
+
+void SynthState::AdoptLists(SynthStateListStorage& storage) noexcept
+{
+    // Copies within the reserved room and swaps: nothing is allocated or freed here.
+    storage.terminalModules.assign(_terminalModules.begin(), _terminalModules.end());
+    storage.audioInputModules.assign(_audioInputModules.begin(), _audioInputModules.end());
+    _terminalModules.swap(storage.terminalModules);
+    _audioInputModules.swap(storage.audioInputModules);
 }
 
 void SynthState::UnlinkModule(ModuleEntry* entry) noexcept

@@ -5,11 +5,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "allocation_guard.h"
 #include "core/diagnostic_queue.h"
@@ -109,4 +112,40 @@ TEST(AudioThread, NeverTouchesTheHeapWhileTheGraphIsRewired)
     EXPECT_GT(result.blocksRendered, 20000u);
     EXPECT_GE(result.edits, 5000u);
     EXPECT_GT(result.modulesReleased, 0u);
+}
+
+TEST(AudioThread, NeverAllocatesWhileTheGraphGrowsPastItsListRoom)
+{
+    using namespace GraphTest;
+    constexpr float kRate = 48000.0f;
+    Voltarium::BlockProcessor synth;
+    synth.Initialize(kRate);
+    Voltarium::SynthState graph(kRate);
+    Add<Sink>(graph);
+    ASSERT_TRUE(synth.SetRunningSynthState(&graph));
+
+    // The audio side's lists start with room for kListReserve audio-input modules; the edits go well past it.
+    constexpr std::size_t kModules = 3 * Voltarium::SynthState::kListReserve + 7;
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> heapCalls{0};
+    std::thread audio([&] {
+        std::vector<float> left(96), right(96);
+        float* channels[] = {left.data(), right.data()};
+        const std::size_t before = realtime::AllocationGuard::Violations();
+        {
+            realtime::AllocationGuard guard;
+            while (!done.load())
+                synth.Process(nullptr, nullptr, channels, channels, left.size(), 2, 2, nullptr);
+            // Whatever the editing side queued last is applied here too.
+            synth.Process(nullptr, nullptr, channels, channels, left.size(), 2, 2, nullptr);
+        }
+        heapCalls.store(realtime::AllocationGuard::Violations() - before);
+    });
+    for (std::size_t i = 0; i < kModules; ++i)
+        Add<HostIn>(graph);
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(heapCalls.load(), 0u);
+    synth.SetRunningSynthState(nullptr);
+    EXPECT_EQ(graph.GetAudioInputModules().size(), kModules);
 }
