@@ -106,7 +106,7 @@ TEST_F(EngineStress, RenderingNeverMeetsPatchLoadsUndoRedoAndEdits)
     {
         AudioThread audio(engine);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        for (std::size_t round = 0; std::chrono::steady_clock::now() < end; ++round, ++rounds)
+        for (std::size_t round = 0; rounds < 2 || std::chrono::steady_clock::now() < end; ++round, ++rounds)
         {
             std::string text = patches[round % patches.size()];
             loads += engine.SpecialRequest(OrxDSPInterface::kRequestLoadPatch, &text, nullptr) == 1;
@@ -148,7 +148,6 @@ TEST_F(EngineStress, RenderingNeverMeetsPatchLoadsUndoRedoAndEdits)
     }
     engine.Terminate();
     testing::internal::GetCapturedStderr();
-    EXPECT_GE(rounds, 2u) << "rounds are slow only under a sanitizer";
     EXPECT_EQ(loads, rounds) << "every good patch loads";
     EXPECT_EQ(refused, rounds) << "every broken patch is refused";
     EXPECT_GT(edits, rounds / 2);
