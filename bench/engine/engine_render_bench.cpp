@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/support/stand_in_panels.h"
+#include "engine/support/build_data_folders.h"
 #include "engine/synth.h"
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
 
 namespace
 {
@@ -25,12 +23,8 @@ void SetUpOnce()
     // framework's own statics are gone.
     static juce::ScopedJuceInitialiser_GUI* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)gui;
-    static voltarium::testing::TempDataFolder fonts;
     static const bool done = [] {
-        juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
-            .copyFileTo(fonts.Root().getChildFile("Roboto-Droid-Medium.ttf"));
-        FontFactory::SetFontPath(fonts.Path());
-        EngineTest::RegisterStandInPanels();
+        EngineTest::UseBuildDataFolders();
         return true;
     }();
     (void)done;
