@@ -61,7 +61,7 @@ TEST(PortArrays, ElementsAreSinglePortsNamedFromOne)
 
     EXPECT_EQ(a.inLevel[1].value, 2.0f);
     EXPECT_EQ(a.scratch[1].value, 5.0f);
-    EXPECT_EQ(a.outValue[0].valuePtr, &a.outValue[0].value);
+    EXPECT_EQ(a.outValue[0].valuePtr, a.outValue[0].value.Address());
     EXPECT_EQ(a.outLed[1].decay, 0.996f);
     EXPECT_TRUE(a.inSignal[0].hybrid);
     EXPECT_FALSE(a.inMix[1][1].hybrid);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "duredod4/ports/io_registration.h"
 #include "duredod4/ports/module_base.h"
 
@@ -60,14 +62,42 @@ struct InputVar
 
 // CV output (kind 3). The body assigns `value` once per block; consumers read through `valuePtr`, which always
 // designates `value` (a connection copies the pointer, so it must never move).
+// A CV output's value. The audio thread writes it once per block while panels read it on the message thread
+// (LEDs, readouts), so every access through it is a relaxed atomic; on the usual targets that is a plain move.
+class SharedOutputValue
+{
+public:
+    explicit SharedOutputValue(float x) noexcept : _raw(x) {}
+
+    SharedOutputValue& operator=(float x) noexcept
+    {
+        std::atomic_ref<float>(_raw).store(x, std::memory_order_relaxed);
+        return *this;
+    }
+    operator float() const noexcept
+    {
+        return std::atomic_ref<float>(const_cast<float&>(_raw)).load(std::memory_order_relaxed);
+    }
+    SharedOutputValue& operator+=(float x) noexcept { return *this = float(*this) + x; }
+    SharedOutputValue& operator-=(float x) noexcept { return *this = float(*this) - x; }
+    SharedOutputValue& operator*=(float x) noexcept { return *this = float(*this) * x; }
+
+    /** The stored float, for consumers that hold its address (connections, panels). */
+    float* Address() noexcept { return &_raw; }
+
+private:
+    float _raw;
+};
+
 struct OutputVar
 {
-    float value;
+    SharedOutputValue value;
     float* valuePtr;
 
-    OutputVar() noexcept : value(0.0f), valuePtr(&value) {}
+    OutputVar() noexcept : value(0.0f), valuePtr(value.Address()) {}
 
-    OutputVar(ModuleBase* owner, const char* name, float defaultValue) : value(defaultValue), valuePtr(&value)
+    OutputVar(ModuleBase* owner, const char* name, float defaultValue)
+        : value(defaultValue), valuePtr(value.Address())
     {
         if (owner != nullptr && name != nullptr)
         {

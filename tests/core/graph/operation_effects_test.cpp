@@ -51,7 +51,7 @@ TEST_F(OperationEffects, AddAndRemoveKeepTheRenderedLists)
 TEST_F(OperationEffects, CVWiresPointTheInputOrItsSlotAtTheProducer)
 {
     state.Connect(source, "outCV", pass, "inCV", 0);
-    EXPECT_EQ(CV().valueSource, &source->GetDSP().outCV.value);
+    EXPECT_EQ(CV().valueSource, source->GetDSP().outCV.value.Address());
     EXPECT_EQ(CV().sourceKind, Voltarium::kSourceCVOutput);
     EXPECT_EQ(CV().producer, source);
 

@@ -107,7 +107,7 @@ TEST_F(Wiring, ASecondProducerReplacesTheFirst)
     EXPECT_EQ(state.GetIncomingConnections(Endpoint{pass, "inCV", 0}).producer, other);
     EXPECT_EQ(pass->GetDSP().inCV.source, &pass->_varInputs.begin()->second.output);
     EXPECT_EQ(pass->_varInputs.begin()->second.producer, other);
-    EXPECT_EQ(pass->_varInputs.begin()->second.valueSource, &other->GetDSP().outCV.value);
+    EXPECT_EQ(pass->_varInputs.begin()->second.valueSource, other->GetDSP().outCV.value.Address());
 }
 
 TEST_F(Wiring, DisconnectNeedsTheRecordedProducerAndOutput)
