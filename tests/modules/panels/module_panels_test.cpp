@@ -7,18 +7,14 @@
 #include "core/update_group.h"
 #include "duredod4/modules/level.h"
 #include "gui/sketch/sketch_control.h"
-#include "core/undo_redo_manager.h"
-#include "gui/cables/connection_handler.h"
-#include "gui/definitions/gui_definition_folders.h"
 #include "gui/panel/module_gui.h"
-#include "gui/services/module_service_provider.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
 #include "modules/panels/gate_cv_sequencer8_gui.h"
 #include "modules/panels/ladder_filter_gui.h"
 #include "modules/panels/level_gui.h"
 #include "modules/panels/vorrel_filter_gui.h"
 #include "support/screenshot.h"
+
+#include "panel_fixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -98,41 +94,8 @@ const PanelCase kPanels[] = {
     {"OnScreenSmallKeyboard", 222, 138, nullptr},
 };
 
-juce::File DataFolder(const char* name)
+class ModulePanels : public PanelTest::PanelFixture
 {
-    return juce::File(VOLTARIUM_DATA_DIR).getChildFile(name);
-}
-
-class Snapshots : public Voltarium::UndoRedoManager
-{
-protected:
-    Snapshot GetFullPatch() override { return std::make_shared<orx::Llon>(0.0); }
-};
-
-class Services : public VoltariumGUI::ModuleServiceProvider
-{
-public:
-    bool HasConnectionHandler() const override { return true; }
-    VoltariumGUI::ConnectionHandler* GetConnectionHandler() override { return &cables; }
-    Voltarium::UndoRedoManager* GetUndoRedoManager() override { return &undo; }
-
-    Snapshots undo;
-    VoltariumGUI::ConnectionHandler cables{nullptr};
-};
-
-class ModulePanels : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        VoltariumGUI::GUIDefinitionFolders::SetDefaultFolder(DataFolder("Modules").getFullPathName().toStdString());
-        ImageFactory::SetBitmapPath(DataFolder("Bitmaps").getFullPathName());
-        FontFactory::SetFontPath(DataFolder("Fonts").getFullPathName());
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    Voltarium::SynthState state{48000.0f};
-    Services services;
 };
 
 TEST_F(ModulePanels, TheFactoryAnswersAPanelForExactlyThePanelledTypes)

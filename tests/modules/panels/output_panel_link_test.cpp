@@ -4,15 +4,11 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
-#include "core/undo_redo_manager.h"
-#include "gui/cables/connection_handler.h"
-#include "gui/definitions/gui_definition_folders.h"
 #include "gui/knob/knob.h"
 #include "gui/sketch/sketch_control.h"
-#include "gui/services/module_service_provider.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
 #include "modules/panels/stereo_audio_out_gui.h"
+
+#include "panel_fixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,45 +20,14 @@
 namespace
 {
 
-juce::File DataFolder(const char* name)
-{
-    return juce::File(VOLTARIUM_DATA_DIR).getChildFile(name);
-}
-
-class Snapshots : public Voltarium::UndoRedoManager
+class OutputPanelLinks : public PanelTest::PanelFixture
 {
 protected:
-    Snapshot GetFullPatch() override { return std::make_shared<orx::Llon>(0.0); }
-};
-
-class Services : public VoltariumGUI::ModuleServiceProvider
-{
-public:
-    bool HasConnectionHandler() const override { return true; }
-    VoltariumGUI::ConnectionHandler* GetConnectionHandler() override { return &cables; }
-    Voltarium::UndoRedoManager* GetUndoRedoManager() override { return &undo; }
-
-    Snapshots undo;
-    VoltariumGUI::ConnectionHandler cables{nullptr};
-};
-
-class OutputPanelLinks : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        VoltariumGUI::GUIDefinitionFolders::SetDefaultFolder(DataFolder("Modules").getFullPathName().toStdString());
-        ImageFactory::SetBitmapPath(DataFolder("Bitmaps").getFullPathName());
-        FontFactory::SetFontPath(DataFolder("Fonts").getFullPathName());
-    }
-
     std::unique_ptr<VoltariumGUI::ModuleGUI> MakePanel(const char* type)
     {
-        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(type, state);
-        EXPECT_NE(module, nullptr);
-        module->Release();
-        return std::unique_ptr<VoltariumGUI::ModuleGUI>(
-            Voltarium::ModuleFactory::GetInstance().CreateModuleGUI(type, &services, module));
+        std::unique_ptr<VoltariumGUI::ModuleGUI> panel = PanelFixture::MakePanel(type);
+        EXPECT_NE(panel, nullptr);
+        return panel;
     }
 
     static VoltariumGUI::Knob* KnobOf(VoltariumGUI::ModuleGUI& panel, const char* name)
@@ -70,9 +35,6 @@ protected:
         return dynamic_cast<VoltariumGUI::Knob*>(panel.Get(name));
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    Voltarium::SynthState state{48000.0f};
-    Services services;
 };
 
 TEST_F(OutputPanelLinks, AnEffectKnobTakesTheLinkedKnobsValueAndFollowsItBothWays)
