@@ -1,0 +1,1 @@
+#include "lua_host/gui/lua_gui_registry.h"
