@@ -1,1 +1,0 @@
-#include "lua_host/gui/lua_gui_registry.h"
