@@ -1,5 +1,8 @@
 #include "lua_widgets/lua_platform_gui_extensions.h"
 
+#include "lua_widgets/painter_object.h"
+#include "lua_widgets/waveform.h"
+
 namespace orx
 {
 
@@ -8,7 +11,11 @@ void RegisterShowContextMenu(lua_State*, const char*) {}
 
 namespace ui
 {
-void DeclareLuaWidgetClasses(lua_State*) {}
+void DeclareLuaWidgetClasses(lua_State* L)
+{
+    PainterObject::declare_lua(L);
+    Waveform::declare_lua(L);
+}
 } // namespace ui
 
 } // namespace orx
