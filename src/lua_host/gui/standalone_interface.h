@@ -1,0 +1,39 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <atomic>
+
+// What the standalone program offers the editor scripts. Its main component publishes itself here when it is
+// made and withdraws when it goes; in the plug-in libraries the slot stays empty and callers skip the services.
+
+namespace orx::StandaloneInterface
+{
+
+class Standalone
+{
+public:
+    virtual ~Standalone() = default;
+
+    /** Opens the audio and MIDI set-up dialog. */
+    virtual void OpenAudioAndMidiSetup() = 0;
+
+    /** Told of each Lua state that a first editor component sets up. */
+    virtual void LuaStateCreated(lua_State* L) = 0;
+};
+
+/** The published program, or null. */
+inline std::atomic<Standalone*>& Slot()
+{
+    static std::atomic<Standalone*> slot{nullptr};
+    return slot;
+}
+
+/** Pixels the program keeps free below the editor; subtracted from the usable display height. 0 in plug-ins. */
+inline std::atomic<int>& ReservedBottomMargin()
+{
+    static std::atomic<int> margin{0};
+    return margin;
+}
+
+} // namespace orx::StandaloneInterface
