@@ -1,0 +1,108 @@
+// Bitmap values, PlatformImage and showAudioAndMidiSetup.
+
+#include "fonts_fixture.h"
+
+#include "lua_host/gui/standalone_interface.h"
+#include "lua_host/gui/values/lua_bitmap_value.h"
+#include "platform/luaintf/LuaIntf.h"
+
+namespace voltarium::testing
+{
+namespace
+{
+
+using BitmapValueTest = FontsTest;
+
+TEST_F(BitmapValueTest, SizesFollowTheScaling)
+{
+    orx::PushNewBitmapValue(L, juce::Image(juce::Image::ARGB, 101, 51, true));
+    lua_setglobal(L, "b");
+    orx::PushNewBitmapValue(L, juce::Image());
+    lua_setglobal(L, "empty");
+    ASSERT_EQ(Run(R"lua(
+        assert(b:Scaling() == 1 and b:Width() == 101 and b:Height() == 51)
+        b:SetScaling(0.5)
+        assert(b:Scaling() == 0.5 and b:Width() == 50 and b:Height() == 25)
+        b:SetScaling(0)
+        assert(b:Scaling() == 1 and b:Width() == 101)
+        b:SetScaling(0.5)
+
+        empty:SetScaling(3)
+        assert(empty:Scaling() == 1 and empty:Width() == 0 and empty:Height() == 0)
+
+        local ok, message = pcall(b.Width, P.createFont())
+        assert(message:find("LuaComponent.bitmap expected, got userdata", 1, true), message)
+    )lua"),
+              "");
+
+    // The same image as a PlatformImage object: its size is not truncated.
+    lua_getglobal(L, "b");
+    const juce::Image image = *orx::CheckBitmapValue(L, -1);
+    lua_pop(L, 1);
+    LuaIntf::push(L, image);
+    lua_setglobal(L, "object");
+    LuaIntf::push(L, juce::Image());
+    lua_setglobal(L, "nothing");
+    EXPECT_EQ(Number("object.Width"), 50.5);
+    EXPECT_EQ(Number("object.Height"), 25.5);
+    EXPECT_EQ(Number("nothing.Width"), 0);
+    EXPECT_EQ(Run("object.Width = 3"), "property 'Width' is read-only");
+}
+
+TEST_F(BitmapValueTest, CollectingAValueFreesItsImageOnce)
+{
+    // The test holds one reference to the pixels; the value's heap image holds the other until it is collected.
+    const juce::Image pixels(juce::Image::RGB, 4, 4, true);
+    orx::PushNewBitmapValue(L, pixels);
+    lua_setglobal(L, "b");
+    EXPECT_EQ(pixels.getReferenceCount(), 2);
+    ASSERT_EQ(Run(R"lua(
+        local gc = getmetatable(b).__gc
+        gc(b)
+        gc(b)
+        assert(select("#", b:Width()) == 0 and select("#", b:Scaling()) == 0)
+        b:SetScaling(2)
+    )lua"),
+              "");
+    EXPECT_EQ(pixels.getReferenceCount(), 1);
+
+    orx::PushNewBitmapValue(L, pixels);
+    lua_setglobal(L, "b");
+    ASSERT_EQ(Run("b = nil\ncollectgarbage()"), "");
+    EXPECT_EQ(pixels.getReferenceCount(), 1);
+}
+
+TEST_F(BitmapValueTest, RegisteringKeepsTheTableAndTheMetatables)
+{
+    // A second registration (another component's state set-up) neither replaces the table nor the metatables.
+    luaL_getmetatable(L, orx::kLuaFontMetatable);
+    const void* fontMetatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    orx::RegisterFontAndBitmapValues(L);
+    orx::RegisterTextWidthAndPlatformImage(L, "platformGUI");
+    luaL_getmetatable(L, orx::kLuaFontMetatable);
+    EXPECT_EQ(lua_topointer(L, -1), fontMetatable);
+    lua_pop(L, 1);
+    EXPECT_EQ(Run("assert(P.createFont and P.measureText and P.getTextWidth and P.PlatformImage)"), "");
+}
+
+class FakeProgram : public orx::StandaloneInterface::Standalone
+{
+public:
+    void OpenAudioAndMidiSetup() override { ++opened; }
+    void LuaStateCreated(lua_State*) override {}
+    int opened = 0;
+};
+
+TEST_F(BitmapValueTest, TheAudioSetupOpensOnlyInTheStandaloneProgram)
+{
+    EXPECT_EQ(Run("P.showAudioAndMidiSetup()"), "");
+    FakeProgram program;
+    orx::StandaloneInterface::Slot() = &program;
+    EXPECT_EQ(Run("P.showAudioAndMidiSetup()"), "");
+    orx::StandaloneInterface::Slot() = nullptr;
+    EXPECT_EQ(program.opened, 1);
+}
+
+} // namespace
+} // namespace voltarium::testing
