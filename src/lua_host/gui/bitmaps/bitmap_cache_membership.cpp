@@ -1,12 +1,13 @@
 #include "lua_host/gui/bitmaps/bitmap_cache_membership.h"
 
+#include "lua_host/gui/bitmaps/bitmap_cache.h"
+
 namespace orx
 {
 
-// Until the bitmap cache exists, no image is cached.
-bool IsImageInBitmapCache(const juce::Image*)
+bool IsImageInBitmapCache(const juce::Image* image)
 {
-    return false;
+    return BitmapCache::Get().IsCached(image);
 }
 
 } // namespace orx
