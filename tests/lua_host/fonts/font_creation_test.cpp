@@ -2,6 +2,7 @@
 
 #include "fonts_fixture.h"
 
+#include "platform/luaintf/LuaRef.h"
 #include "support/temp_data_folder.h"
 
 namespace voltarium::testing
@@ -184,6 +185,24 @@ TEST_F(FontsTest, FontValueMethodsAndCollection)
         assert(message:find("LuaComponent.font expected, got userdata", 1, true), message)
     )lua"),
               "");
+}
+
+TEST_F(FontsTest, ReferencesToFontValues)
+{
+    ASSERT_EQ(Run("f = P.createFont(1, 0, 11)"), "");
+    EXPECT_EQ(orx::LuaRefToFont(LuaIntf::LuaRef::global(L, "f")), &Font("f"));
+    EXPECT_EQ(orx::LuaRefToFont(LuaIntf::LuaRef()), nullptr);
+    EXPECT_EQ(orx::LuaRefToFont(LuaIntf::LuaRef::global(L, "nothing")), nullptr);
+    EXPECT_EQ(orx::LuaRefToFont(LuaIntf::LuaRef::global(L, "REGULAR")), nullptr);
+
+    // Another kind of full userdata is a script's mistake, raised as the argument error.
+    lua_pushcfunction(L, [](lua_State* state) {
+        orx::LuaRefToFont(LuaIntf::LuaRef::global(state, "io.stdout"));
+        return 0;
+    });
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("LuaComponent.font expected, got userdata"), std::string::npos);
+    lua_pop(L, 1);
 }
 
 } // namespace
