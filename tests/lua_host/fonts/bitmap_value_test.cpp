@@ -2,6 +2,7 @@
 
 #include "fonts_fixture.h"
 
+#include "lua_host/gui/bitmaps/bitmap_cache.h"
 #include "lua_host/gui/standalone_interface.h"
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "platform/luaintf/LuaIntf.h"
@@ -70,6 +71,24 @@ TEST_F(BitmapValueTest, CollectingAValueFreesItsImageOnce)
     lua_setglobal(L, "b");
     ASSERT_EQ(Run("b = nil\ncollectgarbage()"), "");
     EXPECT_EQ(pixels.getReferenceCount(), 1);
+}
+
+TEST_F(BitmapValueTest, CollectingAValueLeavesACachedImageToTheCache)
+{
+    const juce::Image pixels(juce::Image::ARGB, 5, 3, true);
+    auto* cached = new juce::Image(pixels);
+    orx::BitmapCache::Get().Add("fonts test: cached", cached, false, std::nullopt);
+    orx::PushBitmapValue(L, cached);
+    lua_setglobal(L, "first");
+    orx::PushBitmapValue(L, cached);
+    lua_setglobal(L, "second");
+    ASSERT_EQ(Run("getmetatable(first).__gc(first)\nfirst, second = nil, nil\ncollectgarbage()"), "");
+
+    const auto entry = orx::BitmapCache::Get().FindEntry("fonts test: cached");
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_EQ(entry->image, cached);
+    EXPECT_EQ(cached->getWidth(), 5);
+    EXPECT_EQ(pixels.getReferenceCount(), 2);
 }
 
 TEST_F(BitmapValueTest, RegisteringKeepsTheTableAndTheMetatables)
