@@ -108,7 +108,7 @@ TEST_F(LuaComponentTimerTest, ErrorsArePrintedAndTheTickGoesOn)
 TEST_F(LuaComponentTimerTest, NoCallsWhileAModalDialogRunsOrAnEarlierTickIsStillInside)
 {
     Run("function callbacks.onTimer() ticks = ticks + 1 end");
-    juce::DialogWindow dialog("dialog", juce::Colours::black, true);
+    juce::DialogWindow dialog("dialog", juce::Colours::black, true, false);
     component->SetModalWindow(&dialog);
     TickLateBy(0.0);
     EXPECT_EQ(Eval("ticks"), "0");
