@@ -1,6 +1,7 @@
 #include "component_fixture.h"
 
 #include "lua_host/gui/lua_gui_registry.h"
+#include "lua_host/gui/standalone_interface.h"
 
 namespace
 {
@@ -33,6 +34,25 @@ TEST_F(LuaComponentConstructionTest, FirstComponentOfAStateBecomesItsMainCompone
     EXPECT_FALSE(raw->isTimerRunning());
     EXPECT_EQ(Eval("#calls"), "3");
     EXPECT_EQ(Eval("calls[2] ~= calls[1] and calls[3] ~= calls[2]"), "true");
+}
+
+struct StandaloneProgram : orx::StandaloneInterface::Standalone
+{
+    void OpenAudioAndMidiSetup() override {}
+    void LuaStateCreated(lua_State* L) override { states.push_back(L); }
+    std::vector<lua_State*> states;
+};
+
+TEST_F(LuaComponentConstructionTest, StandaloneProgramHearsOfEachStateSetUpForTheEditor)
+{
+    StandaloneProgram program;
+    orx::StandaloneInterface::Slot() = &program;
+    Run("plugInFormat = 'AU'");
+    auto first = Make();
+    auto second = Make();
+    orx::StandaloneInterface::Slot() = nullptr;
+    EXPECT_EQ(program.states, std::vector<lua_State*>{L});
+    EXPECT_TRUE(orx::LuaComponent::IsAUHostFormat());
 }
 
 TEST_F(LuaComponentConstructionTest, AskedSizeAndScaleOnlyWhenASizeIsZero)

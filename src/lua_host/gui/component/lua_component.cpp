@@ -6,6 +6,7 @@
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/platform_gui/platform_gui_library.h"
+#include "lua_host/gui/standalone_interface.h"
 #include "lua_host/gui/values/font_bitmap_registration.h"
 #include "lua_host/state/init_lua_state.h"
 #include "lua_host/state/lua_calls.h"
@@ -51,6 +52,8 @@ int RegisterEditorLibraries(lua_State* L)
     RegisterShowContextMenu(L, "platformGUI");
     RegisterTextWidthAndPlatformImage(L, "platformGUI");
     ui::DeclareLuaWidgetClasses(L);
+    if (auto* standalone = StandaloneInterface::Slot().load())
+        standalone->LuaStateCreated(L);
     if (IsGlobalString(L, "plugInFormat", "AU"))
         auHostFormat = true;
     RegisterFontAndBitmapValues(L);
