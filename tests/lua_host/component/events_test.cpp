@@ -95,6 +95,36 @@ TEST_F(LuaComponentEventsTest, MouseEventsPassPositionButtonClicksAndModifiers)
     EXPECT_FALSE(component->IsInEvent());
 }
 
+struct DragCatcher : juce::Component
+{
+    void mouseDrag(const juce::MouseEvent&) override { ++drags; }
+    void mouseUp(const juce::MouseEvent&) override { ++releases; }
+    int drags = 0;
+    int releases = 0;
+};
+
+TEST_F(LuaComponentEventsTest, DragTargetTakesDragsAndTheReleaseWhichStillReachesTheScripts)
+{
+    DragCatcher target;
+    target.setSize(50, 50);
+    component->SetDragTarget(&target);
+    component->SetUnboundedDrag(true);
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+
+    component->mouseDrag(MouseAt(*component, {10.0f, 20.0f}, left, 1, true));
+    EXPECT_EQ(target.drags, 1);
+    EXPECT_EQ(Calls(), "");
+
+    component->mouseUp(MouseAt(*component, {10.0f, 20.0f}, left, 1, true));
+    EXPECT_EQ(target.releases, 1);
+    EXPECT_EQ(component->GetDragTarget(), nullptr);
+    EXPECT_FALSE(component->IsUnboundedDrag());
+    EXPECT_EQ(Calls(), "onMouseUp 10 20 1 1 false false false false");
+
+    component->mouseDrag(MouseAt(*component, {10.0f, 20.0f}, left, 1, true));
+    EXPECT_EQ(target.drags, 1);
+}
+
 struct WheelCatcher : juce::Component
 {
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
