@@ -1,6 +1,14 @@
 #include "lua_host/gui/drawing/gc_operation_list.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
 #include <juce_graphics/juce_graphics.h>
+
+#include "lua_host/gui/drawing/gc_operands.h"
+#include "lua_host/gui/drawing/gc_operations.h"
+#include "lua_host/gui/drawing/gc_run_state.h"
 
 namespace orx
 {
@@ -19,7 +27,44 @@ int RunProtected(lua_State* L)
 
 } // namespace
 
-void DrawGCOperationList(lua_State*, juce::Graphics&) {}
+void DrawGCOperationList(lua_State* L, juce::Graphics& g)
+{
+    GCRunState state(g);
+    // The longest record is a code and 17 operands; the stack is cut back after each.
+    luaL_checkstack(L, 30, "drawing list");
+    const int list = lua_gettop(L);
+    // Raw slot reads need a table; anything else is a picture with nothing in it.
+    if (!lua_istable(L, list))
+    {
+        return;
+    }
+    lua_getfield(L, list, "n");
+    const GCOperands count(L, list, 0);
+    // Room for the operands of the last record, which may lie behind n.
+    const int n = std::min(count.integer(1), std::numeric_limits<int>::max() - 32);
+    lua_settop(L, list);
+
+    int i = 1;
+    while (i <= n)
+    {
+        lua_rawgeti(L, list, i);
+        const int code = GCOperands(L, list, i).integer(1);
+        const GCOperationSpec* operation = FindGCOperation(code);
+        if (operation == nullptr)
+        {
+            std::fprintf(stderr, "UNKNOWN GC OPERATION: %d\n", code);
+            return;
+        }
+        for (int j = 1; j <= operation->operandCount; ++j)
+        {
+            lua_rawgeti(L, list, i + j);
+        }
+        const GCOperands operands(L, list + 1, i);
+        operation->perform(GCOperationCall{operands, g, state});
+        lua_settop(L, list);
+        i += 1 + operation->operandCount;
+    }
+}
 
 bool DrawGCOperationListProtected(lua_State* L, juce::Graphics& g, std::string& error)
 {
