@@ -1,4 +1,6 @@
 #include "drawing_fixture.h"
+#include "lua_host/gui/values/font_bitmap_registration.h"
+#include "platform/luaintf/LuaIntf.h"
 
 namespace orx::testing
 {
@@ -97,6 +99,24 @@ TEST_F(ImageTest, FittedImagesKeepTheirAspectRatioAndAreCentredOnTheSpareAxis)
     canvas.clear(canvas.getBounds());
     Draw("return { 1305, 10, 10, 0, 50, picture, 1, n = 100 }");
     EXPECT_FALSE(Inked(canvas.getBounds()));
+}
+
+TEST_F(ImageTest, FrameworkImageValuesDrawLikeBitmaps)
+{
+    RegisterTextWidthAndPlatformImage(L, "platformGUI");
+    juce::Image image = Blank(20, 10);
+    image.clear(image.getBounds(), kGreen);
+    image.getProperties()->set("scaling", 0.5f);
+    // As native code hands an image to scripts: a read-only reference.
+    const juce::Image& readOnly = image;
+    LuaIntf::push(L, readOnly);
+    lua_setglobal(L, "framework");
+
+    Draw("return { 1300, 10, 10, framework, 1, 1305, 50, 10, 40, 40, framework, 1, n = 100 }");
+    EXPECT_EQ(At(19, 14), kGreen);
+    EXPECT_EQ(At(20, 15), kNone);
+    EXPECT_EQ(At(60, 25), kGreen);
+    EXPECT_EQ(At(60, 15), kNone) << "fitted 10 x 5 into 40 x 40: 40 x 20, 10 down";
 }
 
 } // namespace
