@@ -77,6 +77,10 @@ TEST_F(ClipTest, ImageAndExcludedClipsLastUntilTheNextClipToRect)
     EXPECT_EQ(InkBounds(canvas), juce::Rectangle<int>(30, 30, 10, 20));
 
     canvas.clear(canvas.getBounds());
+    Draw(std::string("return { 20, mask, 30, 30, 2010, 0, 0, 90, 90, ") + kFillAll + ", n = 100 }");
+    EXPECT_EQ(InkBounds(canvas), juce::Rectangle<int>(0, 0, 90, 90)) << "ClipToRect resets the image clip";
+
+    canvas.clear(canvas.getBounds());
     Draw(std::string("return { 30, 10, 10, 20, 20, 0, 2010, 0, 0, 90, 90, ") + kFillAll + ", n = 100 }");
     EXPECT_EQ(At(15, 15), kRed) << "ClipToRect resets the excluded rectangle";
 

@@ -31,6 +31,19 @@ TEST_F(ListTest, NCountsSlotsAndARecordTakesItsOperandsFromBehindN)
     EXPECT_EQ(At(4, 4), kNone);
 }
 
+TEST_F(ListTest, LongListsNeedNoMoreStackThanShortOnes)
+{
+    // Far more operands than a Lua stack may hold at once.
+    Draw("local l = { n = 0 } "
+         "for i = 0, 9999 do "
+         "  local x, y = i % 100, math.floor(i / 100) "
+         "  for _, v in ipairs({ 150, x, y, 255, 0, 0, 255 }) do l.n = l.n + 1; l[l.n] = v end "
+         "end "
+         "return l");
+    EXPECT_EQ(At(0, 0), kRed);
+    EXPECT_EQ(At(98, 98), kRed);
+}
+
 TEST_F(ListTest, OperandsConvertSilently)
 {
     struct Case
