@@ -62,6 +62,7 @@ const std::vector<PanelEntry>& GetPanelList()
         {"ms-lr", "MidSideToLeftRight", 50, kFullHeight, ""},
         {"level", "Level", 50, kFullHeight, ""},
         {"stereo-util", "StereoUtil", 240, kSmallRowHeight, ""},
+        {"patch-info", "PatchInfo", 60, kFullHeight, ""},
     };
     return panels;
 }

@@ -92,6 +92,7 @@ const PanelCase kPanels[] = {
     {"Level", 50, 345, "level"},
     {"StereoUtil", 240, 138, "stereo-util"},
     {"OnScreenSmallKeyboard", 222, 138, nullptr},
+    {"PatchInfo", 60, 345, "patch-info"},
 };
 
 class ModulePanels : public PanelTest::PanelFixture
@@ -141,7 +142,8 @@ TEST_F(ModulePanels, EachPanelBindsItsWholeDefinitionAgainstARealModule)
                   c.helpPage == nullptr
                       ? std::string()
                       : std::string("https://manual.orrexa.com/voltarium-kx4/modules/") + c.helpPage + "/");
-        EXPECT_FALSE(panel->GetControlList().empty());
+        // Controls of the definition, or components of the panel's own (the patch information's editors).
+        EXPECT_FALSE(panel->GetControlList().empty() && panel->getNumChildComponents() == 0);
     }
 }
 
