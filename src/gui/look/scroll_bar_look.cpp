@@ -14,15 +14,15 @@ constexpr float kThumbInset = 2.5f;
 
 juce::Colour ScrollBarLook::ThumbColourFor(const juce::ScrollBar& bar) const
 {
-    if (_thumbColourSource != nullptr)
-        return juce::Colour(*_thumbColourSource);
-    if (_thumbColour != 0)
-        return juce::Colour(_thumbColour);
+    if (thumbColourSource != nullptr)
+        return juce::Colour(*thumbColourSource);
+    if (thumbColour != 0)
+        return juce::Colour(thumbColour);
     return bar.findColour(juce::ScrollBar::thumbColourId, false);
 }
 
 juce::Rectangle<float> ScrollBarLook::ThumbArea(int x, int y, int width, int height, bool isScrollbarVertical,
-                                                int thumbStartPosition, int thumbSize)
+                                                int thumbStartPosition, int thumbSize) noexcept
 {
     const auto inset = [](int length) { return std::max(0.0f, static_cast<float>(length) - 2.0f * kThumbInset); };
     if (isScrollbarVertical)

@@ -32,11 +32,11 @@ TEST(ScrollBarLook, ThumbColourComesFromTheSourceThenTheOwnColourThenTheBar)
     ScrollBarLook look;
     EXPECT_EQ(look.ThumbColourFor(bar), juce::Colour(0xff112233));
 
-    look.SetThumbColour(0xff3d78ac);
+    look.thumbColour = 0xff3d78ac;
     EXPECT_EQ(look.ThumbColourFor(bar), juce::Colour(0xff3d78ac));
 
     std::uint32_t shared = 0xffaabbcc;
-    look.SetThumbColourSource(&shared);
+    look.thumbColourSource = &shared;
     EXPECT_EQ(look.ThumbColourFor(bar), juce::Colour(0xffaabbcc));
     shared = 0xff010203; // read at every paint
     EXPECT_EQ(look.ThumbColourFor(bar), juce::Colour(0xff010203));
@@ -46,7 +46,7 @@ TEST(ScrollBarLook, DrawsOnlyTheRoundedThumb)
 {
     juce::ScrollBar bar(true);
     ScrollBarLook look;
-    look.SetThumbColour(0xff3d78ac);
+    look.thumbColour = 0xff3d78ac;
     juce::Image image(juce::Image::ARGB, 10, 100, true);
     {
         juce::Graphics g(image);
