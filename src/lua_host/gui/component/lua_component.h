@@ -90,6 +90,12 @@ public:
     /** The texts the component was made with; dialogs and raw components made for it copy them. */
     const std::string& GetSupportScriptPath() const noexcept { return supportScriptPath_; }
     const HostText& GetHostText() const noexcept { return hostText_; }
+    /** Takes over the parent's texts: a raw component keeps none of its own. */
+    void CopyScriptTextsFrom(const LuaComponent& parent)
+    {
+        supportScriptPath_ = parent.supportScriptPath_;
+        hostText_ = parent.hostText_;
+    }
 
     /** True while a mouse, key or timer event of this component is being dispatched. */
     bool IsInEvent() const noexcept { return inEvent_; }
