@@ -1,0 +1,346 @@
+-- The editor: what an instance shows in the host's window. The editor component runs "require 'app'" on the
+-- instance's own state, so everything here shares the state with synth_controller.lua.
+--
+-- The editor is one scripted component holding two scrolling views: the rack of the running patch, which the
+-- engine fills, and the tiles of the modules panel, a component of the scripts' own. Every component on the state
+-- calls the same `callbacks`; events are told apart by the component they are for. The top bar and the modules
+-- panel keep their own state and drawing (top_bar.lua, modules_panel.lua); this file places the views, routes the
+-- events and talks to the engine.
+
+local appInfo = require 'app_info'
+local layout = require 'editor_layout'
+local theme = require 'editor_theme'
+local DrawList = require 'draw_list'
+local TopBar = require 'top_bar'
+local ModulesPanel = require 'modules_panel'
+
+callbacks = callbacks or {}
+
+local REQUEST_CABLE_OPACITY = 2500
+local UNTITLED_PATCH = 'Untitled Patch'
+
+local editor = {
+  width = appInfo.defaultViewWidth,
+  height = appInfo.defaultViewHeight,
+  main = nil, -- the editor component (light userdata), once made
+  rackView = nil, -- Viewport the engine shows the rack in
+  tilesView = nil, -- Viewport around the modules panel's tiles
+  tiles = nil, -- the tiles' component (light userdata)
+  parts = layout.compute(appInfo.defaultViewWidth, appInfo.defaultViewHeight, false),
+}
+
+local function gui()
+  return rawget(_G, 'platformGUI')
+end
+
+local function engine()
+  return rawget(_G, 'voltariumSynth')
+end
+
+local function undoManager()
+  local synthEngine = engine()
+  return synthEngine and synthEngine.undoRedoManager or nil
+end
+
+-- Errors in the editor's own handlers are reported and never leave the handler half done for the next event.
+local function report(where, message)
+  io.stdout:write('editor: ', where, ': ', tostring(message), '\n')
+end
+
+local function guarded(where, handler, fallback)
+  return function(...)
+    local results = { n = 0 }
+    local function keep(...)
+      results.n = select('#', ...)
+      for i = 1, results.n do
+        results[i] = (select(i, ...))
+      end
+    end
+    keep(pcall(handler, ...))
+    if not results[1] then
+      report(where, results[2])
+      return fallback
+    end
+    return unpack(results, 2, results.n)
+  end
+end
+
+local function redrawMain()
+  local g = gui()
+  if g and editor.main then
+    g.redraw(0, 0, editor.width, editor.height, editor.main)
+  end
+end
+
+local function redrawTiles()
+  local g = gui()
+  if g and editor.tiles then
+    local w, h = g.getComponentSize(editor.tiles)
+    g.redraw(0, 0, w, h, editor.tiles)
+  end
+end
+
+-- The engine's side ---------------------------------------------------------------------------------------------
+
+local catalogue = {
+  categories = function()
+    return engine().moduleFactory.getCategories()
+  end,
+  typesFor = function(category)
+    return engine().moduleFactory.getTypeNamesForCategory(category)
+  end,
+  niceName = function(typeName)
+    return engine().moduleFactory.getNiceNameForTypeName(typeName)
+  end,
+  image = function(typeName)
+    return engine().moduleFactory.getImageForTypeName(typeName)
+  end,
+}
+
+local modulesPanel
+local placeViews
+
+local panelActions = {
+  -- Adds the module as one undo step; the rack shows it scrolled into view.
+  add = function(typeName, row)
+    local document = engine() and engine().getRunningDocument()
+    if document == nil then
+      return false, 'No patch is running.'
+    end
+    local ok, result, message = document:CreateNewModule(typeName, row >= 0 and row or -1, false)
+    if ok and result ~= 'kLoadGood' then
+      report('adding ' .. typeName, result .. ' ' .. message)
+    end
+    return ok, message
+  end,
+  changed = function()
+    placeViews()
+    redrawMain()
+    redrawTiles()
+  end,
+}
+
+modulesPanel = ModulesPanel.new(catalogue, panelActions)
+
+local topBar = TopBar.new({
+  undo = function()
+    local manager = undoManager()
+    if manager and manager:HasUndoItems() then
+      manager:Undo()
+    end
+  end,
+  redo = function()
+    local manager = undoManager()
+    if manager and manager:HasRedoItems() then
+      manager:Redo()
+    end
+  end,
+  setCableLevel = function(level)
+    if rawget(_G, 'synth') and synth.specialRequest then
+      synth.specialRequest(REQUEST_CABLE_OPACITY, nil, level)
+    end
+  end,
+})
+
+-- Reads what undo and redo would do now; the bar repaints only when that changed.
+local function refreshTopBar()
+  local manager = undoManager()
+  local canUndo, canRedo, label = false, false, ''
+  if manager then
+    canUndo, canRedo = manager:HasUndoItems(), manager:HasRedoItems()
+    if canUndo then
+      local items = manager:GetUndoItemList()
+      label = items[#items] or ''
+    end
+  end
+  if topBar:update(canUndo, canRedo, label, editor.patchName or UNTITLED_PATCH) then
+    redrawMain()
+  end
+end
+
+-- Views ---------------------------------------------------------------------------------------------------------
+
+-- Puts the rack view and the tiles view where the layout says, for the editor's size and the panel's state.
+placeViews = function()
+  local parts = layout.compute(editor.width, editor.height, modulesPanel.open)
+  editor.parts = parts
+  local rack = parts.rack
+  if editor.rackView then
+    editor.rackView:SetBounds(rack.x, rack.y, rack.w, rack.h)
+  end
+  if editor.tilesView then
+    local tiles = parts.tiles
+    if tiles then
+      local contentWidth = math.max(tiles.w - theme.scrollbarWidth, 1)
+      gui().setComponentSize(contentWidth, math.max(modulesPanel:tilesHeight(), tiles.h), editor.tiles)
+      editor.tilesView:SetBounds(tiles.x, tiles.y, tiles.w, tiles.h)
+      editor.tilesView:SetVisible(true)
+      editor.tilesView:OrderFront()
+    else
+      editor.tilesView:SetVisible(false)
+    end
+  end
+end
+
+local function newViewport(showHorizontal)
+  local view = gui().Viewport()
+  view:SetScrollBarsShown(true, showHorizontal)
+  view:SetSingleStepSizes(24, 24)
+  view:SetScrollBarThickness(theme.scrollbarWidth)
+  view:SetThumbColor(theme.colours.scrollThumb)
+  view:SetBackgroundColor(theme.colours.scrollBackground)
+  return view
+end
+
+-- Makes the views inside the editor component and hands the rack view to the engine.
+local function buildViews(main)
+  local g = gui()
+  editor.main = main
+  editor.width, editor.height = g.getComponentSize(main)
+  if g.Viewport then
+    editor.rackView = newViewport(true)
+    editor.rackView:SetParentUnsafe(main)
+    editor.rackView:SetVisible(true)
+    if engine() then
+      engine().setRackContainerComponent(editor.rackView)
+    end
+
+    editor.tilesView = newViewport(false)
+    editor.tiles = g.createRawLuaComponent(0, 0, 100, 100)
+    editor.tilesView:SetLuaComponentContents(editor.tiles)
+    editor.tilesView:SetParentUnsafe(main)
+    editor.tilesView:SetVisible(false)
+  end
+  placeViews()
+  refreshTopBar()
+end
+
+-- Component life ------------------------------------------------------------------------------------------------
+
+callbacks.onComponentCreated = guarded('creating the editor', function(component)
+  local g = gui()
+  if g and editor.main == nil and component == g.getMainComponentRef() then
+    buildViews(component)
+  end
+end)
+
+-- The editor component goes with the instance: the views go with it, so nothing here may reach them any more.
+function callbacks.willCloseGUI()
+  editor.main, editor.rackView, editor.tilesView, editor.tiles = nil, nil, nil, nil
+end
+
+-- The editor leaves the host's window (the host closed it): the panel does not stay open behind the user's back.
+function callbacks.kx4CloseModalWindows()
+  if modulesPanel.open then
+    modulesPanel:close()
+    placeViews()
+  end
+end
+
+-- Every component of the state reports its resizes here; only the editor's own size moves the views.
+callbacks.windowSizeChanged = guarded('resizing', function(width, height)
+  local g = gui()
+  if editor.main ~= nil and g.getComponentRef() == editor.main then
+    editor.width, editor.height = width, height
+    placeViews()
+  end
+end)
+
+-- The rack asks for the modules panel when the user clicks an empty place of a row.
+callbacks.voltariumShowModulesPanel = guarded('opening the modules panel', function(row)
+  modulesPanel:show(row)
+  placeViews()
+  redrawMain()
+  redrawTiles()
+end)
+
+-- Painting ------------------------------------------------------------------------------------------------------
+
+local function isTiles(component)
+  return editor.tiles ~= nil and component == editor.tiles
+end
+
+callbacks.onPaint = guarded('painting', function()
+  local list = DrawList.new()
+  local g = gui()
+  local component = g.getComponentRef()
+  if isTiles(component) then
+    local width, height = g.getComponentSize(component)
+    modulesPanel:paintTiles(list, width, height)
+    return list
+  end
+
+  local c = theme.colours
+  local parts = editor.parts
+  list:fillRect(0, 0, editor.width, editor.height, c.window)
+  topBar:paint(list, parts.topBar)
+  if editor.rackView == nil then
+    local rack = parts.rack
+    list:text(rack.x, rack.y, rack.w, rack.h, 'The rack is not available.', c.dimText, theme.font('regular'),
+      'center')
+  end
+  if modulesPanel.open then
+    modulesPanel:paint(list, parts)
+  end
+  return list
+end, { n = 0 })
+
+-- Mouse and keys ------------------------------------------------------------------------------------------------
+
+callbacks.onMouseDown = guarded('mouse down', function(x, y, button)
+  local g = gui()
+  local component = g.getComponentRef()
+  if isTiles(component) then
+    if button == 1 then
+      modulesPanel:tilesMouseDown((g.getComponentSize(component)), x, y)
+    end
+    return
+  end
+  local parts = editor.parts
+  if layout.contains(parts.topBar, x, y) then
+    if topBar:mouseDown(x, y, parts.topBar) then
+      refreshTopBar()
+      redrawMain()
+    end
+  elseif modulesPanel.open and layout.contains(parts.panel, x, y) then
+    modulesPanel:mouseDown(x, y, parts)
+  end
+end)
+
+callbacks.onMouseDrag = guarded('mouse drag', function(x, y)
+  if not isTiles(gui().getComponentRef()) and topBar:mouseDrag(x, y, editor.parts.topBar) then
+    redrawMain()
+  end
+end)
+
+callbacks.onMouseUp = guarded('mouse up', function()
+  if not isTiles(gui().getComponentRef()) then
+    topBar:mouseUp()
+  end
+end)
+
+-- Unhandled, so the view under the mouse scrolls.
+function callbacks.onMouseWheel()
+  return false
+end
+
+-- Escape closes the modules panel; every other key is left to the host.
+callbacks.onKeyPressed = guarded('key', function(text, key)
+  if key == 'escape' and modulesPanel.open then
+    modulesPanel:close()
+    placeViews()
+    redrawMain()
+    return true
+  end
+  return false
+end, false)
+
+callbacks.onTimer = guarded('timer', refreshTopBar)
+
+-- What the scripts' tests and tools may ask of the editor.
+return {
+  editor = editor,
+  topBar = topBar,
+  modulesPanel = modulesPanel,
+  layout = layout,
+}

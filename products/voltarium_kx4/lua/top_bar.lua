@@ -1,0 +1,132 @@
+-- The bar along the editor's top: undo and redo (with what undo would take back), the patch name, and the
+-- opacity of the rack's cables as a slider. It paints into the main component's drawing list and answers the
+-- mouse in its own rectangle; what the buttons do is given by the editor (`actions`).
+
+local layout = require 'editor_layout'
+local theme = require 'editor_theme'
+
+local TopBar = {}
+TopBar.__index = TopBar
+
+local BUTTON_WIDTH = 64
+local BUTTON_HEIGHT = 26
+local MARGIN = 10
+local SLIDER_WIDTH = 140
+local MAX_LEVEL = 255
+
+-- actions: undo(), redo(), setCableLevel(level 0..255).
+function TopBar.new(actions)
+  return setmetatable({
+    actions = actions,
+    canUndo = false,
+    canRedo = false,
+    undoLabel = '',
+    patchName = '',
+    cableLevel = MAX_LEVEL,
+    draggingSlider = false,
+  }, TopBar)
+end
+
+-- The rectangles of the bar's controls for the bar at `bar`.
+function TopBar.controls(bar)
+  local buttonY = bar.y + math.floor((bar.h - BUTTON_HEIGHT) / 2)
+  local sliderX = bar.x + bar.w - MARGIN - SLIDER_WIDTH
+  return {
+    undo = { x = bar.x + MARGIN, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    redo = { x = bar.x + MARGIN + BUTTON_WIDTH + 6, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    slider = { x = sliderX, y = buttonY, w = SLIDER_WIDTH, h = BUTTON_HEIGHT },
+    sliderLabel = { x = sliderX - 70, y = bar.y, w = 62, h = bar.h },
+    undoLabel = { x = bar.x + MARGIN + 2 * BUTTON_WIDTH + 18, y = bar.y, w = 220, h = bar.h },
+    name = { x = bar.x + math.floor(bar.w / 2) - 200, y = bar.y, w = 400, h = bar.h },
+  }
+end
+
+local function paintButton(list, r, label, enabled)
+  local c = theme.colours
+  list:fillRoundedRect(r.x, r.y, r.w, r.h, enabled and c.button or c.bar, 4)
+  list:drawRoundedRect(r.x, r.y, r.w, r.h, c.barEdge, 1, 4)
+  list:text(r.x, r.y, r.w, r.h, label, enabled and c.text or c.disabledText, theme.font('medium'), 'center')
+end
+
+function TopBar:paint(list, bar)
+  local c = theme.colours
+  local r = TopBar.controls(bar)
+  list:fillRect(bar.x, bar.y, bar.w, bar.h, c.bar)
+  list:fillRect(bar.x, bar.y + bar.h - 1, bar.w, 1, c.barEdge)
+
+  paintButton(list, r.undo, 'Undo', self.canUndo)
+  paintButton(list, r.redo, 'Redo', self.canRedo)
+  if self.canUndo and self.undoLabel ~= '' then
+    list:fittedText(r.undoLabel.x, r.undoLabel.y, r.undoLabel.w, r.undoLabel.h, self.undoLabel, c.dimText,
+      theme.font('small'), 'left')
+  end
+
+  list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, self.patchName, c.text, theme.font('title'), 'center')
+
+  list:text(r.sliderLabel.x, r.sliderLabel.y, r.sliderLabel.w, r.sliderLabel.h, 'Cables', c.dimText,
+    theme.font('regular'), 'right')
+  local s = r.slider
+  local trackY = s.y + math.floor(s.h / 2) - 3
+  list:fillRoundedRect(s.x, trackY, s.w, 6, c.barEdge, 3)
+  local filled = math.floor(s.w * self.cableLevel / MAX_LEVEL + 0.5)
+  list:fillRoundedRect(s.x, trackY, math.max(filled, 6), 6, c.accent, 3)
+  local thumbX = s.x + filled - 6
+  list:fillRoundedRect(math.max(thumbX, s.x - 6), s.y + math.floor(s.h / 2) - 7, 12, 14, c.text, 3)
+end
+
+local function levelAt(slider, x)
+  local fraction = (x - slider.x) / slider.w
+  return math.floor(math.max(0, math.min(1, fraction)) * MAX_LEVEL + 0.5)
+end
+
+function TopBar:setCableLevel(level)
+  if level ~= self.cableLevel then
+    self.cableLevel = level
+    self.actions.setCableLevel(level)
+  end
+end
+
+-- A press in the bar. Returns true when the bar took it (a repaint is then due).
+function TopBar:mouseDown(x, y, bar)
+  local r = TopBar.controls(bar)
+  if layout.contains(r.undo, x, y) then
+    if self.canUndo then
+      self.actions.undo()
+    end
+    return true
+  elseif layout.contains(r.redo, x, y) then
+    if self.canRedo then
+      self.actions.redo()
+    end
+    return true
+  elseif layout.contains({ x = r.slider.x - 8, y = bar.y, w = r.slider.w + 16, h = bar.h }, x, y) then
+    self.draggingSlider = true
+    self:setCableLevel(levelAt(r.slider, x))
+    return true
+  end
+  return false
+end
+
+function TopBar:mouseDrag(x, y, bar)
+  if self.draggingSlider then
+    self:setCableLevel(levelAt(TopBar.controls(bar).slider, x))
+    return true
+  end
+  return false
+end
+
+function TopBar:mouseUp()
+  local was = self.draggingSlider
+  self.draggingSlider = false
+  return was
+end
+
+-- Takes the undo manager's state; true when the bar shows something else now.
+function TopBar:update(canUndo, canRedo, undoLabel, patchName)
+  local changed = canUndo ~= self.canUndo or canRedo ~= self.canRedo or undoLabel ~= self.undoLabel
+    or patchName ~= self.patchName
+  self.canUndo, self.canRedo, self.undoLabel, self.patchName = canUndo, canRedo, undoLabel, patchName
+  return changed
+end
+
+return TopBar

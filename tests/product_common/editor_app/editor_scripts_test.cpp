@@ -1,0 +1,227 @@
+// The editor scripts against a stand-in host: a plain Lua state whose platformGUI, engine and undo manager record
+// what the scripts ask of them. What the scripts draw and how the native views behave is shown by the editor's
+// end-to-end tests; here the routing of events, the modules panel and the top bar are pinned down.
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace
+{
+
+// The stand-ins. Components are light userdata made from small integers; the catalogue has two categories.
+constexpr const char* kStandInHost = R"lua(
+  local function ref(n) return debugLightUserdata(n) end
+  MAIN, TILES = ref(1), ref(2)
+  calls = {}
+  local function record(...) calls[#calls + 1] = table.concat({ ... }, ' ') end
+  local sizes = { [MAIN] = { 1200, 800 }, [TILES] = { 100, 100 } }
+  current = MAIN
+
+  local Viewport = {}
+  Viewport.__index = Viewport
+  views = {}
+  function Viewport:SetBounds(x, y, w, h) self.bounds = { x, y, w, h } end
+  function Viewport:SetVisible(v) self.visible = v end
+  function Viewport:SetParentUnsafe(p) self.parent = p end
+  function Viewport:SetLuaComponentContents(c) self.contents = c end
+  function Viewport:SetScrollBarsShown() end
+  function Viewport:SetSingleStepSizes() end
+  function Viewport:SetScrollBarThickness() end
+  function Viewport:SetThumbColor() end
+  function Viewport:SetBackgroundColor() end
+  function Viewport:OrderFront() end
+
+  platformGUI = {
+    Viewport = function() local v = setmetatable({}, Viewport); views[#views + 1] = v; return v end,
+    getMainComponentRef = function() return MAIN end,
+    getComponentRef = function() return current end,
+    getComponentSize = function(c) local s = sizes[c or current]; return s[1], s[2] end,
+    setComponentSize = function(w, h, c) sizes[c or current] = { w, h } end,
+    createRawLuaComponent = function() return TILES end,
+    redraw = function() end,
+    createFont = function() return 'font' end,
+  }
+
+  local undoItems, redoItems = {}, {}
+  local manager = {
+    HasUndoItems = function() return #undoItems > 0 end,
+    HasRedoItems = function() return #redoItems > 0 end,
+    GetUndoItemList = function() return undoItems end,
+    Undo = function() record('Undo'); redoItems[#redoItems + 1] = table.remove(undoItems) end,
+    Redo = function() record('Redo'); undoItems[#undoItems + 1] = table.remove(redoItems) end,
+  }
+  spaceLeft = true
+  local document = {
+    CreateNewModule = function(self, typeName, row, drag)
+      record('CreateNewModule', typeName, row, tostring(drag))
+      if not spaceLeft then
+        return false, 'kNoSpaceLeft', 'Sorry, there is not enough space remaining for this module.'
+      end
+      undoItems[#undoItems + 1] = 'Add ' .. typeName
+      return true, 'kLoadGood', ''
+    end,
+  }
+  local types = {
+    ['CV Generators'] = { 'LFO', 'ADSR', 'Hidden' },
+    ['Filters'] = { 'SVF2Ch' },
+  }
+  local nice = { LFO = 'LFO', ADSR = 'ADSR', Hidden = '', SVF2Ch = 'State Variable Filter' }
+  voltariumSynth = {
+    undoRedoManager = manager,
+    getRunningDocument = function() return document end,
+    setRackContainerComponent = function(view) rackContainer = view end,
+    moduleFactory = {
+      getCategories = function() return { 'Filters', 'CV Generators' } end,
+      getTypeNamesForCategory = function(c) return types[c] or {} end,
+      getNiceNameForTypeName = function(t) return nice[t] or '' end,
+      getImageForTypeName = function() return nil end,
+    },
+  }
+  synth = { specialRequest = function(code, pointer, level) record('specialRequest', code, tostring(level)) end }
+  callbacks = { getDataPath = function(name) return '/nowhere/' .. name end }
+
+  -- As the editor component does: mouse events for a component, with it current.
+  function on(component, name, ...)
+    current = component
+    local result = callbacks[name](...)
+    current = MAIN
+    return result
+  end
+  function clickAt(component, r) return on(component, 'onMouseDown', r.x + r.w / 2, r.y + r.h / 2, 1, 1) end
+  function lastCall() return calls[#calls] end
+)lua";
+
+int LightUserdata(lua_State* L)
+{
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<std::intptr_t>(luaL_checkinteger(L, 1))));
+    return 1;
+}
+
+class EditorScripts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        L_ = luaL_newstate();
+        luaL_openlibs(L_);
+        lua_register(L_, "debugLightUserdata", LightUserdata);
+        Run(std::string("package.path = '") + VOLTARIUM_PRODUCT_SCRIPTS + "/?.lua;" + VOLTARIUM_PRODUCT_SCRIPTS +
+            "/shared/?.lua;' .. package.path");
+        Run(kStandInHost);
+        Run("app = require 'app'; callbacks.onComponentCreated(MAIN)");
+    }
+    void TearDown() override { lua_close(L_); }
+
+    void Run(const std::string& chunk)
+    {
+        if (luaL_dostring(L_, chunk.c_str()) != 0)
+        {
+            ADD_FAILURE() << lua_tostring(L_, -1);
+            lua_pop(L_, 1);
+        }
+    }
+
+    std::string Eval(const std::string& expression)
+    {
+        std::string result = "<error>";
+        if (luaL_loadstring(L_, ("return tostring(" + expression + ")").c_str()) == 0 && lua_pcall(L_, 0, 1, 0) == 0)
+            result = lua_tostring(L_, -1);
+        else
+            ADD_FAILURE() << lua_tostring(L_, -1);
+        lua_settop(L_, 0);
+        return result;
+    }
+
+    lua_State* L_ = nullptr;
+};
+
+TEST_F(EditorScripts, TheRackViewFillsTheEditorBelowTheBarAndTheEngineGetsIt)
+{
+    EXPECT_EQ(Eval("rackContainer == views[1]"), "true");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,760");
+    EXPECT_EQ(Eval("views[1].parent == MAIN and views[2].contents == TILES"), "true");
+    EXPECT_EQ(Eval("views[2].visible"), "false");
+
+    Run("on(MAIN, 'windowSizeChanged', 900, 600)");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,900,560");
+    Run("on(TILES, 'windowSizeChanged', 260, 1000)"); // the tiles' own size leaves the editor's alone
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,900,560");
+}
+
+TEST_F(EditorScripts, ARackRowOpensThePanelWhoseTileAddsThatModuleToTheRowAndCloses)
+{
+    Run("callbacks.voltariumShowModulesPanel(1)");
+    EXPECT_EQ(Eval("views[2].visible"), "true");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,780,760"); // the rack makes room
+    EXPECT_EQ(Eval("app.modulesPanel:title()"), "Add a module to row 1");
+    // Categories and types by name; types without a display name are not offered.
+    EXPECT_EQ(Eval("app.modulesPanel.categories[1].name .. '|' .. app.modulesPanel.categories[2].name"),
+              "CV Generators|Filters");
+    EXPECT_EQ(Eval("#app.modulesPanel.categories[1].types"), "2");
+
+    // The tiles component is as tall as its tiles, and the second tile (by name: ADSR, LFO) is the LFO.
+    Run("w = platformGUI.getComponentSize(TILES); clickAt(TILES, app.modulesPanel.tileRect(w, 2))");
+    EXPECT_EQ(Eval("lastCall()"), "CreateNewModule LFO 1 false");
+    EXPECT_EQ(Eval("app.modulesPanel.open or views[2].visible"), "false");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,760");
+}
+
+TEST_F(EditorScripts, ARefusedModuleKeepsThePanelOpenAndSaysWhy)
+{
+    Run("spaceLeft = false; callbacks.voltariumShowModulesPanel(3)");
+    Run("clickAt(MAIN, app.modulesPanel.categoryRect(app.editor.parts.categories, 2))"); // Filters
+    Run("w = platformGUI.getComponentSize(TILES); clickAt(TILES, app.modulesPanel.tileRect(w, 1))");
+    EXPECT_EQ(Eval("lastCall()"), "CreateNewModule SVF2Ch 3 false");
+    EXPECT_EQ(Eval("app.modulesPanel.open"), "true");
+    EXPECT_EQ(Eval("app.modulesPanel.message"), "Sorry, there is not enough space remaining for this module.");
+
+    // A click between tiles adds nothing; Escape closes the panel and is the editor's; other keys are the host's.
+    Run("calls = {}; on(TILES, 'onMouseDown', 2, 2, 1, 1)");
+    EXPECT_EQ(Eval("#calls"), "0");
+    EXPECT_EQ(Eval("on(MAIN, 'onKeyPressed', nil, 'left')"), "false");
+    EXPECT_EQ(Eval("on(MAIN, 'onKeyPressed', nil, 'escape')"), "true");
+    EXPECT_EQ(Eval("app.modulesPanel.open"), "false");
+    EXPECT_EQ(Eval("on(MAIN, 'onKeyPressed', nil, 'escape')"), "false");
+}
+
+TEST_F(EditorScripts, TheTopBarUndoesRedoesAndSetsTheCableOpacity)
+{
+    Run("controls = app.topBar.controls(app.editor.parts.topBar)");
+    Run("calls = {}; clickAt(MAIN, controls.undo)"); // nothing to undo: the button is disabled
+    EXPECT_EQ(Eval("#calls"), "0");
+
+    Run("callbacks.voltariumShowModulesPanel(1); w = platformGUI.getComponentSize(TILES)");
+    Run("clickAt(TILES, app.modulesPanel.tileRect(w, 2)); callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.canUndo and app.topBar.undoLabel"), "Add LFO");
+    Run("clickAt(MAIN, controls.undo)");
+    EXPECT_EQ(Eval("lastCall()"), "Undo");
+    EXPECT_EQ(Eval("app.topBar.canUndo or not app.topBar.canRedo"), "false");
+    Run("clickAt(MAIN, controls.redo)");
+    EXPECT_EQ(Eval("lastCall()"), "Redo");
+
+    // The slider: a press sets the level under the mouse, a drag follows it, clamped to 0..255.
+    Run("s = controls.slider; on(MAIN, 'onMouseDown', s.x + s.w / 2, s.y + 5, 1, 1)");
+    EXPECT_EQ(Eval("lastCall()"), "specialRequest 2500 128");
+    Run("on(MAIN, 'onMouseDrag', s.x - 50, s.y)");
+    EXPECT_EQ(Eval("lastCall()"), "specialRequest 2500 0");
+    Run("on(MAIN, 'onMouseUp', s.x, s.y, 1, 1); calls = {}; on(MAIN, 'onMouseDrag', s.x + s.w, s.y)");
+    EXPECT_EQ(Eval("#calls"), "0"); // the drag ended with the release
+}
+
+TEST_F(EditorScripts, PaintingGivesADrawingListForEachComponentAndErrorsDoNotEscape)
+{
+    Run("callbacks.voltariumShowModulesPanel(1)");
+    EXPECT_EQ(Eval("type(callbacks.onPaint(0, 0, 1200, 800)[1])"), "number");
+    EXPECT_GT(std::stoi(Eval("callbacks.onPaint(0, 0, 1200, 800).n")), 20);
+    EXPECT_GT(std::stoi(Eval("on(TILES, 'onPaint', 0, 0, 100, 100).n")), 10);
+
+    // A failing engine call inside a handler is reported, not raised into the native side.
+    Run("voltariumSynth.getRunningDocument = function() error('gone') end");
+    Run("w = platformGUI.getComponentSize(TILES)");
+    EXPECT_EQ(Eval("pcall(clickAt, TILES, app.modulesPanel.tileRect(w, 1))"), "true");
+}
+
+} // namespace
