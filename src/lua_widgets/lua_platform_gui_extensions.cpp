@@ -1,18 +1,38 @@
 #include "lua_widgets/lua_platform_gui_extensions.h"
 
+#include "lua_widgets/component_classes.h"
 #include "lua_widgets/painter_object.h"
+#include "lua_widgets/scaled_popup_value.h"
+#include "lua_widgets/scaled_popup_value_editor.h"
 #include "lua_widgets/waveform.h"
 
 namespace orx
 {
 
-void RegisterLuaPlatformGUIExtensions(lua_State*, const char*) {}
-void RegisterShowContextMenu(lua_State*, const char*) {}
+namespace
+{
+constexpr const char* kInitializedGlobal = "__lua_platform_gui_extensions_initialized";
+} // namespace
+
+void RegisterLuaPlatformGUIExtensions(lua_State* L, const char* tableName)
+{
+    lua_getglobal(L, kInitializedGlobal);
+    const bool initialized = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    if (initialized)
+        return;
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, kInitializedGlobal);
+
+    ui::BindComponentClasses(L, tableName);
+}
 
 namespace ui
 {
 void DeclareLuaWidgetClasses(lua_State* L)
 {
+    ScaledPopupValue::declare_lua(L);
+    ScaledPopupValueEditor::declare_lua(L);
     PainterObject::declare_lua(L);
     Waveform::declare_lua(L);
 }
