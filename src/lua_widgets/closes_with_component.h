@@ -7,8 +7,8 @@
 namespace orx::ui
 {
 
-/** Runs `close` when `owner` is destroyed, unless this tie goes first. Popups are desktop windows of their own;
-    tied to the editor that made them, they leave the screen with it instead of floating on without it. */
+/** Runs `close` when `owner` is destroyed, unless this tie goes first. Popups are desktop windows of their own; tied to
+    the editor that made them, they leave the screen with it instead of floating on without it. */
 class ClosesWithComponent : private juce::ComponentListener
 {
 public:

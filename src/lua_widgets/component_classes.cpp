@@ -31,9 +31,8 @@ void Detach(juce::Component& component)
         parent->removeChildComponent(&component);
 }
 
-// A component address handed out by the scripting host, or null for any other
-// value. The host hands out the addresses of Lua components only; one that has
-// been destroyed since raises a Lua error instead of being used.
+// A component address handed out by the scripting host, or null for any other value. The host hands out the addresses
+// of Lua components only; one that has been destroyed since raises a Lua error instead of being used.
 juce::Component* ComponentAddressAt(lua_State* L, int index)
 {
     if (!lua_islightuserdata(L, index) || lua_touserdata(L, index) == nullptr)
@@ -82,8 +81,7 @@ void SetLuaComponentContents(CustomViewport& viewport, lua_State* L)
     viewport.SetOwnedContents(ComponentAddressAt(L, kFirstArgument));
 }
 
-// Lua never owns a viewport, and nothing deletes one: the engine keeps the one that shows the rack by plain
-// pointer.
+// Lua never owns a viewport, and nothing deletes one: the engine keeps the one that shows the rack by plain pointer.
 CustomViewport* CreateViewport()
 {
     return new CustomViewport();

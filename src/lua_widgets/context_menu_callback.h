@@ -16,12 +16,11 @@ class LuaComponent;
 namespace orx::ui
 {
 
-/** Hands the number chosen in a script's context menu (0: none) to the script's
-   function, once, under the Lua lock of the editor component that opened the
-   menu. It keeps the menu's look alive until the menu is gone.
+/** Hands the number chosen in a script's context menu (0: none) to the script's function, once, under the Lua lock of
+    the editor component that opened the menu. It keeps the menu's look alive until the menu is gone.
 
-    An error in the function is printed to standard error. When the editor
-   component is gone by the time the menu closes, nothing is called. */
+    An error in the function is printed to standard error. When the editor component is gone by the time the menu
+    closes, nothing is called. */
 class ContextMenuCallback : public juce::ModalComponentManager::Callback
 {
 public:
@@ -34,8 +33,7 @@ private:
     void ReleaseCallback();
 
     juce::Component::SafePointer<juce::Component> component;
-    // Taken when the menu opens, so the reference can be released safely when the
-    // component is gone.
+    // Taken when the menu opens, so the reference can be released safely when the component is gone.
     MutexHandle luaLock;
     LuaIntf::LuaRef callback;
     bool callbackIsFunction;

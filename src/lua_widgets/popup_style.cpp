@@ -18,8 +18,7 @@ void PushField(lua_State* L, int table, const char* key)
     lua_rawget(L, table);
 }
 
-// table[key] as a number, or nothing when nil; another type raises the argument
-// error.
+// table[key] as a number, or nothing when nil; another type raises the argument error.
 std::optional<double> OptionalNumberField(lua_State* L, int table, const char* key)
 {
     PushField(L, table, key);
@@ -27,7 +26,7 @@ std::optional<double> OptionalNumberField(lua_State* L, int table, const char* k
     if (!lua_isnil(L, -1))
     {
         if (lua_type(L, -1) != LUA_TNUMBER)
-            luaL_error(L, "bad argument #1 to '%s' (number expected, got %s)", key, luaL_typename(L, -1));
+            luaL_error(L, "bad argument #1 (%s: number expected, got %s)", key, luaL_typename(L, -1));
         value = lua_tonumber(L, -1);
     }
     lua_pop(L, 1);

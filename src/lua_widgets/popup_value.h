@@ -7,9 +7,8 @@
 namespace orx::ui
 {
 
-/** A speech bubble whose arrow points left at the middle of its left edge,
-   showing one line of text centred in the body (cut with an ellipsis when too
-   long). `style.width` × kBubbleHeight unscaled pixels. */
+/** A speech bubble whose arrow points left at the middle of its left edge, showing one line of text centred in the body
+    (cut with an ellipsis when too long). `style.width` × kBubbleHeight unscaled pixels. */
 class PopupValue : public juce::Component
 {
 public:
@@ -33,8 +32,8 @@ private:
     int width;
 };
 
-/** Outline shared by both popups: the body (8, 1, w − 9, h − 2) with 5-pixel
-   corners and an arrow from the middle of its left edge to (0, h / 2). */
+/** Outline shared by both popups: the body (8, 1, w − 9, h − 2) with 5-pixel corners and an arrow from the middle of
+    its left edge to (0, h / 2). */
 juce::Path MakePopupBubble(float width, float height);
 
 } // namespace orx::ui

@@ -15,8 +15,8 @@ namespace
 ScaledPopupValue::LuaHandle CreatePopupValue(lua_State* L, const LuaIntf::TableRef& parameters)
 {
     popup_table::RequireMessageThread(L);
-    // The table goes on top, above the arguments; the bound call's result is pushed above it. No scoped stack
-    // restore: unwinding a Lua error through it would drop the error value.
+    // The table goes on top, above the arguments; the bound call's result is pushed above it. No scoped stack restore:
+    // unwinding a Lua error through it would drop the error value.
     parameters.push(L);
     const int table = lua_gettop(L);
 

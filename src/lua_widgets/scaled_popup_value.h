@@ -11,13 +11,11 @@
 namespace orx::ui
 {
 
-/** The popup value as a window of its own on the desktop, scaled like the
-   editor that shows it.
+/** The popup value as a window of its own on the desktop, scaled like the editor that shows it.
 
-    Scripts make one with `pluginGUI.createPopupValue{ x =, y =, font =, ... }`
-   (keys in popup_style.h) and call `SetText(text)` and `Close()` on it. The Lua
-   value does not own the window: only `Close` (or the end of the Lua component
-   it was made for) destroys it; a value used after that does nothing. */
+    Scripts make one with `pluginGUI.createPopupValue{ x =, y =, font =, ... }` (keys in popup_style.h) and call
+    `SetText(text)` and `Close()` on it. The Lua value does not own the window: only `Close` (or the end of the Lua
+    component it was made for) destroys it; a value used after that does nothing. */
 class ScaledPopupValue : public ScalerWrapper<PopupValue>
 {
 public:

@@ -7,9 +7,8 @@
 namespace orx::ui
 {
 
-/** Shows one component scaled: the wrapper is the child's size times `scale`
-   (each side truncated), and the child sits at its top-left corner with a scale
-   transform, so it keeps drawing in its own unscaled pixels. */
+/** Shows one component scaled: the wrapper is the child's size times `scale` (each side truncated), and the child sits
+    at its top-left corner with a scale transform, so it keeps drawing in its own unscaled pixels. */
 template <class T>
 class ScalerWrapper : public juce::Component
 {

@@ -48,8 +48,7 @@ bool ReadFlagOption(lua_State* L, const char* key, bool fallback)
     return value;
 }
 
-// A colour or number option: nil gives nothing, another non-number raises the
-// Lua library's type error.
+// A colour or number option: nil gives nothing, another non-number raises the Lua library's type error.
 std::optional<double> ReadNumberOption(lua_State* L, const char* key)
 {
     PushOption(L, key);
@@ -57,7 +56,7 @@ std::optional<double> ReadNumberOption(lua_State* L, const char* key)
     if (!lua_isnil(L, -1))
     {
         if (lua_type(L, -1) != LUA_TNUMBER)
-            luaL_error(L, "bad argument #3 to 'showContextMenu' (number expected, got %s)", luaL_typename(L, -1));
+            luaL_error(L, "bad argument #3 to 'showContextMenu' (%s: number expected, got %s)", key, luaL_typename(L, -1));
         value = lua_tonumber(L, -1);
     }
     lua_pop(L, 1);
@@ -74,8 +73,7 @@ void ApplyColours(ContextMenuLook& look, juce::Colour background, juce::Colour t
                   juce::Colour highlightText, juce::Colour headerText)
 {
     look.backgroundColour = background;
-    // The look draws the body itself; only the corners outside it would show this
-    // colour.
+    // The look draws the body itself; only the corners outside it would show this colour.
     look.setColour(juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
     look.setColour(juce::PopupMenu::textColourId, text);
     look.setColour(juce::PopupMenu::highlightedBackgroundColourId, highlight);

@@ -18,8 +18,8 @@
 namespace orx::ui::testing
 {
 
-/** An instance's Lua state and lock with an off-screen editor component on it, which registers the widgets the
-    way the editor does. `f` is a font value. */
+/** An instance's Lua state and lock with an off-screen editor component on it, which registers the widgets the way the
+    editor does. `f` is a font value. */
 class WidgetFixture : public ::testing::Test
 {
 protected:
