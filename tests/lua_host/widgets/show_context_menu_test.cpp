@@ -24,6 +24,11 @@ protected:
         window.addToDesktop(0);
         window.setVisible(true);
         window.addAndMakeVisible(*editor);
+        // Menus close themselves while the program is in the background.
+        window.setWantsKeyboardFocus(true);
+        window.toFront(true);
+        window.grabKeyboardFocus();
+        Pump();
         luaL_dostring(L, "results = {} function remember(n) results[#results + 1] = n end");
     }
 
