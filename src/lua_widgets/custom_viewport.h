@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "lua_widgets/scroll_bar_look.h"
+#include "gui/look/scroll_bar_look.h"
 
 namespace orx
 {

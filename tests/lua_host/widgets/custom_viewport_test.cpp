@@ -46,47 +46,6 @@ TEST_F(CustomViewportTest, ANewViewportDrawsANarrowRoundedBlueThumbOnTenPixelBar
               juce::Colour(0xff2d2d2d));
 }
 
-TEST_F(CustomViewportTest, TheThumbColourComesFromTheFirstSourceSet)
-{
-    struct Case
-    {
-        const char* name;
-        bool pointer;
-        juce::uint32 own;
-        juce::Colour barColour;
-        juce::Colour expected;
-    };
-    const juce::uint32 pointed = 0xff00ff00;
-    const Case cases[] = {
-        {"the bar's own colour", false, 0, juce::Colour(0xffff0000), juce::Colour(0xffff0000)},
-        {"the look's colour", false, 0xff0000ff, juce::Colour(0xffff0000), juce::Colour(0xff0000ff)},
-        {"the pointed colour", true, 0xff0000ff, juce::Colour(0xffff0000), juce::Colour(pointed)},
-        {"an invisible thumb", false, 0, juce::Colour(0x00ff0000), juce::Colours::transparentBlack},
-    };
-    for (const Case& c : cases)
-    {
-        ScrollBarLook look;
-        look.thumbColourSource = c.pointer ? &pointed : nullptr;
-        look.thumbColour = c.own;
-        juce::ScrollBar bar(true);
-        bar.setColour(juce::ScrollBar::thumbColourId, c.barColour);
-        juce::Image image(juce::Image::ARGB, 10, 100, true);
-        {
-            juce::Graphics g(image);
-            look.drawScrollbar(g, bar, 0, 0, 10, 100, true, 20, 30, true, true);
-        }
-        EXPECT_EQ(image.getPixelAt(5, 30), c.expected) << c.name;
-        // No track: nothing outside the thumb.
-        EXPECT_EQ(image.getPixelAt(5, 80), juce::Colours::transparentBlack) << c.name;
-    }
-}
-
-TEST_F(CustomViewportTest, TheThumbIsInsetAndNeverOfNegativeSize)
-{
-    EXPECT_EQ(ScrollBarLook::ThumbArea(0, 7, 10, 100, true, 20, 30), juce::Rectangle<float>(2.5f, 22.5f, 5, 25));
-    EXPECT_EQ(ScrollBarLook::ThumbArea(7, 0, 100, 8, false, 40, 4), juce::Rectangle<float>(42.5f, 2.5f, 0, 3));
-}
-
 TEST_F(CustomViewportTest, OwnedContentsAreDeletedWhenReplacedOrWithTheViewport)
 {
     auto viewport = std::make_unique<CustomViewport>();

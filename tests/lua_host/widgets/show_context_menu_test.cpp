@@ -28,7 +28,8 @@ protected:
         window.setWantsKeyboardFocus(true);
         window.toFront(true);
         window.grabKeyboardFocus();
-        Pump();
+        for (int wait = 0; wait < 100 && !juce::Process::isForegroundProcess(); ++wait)
+            Pump(20);
         luaL_dostring(L, "results = {} function remember(n) results[#results + 1] = n end");
     }
 
