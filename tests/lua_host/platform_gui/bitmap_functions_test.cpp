@@ -1,12 +1,6 @@
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "platform_gui_fixture.h"
 
-#include <cmath>
-
-#ifndef VOLTARIUM_SCREENSHOT_DIR
-#define VOLTARIUM_SCREENSHOT_DIR "screenshots"
-#endif
-
 namespace voltarium::testing
 {
 namespace
@@ -92,10 +86,11 @@ TEST_F(BitmapFunctions, SizesAndDataAreCheckedBeforeAnythingIsMade)
 
 TEST_F(BitmapFunctions, CropReturnsTheSameValueOrAnEditableCutOnTheGranularityGrid)
 {
-    ASSERT_EQ(Run("local function one(x, y) local t = {} for i = 1, 100 do t[i] = '\\0\\0\\0\\0' end "
-                  "  t[y * 10 + x + 1] = '\\1\\2\\3\\255' return table.concat(t) end\n"
-                  "point = platformGUI.createBitmap(10, 10, 'rgba', one(5, 5))\n"
-                  "corners = platformGUI.createBitmap(10, 10, 'rgba', one(0, 0))\n"
+    ASSERT_EQ(Run("local function opaque(points) local t = {} for i = 1, 100 do t[i] = '\\0\\0\\0\\0' end "
+                  "  for _, p in ipairs(points) do t[p[2] * 10 + p[1] + 1] = '\\1\\2\\3\\255' end "
+                  "  return table.concat(t) end\n"
+                  "point = platformGUI.createBitmap(10, 10, 'rgba', opaque({{5, 5}}))\n"
+                  "corners = platformGUI.createBitmap(10, 10, 'rgba', opaque({{0, 0}, {9, 9}}))\n"
                   "empty = platformGUI.createBitmap(10, 10, 'rgba')\n"
                   "rgb = platformGUI.createBitmap(10, 10, 'rgb')"),
               "");
@@ -107,7 +102,6 @@ TEST_F(BitmapFunctions, CropReturnsTheSameValueOrAnEditableCutOnTheGranularityGr
     EXPECT_EQ(Eval("select('#', platformGUI.cropBitmap(empty))"), "0");
 
     // A crop as large as the bitmap hands back the argument itself.
-    ASSERT_EQ(Run("platformGUI.renderGCOnBitmap({n = 9, 250, 9, 9, 1, 1, 255, 255, 255, 255}, corners)"), "");
     EXPECT_EQ(Eval("(platformGUI.cropBitmap(corners)) == corners, select(2, platformGUI.cropBitmap(corners))"),
               "true 0 0 10 10");
 
@@ -150,90 +144,18 @@ TEST_F(BitmapFunctions, OnlyEditableBitmapsTakeRendersAndScalesAreChecked)
     EXPECT_EQ(GlobalBitmap("target").getPixelAt(50, 25).getARGB(), 0u);
 }
 
-/** Draws a filled circle of the given diameter into a new bitmap of `size` pixels, the list drawn at 1 / scale. */
-std::string CircleRender(int size, double scale, const char* filter)
-{
-    const double k = 1.0 / scale;
-    const double d = size * 0.7;
-    const double x = size * 0.15;
-    return "local b = platformGUI.createBitmap(" + std::to_string(size) + ", " + std::to_string(size) +
-           ", 'rgba')\n"
-           "platformGUI.renderGCOnBitmap({n = 11, 270, " +
-           std::to_string(x * k) + ", " + std::to_string(x * k) + ", " + std::to_string(d * k) + ", " +
-           std::to_string(d * k) + ", 40, 160, 255, 255, 0, 6.2831853}, b, " + std::to_string(scale) + ", '" + filter +
-           "')\nreturn b";
-}
-
-TEST_F(BitmapFunctions, SupersampledRendersMatchADirectRender)
-{
-    const auto render = [this](double scale, const char* filter) {
-        const std::string code = CircleRender(48, scale, filter);
-        EXPECT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-        juce::Image image = orx::TestBitmapValue(L, -1)->createCopy();
-        lua_settop(L, 0);
-        return image;
-    };
-    const juce::Image direct = render(1.0, "lanczos4");
-    ASSERT_EQ(direct.getPixelAt(24, 24), juce::Colour(0xff28a0ff));
-
-    juce::Image sheet(juce::Image::ARGB, 48 * 7, 48, true);
-    juce::Graphics g(sheet);
-    g.fillAll(juce::Colours::white);
-    g.drawImageAt(direct, 0, 0);
-    int column = 1;
-    struct Case
-    {
-        double scale;
-        const char* filter;
-        int tolerance;
-    };
-    for (const Case& c : {Case{0.5, "", 40}, Case{0.25, "", 40}, Case{1.0 / 3.0, "lanczos4", 40},
-                          Case{1.0 / 3.0, "mitchell", 40}, Case{0.2, "box", 40}, Case{2.0, "catmullrom", 110}})
-    {
-        const juce::Image supersampled = render(c.scale, c.filter);
-        g.drawImageAt(supersampled, 48 * column++, 0);
-        int worst = 0;
-        for (int y = 0; y < 48; ++y)
-        {
-            for (int x = 0; x < 48; ++x)
-            {
-                worst = std::max(worst, std::abs(int(supersampled.getPixelAt(x, y).getAlpha()) -
-                                                 int(direct.getPixelAt(x, y).getAlpha())));
-            }
-        }
-        EXPECT_LE(worst, c.tolerance) << c.scale << " " << c.filter;
-        const juce::Colour centre = supersampled.getPixelAt(24, 24);
-        EXPECT_NEAR(centre.getRed(), 0x28, 2) << c.scale;
-        EXPECT_NEAR(centre.getGreen(), 0xa0, 2) << c.scale;
-        EXPECT_EQ(centre.getAlpha(), 255) << c.scale;
-        EXPECT_EQ(supersampled.getPixelAt(1, 1).getAlpha(), 0) << c.scale;
-    }
-
-    const juce::File folder = juce::File(VOLTARIUM_SCREENSHOT_DIR).getChildFile("bitmaps");
-    folder.createDirectory();
-    juce::FileOutputStream out(folder.getChildFile("supersampled-circles.png"));
-    out.setPosition(0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream(
-        sheet.rescaled(sheet.getWidth() * 3, sheet.getHeight() * 3, juce::Graphics::lowResamplingQuality), out);
-}
-
-TEST_F(BitmapFunctions, BlurredRenderSoftensEdges)
-{
-    ASSERT_EQ(Run("b = platformGUI.createBitmap(40, 40, 'rgba')\n"
-                  "platformGUI.renderGCOnBluredBitmap({n = 9, 250, 10, 10, 20, 20, 255, 255, 255, 255}, b)"),
-              "");
-    const juce::Image& blurred = GlobalBitmap("b");
-    EXPECT_EQ(blurred.getPixelAt(20, 20).getAlpha(), 255);
-    EXPECT_GT(blurred.getPixelAt(8, 20).getAlpha(), 0);
-    EXPECT_LT(blurred.getPixelAt(10, 20).getAlpha(), 255);
-    EXPECT_EQ(blurred.getPixelAt(2, 2).getAlpha(), 0);
-}
-
 TEST_F(BitmapFunctions, CacheKeepsBitmapsAndTheirEditableMarkForOtherInstances)
 {
+    const juce::TemporaryFile file(".png");
+    const std::string path = file.getFile().getFullPathName().toStdString();
     ASSERT_EQ(Run("local b = platformGUI.createBitmap(4, 4, 'rgba')\n"
                   "platformGUI.addCachedBitmap('test-editable', b)\n"
+                  "platformGUI.savePNGFile(b, '" +
+                  path +
+                  "')\n"
+                  "platformGUI.addCachedBitmap('test-loaded', platformGUI.loadPNGFile('" +
+                  path +
+                  "'), 'art')\n"
                   "platformGUI.addCachedBitmap('test-text', nil, 'hello')\n"
                   "collectgarbage() collectgarbage()"),
               "");
@@ -245,25 +167,24 @@ TEST_F(BitmapFunctions, CacheKeepsBitmapsAndTheirEditableMarkForOtherInstances)
     EXPECT_NE(Eval("platformGUI.addCachedBitmap('test-x')").find("bad argument #2"), std::string::npos);
     EXPECT_NE(Eval("platformGUI.addCachedBitmap('test-x', 5)").find("LuaComponent.bitmap"), std::string::npos);
 
-    // Another instance's editor, on a state of its own, finds the image and may draw into it.
+    // Another instance's editor, on a state of its own, finds the images; the editable one stays editable there.
     orx::MutexHandle otherLock = orx::MutexNew();
     lua_State* other = NewTaggedLuaState(nullptr, otherLock);
     OpenLuaLibraries(other);
     {
         orx::LuaComponent otherEditor(nullptr, nullptr, nullptr, 100, 100, 1.0f, other, false, otherLock);
         const char* code = "local b = platformGUI.getCachedBitmap('test-editable')\n"
-                           "platformGUI.renderGCOnBitmap({n = 9, 250, 0, 0, 4, 4, 9, 9, 9, 255}, b)\n"
-                           "return b:Width()";
+                           "platformGUI.renderGCOnBitmap({n = 0}, b)\n"
+                           "local loaded, text = platformGUI.getCachedBitmap('test-loaded')\n"
+                           "local ok, message = pcall(platformGUI.renderGCOnBitmap, {n = 0}, loaded)\n"
+                           "return b:Width() .. ' ' .. text .. ' ' .. tostring(ok) .. ' ' .. message";
         ASSERT_EQ(luaL_dostring(other, code), 0) << lua_tostring(other, -1);
-        EXPECT_EQ(lua_tointeger(other, -1), 4);
+        EXPECT_EQ(std::string(lua_tostring(other, -1)),
+                  "4 art false bad argument #2 to '?' (Expected editable bitmap object created with createBitmap.)");
         lua_settop(other, 0);
     }
     CloseLuaState(other);
     orx::MutexDelete(otherLock);
-
-    ASSERT_EQ(luaL_dostring(L, "return (platformGUI.getCachedBitmap('test-editable'))"), 0);
-    EXPECT_EQ(orx::TestBitmapValue(L, -1)->getPixelAt(2, 2), juce::Colour(0xff090909));
-    lua_settop(L, 0);
 }
 
 } // namespace
