@@ -114,7 +114,8 @@ TEST_F(ComponentFunctions, MouseCursorAndWarpOffset)
 
 TEST_F(ComponentFunctions, RawComponentsJoinTheStateWithoutAParent)
 {
-    MakeComponent(300, 200);
+    components.push_back(
+        std::make_unique<orx::LuaComponent>("/some/support.lua", nullptr, nullptr, 300, 200, 1.0f, L, false, lock));
     ASSERT_EQ(Run("raw = platformGUI.createRawLuaComponent(10.7, 20, 64, 48)"), "");
     EXPECT_EQ(Eval("platformGUI.getComponentSize(raw)"), "64 48");
     lua_getglobal(L, "raw");
@@ -125,6 +126,7 @@ TEST_F(ComponentFunctions, RawComponentsJoinTheStateWithoutAParent)
     EXPECT_TRUE(raw->isVisible());
     EXPECT_EQ(raw->getParentComponent(), nullptr);
     EXPECT_EQ(raw->GetLuaState(), L);
+    EXPECT_EQ(raw->GetSupportScriptPath(), "/some/support.lua");
     delete raw;
 }
 

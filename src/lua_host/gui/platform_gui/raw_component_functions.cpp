@@ -22,10 +22,11 @@ int CreateRawLuaComponent(lua_State* L)
 {
     const juce::Rectangle<int> bounds(Truncated(L, 1), Truncated(L, 2), Truncated(L, 3), Truncated(L, 4));
     const LuaComponent* current = LuaComponent::FromLuaState(L, false);
-    const std::string supportScriptPath = current != nullptr ? current->GetSupportScriptPath() : std::string();
-    const HostText hostText = current != nullptr ? current->GetHostText() : HostText();
-    auto* component = new LuaComponent(supportScriptPath.empty() ? nullptr : supportScriptPath.c_str(), &hostText,
-                                       nullptr, 0, 0, 1.0f, L, true, LuaGetLock(L));
+    auto* component = new LuaComponent(nullptr, nullptr, nullptr, 0, 0, 1.0f, L, true, LuaGetLock(L));
+    if (current != nullptr)
+    {
+        component->CopyScriptTextsFrom(*current);
+    }
     component->setBounds(bounds);
     component->setVisible(true);
     lua_pushlightuserdata(L, component);
