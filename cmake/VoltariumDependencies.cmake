@@ -10,6 +10,8 @@ pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(VOLTARIUM_LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+# JACK: JUCE needs only the headers and loads the library at run time.
+pkg_check_modules(VOLTARIUM_JACK REQUIRED jack)
 
 find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
@@ -75,6 +77,9 @@ target_compile_definitions(voltarium_juce
         JUCE_REPORT_APP_USAGE=0
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 target_include_directories(voltarium_juce BEFORE PRIVATE "${VOLTARIUM_VST2_HOST_INCLUDE}")
+# JACK as an audio device type besides ALSA. The switch only selects code inside the library's own sources (no
+# header depends on it), so it is kept out of the definitions users see and changing it rebuilds nothing else.
+target_compile_options(voltarium_juce PRIVATE -DJUCE_JACK=1)
 # Third-party code is not held to our warning flags.
 target_compile_options(voltarium_juce PRIVATE -w)
 # Users see the same definitions and module include paths as the library was compiled with.

@@ -33,5 +33,7 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 }
 
 // Older hosts look for `main`. C++ does not allow a function of that name with this signature, so the name is
-// given to the same code by the assembler.
+// given to the same code by the assembler: in plug-in libraries only, since a program has a main of its own.
+#if VOLTARIUM_VST2_MAIN_ALIAS
 __asm__(".globl main\n\t.type main, @function\n\t.set main, VSTPluginMain");
+#endif

@@ -37,6 +37,13 @@ public:
         std::lock_guard lock(mutex_);
         if (instances_++ == 0)
         {
+            // An engine compiled into a JUCE program (the standalone) shares that program's JUCE, whose message
+            // loop already runs: it must neither take the loop over nor shut JUCE down.
+            processOwnsJuce_ = juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+            if (processOwnsJuce_)
+            {
+                return;
+            }
             juce::initialiseJuce_GUI();
             if (hostDrivenLoops_ == 0)
             {
@@ -48,7 +55,7 @@ public:
     void removeInstance()
     {
         std::lock_guard lock(mutex_);
-        if (instances_ == 0 || --instances_ > 0)
+        if (instances_ == 0 || --instances_ > 0 || processOwnsJuce_)
         {
             return;
         }
@@ -60,7 +67,12 @@ public:
     void addHostDrivenLoop()
     {
         std::lock_guard lock(mutex_);
-        if (hostDrivenLoops_++ == 0)
+        ++hostDrivenLoops_;
+        if (processOwnsJuce_)
+        {
+            return;
+        }
+        if (hostDrivenLoops_ == 1)
         {
             stopBackgroundThread();
         }
@@ -70,7 +82,7 @@ public:
     void removeHostDrivenLoop()
     {
         std::lock_guard lock(mutex_);
-        if (hostDrivenLoops_ > 0 && --hostDrivenLoops_ == 0 && instances_ > 0)
+        if (hostDrivenLoops_ > 0 && --hostDrivenLoops_ == 0 && instances_ > 0 && !processOwnsJuce_)
         {
             startBackgroundThread();
         }
@@ -81,10 +93,16 @@ public:
         // Only reached when a host unloads the library with instances still open; the thread must not outlive
         // the code it runs.
         std::lock_guard lock(mutex_);
-        if (instances_ > 0)
+        if (instances_ > 0 && !processOwnsJuce_)
         {
             stopBackgroundThread();
         }
+    }
+
+    bool processOwnsJuce()
+    {
+        std::lock_guard lock(mutex_);
+        return processOwnsJuce_;
     }
 
 private:
@@ -133,6 +151,7 @@ private:
     std::mutex mutex_;
     int instances_ = 0;
     int hostDrivenLoops_ = 0;
+    bool processOwnsJuce_ = false;
     std::thread thread_;
     std::atomic<bool> stopRequested_{false};
 };
@@ -162,7 +181,7 @@ HostDrivenMessageLoop::~HostDrivenMessageLoop()
 void HostDrivenMessageLoop::pump() noexcept
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr)
+    if (messageManager == nullptr || JuceRuntimeRegistry::get().processOwnsJuce())
     {
         return;
     }

@@ -2,7 +2,9 @@
 
 // JUCE inside a plug-in library. A Linux host has no JUCE message loop of its own, so the library runs one:
 // on a background thread while no editor is open, and on the host's user-interface thread, pumped from
-// effEditIdle, while one is. JUCE starts with the first instance and shuts down with the last.
+// effEditIdle, while one is. JUCE starts with the first instance and shuts down with the last. An engine compiled
+// into a JUCE program instead finds that program's JUCE running when its first instance starts, and leaves JUCE
+// and its message loop to the program.
 
 namespace voltarium::vst2
 {

@@ -1,0 +1,59 @@
+#include "standalone/application.h"
+
+#include "standalone/main_window.h"
+
+#include <exception>
+#include <iostream>
+
+AudioAppExampleApplication::AudioAppExampleApplication() = default;
+
+AudioAppExampleApplication::~AudioAppExampleApplication() = default;
+
+const juce::String AudioAppExampleApplication::getApplicationName()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileNameWithoutExtension();
+}
+
+const juce::String AudioAppExampleApplication::getApplicationVersion()
+{
+    return "1.0";
+}
+
+bool AudioAppExampleApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void AudioAppExampleApplication::initialise(const juce::String&)
+{
+    try
+    {
+        mainWindow = std::make_unique<MainWindow>(getApplicationName());
+    }
+    catch (const std::exception& error)
+    {
+        reportStartFailure(error.what());
+    }
+}
+
+void AudioAppExampleApplication::reportStartFailure(const juce::String& reason)
+{
+    std::cerr << getApplicationName() << ": " << reason << std::endl;
+    setApplicationReturnValue(1);
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getApplicationName(), reason, "Quit",
+                                           nullptr, juce::ModalCallbackFunction::create([](int) { quit(); }));
+}
+
+void AudioAppExampleApplication::shutdown()
+{
+    if (mainWindow != nullptr)
+        mainWindow->removeFromDesktop();
+    mainWindow = nullptr;
+}
+
+void AudioAppExampleApplication::anotherInstanceStarted(const juce::String&) {}
+
+void AudioAppExampleApplication::systemRequestedQuit()
+{
+    quit();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The standalone program: one window holding the engine host. Several copies may run at once; each has its own
+    engine and devices, and the one that ends last leaves its device choice in the settings file. */
+class AudioAppExampleApplication : public juce::JUCEApplication
+{
+public:
+    class MainWindow;
+
+    AudioAppExampleApplication();
+    ~AudioAppExampleApplication() override;
+
+    /** The executable's file name without its extension; also the window's title. */
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    /** Builds the window, which starts the engine and the audio device. The command line is not used. */
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+private:
+    /** Tells the user that the engine could not be started, then quits. */
+    void reportStartFailure(const juce::String& reason);
+
+    std::unique_ptr<MainWindow> mainWindow;
+};

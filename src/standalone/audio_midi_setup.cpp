@@ -1,0 +1,317 @@
+#include "standalone/audio_midi_setup.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace orx
+{
+namespace
+{
+
+/** The identifier of the first present input of that name; empty when none is present. */
+juce::String midiInputIdentifier(const std::string& name)
+{
+    for (const juce::MidiDeviceInfo& device : juce::MidiInput::getAvailableDevices())
+        if (device.name.toStdString() == name)
+            return device.identifier;
+    return {};
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+std::vector<std::string> getMidiInputNames()
+{
+    std::vector<std::string> names;
+    for (const juce::MidiDeviceInfo& device : juce::MidiInput::getAvailableDevices())
+        names.push_back(device.name.toStdString());
+    return names;
+}
+
+AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInputCallback& callback)
+    : deviceManager(&manager), midiCallback(&callback)
+{
+    deviceManager->addChangeListener(this);
+    knownMidiInputs = getMidiInputNames();
+    settings = readSettings();
+    settingsApplied = false;
+
+    for (const MidiInputSetting& input : settings.midiInputs)
+        applyMidiInputState(input.name, input.enabled);
+    for (const std::string& name : knownMidiInputs)
+        if (findStoredInput(name) == nullptr)
+            switchMidiInput(name, true);
+
+    startTimer(1000);
+}
+
+// The device manager is destroyed right after this object by the same owner, so there is nothing to unregister.
+AudioMidiSetup::~AudioMidiSetup()
+{
+    stopTimer();
+}
+
+StandaloneSettings AudioMidiSetup::readSettings()
+{
+    const StandaloneSettingsRead read = readStandaloneSettingsFile(getStandaloneSettingsFile(), std::cerr);
+    settingsLoaded = read.loaded;
+    return read.settings;
+}
+
+void AudioMidiSetup::writeSettings()
+{
+    StandaloneSettings current;
+    current.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
+    current.audioOutput = getOutputDeviceName();
+    current.sampleRate = getSampleRate();
+    current.bufferSize = getBufferSize();
+    current.outputChannelIndex = getOutputPairIndex();
+
+    const std::vector<std::string> present = getMidiInputNames();
+    for (const std::string& name : present)
+        current.midiInputs.push_back({name, isMidiInputEnabled(name)});
+    for (const MidiInputSetting& stored : settings.midiInputs)
+        if (!contains(present, stored.name))
+            current.midiInputs.push_back(stored);
+
+    writeFileAtomically(getStandaloneSettingsFile(), formatStandaloneSettings(current));
+}
+
+// ---- MIDI inputs
+// -----------------------------------------------------------------------------------------------------
+
+void AudioMidiSetup::applyMidiInputState(const std::string& name, bool enabled)
+{
+    const juce::String identifier = midiInputIdentifier(name);
+    if (identifier.isEmpty())
+        return;
+    deviceManager->setMidiInputDeviceEnabled(identifier, enabled);
+    if (enabled)
+        deviceManager->addMidiInputDeviceCallback(identifier, midiCallback);
+    else
+        deviceManager->removeMidiInputDeviceCallback(identifier, midiCallback);
+}
+
+void AudioMidiSetup::switchMidiInput(const std::string& name, bool enabled)
+{
+    const auto stored = std::find_if(settings.midiInputs.begin(), settings.midiInputs.end(),
+                                     [&](const MidiInputSetting& input) { return input.name == name; });
+    if (stored != settings.midiInputs.end())
+        stored->enabled = enabled;
+    applyMidiInputState(name, enabled);
+}
+
+bool AudioMidiSetup::isMidiInputEnabled(const std::string& name) const
+{
+    const juce::String identifier = midiInputIdentifier(name);
+    return identifier.isNotEmpty() && deviceManager->isMidiInputDeviceEnabled(identifier);
+}
+
+bool AudioMidiSetup::detectMidiInputChanges(std::vector<std::string>& added)
+{
+    std::vector<std::string> current = getMidiInputNames();
+    for (const std::string& name : current)
+        if (!contains(knownMidiInputs, name))
+            added.push_back(name);
+    if (current == knownMidiInputs)
+        return false;
+    knownMidiInputs = std::move(current);
+    return true;
+}
+
+const MidiInputSetting* AudioMidiSetup::findStoredInput(const std::string& name) const
+{
+    for (const MidiInputSetting& input : settings.midiInputs)
+        if (input.name == name)
+            return &input;
+    return nullptr;
+}
+
+void AudioMidiSetup::timerCallback()
+{
+    std::vector<std::string> added;
+    if (!detectMidiInputChanges(added))
+        return;
+    // A returning input gets its stored switch, a new one is switched on; one that left keeps its switch.
+    for (const std::string& name : added)
+    {
+        if (const MidiInputSetting* stored = findStoredInput(name))
+            applyMidiInputState(name, stored->enabled);
+        else
+            switchMidiInput(name, true);
+    }
+    sendChangeMessage();
+}
+
+// ---- Audio device
+// ----------------------------------------------------------------------------------------------------
+
+void AudioMidiSetup::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (!settingsApplied)
+    {
+        settingsApplied = true;
+        if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
+            applyStoredChoice();
+    }
+    sendChangeMessage();
+}
+
+void AudioMidiSetup::applyStoredChoice()
+{
+    setDeviceType(settings.audioDevice);
+    setOutputDevice(settings.audioOutput);
+    if (settings.sampleRate != 0.0)
+        setSampleRate(settings.sampleRate);
+    if (settings.bufferSize != 0)
+        setBufferSize(settings.bufferSize);
+    setOutputPair(settings.outputChannelIndex);
+}
+
+void AudioMidiSetup::applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+{
+    // A device that refuses the set-up keeps its previous one; the panel shows what is in effect.
+    deviceManager->setAudioDeviceSetup(setup, true);
+}
+
+std::vector<std::string> AudioMidiSetup::getDeviceTypeNames() const
+{
+    std::vector<std::string> names;
+    for (const juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
+        names.push_back(type->getTypeName().toStdString());
+    return names;
+}
+
+void AudioMidiSetup::setDeviceType(const std::string& name)
+{
+    deviceManager->setCurrentAudioDeviceType(name, true);
+}
+
+std::vector<std::string> AudioMidiSetup::getOutputDeviceNames() const
+{
+    std::vector<std::string> names;
+    if (juce::AudioIODeviceType* type = deviceManager->getCurrentDeviceTypeObject())
+        for (const juce::String& name : type->getDeviceNames(false))
+            names.push_back(name.toStdString());
+    return names;
+}
+
+std::string AudioMidiSetup::getOutputDeviceName() const
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
+        return {};
+    return deviceManager->getAudioDeviceSetup().outputDeviceName.toStdString();
+}
+
+void AudioMidiSetup::setOutputDevice(const std::string& name)
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr || !contains(getOutputDeviceNames(), name))
+        return;
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.outputDeviceName = name;
+    setup.useDefaultOutputChannels = true;
+    applySetup(setup);
+}
+
+std::vector<std::string> AudioMidiSetup::getOutputPairNames() const
+{
+    std::vector<std::string> names;
+    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+    {
+        const int pairs = device->getOutputChannelNames().size() / 2;
+        for (int i = 0; i < pairs; ++i)
+            names.push_back(std::to_string(2 * i + 1) + "/" + std::to_string(2 * i + 2));
+    }
+    return names;
+}
+
+bool AudioMidiSetup::isOutputPairActive(int pair) const
+{
+    juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
+    if (device == nullptr || pair < 0)
+        return false;
+    const juce::BigInteger active = device->getActiveOutputChannels();
+    return active[2 * pair] && active[2 * pair + 1];
+}
+
+int AudioMidiSetup::getOutputPairIndex() const
+{
+    juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
+    if (device == nullptr)
+        return -1;
+    const juce::BigInteger active = device->getActiveOutputChannels();
+    const int pairs = static_cast<int>(getOutputPairNames().size());
+    for (int i = 0; i < pairs; ++i)
+        if (active[2 * i])
+            return i;
+    return -1;
+}
+
+void AudioMidiSetup::setOutputPair(int pair)
+{
+    // A pair the device does not have (a stored index from another device) would leave it without outputs.
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr || deviceManager->getCurrentAudioDevice() == nullptr ||
+        pair < 0 || pair >= static_cast<int>(getOutputPairNames().size()))
+        return;
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange(2 * pair, 2, true);
+    setup.useDefaultOutputChannels = false;
+    applySetup(setup);
+}
+
+std::vector<double> AudioMidiSetup::getSampleRates() const
+{
+    std::vector<double> rates;
+    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+        for (double rate : device->getAvailableSampleRates())
+            rates.push_back(rate);
+    return rates;
+}
+
+double AudioMidiSetup::getSampleRate() const
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
+        return 0.0;
+    return deviceManager->getAudioDeviceSetup().sampleRate;
+}
+
+void AudioMidiSetup::setSampleRate(double rate)
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
+        return;
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.sampleRate = rate;
+    applySetup(setup);
+}
+
+std::vector<int> AudioMidiSetup::getBufferSizes() const
+{
+    std::vector<int> sizes;
+    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+        for (int size : device->getAvailableBufferSizes())
+            sizes.push_back(size);
+    return sizes;
+}
+
+int AudioMidiSetup::getBufferSize() const
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
+        return 0;
+    return deviceManager->getAudioDeviceSetup().bufferSize;
+}
+
+void AudioMidiSetup::setBufferSize(int size)
+{
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
+        return;
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.bufferSize = size;
+    applySetup(setup);
+}
+
+} // namespace orx

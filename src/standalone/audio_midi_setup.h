@@ -1,0 +1,99 @@
+#pragma once
+
+#include "standalone/standalone_settings.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <string>
+#include <vector>
+
+namespace orx
+{
+
+/** The names of the MIDI inputs present now, in the system's order. */
+std::vector<std::string> getMidiInputNames();
+
+/** The standalone program's keeper of the audio device choice and the MIDI input switches, over the engine host's
+    device manager.
+
+    Reads "Standalone Settings.json" when built and switches the MIDI inputs at once (a newly seen input is
+    switched on); puts the stored device choice into effect on the device manager's first change message; follows
+    MIDI inputs that are plugged in (every second); offers the set-up panel its lists and setters and tells it,
+    through its own change messages, about every change; writes the file when asked, at the end of the program.
+    Everything runs on the message thread. */
+class AudioMidiSetup : public juce::ChangeBroadcaster, public juce::ChangeListener, public juce::Timer
+{
+public:
+    /** Neither is owned; `midiCallback` receives the messages of every switched-on input. */
+    AudioMidiSetup(juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback& midiCallback);
+    ~AudioMidiSetup() override;
+
+    /** Whether the settings file was read up to its MIDI switches; without it the set-up dialog opens at start. */
+    bool isSettingsLoaded() const noexcept { return settingsLoaded; }
+    const StandaloneSettings& getSettings() const noexcept { return settings; }
+    juce::AudioDeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
+
+    /** Writes the current choice and the MIDI switches (present inputs as they are now, absent ones as stored).
+        A file that cannot be written is left as it was. */
+    void writeSettings();
+
+    // ---- MIDI inputs -----------------------------------------------------------------------------------------------
+
+    /** Switches the input on the device manager and adds or removes the engine host's callback for it; the stored
+        switches are not touched. An input that is not present is ignored. */
+    void applyMidiInputState(const std::string& name, bool enabled);
+    /** Updates the stored switch of that name, when there is one, then applies the state. */
+    void switchMidiInput(const std::string& name, bool enabled);
+    bool isMidiInputEnabled(const std::string& name) const;
+    /** Appends the names that appeared since the last look to `added`; true when the list of inputs changed. */
+    bool detectMidiInputChanges(std::vector<std::string>& added);
+
+    // ---- Audio device ----------------------------------------------------------------------------------------------
+    // The setters apply the change as the chosen device; without a current device type they do nothing.
+
+    std::vector<std::string> getDeviceTypeNames() const;
+    void setDeviceType(const std::string& name);
+
+    std::vector<std::string> getOutputDeviceNames() const;
+    std::string getOutputDeviceName() const;
+    /** Ignores a name the current type does not offer. */
+    void setOutputDevice(const std::string& name);
+
+    /** "1/2", "3/4", ... for the current device's output channels (an odd last channel has no pair). */
+    std::vector<std::string> getOutputPairNames() const;
+    bool isOutputPairActive(int pair) const;
+    /** The first pair whose first channel is active; −1 when there is none or no device. */
+    int getOutputPairIndex() const;
+    /** Makes exactly the pair's two channels active (needs a current device that has the pair). */
+    void setOutputPair(int pair);
+
+    std::vector<double> getSampleRates() const;
+    double getSampleRate() const;
+    void setSampleRate(double rate);
+
+    std::vector<int> getBufferSizes() const;
+    int getBufferSize() const;
+    void setBufferSize(int size);
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+private:
+    StandaloneSettings readSettings();
+    void applyStoredChoice();
+    /** Applies a changed set-up as the chosen device. */
+    void applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    const MidiInputSetting* findStoredInput(const std::string& name) const;
+
+    juce::AudioDeviceManager* deviceManager;
+    juce::MidiInputCallback* midiCallback;
+    std::vector<std::string> knownMidiInputs;
+    bool settingsApplied = false;
+    bool settingsLoaded = false;
+    StandaloneSettings settings;
+
+    JUCE_DECLARE_NON_COPYABLE(AudioMidiSetup)
+};
+
+} // namespace orx

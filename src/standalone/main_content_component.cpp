@@ -1,0 +1,254 @@
+#include "standalone/main_content_component.h"
+
+#include "platform/vst2/vst2_opcodes.h"
+#include "standalone/in_process_engine.h"
+#include "standalone/setup_menu.h"
+#include "standalone/setup_fonts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+
+constexpr int kStatusBarHeight = 25;
+constexpr int kTimerMilliseconds = 200;
+constexpr int kCpuAlarmPercent = 81;
+/** Frames of scratch per channel at least, however small the device's blocks. */
+constexpr int kMinScratchFrames = 4096;
+
+const juce::Colour kBackground(10, 10, 10);
+const juce::Colour kStatusText(200, 200, 200);
+const juce::Colour kStatusAlarm(255, 0, 0);
+
+} // namespace
+
+MainContentComponent::MainContentComponent() : audioMidiSetup(deviceManager, *this)
+{
+    setupButton.setButtonText("Setup");
+    gStandaloneInterface = this;
+
+    showStatusBar = gShowStandaloneStatusBar;
+    statusBarHeight = showStatusBar ? kStatusBarHeight : 0;
+    gStandaloneStatusBarHeight = statusBarHeight;
+
+    setInterceptsMouseClicks(false, true);
+    if (showStatusBar)
+    {
+        addAndMakeVisible(setupButton);
+        setupButton.addListener(this);
+        setupButton.setColour(juce::TextButton::buttonColourId, juce::Colour(50, 50, 50));
+        setupButton.setColour(juce::TextButton::textColourOnId, kStatusText);
+        setupButton.setColour(juce::TextButton::textColourOffId, kStatusText);
+        setupButton.setLookAndFeel(&buttonStyle);
+
+        addAndMakeVisible(cpuLabel);
+        cpuLabel.setColour(juce::Label::textColourId, kStatusText);
+        cpuLabel.setJustificationType(juce::Justification::centredRight);
+        cpuLabel.setFont(orx::standaloneFont());
+        cpuLabel.setText("0 %", juce::dontSendNotification);
+    }
+    setSize(200, 200);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    stopTimer();
+    audioMidiSetup.writeSettings();
+    for (const std::string& name : orx::getMidiInputNames())
+        audioMidiSetup.applyMidiInputState(name, false);
+    shutdownAudio();
+    if (effect != nullptr)
+    {
+        orx::dispatch(effect, effEditClose);
+        orx::dispatch(effect, effClose); // the engine deletes itself
+        effect = nullptr;
+    }
+    setupButton.setLookAndFeel(nullptr);
+    if (gStandaloneInterface == this)
+    {
+        gStandaloneInterface = nullptr;
+        gStandaloneStatusBarHeight = 0;
+    }
+}
+
+void MainContentComponent::startEngine()
+{
+    effect = orx::openEngine(this);
+    if (effect == nullptr)
+        throw std::runtime_error("The synthesizer engine could not be started.");
+
+    ERect* rect = nullptr;
+    if (orx::dispatch(effect, effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)
+        setSize(rect->right - rect->left, rect->bottom - rect->top + statusBarHeight);
+
+    void* window = nullptr;
+    if (juce::ComponentPeer* peer = getTopLevelComponent()->getPeer())
+        window = peer->getNativeHandle();
+    orx::dispatch(effect, effEditOpen, 0, 0, window);
+
+    setAudioChannels(0, 2);
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        std::cerr << "No audio device could be opened; choose one under Setup." << std::endl;
+
+    repaint();
+    startTimer(kTimerMilliseconds);
+}
+
+// ---- MIDI input thread
+// -----------------------------------------------------------------------------------------------
+
+void MainContentComponent::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message)
+{
+    if (!devicePlaying.load())
+        return;
+    const int size = message.getRawDataSize();
+    const juce::uint8* bytes = message.getRawData();
+    if (size < 1 || size > 3 || bytes[0] == 0xF0 || bytes[0] == 0xFE)
+        return;
+    midiRing.push(bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0, size);
+}
+
+// ---- Audio device
+// ----------------------------------------------------------------------------------------------------
+
+void MainContentComponent::prepareToPlay(int samplesPerBlockExpected, double sampleRate)
+{
+    scratch.setSize(2, std::max(samplesPerBlockExpected, kMinScratchFrames));
+    if (effect != nullptr)
+    {
+        orx::dispatch(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+        orx::dispatch(effect, effMainsChanged, 0, 1);
+    }
+    devicePlaying.store(true);
+}
+
+void MainContentComponent::releaseResources()
+{
+    devicePlaying.store(false);
+    if (effect != nullptr)
+        orx::dispatch(effect, effMainsChanged, 0, 0);
+}
+
+void MainContentComponent::getNextAudioBlock(const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    bufferToFill.clearActiveBufferRegion();
+    if (effect == nullptr || bufferToFill.buffer == nullptr)
+        return;
+
+    eventBlock.clear();
+    midiRing.drain([this](const orx::MidiRingEntry& entry) { eventBlock.add(entry); });
+    orx::dispatch(effect, effProcessEvents, 0, 0, eventBlock.events());
+
+    juce::AudioBuffer<float>& buffer = *bufferToFill.buffer;
+    const int channels = buffer.getNumChannels();
+    const int start = bufferToFill.startSample;
+    const int frames = bufferToFill.numSamples;
+    if (channels >= 2)
+    {
+        renderBlock(buffer.getWritePointer(0, start), buffer.getWritePointer(1, start), frames);
+        return;
+    }
+    // A device with fewer than two outputs: the engine writes its missing channels into scratch, in slices as
+    // long as the scratch when the block is longer than the device announced.
+    for (int done = 0; done < frames;)
+    {
+        const int slice = std::min(frames - done, scratch.getNumSamples());
+        if (slice <= 0)
+            return;
+        float* left = channels >= 1 ? buffer.getWritePointer(0, start + done) : scratch.getWritePointer(0);
+        renderBlock(left, scratch.getWritePointer(1), slice);
+        done += slice;
+    }
+}
+
+void MainContentComponent::renderBlock(float* left, float* right, int frames) noexcept
+{
+    float* outputs[2] = {left, right};
+    effect->processReplacing(effect, nullptr, outputs, frames);
+}
+
+// ---- Message thread
+// --------------------------------------------------------------------------------------------------
+
+void MainContentComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(kBackground);
+}
+
+void MainContentComponent::resized()
+{
+    if (!showStatusBar)
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    const int b = statusBarHeight;
+    setupButton.setBounds(10, h - b + 4, 60, b - 8);
+    cpuLabel.setBounds(w - 70, h - b + 5, 60, b - 8);
+}
+
+void MainContentComponent::showAudioMidiSetup()
+{
+    auto menu = std::make_unique<orx::SetupMenu>(audioMidiSetup);
+    menu->setSize(orx::SetupMenu::kWidth, orx::SetupMenu::kHeight);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Setup";
+    options.content.setOwned(menu.release());
+    options.componentToCentreAround = this;
+    options.dialogBackgroundColour = juce::Colour(61, 61, 61);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.launchAsync();
+}
+
+void MainContentComponent::attachLuaState(lua_State*) {}
+
+VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                   void* ptr, float)
+{
+    switch (opcode)
+    {
+    case audioMasterSizeWindow:
+        setSize(index, static_cast<int>(value) + statusBarHeight);
+        getTopLevelComponent()->repaint();
+        return 1;
+    case audioMasterCanDo:
+        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void MainContentComponent::buttonClicked(juce::Button* button)
+{
+    if (button == &setupButton)
+        showAudioMidiSetup();
+}
+
+void MainContentComponent::timerCallback()
+{
+    if (firstTimerTick)
+    {
+        firstTimerTick = false;
+        repaint();
+    }
+    if (!showStatusBar)
+        return;
+    const int percent = static_cast<int>(deviceManager.getCpuUsage() * 100.0);
+    if (percent >= kCpuAlarmPercent && !cpuMeterRed)
+    {
+        cpuMeterRed = true;
+        cpuLabel.setColour(juce::Label::textColourId, kStatusAlarm);
+    }
+    else if (percent < kCpuAlarmPercent && cpuMeterRed)
+    {
+        cpuMeterRed = false;
+        cpuLabel.setColour(juce::Label::textColourId, kStatusText);
+    }
+    cpuLabel.setText(juce::String(percent) + " %", juce::dontSendNotification);
+}

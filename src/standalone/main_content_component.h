@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/standalone_interface.h"
+#include "platform/vst2/vst2_types.h"
+#include "standalone/audio_master_listener.h"
+#include "standalone/audio_midi_setup.h"
+#include "standalone/button_style.h"
+#include "standalone/midi_event_block.h"
+#include "standalone/midi_ring.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <cstdint>
+
+/** The standalone program's main window content and the whole host side of the program.
+
+    It creates the engine compiled into the program through its VST2 entry and plays a minimal VST2 host for it:
+    the engine's editor sits inside the main window and sizes it, the audio device drives one engine block per
+    device block, and the MIDI inputs feed the engine through a lock-free ring read once per block. It owns the
+    device and settings keeper, publishes the set-up dialog to the scripted editor, and takes everything down in a
+    fixed order when destroyed: settings written, MIDI off, device closed, editor closed, engine closed.
+
+    Message thread: construction, startEngine, timer, painting, the dialog, destruction and the engine's window
+    requests. Audio thread: getNextAudioBlock. MIDI input thread: handleIncomingMidiMessage. */
+class MainContentComponent : public juce::MidiInputCallback,
+                             public juce::AudioAppComponent,
+                             public juce::Button::Listener,
+                             public juce::Timer,
+                             public orx::vst::AudioMasterListener,
+                             public orx::StandaloneInterface::Standalone
+{
+public:
+    /** Reads the settings file and switches the MIDI inputs; creates no engine yet. */
+    MainContentComponent();
+    ~MainContentComponent() override;
+
+    /** Creates and opens the engine, takes its editor's size, opens the editor inside this component's window,
+        opens the default audio device and starts the timer. Call it once the component is in its window. Throws
+        std::runtime_error when the engine cannot be built. */
+    void startEngine();
+
+    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    void prepareToPlay(int samplesPerBlockExpected, double sampleRate) override;
+    void getNextAudioBlock(const juce::AudioSourceChannelInfo& bufferToFill) override;
+    void releaseResources() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    /** Opens the "Setup" dialog (asynchronous and modal) and returns at once. */
+    void showAudioMidiSetup() override;
+    void attachLuaState(lua_State* L) override;
+
+    VstIntPtr audioMasterRequest(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt) override;
+
+    void buttonClicked(juce::Button* button) override;
+    void timerCallback() override;
+
+    // ---- What the window and the tests look at ---------------------------------------------------------------------
+
+    orx::AudioMidiSetup& getAudioMidiSetup() noexcept { return audioMidiSetup; }
+    /** The engine; null before startEngine. */
+    AEffect* getEffect() const noexcept { return effect; }
+    /** Height of the status bar below the editor: 25 when it is shown, else 0. */
+    int getStatusBarHeight() const noexcept { return statusBarHeight; }
+    /** MIDI messages lost because more arrived between two blocks than the ring holds. */
+    std::uint32_t getDroppedMidiMessageCount() const noexcept { return midiRing.droppedCount(); }
+
+private:
+    /** Audio thread: one engine block on the given output channels (missing ones are scratch). */
+    void renderBlock(float* left, float* right, int frames) noexcept;
+
+    AEffect* effect = nullptr;
+    orx::MidiEventBlock eventBlock;
+    orx::MidiRing midiRing;
+    ButtonStyle buttonStyle;
+    juce::TextButton setupButton;
+    juce::Label cpuLabel;
+    bool cpuMeterRed = false;
+    orx::AudioMidiSetup audioMidiSetup;
+    bool firstTimerTick = true;
+    bool showStatusBar = false;
+    int statusBarHeight = 0;
+
+    /** Set between the device's start and stop: MIDI is queued only while the device plays. */
+    std::atomic<bool> devicePlaying{false};
+    /** Stand-ins for output channels the device does not have, sized when the device starts. */
+    juce::AudioBuffer<float> scratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContentComponent)
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "standalone/application.h"
+#include "standalone/main_content_component.h"
+
+#include <functional>
+#include <memory>
+
+/** The program's only window: native title bar, minimise and close buttons, never resized by the user; it
+    follows the size of its content, which the engine's editor decides. */
+class AudioAppExampleApplication::MainWindow : public juce::DocumentWindow
+{
+public:
+    using ContentFactory = std::function<std::unique_ptr<MainContentComponent>()>;
+
+    /** Builds the content, starts the engine inside it, centres and shows the window, and opens the set-up dialog
+        when no usable settings file was found. `makeContent` lets a test put a content of its own in; by default
+        it is a plain MainContentComponent. Throws what startEngine throws. */
+    explicit MainWindow(const juce::String& name, const ContentFactory& makeContent = {});
+    ~MainWindow() override;
+
+    void closeButtonPressed() override;
+
+    MainContentComponent& getContent() noexcept { return *content; }
+
+private:
+    std::unique_ptr<MainContentComponent> content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
+};

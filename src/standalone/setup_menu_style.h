@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orx
+{
+
+/** Look of the set-up panel's combo boxes, their pop-up menus and its lists: light grey, flat, thin outlines,
+    small triangles, rounded scroll-bar thumbs. */
+class SetupMenuStyle : public juce::LookAndFeel_V4
+{
+public:
+    SetupMenuStyle();
+
+    void drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool vertical,
+                       int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    void drawPopupMenuUpDownArrow(juce::Graphics& g, int width, int height, bool isScrollUpArrow) override;
+    void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                      int buttonWidth, int buttonHeight, juce::ComboBox& box) override;
+    juce::Font getComboBoxFont(juce::ComboBox& box) override;
+    juce::Font getPopupMenuFont() override;
+    void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+};
+
+} // namespace orx

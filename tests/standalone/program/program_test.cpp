@@ -1,0 +1,198 @@
+// The program as a musician meets it, on a JACK server of the test's own: the first start opens the set-up dialog,
+// choosing JACK makes the engine play, MIDI reaches it, closing writes the settings and the next start takes them.
+
+#include "standalone_fixture.h"
+
+#include "core/standalone_flag.h"
+#include "platform/vst2/vst2_opcodes.h"
+#include "standalone/in_process_engine.h"
+#include "standalone/setup_menu.h"
+#include "support/screenshot.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace standalone_test
+{
+namespace
+{
+
+/** A patch whose keyboard plays a VCO through a VCA opened by the gate, to both output channels. */
+const char* const kKeyboardVoice = R"({
+  connections = {
+    {100000001,"outPitch",200000001,"inModularPitch",0,},
+    {100000001,"outGate",200000002,"inAmplitude1",0,},
+    {200000001,"outAudio",200000002,"inSignal1",0,},
+    {200000002,"outSignal1",100000002,"inAudio1",0,},
+    {200000002,"outSignal1",100000002,"inAudio2",0,},
+  },
+  racks = {
+    {
+      contents = {
+        {"Module","MasterMidiToCV",1,100000001,"Mono Keyboard",{},{},{},"",},
+        {"Module","StereoAudioOut",2,100000002,"Output",{},{},{},"",},
+      },
+      size = 0,
+    },
+    {
+      contents = {
+        {"Module","CompactVCO",1,200000001,"VCO",{},{},{},"",},
+        {"Module","VCA2Ch",1,200000002,"VCA",{},{},{},"",},
+      },
+      size = 1,
+    },
+  },
+  version = "{\n  1,\n  \"Voltarium KX-4\",\n  \"2.0.2\",\n}",
+})";
+
+/** The first combo box of the panel, which offers the device types. */
+juce::ComboBox* DeviceTypeBox(juce::Component& menu)
+{
+    for (juce::Component* child : menu.getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*>(child))
+            return box;
+    return nullptr;
+}
+
+bool Choose(juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText(i) == text)
+        {
+            box.setSelectedId(box.getItemId(i), juce::sendNotificationSync);
+            return true;
+        }
+    return false;
+}
+
+/** The loudest sample the engine renders over the next `milliseconds`. */
+float PeakOver(ProbedContent& content, int milliseconds)
+{
+    StandaloneFixture::pump(50); // blocks already on their way
+    content.peak = 0.0f;
+    const int start = content.blocks.load();
+    StandaloneFixture::pump(milliseconds);
+    EXPECT_GT(content.blocks.load(), start) << "the device stopped";
+    return content.peak.load();
+}
+
+class StandaloneProgram : public StandaloneFixture
+{};
+
+TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsComeBack)
+{
+    ASSERT_TRUE(jack.isRunning()) << "jackd (package jackd2) could not be started";
+    ASSERT_FALSE(settingsFile().exists());
+
+    auto window = openWindow();
+    ProbedContent& host = content(*window);
+    ASSERT_NE(host.getEffect(), nullptr);
+    EXPECT_TRUE(Voltarium::IsStandaloneFlagSet()); // the engine recognised the program's product string
+    EXPECT_EQ(gStandaloneInterface, static_cast<orx::StandaloneInterface::Standalone*>(&host));
+    EXPECT_EQ(host.getStatusBarHeight(), 0); // the engine's start-up switched the status bar off
+    EXPECT_EQ(window->getContentComponent(), &host);
+    EXPECT_EQ(window->getName(), "voltarium_kx4_standalone_synth");
+
+    // No settings file: the set-up dialog is open at once, modal, with the panel.
+    juce::DialogWindow* dialog = findSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isCurrentlyModal());
+    auto* menu = dynamic_cast<orx::SetupMenu*>(dialog->getContentComponent());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getWidth(), 280);
+    EXPECT_EQ(menu->getHeight(), 490);
+
+    juce::ComboBox* types = DeviceTypeBox(*menu);
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(Choose(*types, "JACK"));
+    juce::AudioDeviceManager& devices = host.getAudioMidiSetup().getDeviceManager();
+    ASSERT_TRUE(pumpUntil([&] { return devices.getCurrentAudioDeviceType() == "JACK" && host.blocks > 20; }))
+        << "type " << devices.getCurrentAudioDeviceType() << ", " << host.blocks << " blocks";
+    EXPECT_EQ(host.channels.load(), 2);
+    EXPECT_EQ(types->getText(), "JACK");
+    pump(300); // the panel follows the device manager's change messages
+    voltarium::testing::ShootComponent(*menu, "standalone/setup_dialog.png", 1.0f);
+
+    // The default patch has no sound source: a note is processed and gives silence by design.
+    host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    EXPECT_EQ(PeakOver(host, 300), 0.0f);
+    host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOff(1, 60));
+
+    // A patch with a voice, loaded as the engine's state: the note is heard on both channels.
+    std::string patch = kKeyboardVoice;
+    ASSERT_NE(orx::dispatch(host.getEffect(), effSetChunk, 0, static_cast<VstIntPtr>(patch.size()), patch.data()), 0);
+    const float before = PeakOver(host, 300);
+    host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    const float during = PeakOver(host, 400);
+    EXPECT_GT(during, 0.01f);
+    EXPECT_GT(during, 4.0f * before);
+    EXPECT_FALSE(host.nonFinite.load());
+    EXPECT_EQ(host.getDroppedMidiMessageCount(), 0u);
+
+    voltarium::testing::ShootComponent(*window, "standalone/main_window.png", 1.0f);
+
+    dialog->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+
+    // Closing writes the settings.
+    window.reset();
+    ASSERT_TRUE(settingsFile().existsAsFile());
+    std::ostringstream errors;
+    const orx::StandaloneSettingsRead read = orx::readStandaloneSettingsFile(settingsFile(), errors);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(read.loaded);
+    EXPECT_EQ(read.settings.audioDevice, "JACK");
+    EXPECT_EQ(read.settings.audioOutput, "system");
+    EXPECT_EQ(read.settings.sampleRate, 48000.0);
+    EXPECT_EQ(read.settings.bufferSize, 256);
+    EXPECT_EQ(read.settings.outputChannelIndex, 0);
+
+    // The next start reads them back: no message, no dialog, JACK playing.
+    std::ostringstream captured;
+    std::streambuf* const original = std::cerr.rdbuf(captured.rdbuf());
+    auto again = openWindow();
+    const bool playing = pumpUntil([&] {
+        return again->getContent().getAudioMidiSetup().getDeviceManager().getCurrentAudioDeviceType() == "JACK" &&
+               content(*again).blocks > 20;
+    });
+    std::cerr.rdbuf(original);
+    EXPECT_TRUE(playing);
+    EXPECT_TRUE(again->getContent().getAudioMidiSetup().isSettingsLoaded());
+    EXPECT_EQ(findSetupDialog(), nullptr);
+    EXPECT_EQ(captured.str().find("Error in standalone settings"), std::string::npos) << captured.str();
+    again.reset();
+    EXPECT_EQ(gStandaloneInterface, nullptr);
+}
+
+// A device with one output channel: the engine's second channel goes to scratch, never past the device's list.
+// One with three shows the single pair 1/2.
+class StandaloneOddDevices : public StandaloneFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    StandaloneOddDevices() : StandaloneFixture(GetParam()) {}
+};
+
+TEST_P(StandaloneOddDevices, PlayWithTheirOwnChannelCount)
+{
+    ASSERT_TRUE(jack.isRunning());
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), R"({"version": "0.0.1", "midi": {},
+        "audio": {"audio_device": "JACK", "audio_output": "system", "sampling_rate": 48000, "buffer_size": 256}})"));
+
+    auto window = openWindow();
+    ProbedContent& host = content(*window);
+    EXPECT_EQ(findSetupDialog(), nullptr);
+    orx::AudioMidiSetup& setup = host.getAudioMidiSetup();
+    ASSERT_TRUE(
+        pumpUntil([&] { return setup.getDeviceManager().getCurrentAudioDeviceType() == "JACK" && host.blocks > 20; }));
+
+    const int playback = GetParam();
+    EXPECT_EQ(host.channels.load(), std::min(playback, 2));
+    EXPECT_EQ(setup.getOutputPairNames(), playback >= 2 ? std::vector<std::string>{"1/2"} : std::vector<std::string>{});
+    EXPECT_FALSE(host.nonFinite.load());
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaybackChannels, StandaloneOddDevices, ::testing::Values(1, 3));
+
+} // namespace
+} // namespace standalone_test

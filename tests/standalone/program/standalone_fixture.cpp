@@ -1,0 +1,143 @@
+#include "standalone_fixture.h"
+
+#include "standalone/standalone_settings.h"
+#include "support/x_errors.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace standalone_test
+{
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (old_)
+        setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+JackServer::JackServer(int playbackChannels)
+    : name_("voltarium-test-" + std::to_string(getpid()) + "-" + std::to_string(playbackChannels))
+{
+    const std::string playback = std::to_string(playbackChannels);
+    std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000",
+                                     "-p",    "256",           "-C", "0",   "-P", playback};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        pid_ = -1;
+        return;
+    }
+    const std::string wait = "jack_wait -s '" + name_ + "' -w -t 10 >/dev/null 2>&1";
+    running_ = std::system(wait.c_str()) == 0;
+}
+
+JackServer::~JackServer()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+void ProbedContent::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
+{
+    MainContentComponent::getNextAudioBlock(info);
+    const juce::AudioBuffer<float>& buffer = *info.buffer;
+    float blockPeak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < info.numSamples; ++i)
+        {
+            const float x = buffer.getSample(c, info.startSample + i);
+            if (!std::isfinite(x))
+                nonFinite = true;
+            else
+                blockPeak = std::max(blockPeak, std::abs(x));
+        }
+    float previous = peak.load();
+    while (blockPeak > previous && !peak.compare_exchange_weak(previous, blockPeak))
+    {}
+    channels = buffer.getNumChannels();
+    ++blocks;
+}
+
+StandaloneFixture::StandaloneFixture(int playbackChannels)
+    : configFolder(juce::File(), juce::TemporaryFile::useHiddenFile),
+      config("XDG_CONFIG_HOME", configFolder.getFile().getFullPathName().toStdString()),
+      scripts("ORX_LOAD_FROM_BUILD_DIRECTORY", "1"), jack(playbackChannels),
+      jackServerName("JACK_DEFAULT_SERVER", jack.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1")
+{
+    voltarium::testing::IgnoreXErrors();
+    configFolder.getFile().createDirectory();
+}
+
+StandaloneFixture::~StandaloneFixture()
+{
+    configFolder.getFile().deleteRecursively();
+}
+
+std::unique_ptr<MainWindow> StandaloneFixture::openWindow()
+{
+    return std::make_unique<MainWindow>("voltarium_kx4_standalone_synth",
+                                        [] { return std::make_unique<ProbedContent>(); });
+}
+
+bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
+
+void StandaloneFixture::pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+juce::DialogWindow* StandaloneFixture::findSetupDialog()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            if (dialog->getName() == "Setup")
+                return dialog;
+    return nullptr;
+}
+
+juce::File StandaloneFixture::settingsFile() const
+{
+    return orx::getStandaloneSettingsFile();
+}
+
+} // namespace standalone_test

@@ -1,0 +1,96 @@
+#pragma once
+
+// What the standalone program's tests share: JUCE with a display, a settings folder of their own, a JACK server of
+// their own (jackd's dummy driver, so no sound card is needed), and a main window content that watches the audio
+// the engine renders.
+
+#include "standalone/main_content_component.h"
+#include "standalone/main_window.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace standalone_test
+{
+
+using MainWindow = AudioAppExampleApplication::MainWindow;
+
+/** Sets an environment variable for its lifetime and restores the old value afterwards. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value);
+    ~ScopedEnvironment();
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+/** A JACK server on a name of its own with the dummy driver: 48 kHz, 256-frame periods, no capture ports and the
+    given number of playback ports. Stopped (and waited for) on destruction. */
+class JackServer
+{
+public:
+    explicit JackServer(int playbackChannels);
+    ~JackServer();
+
+    bool isRunning() const noexcept { return running_; }
+    const std::string& name() const noexcept { return name_; }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+/** The program's content, also keeping count of the blocks it renders and of what they hold. */
+class ProbedContent : public MainContentComponent
+{
+public:
+    void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override;
+
+    std::atomic<int> blocks{0};
+    std::atomic<int> channels{-1};
+    std::atomic<float> peak{0.0f};
+    std::atomic<bool> nonFinite{false};
+};
+
+/** JUCE's GUI, harmless X errors ignored, and the settings, the scripts and the JACK server the program uses. */
+class StandaloneFixture : public ::testing::Test
+{
+protected:
+    explicit StandaloneFixture(int playbackChannels = 2);
+    ~StandaloneFixture() override;
+
+    /** A main window around a ProbedContent. */
+    std::unique_ptr<MainWindow> openWindow();
+    ProbedContent& content(MainWindow& window) { return static_cast<ProbedContent&>(window.getContent()); }
+
+    /** Runs the message loop until `done` holds or the time is up; answers `done()`. */
+    static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
+    static void pump(int milliseconds);
+
+    /** The open "Setup" dialog, null when none is open. */
+    static juce::DialogWindow* findSetupDialog();
+
+    juce::File settingsFile() const;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::TemporaryFile configFolder;
+    ScopedEnvironment config;
+    ScopedEnvironment scripts;
+    JackServer jack;
+    ScopedEnvironment jackServerName;
+    ScopedEnvironment noReservation;
+};
+
+} // namespace standalone_test
