@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace orx
@@ -183,9 +184,15 @@ bool writeFileAtomically(const juce::File& file, const std::string& text)
 
 juce::File getStandaloneDataFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Orrexa")
-        .getChildFile("Voltarium KX-4");
+    // The framework's own user folder ignores XDG_CONFIG_HOME, so the variable is read here; like every XDG
+    // variable it counts only when it holds an absolute path.
+    juce::File config;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        config = juce::File(juce::String::fromUTF8(xdg));
+    else
+        config = juce::File("~/.config");
+    return config.getChildFile("Orrexa").getChildFile("Voltarium KX-4");
 }
 
 juce::File getStandaloneSettingsFile()

@@ -69,8 +69,8 @@ std::string formatStandaloneSettings(const StandaloneSettings& settings);
     leaves the old file as it was. */
 bool writeFileAtomically(const juce::File& file, const std::string& text);
 
-/** The product folder below the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config):
-    ".../Orrexa/Voltarium KX-4". */
+/** The product folder below the user's configuration folder ($XDG_CONFIG_HOME when it is an absolute path, else
+    ~/.config): ".../Orrexa/Voltarium KX-4". */
 juce::File getStandaloneDataFolder();
 
 /** ".../Orrexa/Voltarium KX-4/Settings/Standalone Settings.json". */

@@ -238,4 +238,19 @@ TEST(StandaloneSettings, TheFileIsReplacedWholeOrNotAtAll)
     folder.getFile().deleteRecursively();
 }
 
+TEST(StandaloneSettings, TheFileLivesUnderTheUsersConfigurationFolder)
+{
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/config", 1);
+    EXPECT_EQ(orx::getStandaloneSettingsFile().getFullPathName(),
+              "/tmp/config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored
+    EXPECT_EQ(orx::getStandaloneDataFolder(), juce::File("~/.config/Orrexa/Voltarium KX-4"));
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(orx::getStandaloneDataFolder(), juce::File("~/.config/Orrexa/Voltarium KX-4"));
+    if (old != nullptr)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+}
+
 } // namespace

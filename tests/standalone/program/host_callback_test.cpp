@@ -4,6 +4,7 @@
 
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
+#include "support/screenshot.h"
 
 #include <cstring>
 
@@ -68,6 +69,25 @@ TEST_F(StandaloneWindowRequests, SizeWindowResizesTheContentAndCanDoMatchesTheWh
         EXPECT_EQ(host.audioMasterRequest(nullptr, audioMasterCanDo, 0, 0, const_cast<char*>(c.text), 0), c.expected)
             << (c.text ? c.text : "null");
     EXPECT_EQ(host.audioMasterRequest(nullptr, audioMasterVersion, 0, 0, nullptr, 0), 0);
+}
+
+// The delivered program has no status bar; switched on, it holds "Setup" and the CPU meter below the editor.
+TEST_F(StandaloneWindowRequests, TheStatusBarWhenSwitchedOn)
+{
+    const bool delivered = gShowStandaloneStatusBar;
+    gShowStandaloneStatusBar = true;
+    {
+        MainContentComponent host;
+        EXPECT_EQ(host.getStatusBarHeight(), 25);
+        EXPECT_EQ(gStandaloneStatusBarHeight, 25);
+        host.audioMasterRequest(nullptr, audioMasterSizeWindow, 320, 120, nullptr, 0);
+        ASSERT_EQ(host.getNumChildComponents(), 2);
+        EXPECT_EQ(host.getChildComponent(0)->getBounds(), juce::Rectangle<int>(10, 124, 60, 17));
+        EXPECT_EQ(host.getChildComponent(1)->getBounds(), juce::Rectangle<int>(250, 125, 60, 17));
+        voltarium::testing::ShootComponent(host, "standalone/status_bar.png", 2.0f);
+    }
+    EXPECT_EQ(gStandaloneStatusBarHeight, 0);
+    gShowStandaloneStatusBar = delivered;
 }
 
 } // namespace

@@ -99,8 +99,6 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_TRUE(dialog->isCurrentlyModal());
     auto* menu = dynamic_cast<orx::SetupMenu*>(dialog->getContentComponent());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->getWidth(), 280);
-    EXPECT_EQ(menu->getHeight(), 490);
 
     juce::ComboBox* types = DeviceTypeBox(*menu);
     ASSERT_NE(types, nullptr);

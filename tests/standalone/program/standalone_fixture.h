@@ -67,6 +67,11 @@ public:
 /** JUCE's GUI, harmless X errors ignored, and the settings, the scripts and the JACK server the program uses. */
 class StandaloneFixture : public ::testing::Test
 {
+public:
+    /** Runs the message loop until `done` holds or the time is up; answers `done()`. */
+    static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
+    static void pump(int milliseconds);
+
 protected:
     explicit StandaloneFixture(int playbackChannels = 2);
     ~StandaloneFixture() override;
@@ -74,10 +79,6 @@ protected:
     /** A main window around a ProbedContent. */
     std::unique_ptr<MainWindow> openWindow();
     ProbedContent& content(MainWindow& window) { return static_cast<ProbedContent&>(window.getContent()); }
-
-    /** Runs the message loop until `done` holds or the time is up; answers `done()`. */
-    static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
-    static void pump(int milliseconds);
 
     /** The open "Setup" dialog, null when none is open. */
     static juce::DialogWindow* findSetupDialog();
