@@ -49,10 +49,10 @@ AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInpu
     startTimer(1000);
 }
 
-// The device manager is destroyed right after this object by the same owner, so there is nothing to unregister.
 AudioMidiSetup::~AudioMidiSetup()
 {
     stopTimer();
+    deviceManager->removeChangeListener(this);
 }
 
 StandaloneSettings AudioMidiSetup::readSettings()

@@ -91,7 +91,7 @@ void MainContentComponent::startEngine()
 
     setAudioChannels(0, 2);
     if (deviceManager.getCurrentAudioDevice() == nullptr)
-        std::cerr << "No audio device could be opened; choose one under Setup." << std::endl;
+        std::cerr << "No audio device could be opened; choose one in the Setup dialog." << std::endl;
 
     repaint();
     startTimer(kTimerMilliseconds);
