@@ -28,11 +28,11 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 MainContentComponent::MainContentComponent() : audioMidiSetup(deviceManager, *this)
 {
     setupButton.setButtonText("Setup");
-    gStandaloneInterface = this;
+    orx::StandaloneInterface::Slot() = this;
 
     showStatusBar = gShowStandaloneStatusBar;
     statusBarHeight = showStatusBar ? kStatusBarHeight : 0;
-    gStandaloneStatusBarHeight = statusBarHeight;
+    orx::StandaloneInterface::ReservedBottomMargin() = statusBarHeight;
 
     setInterceptsMouseClicks(false, true);
     if (showStatusBar)
@@ -67,11 +67,9 @@ MainContentComponent::~MainContentComponent()
         effect = nullptr;
     }
     setupButton.setLookAndFeel(nullptr);
-    if (gStandaloneInterface == this)
-    {
-        gStandaloneInterface = nullptr;
-        gStandaloneStatusBarHeight = 0;
-    }
+    orx::StandaloneInterface::Standalone* self = this;
+    if (orx::StandaloneInterface::Slot().compare_exchange_strong(self, nullptr))
+        orx::StandaloneInterface::ReservedBottomMargin() = 0;
 }
 
 void MainContentComponent::startEngine()
@@ -206,7 +204,12 @@ void MainContentComponent::showAudioMidiSetup()
     options.launchAsync();
 }
 
-void MainContentComponent::attachLuaState(lua_State*) {}
+void MainContentComponent::OpenAudioAndMidiSetup()
+{
+    showAudioMidiSetup();
+}
+
+void MainContentComponent::LuaStateCreated(lua_State*) {}
 
 VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                                    void* ptr, float)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/standalone_interface.h"
+#include "core/standalone_status_bar.h"
+#include "lua_host/gui/standalone_interface.h"
 #include "platform/vst2/vst2_types.h"
 #include "standalone/audio_master_listener.h"
 #include "standalone/audio_midi_setup.h"
@@ -50,8 +51,11 @@ public:
     void resized() override;
 
     /** Opens the "Setup" dialog (asynchronous and modal) and returns at once. */
-    void showAudioMidiSetup() override;
-    void attachLuaState(lua_State* L) override;
+    void showAudioMidiSetup();
+    /** The scripted editor's way to the dialog. */
+    void OpenAudioAndMidiSetup() override;
+    /** Told of each Lua state the scripted editor sets up; the program needs nothing of it. */
+    void LuaStateCreated(lua_State* L) override;
 
     VstIntPtr audioMasterRequest(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) override;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/build_variant.h"
-#include "core/standalone_interface.h"
+#include "core/standalone_status_bar.h"
 #include "platform/vst2/vst2_properties.h"
 
 void BuildPinList(PinList& list, const std::string& baseName, int stereoCount, int monoCount)

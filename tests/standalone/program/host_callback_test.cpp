@@ -79,14 +79,14 @@ TEST_F(StandaloneWindowRequests, TheStatusBarWhenSwitchedOn)
     {
         MainContentComponent host;
         EXPECT_EQ(host.getStatusBarHeight(), 25);
-        EXPECT_EQ(gStandaloneStatusBarHeight, 25);
+        EXPECT_EQ(orx::StandaloneInterface::ReservedBottomMargin().load(), 25);
         host.audioMasterRequest(nullptr, audioMasterSizeWindow, 320, 120, nullptr, 0);
         ASSERT_EQ(host.getNumChildComponents(), 2);
         EXPECT_EQ(host.getChildComponent(0)->getBounds(), juce::Rectangle<int>(10, 124, 60, 17));
         EXPECT_EQ(host.getChildComponent(1)->getBounds(), juce::Rectangle<int>(250, 125, 60, 17));
         voltarium::testing::ShootComponent(host, "standalone/status_bar.png", 2.0f);
     }
-    EXPECT_EQ(gStandaloneStatusBarHeight, 0);
+    EXPECT_EQ(orx::StandaloneInterface::ReservedBottomMargin().load(), 0);
     gShowStandaloneStatusBar = delivered;
 }
 

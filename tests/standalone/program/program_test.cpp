@@ -88,7 +88,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     ProbedContent& host = content(*window);
     ASSERT_NE(host.getEffect(), nullptr);
     EXPECT_TRUE(Voltarium::IsStandaloneFlagSet()); // the engine recognised the program's product string
-    EXPECT_EQ(gStandaloneInterface, static_cast<orx::StandaloneInterface::Standalone*>(&host));
+    EXPECT_EQ(orx::StandaloneInterface::Slot().load(), static_cast<orx::StandaloneInterface::Standalone*>(&host));
     EXPECT_EQ(host.getStatusBarHeight(), 0); // the engine's start-up switched the status bar off
     EXPECT_EQ(window->getContentComponent(), &host);
     EXPECT_EQ(window->getName(), "voltarium_kx4_standalone_synth");
@@ -132,6 +132,13 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     dialog->exitModalState(0);
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
 
+    // The scripted editor opens it again through the published interface.
+    orx::StandaloneInterface::Slot().load()->OpenAudioAndMidiSetup();
+    dialog = findSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+
     // Closing writes the settings.
     window.reset();
     ASSERT_TRUE(settingsFile().existsAsFile());
@@ -159,7 +166,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(findSetupDialog(), nullptr);
     EXPECT_EQ(captured.str().find("Error in standalone settings"), std::string::npos) << captured.str();
     again.reset();
-    EXPECT_EQ(gStandaloneInterface, nullptr);
+    EXPECT_EQ(orx::StandaloneInterface::Slot().load(), nullptr);
 }
 
 // A device with one output channel: the engine's second channel goes to scratch, never past the device's list.
