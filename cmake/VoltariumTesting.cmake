@@ -14,10 +14,11 @@ macro(_voltarium_collect_sources out)
     endif()
 endmacro()
 
-# voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN])
-# One GoogleTest binary; every test in it is registered with CTest.
+# voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN]
+#                    [TEST_PROPERTIES name value...])
+# One GoogleTest binary; every test in it is registered with CTest, with the given test properties added.
 function(voltarium_add_test name)
-    cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_GLOB" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES" ${ARGN})
     _voltarium_collect_sources(sources)
     add_executable(${name} ${sources})
     voltarium_warnings(${name})
@@ -27,7 +28,7 @@ function(voltarium_add_test name)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
     endif()
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()
 
 # voltarium_add_bench(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...])

@@ -35,6 +35,14 @@ ScopedEnvironment::~ScopedEnvironment()
 JackServer::JackServer(int playbackChannels)
     : name_("voltarium-test-" + std::to_string(getpid()) + "-" + std::to_string(playbackChannels))
 {
+    // A server that fails to come up (a busy machine, a registry left by another one) gets two more tries.
+    for (int attempt = 0; attempt < 3 && !running_; ++attempt)
+        start(playbackChannels);
+}
+
+void JackServer::start(int playbackChannels)
+{
+    stop();
     const std::string playback = std::to_string(playbackChannels);
     std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000",
                                      "-p",    "256",           "-C", "0",   "-P", playback};
@@ -60,11 +68,18 @@ JackServer::JackServer(int playbackChannels)
 
 JackServer::~JackServer()
 {
+    stop();
+}
+
+void JackServer::stop()
+{
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
+    running_ = false;
 }
 
 void ProbedContent::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)

@@ -47,6 +47,9 @@ public:
     const std::string& name() const noexcept { return name_; }
 
 private:
+    void start(int playbackChannels);
+    void stop();
+
     std::string name_;
     pid_t pid_ = -1;
     bool running_ = false;
