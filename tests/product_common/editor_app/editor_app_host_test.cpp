@@ -1,0 +1,327 @@
+// The product's editor end to end, as a host shows it: the synth loaded through JUCE's VST2 hosting, its editor
+// in JUCE's host window under Xvfb, and the user's clicks and drags sent to that window through the X server.
+// A module is added from the modules panel, cabled to the Output, and both steps are undone; the patch text the
+// host would save tells what happened, the screenshots show it.
+//
+// Where to click comes from the product itself: an instance of the kernel in this process runs the same scripts
+// over the same module registry and answers from the scripts' own layout; the panels' places come from the
+// rack's geometry, the panel images' widths and the panel definitions in the build's data folder.
+
+#include "product_common/kernel/kernel_fixture.h"
+#include "product_common/vst2_adapter/plugin_under_test.h"
+#include "support/screenshot.h"
+#include "support/x_errors.h"
+#include "x_desktop.h"
+
+#include "core/module_factory.h"
+#include "gui/rack/rack_geometry.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}
+#endif
+
+namespace editor_app_test
+{
+namespace
+{
+
+using vst2_adapter_test::kSynthBuild;
+using vst2_adapter_test::ScopedScriptsFromSourceTree;
+namespace geometry = VoltariumGUI::RackGeometry;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+// Answers in the scripts' own terms, for an editor of the given size: numbers separated by commas.
+constexpr const char* kScriptGeometry = R"lua(
+  local layout = require 'editor_layout'
+  local ModulesPanel = require 'modules_panel'
+  local TopBar = require 'top_bar'
+  local theme = require 'editor_theme'
+  local factory = voltariumSynth.moduleFactory
+
+  local function centre(r, dx, dy) return (dx or 0) + r.x + math.floor(r.w / 2), (dy or 0) + r.y + math.floor(r.h / 2) end
+
+  function editorGeometry(width, height, category, typeName)
+    local closed = layout.compute(width, height, false)
+    local open = layout.compute(width, height, true)
+    local panel = ModulesPanel.new({ categories = factory.getCategories, typesFor = factory.getTypeNamesForCategory,
+      niceName = factory.getNiceNameForTypeName, image = function() end }, {})
+    panel:show(1)
+    assert(panel:selectCategory(category), 'no category ' .. category)
+    local tile
+    for index, entry in ipairs(panel:selectedCategory().types) do
+      if entry.typeName == typeName then
+        tile = ModulesPanel.tileRect(open.tiles.w - theme.scrollbarWidth, index)
+      end
+    end
+    assert(tile, 'no tile for ' .. typeName)
+    local controls = TopBar.controls(closed.topBar)
+    local values = { closed.rack.x, closed.rack.y, open.rack.w }
+    for _, v in ipairs({ { centre(ModulesPanel.categoryRect(open.categories, panel.selected)) },
+      { centre(tile, open.tiles.x, open.tiles.y) }, { centre(controls.undo) } }) do
+      values[#values + 1] = v[1]
+      values[#values + 1] = v[2]
+    end
+    return table.concat(values, ',')
+  end
+
+  -- The centre of a control of a panel definition, in the panel's pixels.
+  function controlCentre(definition, id)
+    local file = assert(io.open(callbacks.getDataPath('Modules') .. '/' .. definition))
+    local controls = assert(loadstring('return ' .. file:read('*a')))()
+    file:close()
+    for _, control in ipairs(controls) do
+      if control.id == id then
+        return (control.x + control.w / 2) .. ',' .. (control.y + control.h / 2)
+      end
+    end
+    error('no control ' .. id .. ' in ' .. definition)
+  end
+)lua";
+
+std::vector<int> Numbers(const std::string& text)
+{
+    std::vector<int> numbers;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        numbers.push_back(static_cast<int>(std::stod(item)));
+    return numbers;
+}
+
+/** Where the test clicks, in the editor window's pixels. */
+struct Places
+{
+    juce::Point<int> emptyPlaceOfRow1, category, lfoTile, undo, lfoSine, outputIn1;
+    int panelLeft = 0;
+};
+
+Places FindPlaces(int width, int height)
+{
+    kernel_test::Instance twin;
+    {
+        orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
+        lua_State* L = twin.kernel->GetLuaState();
+        if (luaL_dostring(L, kScriptGeometry) != 0)
+            ADD_FAILURE() << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    const auto ask = [&](const std::string& call) {
+        return Numbers(kernel_test::Evaluate(*twin.kernel, call));
+    };
+    const std::vector<int> g = ask("editorGeometry(" + std::to_string(width) + ", " + std::to_string(height) +
+                                   ", 'CV Generators', 'LFO')");
+    const std::vector<int> sine = ask("controlCentre('lfo.orx-gui', 'sine')");
+    const std::vector<int> in1 = ask("controlCentre('mix-4-output.orx-gui', 'in1')");
+    Places places;
+    if (g.size() != 9 || sine.size() != 2 || in1.size() != 2)
+    {
+        ADD_FAILURE() << "the scripts gave no geometry";
+        return places;
+    }
+    const juce::Point<int> rack(g[0], g[1]);
+    places.panelLeft = g[2];
+    places.category = {g[3], g[4]};
+    places.lfoTile = {g[5], g[6]};
+    places.undo = {g[7], g[8]};
+
+    // Row 1 is empty in a new patch: the LFO becomes its first panel. Row 0 holds the input module, then the Output.
+    const int row1 = geometry::RowTop(1) + geometry::kPanelTop;
+    places.emptyPlaceOfRow1 = rack + juce::Point<int>(width / 2, geometry::RowTop(1) + geometry::kFullRowHeight / 2);
+    places.lfoSine = rack + juce::Point<int>(geometry::kPanelGap + sine[0], row1 + sine[1]);
+    const juce::Image* input = Voltarium::ModuleFactory::GetInstance().GetImageForTypeName("MasterMidiToCV");
+    const int inputWidth = input != nullptr ? input->getWidth() / 2 : 0;
+    places.outputIn1 =
+        rack + juce::Point<int>(2 * geometry::kPanelGap + inputWidth + in1[0], geometry::kPanelTop + in1[1]);
+    return places;
+}
+
+AEffect* EffectOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        AEffect* effect = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.effect;
+}
+
+/** The patch the host would save now. */
+std::string PatchText(AEffect* effect)
+{
+    void* data = nullptr;
+    const auto size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                                       : std::string();
+}
+
+/** The id of the first module of that type in the patch, empty when there is none. */
+std::string ModuleId(const std::string& patch, const std::string& type)
+{
+    std::smatch match;
+    const std::regex record("\"Module\",\\s*\"" + type + "\",\\s*[0-9.]+,\\s*([0-9]+),");
+    return std::regex_search(patch, match, record) ? match[1].str() : std::string();
+}
+
+bool HasConnection(const std::string& patch, const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty())
+        return false;
+    return std::regex_search(patch, std::regex("\\{" + from + ",\"[^\"]+\"," + to + ",\"[^\"]+\",0,\\}"));
+}
+
+std::pair<int, int> EditorSize(AEffect* effect)
+{
+    ERect* rect = nullptr;
+    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+    return rect != nullptr ? std::pair<int, int>{rect->right - rect->left, rect->bottom - rect->top}
+                           : std::pair<int, int>{0, 0};
+}
+
+/** Runs the host's message loop (which idles the open editor) until `done` or about five seconds. */
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 170; ++i)
+    {
+        if (done())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    }
+    return done();
+}
+
+void Pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+class EditorApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        voltarium::testing::IgnoreXErrors();
+        if (x_.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> Load()
+    {
+        juce::VSTPluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, kSynthBuild.library);
+        if (types.isEmpty())
+            return nullptr;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+        if (instance != nullptr)
+            instance->prepareToPlay(kRate, kBlock);
+        return instance;
+    }
+
+    /** Clicks and gives the editor time to answer. */
+    void Click(juce::Point<int> at)
+    {
+        x_.Press(window_, at);
+        Pump(60);
+        x_.Release(window_, at);
+        Pump(200);
+    }
+
+    juce::Image Shot(const char* name)
+    {
+        Pump(250);
+        const juce::Image shot = x_.Capture(window_, width_, height_);
+        voltarium::testing::SaveScreenshot(shot, std::string("editor_app/") + name);
+        return shot;
+    }
+
+    ScopedScriptsFromSourceTree scripts_;
+    juce::ScopedJuceInitialiser_GUI juce_;
+    XDesktop x_;
+    Window window_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
+{
+    auto synth = Load();
+    ASSERT_NE(synth, nullptr);
+    AEffect* effect = EffectOf(*synth);
+    ASSERT_NE(effect, nullptr);
+    std::tie(width_, height_) = EditorSize(effect);
+    ASSERT_GT(width_, 0);
+    const Places places = FindPlaces(width_, height_);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(synth->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible(true);
+    const auto host = reinterpret_cast<Window>(editor->getPeer()->getNativeHandle());
+    ASSERT_TRUE(PumpUntil([&] { return (window_ = x_.ChildOfSize(host, width_, height_)) != 0; }));
+    const juce::Image opened = Shot("editor_opened.png");
+    const std::string before = PatchText(effect);
+    ASSERT_EQ(ModuleId(before, "LFO"), "");
+    const std::string output = ModuleId(before, "StereoAudioOut");
+    ASSERT_NE(output, "");
+
+    // A click on an empty place of row 1 opens the modules panel beside the rack.
+    Click(places.emptyPlaceOfRow1);
+    const juce::Point<int> inPanel(places.panelLeft + 20, height_ - 12);
+    ASSERT_TRUE(PumpUntil([&] {
+        return x_.Capture(window_, width_, height_).getPixelAt(inPanel.x, inPanel.y) !=
+               opened.getPixelAt(inPanel.x, inPanel.y);
+    })) << "no modules panel";
+    Click(places.category);
+    Shot("modules_panel.png");
+
+    // The LFO's tile adds an LFO to row 1 as one undo step; the panel closes and the rack shows it.
+    Click(places.lfoTile);
+    std::string lfo;
+    ASSERT_TRUE(PumpUntil([&] { return !(lfo = ModuleId(PatchText(effect), "LFO")).empty(); })) << "no LFO added";
+    const juce::Image added = Shot("lfo_added.png");
+    EXPECT_NE(added.getPixelAt(places.lfoSine.x, places.lfoSine.y - 60),
+              opened.getPixelAt(places.lfoSine.x, places.lfoSine.y - 60))
+        << "the LFO's panel is not in the rack";
+
+    // A drag from the LFO's sine output onto the Output's first input cables them.
+    x_.PointerDrag(window_, places.lfoSine, places.outputIn1, [] { Pump(40); });
+    EXPECT_TRUE(PumpUntil([&] { return HasConnection(PatchText(effect), lfo, output); }))
+        << "the drag made no cable:\n"
+        << PatchText(effect);
+    Shot("lfo_cabled.png");
+
+    // Undo takes the cable back first, then the LFO.
+    Click(places.undo);
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string patch = PatchText(effect);
+        return !HasConnection(patch, lfo, output) && ModuleId(patch, "LFO") == lfo;
+    })) << "undo left the cable";
+    Click(places.undo);
+    EXPECT_TRUE(PumpUntil([&] { return ModuleId(PatchText(effect), "LFO").empty(); })) << "undo left the LFO";
+    Shot("undone.png");
+
+    editor.reset();
+    synth->releaseResources();
+}
+
+} // namespace
+} // namespace editor_app_test
