@@ -2,7 +2,7 @@
 
 // The test's own connection to the X server, for using the plug-in's editor window as a person would: find it,
 // look at it, click and drag on it. Clicks are sent to the window through the server; a drag moves the server's
-// own pointer (the test extension), because a pulled cable follows the pointer the server reports.
+// own pointer (the test extension): drag events sent to the window alone make no cable.
 
 #include <juce_graphics/juce_graphics.h>
 
