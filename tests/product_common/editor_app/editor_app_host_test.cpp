@@ -266,6 +266,8 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
     ASSERT_NE(synth, nullptr);
     AEffect* effect = EffectOf(*synth);
     ASSERT_NE(effect, nullptr);
+    if ((effect->flags & effFlagsHasEditor) == 0)
+        GTEST_SKIP() << "this build of the plug-in offers no editor";
     std::tie(width_, height_) = EditorSize(effect);
     ASSERT_GT(width_, 0);
     const Places places = FindPlaces(width_, height_);
