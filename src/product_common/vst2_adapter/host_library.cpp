@@ -1,6 +1,10 @@
 #include "product_common/vst2_adapter/host_library.h"
 
+#include "lua_host/gui/editor/orx_gui_imp.h"
+#include "product_common/kernel/plug_in_gui_kernel.h"
+#include "product_common/vst2_adapter/gui_scale.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
+#include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 
 #include <cstdio>
 
@@ -37,9 +41,13 @@ int ResizeWindow(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
+    const float guiScale = orx::vst2_adapter::GetGUIScale();
+    const auto w = static_cast<VstInt32>(static_cast<float>(width) * guiScale + 0.5f);
+    const auto h = static_cast<VstInt32>(static_cast<float>(height) * guiScale + 0.5f);
     const bool quirk = adapter->GetHostVendor().find(kResizesAnywayMaker) != std::string::npos ||
                        adapter->GetHostProduct().find(kResizesAnywayMaker) != std::string::npos;
-    if (adapter->getEditor() == nullptr)
+    auto* editor = dynamic_cast<Platform2VSTPlugInEditor*>(adapter->getEditor());
+    if (editor == nullptr)
     {
         std::fputs("ResizeWindow called with no editor -> should not happen.\n", stderr);
     }
@@ -49,8 +57,27 @@ int ResizeWindow(lua_State* L)
     {
         std::fputs("Host does not support sizeWindow, trying anyway.\n", stderr);
     }
-    const bool resized = adapter->sizeWindow(static_cast<VstInt32>(width + 0.5), static_cast<VstInt32>(height + 0.5));
-    lua_pushboolean(L, quirk || vst3 || resized ? 1 : 0);
+    ERect saved{};
+    if (editor != nullptr)
+    {
+        saved = editor->Rectangle();
+        editor->Rectangle().right = static_cast<VstInt16>(w);
+        editor->Rectangle().bottom = static_cast<VstInt16>(h);
+    }
+    const bool asked = adapter->sizeWindow(w, h);
+    const bool resized = quirk || vst3 || asked;
+    if (editor != nullptr)
+    {
+        if (resized)
+        {
+            OrxGUIImp::ResetPosition(editor->GetGUIKernel()->GetEditorWindowHost());
+        }
+        else
+        {
+            editor->Rectangle() = saved;
+        }
+    }
+    lua_pushboolean(L, resized ? 1 : 0);
     return 1;
 }
 

@@ -7,8 +7,10 @@
 #include "product_common/engine_interface/orx_dsp_interface.h"
 #include "product_common/kernel/pin_list.h"
 #include "product_common/kernel/voltarium_plug_in_kernel.h"
+#include "product_common/vst2_adapter/gui_scale.h"
 #include "product_common/vst2_adapter/host_library.h"
 #include "product_common/vst2_adapter/own_shell_protocol.h"
+#include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 #include "product_common/vst2_adapter/product_configuration.h"
 
 #include <stdexcept>
@@ -73,12 +75,17 @@ Platform2VSTPlugIn::Platform2VSTPlugIn(audioMasterCallback audioMaster)
     programsAreChunks(true);
 
     AskScriptsForEditorSize();
+    orx::vst2_adapter::TakeSystemGUIScaleOnce();
+    setEditor(new Platform2VSTPlugInEditor(this, kernel_.get(), editorWidth_, editorHeight_, editorScale_,
+                                           orx::vst2_adapter::GetGUIScale()));
     copyVstString(programName_.data(), "Default", kVstMaxProgNameLen);
 }
 
 Platform2VSTPlugIn::~Platform2VSTPlugIn()
 {
-    // The kernel goes first (member order): it stops the worker thread before the storage and lists it reads.
+    // The editor's component lives on the kernel's Lua state, so it goes first. Then the kernel (member order): it
+    // stops the worker thread before the storage and lists it reads.
+    setEditor(nullptr);
     kernel_.reset();
 }
 

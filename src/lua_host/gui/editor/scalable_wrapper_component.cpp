@@ -1,0 +1,25 @@
+#include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/editor/orx_gui_imp.h"
+
+#include <cmath>
+
+void OrxGUIImp::ScalableWrapperComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black);
+}
+
+void OrxGUIImp::ScalableWrapperComponent::childBoundsChanged(juce::Component* child)
+{
+    // The scripts resize their component in logical pixels; the window follows the scaled size.
+    if (auto* component = dynamic_cast<orx::LuaComponent*>(child))
+    {
+        const auto scaled =
+            ScaledBounds(component->GetLogicalWidth(), component->GetLogicalHeight(), component->GetScaleFactor());
+        setSize(scaled.getWidth(), scaled.getHeight());
+    }
+}
+
+juce::Rectangle<int> OrxGUIImp::ScalableWrapperComponent::ScaledBounds(float w, float h, float s)
+{
+    return {0, 0, static_cast<int>(std::trunc(w * s + 0.5f)), static_cast<int>(std::trunc(h * s + 0.5f))};
+}

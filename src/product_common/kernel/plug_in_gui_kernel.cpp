@@ -1,0 +1,95 @@
+#include "product_common/kernel/plug_in_gui_kernel.h"
+
+#include <stdexcept>
+
+#include "core/base_services.h"
+#include "lua_host/gui/editor/orx_gui_imp.h"
+#include "product_common/kernel/data_paths_from_lua.h"
+#include "product_common/kernel/plug_in_kernel.h"
+
+namespace orx
+{
+namespace
+{
+
+/** Bit 0: the editor's window takes key presses. */
+constexpr unsigned kEditorTakesKeys = 1;
+
+/** Holds the Lua lock, when there is one, for one scope. */
+class OptionalLuaLock
+{
+public:
+    explicit OptionalLuaLock(MutexHandle lock) : lock_(lock)
+    {
+        if (lock_ != nullptr)
+            MutexLock(lock_);
+    }
+    ~OptionalLuaLock()
+    {
+        if (lock_ != nullptr)
+            MutexUnlock(lock_);
+    }
+    OptionalLuaLock(const OptionalLuaLock&) = delete;
+    OptionalLuaLock& operator=(const OptionalLuaLock&) = delete;
+
+private:
+    MutexHandle lock_;
+};
+
+} // namespace
+
+PlugInGUIKernel::PlugInGUIKernel(PlugInKernel* kernel) : kernel_(kernel)
+{
+    if (kernel_ == nullptr)
+        throw std::runtime_error("Error: PlugInGUIKernel created with null kernel.");
+}
+
+PlugInGUIKernel::~PlugInGUIKernel()
+{
+    ReleaseOrxGUIImp(editorHost_);
+}
+
+OrxGUIImp* PlugInGUIKernel::OpenEditor(void* parentWindow, const HostText&, int width, int height, float scale)
+{
+    if (editorHost_ != nullptr)
+    {
+        if (parentWindow == parentWindow_)
+            return editorHost_;
+        if (parentWindow_ != nullptr)
+            OrxGUIImp::Detach(editorHost_);
+        parentWindow_ = parentWindow;
+        OrxGUIImp::Attach(editorHost_, parentWindow);
+        AfterEditorOpened();
+        return editorHost_;
+    }
+
+    parentWindow_ = parentWindow;
+    OptionalLuaLock lock(kernel_->GetLuaLock());
+    SetDataPathsFromLua(kernel_->GetLuaState());
+    editorHost_ = CreateOrxGUIImp(kernel_->GetSupportScriptPath(), kernel_->GetHostText(), kernel_->GetLuaState(),
+                                  kernel_->GetLuaLock(), width, height, scale, kEditorTakesKeys, parentWindow);
+    AfterEditorCreated();
+    AfterEditorOpened();
+    return editorHost_;
+}
+
+void PlugInGUIKernel::CloseEditor()
+{
+    if (editorHost_ == nullptr || parentWindow_ == nullptr)
+        return;
+    BeforeEditorClosed();
+    OrxGUIImp::Detach(editorHost_);
+    parentWindow_ = nullptr;
+}
+
+} // namespace orx
+
+orx::PlugInGUIKernel* CreatePlugInGUIKernel(orx::PlugInKernel* kernel)
+{
+    return new orx::PlugInGUIKernel(kernel);
+}
+
+void DeletePlugInGUIKernel(orx::PlugInGUIKernel* guiKernel)
+{
+    delete guiKernel;
+}

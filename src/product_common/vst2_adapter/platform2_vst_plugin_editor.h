@@ -1,0 +1,57 @@
+#pragma once
+
+// The instance's VST2 editor: the effEdit... requests, answered through the kernel's editor side.
+
+#include <memory>
+
+#include "platform/vst2/aeff_editor.h"
+#include "platform/vst2/juce_runtime/juce_plugin_runtime.h"
+
+class Platform2VSTPlugIn;
+
+namespace orx
+{
+class PlugInGUIKernel;
+class PlugInKernel;
+} // namespace orx
+
+/** Shows the scripted editor inside the host's window.
+
+    Made once by the adapter's constructor with the unscaled size and scale the scripts gave; every open passes
+    those same values on, whatever `resizeWindow` later made of the rectangle. While the editor is open the host's
+    user-interface thread is JUCE's message thread and idle() pumps JUCE's messages; while it is closed the
+    library's background thread runs them. Closing only detaches the editor, so the scripts keep it between opens;
+    it is torn down with this object. */
+class Platform2VSTPlugInEditor final : public AEffEditor
+{
+public:
+    /** The rectangle is (height, width) × scale × guiScale, rounded. */
+    Platform2VSTPlugInEditor(Platform2VSTPlugIn* effect, orx::PlugInKernel* kernel, int width, int height, float scale,
+                             float guiScale);
+    /** Closes an open editor first, then deletes the GUI kernel and with it the editor window. */
+    ~Platform2VSTPlugInEditor() override;
+
+    bool getRect(ERect** rect) override;
+    /** Fails when there is no display to show the editor on. */
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+    /** Forwards a host key to the editor. A key with neither character nor virtual key is taken from the keyboard
+        ('.', '-', '+', ',' or space, the first held down); false when none is, before the first open, and for a
+        negative character. */
+    bool onKeyDown(VstKeyCode& keyCode) override;
+
+    /** The rectangle the host reads; `resizeWindow` writes it. */
+    ERect& Rectangle() noexcept { return rect_; }
+    orx::PlugInGUIKernel* GetGUIKernel() const noexcept { return guiKernel_; }
+
+private:
+    orx::PlugInGUIKernel* guiKernel_;
+    ERect rect_{};
+    Platform2VSTPlugIn* hostInstance_;
+    int width_;
+    int height_;
+    float scale_;
+    /** JUCE's message loop on the host's thread, while the editor is open (and during teardown). */
+    std::unique_ptr<voltarium::vst2::HostDrivenMessageLoop> messageLoop_;
+};
