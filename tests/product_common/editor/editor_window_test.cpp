@@ -47,7 +47,7 @@ TEST_F(EditorTest, TheWindowIsTheScaledSizeOfTheScriptsComponentAndFollowsIt)
     EXPECT_EQ(GetGUIReferenceCount(), 0);
 }
 
-TEST_F(EditorTest, TheScriptsPaintTheWindowAndHearItsMouseAndTheHostsKeys)
+TEST_F(EditorTest, TheScriptsPaintTheScaledWindow)
 {
     Instance instance;
     HostWindow window;
@@ -55,20 +55,30 @@ TEST_F(EditorTest, TheScriptsPaintTheWindowAndHearItsMouseAndTheHostsKeys)
     Pump();
     voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window.png", 1.0f);
 
-    // From here the test's own callbacks: what it checks does not hang on the product's look.
+    // The test's own picture: what it checks does not hang on the product's look.
     RunLua(*instance.kernel, R"(
         callbacks.onPaint = function()
           return { 1250, 0, 0, 400, 300, 0x204060FF, 1250, 100, 50, 20, 10, 0xFF0000FF, n = 12 }
-        end
-        callbacks.onMouseDown = function(x, y, button, clicks) down = x .. ',' .. y .. ',' .. button end
-        callbacks.onKeyPressed = function(text, key)
-          keys = (keys or '') .. tostring(text) .. '/' .. tostring(key) .. ';'
-          return key == 'left'
         end)");
     const juce::Image shot =
         voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window_test_paint.png", 1.0f);
     EXPECT_EQ(shot.getPixelAt(30, 30).getARGB(), 0xFF204060u);
     EXPECT_EQ(shot.getPixelAt(165, 82).getARGB(), 0xFFFF0000u); // (110, 55) at scale 1.5
+    EXPECT_EQ(shot.getPixelAt(140, 82).getARGB(), 0xFF204060u);
+    ReleaseOrxGUIImp(host);
+}
+
+TEST_F(EditorTest, TheScriptsHearTheWindowsMouseAndTheHostsKeys)
+{
+    Instance instance;
+    HostWindow window;
+    OrxGUIImp* host = MakeHost(*instance.kernel, window.NativeHandle(), 400, 300, 1.5f);
+    RunLua(*instance.kernel, R"(
+        callbacks.onMouseDown = function(x, y, button, clicks) down = x .. ',' .. y .. ',' .. button end
+        callbacks.onKeyPressed = function(text, key)
+          keys = (keys or '') .. tostring(text) .. '/' .. tostring(key) .. ';'
+          return key == 'left'
+        end)");
 
     Click(*host, {150.0f, 75.0f});
     EXPECT_EQ(Evaluate(*instance.kernel, "down"), "100,50,1"); // the scripts' own unscaled pixels

@@ -12,13 +12,20 @@ namespace
 {
 
 std::atomic<int> guiReferences{0};
+/** Whether the first editor window started JUCE; only then does the last one stop it. A plug-in library or a
+    program that runs JUCE itself keeps it running after its editors are gone. */
+bool startedJuce = false;
 
 } // namespace
 
 void AcquireGUISupport()
 {
     if (guiReferences.fetch_add(1) == 0)
-        juce::initialiseJuce_GUI();
+    {
+        startedJuce = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+        if (startedJuce)
+            juce::initialiseJuce_GUI();
+    }
 }
 
 void ReleaseGUISupport()
@@ -26,7 +33,9 @@ void ReleaseGUISupport()
     if (guiReferences.fetch_sub(1) == 1)
     {
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        juce::shutdownJuce_GUI();
+        if (startedJuce)
+            juce::shutdownJuce_GUI();
+        startedJuce = false;
     }
 }
 

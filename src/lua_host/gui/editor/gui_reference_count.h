@@ -5,11 +5,11 @@
 namespace orx::editor_gui
 {
 
-/** One more editor window host; the first starts JUCE's GUI support (JUCE counts its own users, so a host or
-    program that already runs it is not disturbed). */
+/** One more editor window host; the first starts JUCE's GUI support unless it already runs (a plug-in library or
+    a program that runs JUCE itself). */
 void AcquireGUISupport();
 
-/** One less; the last resets JUCE's default look-and-feel and stops the GUI support it started. */
+/** One less; the last resets JUCE's default look-and-feel and stops the GUI support if the first started it. */
 void ReleaseGUISupport();
 
 } // namespace orx::editor_gui
