@@ -15,27 +15,6 @@ namespace
 /** Bit 0: the editor's window takes key presses. */
 constexpr unsigned kEditorTakesKeys = 1;
 
-/** Holds the Lua lock, when there is one, for one scope. */
-class OptionalLuaLock
-{
-public:
-    explicit OptionalLuaLock(MutexHandle lock) : lock_(lock)
-    {
-        if (lock_ != nullptr)
-            MutexLock(lock_);
-    }
-    ~OptionalLuaLock()
-    {
-        if (lock_ != nullptr)
-            MutexUnlock(lock_);
-    }
-    OptionalLuaLock(const OptionalLuaLock&) = delete;
-    OptionalLuaLock& operator=(const OptionalLuaLock&) = delete;
-
-private:
-    MutexHandle lock_;
-};
-
 } // namespace
 
 PlugInGUIKernel::PlugInGUIKernel(PlugInKernel* kernel) : kernel_(kernel)
@@ -64,7 +43,7 @@ OrxGUIImp* PlugInGUIKernel::OpenEditor(void* parentWindow, const HostText&, int 
     }
 
     parentWindow_ = parentWindow;
-    OptionalLuaLock lock(kernel_->GetLuaLock());
+    ScopedMutexLock lock(kernel_->GetLuaLock()); // null-safe: a kernel without a lock has none to take
     SetDataPathsFromLua(kernel_->GetLuaState());
     editorHost_ = CreateOrxGUIImp(kernel_->GetSupportScriptPath(), kernel_->GetHostText(), kernel_->GetLuaState(),
                                   kernel_->GetLuaLock(), width, height, scale, kEditorTakesKeys, parentWindow);
