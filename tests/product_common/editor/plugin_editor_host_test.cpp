@@ -233,19 +233,20 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     EXPECT_EQ(KeyDown(effect, 0, kLeftArrow), 0);
     x_.Click(window, width / 2, height / 2);
     EXPECT_TRUE(PumpUntil([&] { return KeyDown(effect, 0, kLeftArrow) == 1; })) << "the click or key went astray";
-    Pump(200);
-    const juce::Image clicked = x_.Capture(window, width, height);
-    voltarium::testing::SaveScreenshot(clicked, "editor/plugin_editor_clicked.png");
-    EXPECT_NE(clicked.getPixelAt(width / 2 - 10, height / 2), opened.getPixelAt(width / 2 - 10, height / 2))
-        << "the cursor the click placed and the key moved is not drawn";
 
-    // Closing takes the editor out of the host's window; reopening brings back the same scripts' editor.
+    // Closing takes the editor out of the host's window; reopening brings back the same scripts' editor, which
+    // paints the whole window again, the cursor where the click and the key put it.
     editor.reset();
     Pump(100);
     EXPECT_EQ(synth->getActiveEditor(), nullptr);
     editor = OpenEditor(*synth, 0);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return (window = x_.ChildOfSize(HostWindowOf(*editor), width, height)) != 0; }));
+    Pump(300);
+    const juce::Image reopened = x_.Capture(window, width, height);
+    voltarium::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
+    EXPECT_NE(reopened.getPixelAt(width / 2 - 10, height / 2), opened.getPixelAt(width / 2 - 10, height / 2))
+        << "the cursor the click placed and the key moved is not drawn";
     EXPECT_EQ(KeyDown(effect, 0, kLeftArrow), 1);
     editor.reset();
     synth->releaseResources();
