@@ -35,7 +35,13 @@ using vst2_adapter_test::ScopedScriptsFromSourceTree;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-constexpr VstIntPtr kLeftArrow = 11;
+constexpr VstIntPtr kEscape = 6;
+
+/** An empty place of the rack's first row, where a click asks for the modules panel. */
+juce::Point<int> EmptyRackPlace(int width)
+{
+    return {width - 60, 100};
+}
 
 /** A connection of the test's own to the X server, for looking at windows as a person would. */
 class XConnection
@@ -229,13 +235,19 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     voltarium::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
     EXPECT_GT(DistinctColours(opened), 3) << "the scripts painted no picture";
 
-    // The product's editor moves a cursor that a click places: the arrow key is the editor's only once it is.
-    EXPECT_EQ(KeyDown(effect, 0, kLeftArrow), 0);
-    x_.Click(window, width / 2, height / 2);
-    EXPECT_TRUE(PumpUntil([&] { return KeyDown(effect, 0, kLeftArrow) == 1; })) << "the click or key went astray";
+    // A click on an empty place of the rack opens the modules panel; Escape is the editor's only while it is open.
+    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0);
+    const auto place = EmptyRackPlace(width);
+    const juce::Point<int> inPanel{width - 200, height / 2};
+    x_.Click(window, place.x, place.y);
+    EXPECT_TRUE(PumpUntil([&] {
+        return x_.Capture(window, width, height).getPixelAt(inPanel.x, inPanel.y) !=
+               opened.getPixelAt(inPanel.x, inPanel.y);
+    })) << "the click went astray";
+    voltarium::testing::SaveScreenshot(x_.Capture(window, width, height), "editor/plugin_editor_modules_panel.png");
 
-    // Closing takes the editor out of the host's window; reopening brings back the same scripts' editor, which
-    // paints the whole window again, the cursor where the click and the key put it.
+    // Closing takes the editor out of the host's window and the scripts close their panel; reopening brings back
+    // the same scripts' editor.
     editor.reset();
     Pump(100);
     EXPECT_EQ(synth->getActiveEditor(), nullptr);
@@ -245,9 +257,12 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     Pump(300);
     const juce::Image reopened = x_.Capture(window, width, height);
     voltarium::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
-    EXPECT_NE(reopened.getPixelAt(width / 2 - 10, height / 2), opened.getPixelAt(width / 2 - 10, height / 2))
-        << "the cursor the click placed and the key moved is not drawn";
-    EXPECT_EQ(KeyDown(effect, 0, kLeftArrow), 1);
+    EXPECT_EQ(reopened.getPixelAt(inPanel.x, inPanel.y), opened.getPixelAt(inPanel.x, inPanel.y));
+    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0);
+
+    x_.Click(window, place.x, place.y);
+    EXPECT_TRUE(PumpUntil([&] { return KeyDown(effect, 0, kEscape) == 1; })) << "the click or the key went astray";
+    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // the first closed the panel
     editor.reset();
     synth->releaseResources();
 }
@@ -272,15 +287,18 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
         return firstWindow != 0 && secondWindow != 0;
     }));
 
-    x_.Click(secondWindow, 100, 200);
-    EXPECT_TRUE(PumpUntil([&] { return KeyDown(secondEffect, 0, kLeftArrow) == 1; }));
-    EXPECT_EQ(KeyDown(firstEffect, 0, kLeftArrow), 0) << "the click reached the other instance's scripts";
+    const auto place = EmptyRackPlace(width);
+    x_.Click(secondWindow, place.x, place.y);
+    Pump(300);
+    EXPECT_EQ(KeyDown(firstEffect, 0, kEscape), 0) << "the click reached the other instance's scripts";
+    EXPECT_TRUE(PumpUntil([&] { return KeyDown(secondEffect, 0, kEscape) == 1; }));
 
     Pump(200);
     voltarium::testing::SaveScreenshot(x_.Capture(secondWindow, width, height), "editor/plugin_editor_second.png");
     firstEditor.reset();
     // The second stays alive and responsive when the first closes.
-    EXPECT_EQ(KeyDown(secondEffect, 0, kLeftArrow), 1);
+    x_.Click(secondWindow, place.x, place.y);
+    EXPECT_TRUE(PumpUntil([&] { return KeyDown(secondEffect, 0, kEscape) == 1; }));
     secondEditor.reset();
 }
 
@@ -315,7 +333,7 @@ TEST_F(PlugInEditor, ThroughTheHarnessKeysNeedAnOpenedEditorAndClosingWithItOpen
     LoadedPlugIn plugIn(kSynthBuild);
     ASSERT_TRUE(plugIn.ok());
     auto& instance = *plugIn.instance;
-    EXPECT_EQ(instance.dispatch(effEditKeyDown, 0, kLeftArrow), 0); // never opened
+    EXPECT_EQ(instance.dispatch(effEditKeyDown, 0, kEscape), 0); // never opened
 
     ASSERT_EQ(instance.dispatch(effEditOpen, 0, 0, window.handle()), 1);
     for (int i = 0; i < 20; ++i)
