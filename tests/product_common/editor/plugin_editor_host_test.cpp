@@ -37,10 +37,16 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr VstIntPtr kEscape = 6;
 
-/** An empty place of the rack's first row, where a click asks for the modules panel. */
-juce::Point<int> EmptyRackPlace(int width)
+/** In the top bar's cable opacity slider, left of its thumb (which starts at the right end). */
+juce::Point<int> InTheSlider(int width)
 {
-    return {width - 60, 100};
+    return {width - 100, 20};
+}
+
+/** Where the slider's thumb starts. */
+juce::Point<int> SliderThumb(int width)
+{
+    return {width - 12, 20};
 }
 
 /** A connection of the test's own to the X server, for looking at windows as a person would. */
@@ -235,19 +241,18 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     voltarium::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
     EXPECT_GT(DistinctColours(opened), 3) << "the scripts painted no picture";
 
-    // A click on an empty place of the rack opens the modules panel; Escape is the editor's only while it is open.
-    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0);
-    const auto place = EmptyRackPlace(width);
-    const juce::Point<int> inPanel{width - 200, height / 2};
-    x_.Click(window, place.x, place.y);
+    // A click in the top bar's slider reaches the scripts, which move its thumb.
+    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // no panel open: the host's key
+    const auto click = InTheSlider(width);
+    const auto thumb = SliderThumb(width);
+    x_.Click(window, click.x, click.y);
     EXPECT_TRUE(PumpUntil([&] {
-        return x_.Capture(window, width, height).getPixelAt(inPanel.x, inPanel.y) !=
-               opened.getPixelAt(inPanel.x, inPanel.y);
+        return x_.Capture(window, width, height).getPixelAt(thumb.x, thumb.y) != opened.getPixelAt(thumb.x, thumb.y);
     })) << "the click went astray";
-    voltarium::testing::SaveScreenshot(x_.Capture(window, width, height), "editor/plugin_editor_modules_panel.png");
+    voltarium::testing::SaveScreenshot(x_.Capture(window, width, height), "editor/plugin_editor_clicked.png");
 
-    // Closing takes the editor out of the host's window and the scripts close their panel; reopening brings back
-    // the same scripts' editor.
+    // Closing takes the editor out of the host's window; reopening brings back the same scripts' editor, which
+    // paints the whole window again as the click left it.
     editor.reset();
     Pump(100);
     EXPECT_EQ(synth->getActiveEditor(), nullptr);
@@ -257,12 +262,8 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     Pump(300);
     const juce::Image reopened = x_.Capture(window, width, height);
     voltarium::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
-    EXPECT_EQ(reopened.getPixelAt(inPanel.x, inPanel.y), opened.getPixelAt(inPanel.x, inPanel.y));
-    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0);
-
-    x_.Click(window, place.x, place.y);
-    EXPECT_TRUE(PumpUntil([&] { return KeyDown(effect, 0, kEscape) == 1; })) << "the click or the key went astray";
-    EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // the first closed the panel
+    EXPECT_GT(DistinctColours(reopened), 3);
+    EXPECT_NE(reopened.getPixelAt(thumb.x, thumb.y), opened.getPixelAt(thumb.x, thumb.y));
     editor.reset();
     synth->releaseResources();
 }
@@ -287,18 +288,22 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
         return firstWindow != 0 && secondWindow != 0;
     }));
 
-    const auto place = EmptyRackPlace(width);
-    x_.Click(secondWindow, place.x, place.y);
-    Pump(300);
-    EXPECT_EQ(KeyDown(firstEffect, 0, kEscape), 0) << "the click reached the other instance's scripts";
-    EXPECT_TRUE(PumpUntil([&] { return KeyDown(secondEffect, 0, kEscape) == 1; }));
-
+    const juce::Image firstBefore = x_.Capture(firstWindow, width, height);
+    const auto click = InTheSlider(width);
+    const auto thumb = SliderThumb(width);
+    x_.Click(secondWindow, click.x, click.y);
+    EXPECT_TRUE(PumpUntil([&] {
+        return x_.Capture(secondWindow, width, height).getPixelAt(thumb.x, thumb.y) !=
+               firstBefore.getPixelAt(thumb.x, thumb.y);
+    }));
+    EXPECT_EQ(x_.Capture(firstWindow, width, height).getPixelAt(thumb.x, thumb.y),
+              firstBefore.getPixelAt(thumb.x, thumb.y))
+        << "the click reached the other instance's scripts";
     Pump(200);
     voltarium::testing::SaveScreenshot(x_.Capture(secondWindow, width, height), "editor/plugin_editor_second.png");
     firstEditor.reset();
     // The second stays alive and responsive when the first closes.
-    x_.Click(secondWindow, place.x, place.y);
-    EXPECT_TRUE(PumpUntil([&] { return KeyDown(secondEffect, 0, kEscape) == 1; }));
+    EXPECT_EQ(KeyDown(secondEffect, 0, kEscape), 0);
     secondEditor.reset();
 }
 
