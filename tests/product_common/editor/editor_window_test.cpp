@@ -55,16 +55,17 @@ TEST_F(EditorTest, TheScriptsPaintTheScaledWindow)
     Pump();
     voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window.png", 1.0f);
 
-    // The test's own picture: what it checks does not hang on the product's look.
+    // The test's own picture, in the top bar (the product places its rack view below): what it checks does not
+    // hang on the product's look.
     RunLua(*instance.kernel, R"(
         callbacks.onPaint = function()
-          return { 1250, 0, 0, 400, 300, 0x204060FF, 1250, 100, 50, 20, 10, 0xFF0000FF, n = 12 }
+          return { 1250, 0, 0, 400, 300, 0x204060FF, 1250, 100, 4, 20, 10, 0xFF0000FF, n = 12 }
         end)");
     const juce::Image shot =
         voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window_test_paint.png", 1.0f);
     EXPECT_EQ(shot.getPixelAt(30, 30).getARGB(), 0xFF204060u);
-    EXPECT_EQ(shot.getPixelAt(165, 82).getARGB(), 0xFFFF0000u); // (110, 55) at scale 1.5
-    EXPECT_EQ(shot.getPixelAt(140, 82).getARGB(), 0xFF204060u);
+    EXPECT_EQ(shot.getPixelAt(165, 12).getARGB(), 0xFFFF0000u); // (110, 8) at scale 1.5
+    EXPECT_EQ(shot.getPixelAt(140, 12).getARGB(), 0xFF204060u);
     ReleaseOrxGUIImp(host);
 }
 
@@ -80,8 +81,8 @@ TEST_F(EditorTest, TheScriptsHearTheWindowsMouseAndTheHostsKeys)
           return key == 'left'
         end)");
 
-    Click(*host, {150.0f, 75.0f});
-    EXPECT_EQ(Evaluate(*instance.kernel, "down"), "100,50,1"); // the scripts' own unscaled pixels
+    Click(*host, {150.0f, 15.0f});
+    EXPECT_EQ(Evaluate(*instance.kernel, "down"), "100,10,1"); // the scripts' own unscaled pixels
 
     EXPECT_EQ(OrxGUIImp::ForwardHostKey(host, {0, 11, 0}), 1);  // left arrow, handled
     EXPECT_EQ(OrxGUIImp::ForwardHostKey(host, {'a', 0, 0}), 0); // a character, left to the host
