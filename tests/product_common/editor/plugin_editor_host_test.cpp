@@ -236,10 +236,10 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     ASSERT_NE(editor, nullptr);
     Window window = 0;
     ASSERT_TRUE(PumpUntil([&] { return (window = x_.ChildOfSize(HostWindowOf(*editor), width, height)) != 0; }));
-    Pump(300);
-    const juce::Image opened = x_.Capture(window, width, height);
+    juce::Image opened;
+    EXPECT_TRUE(PumpUntil([&] { return DistinctColours(opened = x_.Capture(window, width, height)) > 3; }))
+        << "the scripts painted no picture";
     voltarium::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
-    EXPECT_GT(DistinctColours(opened), 3) << "the scripts painted no picture";
 
     // A click in the top bar's slider reaches the scripts, which move its thumb.
     EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // no panel open: the host's key
@@ -259,11 +259,13 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     editor = OpenEditor(*synth, 0);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return (window = x_.ChildOfSize(HostWindowOf(*editor), width, height)) != 0; }));
-    Pump(300);
-    const juce::Image reopened = x_.Capture(window, width, height);
+    juce::Image reopened;
+    EXPECT_TRUE(PumpUntil([&] {
+        reopened = x_.Capture(window, width, height);
+        return DistinctColours(reopened) > 3 &&
+               reopened.getPixelAt(thumb.x, thumb.y) != opened.getPixelAt(thumb.x, thumb.y);
+    })) << "the reopened editor lost the slider's place";
     voltarium::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
-    EXPECT_GT(DistinctColours(reopened), 3);
-    EXPECT_NE(reopened.getPixelAt(thumb.x, thumb.y), opened.getPixelAt(thumb.x, thumb.y));
     editor.reset();
     synth->releaseResources();
 }
