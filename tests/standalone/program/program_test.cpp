@@ -128,6 +128,17 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(host.getDroppedMidiMessageCount(), 0u);
 
     voltarium::testing::ShootComponent(*window, "standalone/main_window.png", 1.0f);
+    // The engine's editor is a window of its own embedded in the main window, so a snapshot of the main window
+    // cannot show it: shoot the editor's own desktop window as well.
+    juce::Component* editor = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+    {
+        juce::Component* candidate = juce::Desktop::getInstance().getComponent(i);
+        if (candidate != window.get() && candidate != dialog && candidate->getWidth() >= 400)
+            editor = candidate;
+    }
+    ASSERT_NE(editor, nullptr);
+    voltarium::testing::ShootComponent(*editor, "standalone/main_window_editor.png", 1.0f);
 
     dialog->exitModalState(0);
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
