@@ -19,27 +19,35 @@ OrxMultiParameterController::OrxMultiParameterController(MultiParameterStorage& 
 
 OrxMultiParameterController::OrxMultiParameterController(MultiParameterStorage& first, MultiParameterStorage* second,
                                                          bool reportToHost)
-    : first_(&first), second_(second), reportToHost_(reportToHost)
+    : first_(&first), second_(second),
+      count_(first.GetNumParameters() + (second != nullptr ? second->GetNumParameters() : 0)),
+      cached_(std::make_unique<std::atomic<Cached>[]>(static_cast<std::size_t>(count_))),
+      revisions_(std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(count_))),
+      reportToHost_(reportToHost)
 {
-    const std::uint64_t count = first.GetNumParameters() + (second != nullptr ? second->GetNumParameters() : 0);
-    normalised_.resize(static_cast<std::size_t>(count));
-    plain_.resize(static_cast<std::size_t>(count));
-    revisions_.resize(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i)
+    for (std::uint64_t i = 0; i < count_; ++i)
     {
         const Location at = Locate(i);
         const float normalised = at.storage->GetValue(at.index);
         const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
-        normalised_[i] = normalised;
-        plain_[i] = definition != nullptr ? definition->ToPlain(normalised) : 0.0f;
-        revisions_[i] = definition != nullptr ? definition->GetRevision() : 0;
+        cached_[i].store({normalised, definition != nullptr ? definition->ToPlain(normalised) : 0.0f},
+                         std::memory_order_relaxed);
+        revisions_[i].store(RevisionOf(at), std::memory_order_relaxed);
     }
 }
 
 OrxMultiParameterController::OrxMultiParameterController(const OrxMultiParameterController& other)
-    : OrxParameterControllerInterface(), first_(other.first_), second_(other.second_), normalised_(other.normalised_),
-      plain_(other.plain_), revisions_(other.revisions_), reportToHost_(other.reportToHost_)
-{}
+    : OrxParameterControllerInterface(), first_(other.first_), second_(other.second_), count_(other.count_),
+      cached_(std::make_unique<std::atomic<Cached>[]>(static_cast<std::size_t>(count_))),
+      revisions_(std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(count_))),
+      reportToHost_(other.reportToHost_)
+{
+    for (std::uint64_t i = 0; i < count_; ++i)
+    {
+        cached_[i].store(other.cached_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        revisions_[i].store(other.revisions_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+}
 
 OrxMultiParameterController::~OrxMultiParameterController()
 {
@@ -59,27 +67,32 @@ OrxMultiParameterController::Location OrxMultiParameterController::Locate(std::u
     return {second_, index - firstCount};
 }
 
+std::uint64_t OrxMultiParameterController::RevisionOf(const Location& at) noexcept
+{
+    const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
+    return definition != nullptr ? definition->GetRevision() : 0;
+}
+
 bool OrxMultiParameterController::HasChanged(std::uint64_t index) const noexcept
 {
     const Location at = Locate(index);
-    const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
-    const std::uint64_t revision = definition != nullptr ? definition->GetRevision() : 0;
-    return revision != revisions_[index] || Differs(at.storage->GetValue(at.index), normalised_[index]);
+    return RevisionOf(at) != revisions_[index].load(std::memory_order_relaxed) ||
+           Differs(at.storage->GetValue(at.index), cached_[index].load(std::memory_order_relaxed).normalised);
 }
 
-void OrxMultiParameterController::Refresh(std::uint64_t index)
+float OrxMultiParameterController::Refresh(std::uint64_t index)
 {
     const Location at = Locate(index);
     const float normalised = at.storage->GetValue(at.index);
     const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
     const float plain = definition != nullptr ? definition->ToPlain(normalised) : 0.0f;
-    normalised_[index] = normalised;
-    plain_[index] = plain;
-    revisions_[index] = definition != nullptr ? definition->GetRevision() : 0;
+    cached_[index].store({normalised, plain}, std::memory_order_relaxed);
+    revisions_[index].store(RevisionOf(at), std::memory_order_relaxed);
     if (OrxParameterListener* listener = GetListener(); listener != nullptr)
     {
         listener->ParameterChanged(index, plain);
     }
+    return plain;
 }
 
 void OrxMultiParameterController::BeginParameterChange(std::uint64_t index)
@@ -110,19 +123,19 @@ void OrxMultiParameterController::EndParameterChange(std::uint64_t index)
 
 void OrxMultiParameterController::SetParameter(std::uint64_t index, float value)
 {
-    if (index >= plain_.size())
+    if (index >= count_)
     {
         return;
     }
     const Location at = Locate(index);
     const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
     const float normalised = definition != nullptr ? definition->ToNormalised(value) : 0.0f;
-    plain_[index] = value;
-    if (normalised == normalised_[index])
+    // The plain value is kept either way; only a new normalised value goes on to the storage.
+    const Cached previous = cached_[index].exchange({normalised, value}, std::memory_order_relaxed);
+    if (normalised == previous.normalised)
     {
         return;
     }
-    normalised_[index] = normalised;
     if (!AreNotificationsSuppressed() && reportToHost_)
     {
         at.storage->SetValueAutomated(at.index, normalised);
@@ -135,15 +148,15 @@ void OrxMultiParameterController::SetParameter(std::uint64_t index, float value)
 
 float OrxMultiParameterController::GetParameter(std::uint64_t index)
 {
-    if (index >= plain_.size())
+    if (index >= count_)
     {
         return 0.0f;
     }
     if (HasChanged(index))
     {
-        Refresh(index);
+        return Refresh(index);
     }
-    return plain_[index];
+    return cached_[index].load(std::memory_order_relaxed).plain;
 }
 
 void OrxMultiParameterController::SyncParameters()
@@ -152,7 +165,7 @@ void OrxMultiParameterController::SyncParameters()
     {
         return;
     }
-    for (std::uint64_t i = 0; i < normalised_.size(); ++i)
+    for (std::uint64_t i = 0; i < count_; ++i)
     {
         if (HasChanged(i))
         {

@@ -3,8 +3,9 @@
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 #include "product_common/parameters/multi_parameter_storage.h"
 
+#include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 /** A parameter controller over one storage, or two (the host's and the private one) numbered one after the other.
     Keeps each parameter's normalised value, plain value and definition revision as last seen, so it notices new
@@ -13,7 +14,25 @@
     A controller that reports to the host passes gestures on and stores its values as host automation; the
     kernel's own controller, which mirrors host values into the engine, does neither.
 
-    Used by one thread at a time. */
+    Threads. The kernel's controller is used at the same time by the audio thread (MIDI links set values, the
+    parameter synchronisation reads them) and by the script side under the Lua lock, while the host writes the
+    storages from its own threads. So:
+    - SetParameter, GetParameter and SyncParameters may run on several threads at once. They never block, allocate
+      or throw, and they are safe on the audio thread (so is BeginParameterChange and EndParameterChange of a
+      controller that does not report to the host: they do nothing).
+    - Each parameter's normalised and plain cache live in one atomic word that is replaced whole, so a reader
+      never sees the plain value of one write with the normalised value of another. A value publishes nothing
+      else, so relaxed order is enough.
+    - The storage holds the truth. When two threads set one parameter at once, the storage keeps whichever value
+      reached it last; a cache that then differs from the storage is refreshed by the next read, so every thread
+      soon reads that same value again.
+    - The suppression guard counts for the whole controller, not per thread: while one thread holds it, the
+      others' values are not reported to the host either. Only the kernel's controller, which never reports, is
+      shared between threads.
+    - A listener hears on the thread that noticed the change. A controller that the audio thread uses has none.
+    - Definitions are read without a lock: they change only under the Lua lock while the audio thread does not
+      run the instance (set-up, or inside the scripts' safe context). Setting the listener or the owns-listener
+      flag, copying and destroying are for one thread at a time, while no other thread uses the controller. */
 class OrxMultiParameterController final : public OrxParameterControllerInterface
 {
 public:
@@ -46,7 +65,7 @@ public:
     MultiParameterStorage* GetSecondStorage() const noexcept { return second_; }
     bool ReportsToHost() const noexcept { return reportToHost_; }
     /** Both storages' parameters as counted at construction. */
-    std::uint64_t GetNumParameters() const noexcept { return normalised_.size(); }
+    std::uint64_t GetNumParameters() const noexcept { return count_; }
 
 private:
     struct Location
@@ -55,15 +74,26 @@ private:
         std::uint64_t index;
     };
 
+    /** A parameter's cached normalised value and the plain value that goes with it. */
+    struct Cached
+    {
+        float normalised;
+        float plain;
+    };
+    static_assert(std::atomic<Cached>::is_always_lock_free, "the audio thread reads the caches");
+
     Location Locate(std::uint64_t index) const noexcept;
+    /** The definition's revision, 0 beyond the storage's definitions. */
+    static std::uint64_t RevisionOf(const Location& at) noexcept;
     bool HasChanged(std::uint64_t index) const noexcept;
-    void Refresh(std::uint64_t index);
+    /** Takes the stored value into the caches and tells the listener; returns the plain value. */
+    float Refresh(std::uint64_t index);
 
     MultiParameterStorage* first_;
     MultiParameterStorage* second_;
-    std::vector<float> normalised_;
-    std::vector<float> plain_;
-    std::vector<std::uint64_t> revisions_;
+    std::uint64_t count_;
+    std::unique_ptr<std::atomic<Cached>[]> cached_;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> revisions_;
     bool reportToHost_;
     bool ownsListener_ = false;
 };

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -274,3 +277,53 @@ TEST_F(ControllerTest, ACopySharesTheStoragesButNotTheListener)
 }
 
 } // namespace
+
+// The kernel's controller is set from the audio thread (MIDI links) and from the scripts while the host writes its
+// storage: every read gives a value of the range, and once the writers stop every read agrees with the storage (in
+// normalised terms: a plain value beyond the range is kept as set) and a new host value is read at once.
+TEST_F(ControllerTest, ThreadsSettingAndReadingAtOnceEndInAgreementWithTheStorage)
+{
+    OrxMultiParameterController controller(hostStorage, &hiddenStorage, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> outOfRange{0};
+    const auto writer = [&](float low, float high) {
+        return [&, low, high] {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                const std::uint64_t index = static_cast<std::uint64_t>(i) % controller.GetNumParameters();
+                controller.SetParameter(index, i % 2 == 0 ? low : high);
+                const float value = controller.GetParameter(1);
+                if (!(value == 0.0f || value == 1.0f || value == 2.0f || value == 3.0f))
+                    outOfRange.fetch_add(1);
+            }
+        };
+    };
+    std::thread audio(writer(1.0f, 2.0f));
+    std::thread scripts(writer(0.0f, 3.0f));
+    std::thread host([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            hostStorage.SetValue(static_cast<std::uint64_t>(i) % 3, static_cast<float>(i % 5) / 4.0f);
+            hiddenStorage.SetValue(1, static_cast<float>(i % 3) / 2.0f);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop.store(true);
+    audio.join();
+    scripts.join();
+    host.join();
+
+    EXPECT_EQ(outOfRange.load(), 0);
+    for (std::uint64_t i = 0; i < controller.GetNumParameters(); ++i)
+    {
+        MultiParameterStorage& storage = i < 3 ? static_cast<MultiParameterStorage&>(hostStorage) : hiddenStorage;
+        const std::uint64_t at = i < 3 ? i : i - 3;
+        const ParameterDefinition& definition = *storage.GetDefinition(at);
+        EXPECT_NEAR(definition.ToNormalised(controller.GetParameter(i)),
+                    definition.ToNormalised(definition.ToPlain(storage.GetValue(at))), 1e-5f)
+            << i;
+        storage.SetValue(at, 0.75f);
+        EXPECT_EQ(controller.GetParameter(i), definition.ToPlain(0.75f)) << i;
+    }
+    EXPECT_TRUE(HostHeard().empty());
+}
