@@ -211,6 +211,8 @@ bool SynthInstance::Resume(float sampleRate)
     std::string saved;
     if (sampleRate != sampleRate_.load() && engine_ != nullptr && !engine_->HandlesSamplingRateChange())
     {
+        // Under the Lua lock: a host thread saving the state at the same time uses the same kept string.
+        orx::ScopedMutexLock lua(luaLock_);
         if (SaveState(nullptr, 0) > 0)
             saved.swap(savedState_);
         savedState_.clear();
@@ -329,7 +331,10 @@ bool SynthInstance::RestoreState(const void* bytes, std::uint64_t size)
     const bool ok = CallRestore(bytes, size);
     busy_.fetch_sub(1);
     Idle();
-    handOver_.exchange(kFree);
+    // The idle step has normally freed the word already, and the audio thread may hold it again by now: free it
+    // only if it is still ours, never from under a slice.
+    std::int32_t ours = kScripts;
+    handOver_.compare_exchange_strong(ours, kFree);
     return ok;
 }
 

@@ -18,14 +18,17 @@ namespace synth_test
 class ControllerFixture : public ::testing::Test
 {
 protected:
-    void Start(const std::string& scripts)
+    void Start(const std::string& scripts) { Start(scripts, parameters); }
+
+    /** The same over the given parameter controller, which outlives the controller. */
+    void Start(const std::string& scripts, OrxParameterControllerInterface& parameterController)
     {
         controller = std::make_unique<OrxSynthController>(std::string(), orx::HostText());
         {
             orx::ScopedMutexLock lock(controller->GetLuaLock());
             lua_State* L = controller->EnsureLuaState();
             ASSERT_TRUE(orx::RunLuaString(L, scripts));
-            controller->initialize(&engine, &parameters);
+            controller->initialize(&engine, &parameterController);
         }
         controller->samplingRateChanged(48000.0f);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "product_common/engine_interface/lua_table_argument.h"
 #include "product_common/engine_interface/orx_dsp_interface.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "product_common/synth_controller/synth_instance.h"
 
 namespace synth_test
 {
@@ -31,6 +33,12 @@ public:
 
     // Field "level" of the last table a script passed with request 2500; -1 when none.
     double tableLevel = -1.0;
+
+    // When set, Process counts the calls during which the audio thread did not hold the hand-over word, and lasts
+    // at least this long, so that anyone taking the word from under it has the time to do so.
+    const SynthInstance* instance = nullptr;
+    std::chrono::microseconds processTime{0};
+    std::atomic<int> processedWithoutTheWord{0};
 
     /** Request 2500 with a table reads its field "level" through the reference and answers 7. */
     int SpecialRequest(int code, void* in, void*) override
@@ -58,6 +66,8 @@ public:
     std::int64_t Process(MidiEventList* midi, void*, float**, float** outputs, std::uint64_t frames, std::uint64_t,
                          std::uint64_t outputCount, ProcessTimeInfo*) noexcept override
     {
+        const auto start = std::chrono::steady_clock::now();
+        CheckTheWord();
         eventCount = 0;
         for (std::uint64_t i = 0; midi != nullptr && i < midi->GetCount() && eventCount < kMaxEvents; ++i)
             if (midi->At(i).frame < frames)
@@ -66,7 +76,17 @@ public:
             for (std::uint64_t j = 0; j < frames; ++j)
                 outputs[c][j] = level;
         processCalls.fetch_add(1);
+        while (std::chrono::steady_clock::now() - start < processTime)
+            CheckTheWord();
+        CheckTheWord();
         return 0;
+    }
+
+private:
+    void CheckTheWord() noexcept
+    {
+        if (instance != nullptr && instance->GetHandOver() != SynthInstance::kAudio)
+            processedWithoutTheWord.fetch_add(1);
     }
 };
 

@@ -5,9 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "controller_fixture.h"
+#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "product_common/parameters/orx_multi_parameter_controller.h"
 
 using namespace synth_test;
 
@@ -227,9 +231,35 @@ TEST_F(SynthController, SuspendAndResumeFromAnotherThreadWhileTheAudioThreadRuns
     EXPECT_GE(LuaNumber("saveCalls"), 20.0);
 }
 
+// The kernel's real parameter controller between every thread at once: MIDI links set parameters on the audio
+// thread while the scripts set and read them under the Lua lock, the host writes its storage, states are saved and
+// restored and the instance is switched off and on at changing rates. The engine only ever runs while the audio
+// thread holds the word.
 TEST_F(SynthController, StressesEveryThreadTogether)
 {
+    TearDown(); // the fixture's controller over the fake parameters; this one runs over the real controller
+    MultiParameterStoragePrivate storage;
+    storage.Resize(FakeEngine::kParameters);
+    for (std::uint64_t i = 0; i < FakeEngine::kParameters; ++i)
+        storage.DefineParameter(i, "p" + std::to_string(i), 0.0f, 10.0f, 5.0f, false, true, nullptr, 1.0f, {});
+    OrxMultiParameterController parameters(storage, false);
+    Start(kScripts, parameters);
+    {
+        orx::ScopedMutexLock lock(controller->GetLuaLock());
+        MidiLinkMap* map = controller->GetInstance().EnableMidiLinks();
+        float range[128];
+        for (int i = 0; i < 128; ++i)
+            range[i] = static_cast<float>(i) / 127.0f * 10.0f;
+        map->Add(7, MidiLinkMap::kAnyChannel, 1, range, 128);
+        map->Add(7, MidiLinkMap::kAnyChannel, 2, range, 128);
+    }
+    engine.instance = &controller->GetInstance();
+    engine.processTime = std::chrono::microseconds(100);
+
     std::atomic<bool> stop{false};
+    // The host never switches the instance off while a script sets a parameter: a stopped instance sends script
+    // values straight to the engine, which a host would not be processing then.
+    std::mutex onOff;
     std::thread audio([&] {
         Buffers own;
         MidiEventList events;
@@ -238,9 +268,27 @@ TEST_F(SynthController, StressesEveryThreadTogether)
         {
             events.Clear();
             events.Insert(1, 0xB0, 7, static_cast<std::uint8_t>(value++ & 0x7F), 0, 0.0f);
-            parameters.values[1].store(static_cast<float>(value));
             controller->process(&events, nullptr, nullptr, own.channels, 64, true, 0, 2, nullptr);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::thread host([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            storage.SetValue(2, static_cast<float>(i % 100) / 100.0f);
+            storage.SetValue(3, static_cast<float>(i % 7) / 7.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    std::thread scripts([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            std::lock_guard on(onOff);
+            orx::ScopedMutexLock lock(controller->GetLuaLock());
+            lua_State* L = controller->GetInstance().LuaState();
+            const std::string poke = "synth.setParameter(" + std::to_string(i % 4 + 1) + ", " +
+                                     std::to_string(i % 11) + ") local all = synth.getAllParameters()";
+            EXPECT_TRUE(orx::RunLuaString(L, poke));
         }
     });
     std::thread states([&] {
@@ -253,25 +301,28 @@ TEST_F(SynthController, StressesEveryThreadTogether)
         }
     });
     std::thread power([&] {
-        while (!stop.load())
+        for (int i = 0; !stop.load(); ++i)
         {
-            controller->suspend();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            controller->samplingRateChanged(48000.0f);
+            {
+                std::lock_guard off(onOff);
+                controller->suspend();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // A new rate is bridged by saving and restoring the scripts' state, while the host saves too.
+                controller->samplingRateChanged(i % 4 == 0 ? 44100.0f : 48000.0f);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    {
-        orx::ScopedMutexLock lock(controller->GetLuaLock());
-        MidiLinkMap* map = controller->GetInstance().EnableMidiLinks();
-        const float two[] = {0.0f, 1.0f};
-        map->Add(7, MidiLinkMap::kAnyChannel, 1, two, 2);
-    }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     stop.store(true);
-    audio.join();
-    states.join();
-    power.join();
+    for (std::thread* t : {&audio, &host, &scripts, &states, &power})
+        t->join();
     EXPECT_EQ(LuaString("state"), "abc");
     EXPECT_GT(engine.processCalls.load(), 0);
+    EXPECT_EQ(engine.processedWithoutTheWord.load(), 0);
+
+    // Once the threads are gone every read agrees with the storage again.
+    for (std::uint64_t i = 0; i < FakeEngine::kParameters; ++i)
+        EXPECT_NEAR(parameters.GetParameter(i), storage.GetDefinition(i)->ToPlain(storage.GetValue(i)), 1e-4f) << i;
+    controller.reset();
 }
