@@ -17,9 +17,9 @@
     Threads. The kernel's controller is used at the same time by the audio thread (MIDI links set values, the
     parameter synchronisation reads them) and by the script side under the Lua lock, while the host writes the
     storages from its own threads. So:
-    - SetParameter, GetParameter and SyncParameters may run on several threads at once. They never block, allocate
-      or throw, and they are safe on the audio thread (so is BeginParameterChange and EndParameterChange of a
-      controller that does not report to the host: they do nothing).
+    - SetParameter, GetParameter and SyncParameters may run on several threads at once. On a controller that does
+      not report to the host and has no listener they never block, allocate or throw, so the audio thread may call
+      them (its BeginParameterChange and EndParameterChange do nothing at all).
     - Each parameter's normalised and plain cache live in one atomic word that is replaced whole, so a reader
       never sees the plain value of one write with the normalised value of another. A value publishes nothing
       else, so relaxed order is enough.
@@ -30,9 +30,10 @@
       others' values are not reported to the host either. Only the kernel's controller, which never reports, is
       shared between threads.
     - A listener hears on the thread that noticed the change. A controller that the audio thread uses has none.
-    - Definitions are read without a lock: they change only under the Lua lock while the audio thread does not
-      run the instance (set-up, or inside the scripts' safe context). Setting the listener or the owns-listener
-      flag, copying and destroying are for one thread at a time, while no other thread uses the controller. */
+    - Definitions are read without a lock, so they change only under the Lua lock while the audio thread does not
+      run the instance: at set-up (callbacks.initMultiParameterController) or inside callbacks.safe.
+    - Setting the listener or the owns-listener flag, copying and destroying are for one thread at a time, while
+      no other thread uses the controller. */
 class OrxMultiParameterController final : public OrxParameterControllerInterface
 {
 public:
