@@ -35,6 +35,8 @@ Document::Document(double sampleRate, const std::string& patchText, UndoRedoMana
         _rackSystem->SetEffectBuild(IsEffectBuild());
         _automationHandler.SetDelegate(&_automationDelegate);
         _rackSystem->SetAutomationHandler(&_automationHandler);
+        // However a panel leaves the rack view (its menu, a drag not dropped, a repair), its module's id goes.
+        _rackSystem->SetModuleRemovedListener([this](const Module* module) { _ids.Forget(module); });
 
         if (!patchText.empty())
             Deserialize(patchText);

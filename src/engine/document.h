@@ -110,7 +110,9 @@ public:
     // ---------------------------------------------------------------------------------------------------------
     // Saving
 
-    /** The patch as Llon text: the host's plug-in state and what the scripts read. */
+    /** The patch as Llon text: the host's plug-in state and what the scripts read. A patch past one of the
+        reader's bounds (PatchLimits) is not written: std::runtime_error "Patch cannot be saved. Patch too large:
+        ...", and nothing else changes. */
     std::string Serialize();
     /** The patch as a table, for the undo history. */
     orx::SharedLlon SerializeToLlon();

@@ -117,6 +117,11 @@ std::optional<std::string> CheckConnections(const orx::Llon& connections)
 
 } // namespace
 
+std::string SaveRefusedMessage(const std::string& breach)
+{
+    return "Patch cannot be saved. " + breach;
+}
+
 std::string TextTooLongMessage()
 {
     return TooLarge("more than " + std::to_string(kMaxTextBytes) + " bytes of text");

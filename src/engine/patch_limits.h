@@ -2,7 +2,8 @@
 
 // What a patch may ask of the reader. A product patch stays far inside these bounds (three full-height rows of a
 // fixed width hold a few dozen panels); a patch past one of them is refused whole, before anything is built, so
-// that text from outside cannot make the reader create modules or rows without end.
+// that text from outside cannot make the reader create modules or rows without end. The writer checks the same
+// bounds and refuses to save such a patch, so that nothing is saved that cannot be read back.
 
 #include <cstddef>
 #include <optional>
@@ -31,6 +32,9 @@ constexpr std::size_t kMaxValuesPerInput = 64;
 
 /** The load message of patch text that is too long to be read. */
 std::string TextTooLongMessage();
+
+/** The error of a save refused for a breach: "Patch cannot be saved. " and the breach's load message. */
+std::string SaveRefusedMessage(const std::string& breach);
 
 /** The load message for the first bound the patch table breaks (its "racks" and "connections" entries), or
     nothing when it keeps them all. Entries of the wrong kind are left to the reader. */

@@ -27,10 +27,7 @@ void Document::RepairRowZero()
     }
 
     if (const auto found = first.find(OtherBuildInputType()); found != first.end())
-    {
-        _ids.Forget(found->second->GetModule());
         _rackSystem->RemoveModule(found->second);
-    }
     const std::array<const char*, 4> places = RowZeroSystemTypes();
     for (std::size_t position = 0; position < places.size(); ++position)
     {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/document.h"
 #include "engine/output_effect_records.h"
 #include "engine/patch_format.h"
+#include "engine/patch_limits.h"
 #include "gui/cables/connection_handler.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
@@ -37,7 +40,14 @@ std::string Document::ProgramVersionText(std::uint32_t packedVersion)
 
 std::string Document::Serialize()
 {
-    return SerializeToLlon()->Serialize(false, false);
+    // The reader's own bounds: a patch past one of them would be saved only to be refused when it is read.
+    const orx::SharedLlon patch = SerializeToLlon();
+    if (std::optional<std::string> breach = PatchLimits::FindBreach(*patch))
+        throw std::runtime_error(PatchLimits::SaveRefusedMessage(*breach));
+    std::string text = patch->Serialize(false, false);
+    if (text.size() > PatchLimits::kMaxTextBytes)
+        throw std::runtime_error(PatchLimits::SaveRefusedMessage(PatchLimits::TextTooLongMessage()));
+    return text;
 }
 
 orx::SharedLlon Document::SerializeToLlon()

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "core/build_variant.h"
@@ -117,10 +118,19 @@ int Synth::SpecialRequest(int code, void* in, void* out)
         SetParameterController(static_cast<OrxParameterControllerInterface*>(in));
         return 1;
     case kRequestPatchText:
-        // Without a running document there is no patch to give; the string stays as it was.
+        // Without a running document, or with one too large to be read back, there is no patch to give; the
+        // string stays as it was.
         if (out == nullptr || _running == nullptr)
             return 0;
-        *static_cast<std::string*>(out) = _running->Serialize();
+        try
+        {
+            *static_cast<std::string*>(out) = _running->Serialize();
+        }
+        catch (const std::runtime_error& error)
+        {
+            std::fprintf(stderr, "Voltarium::Synth: %s\n", error.what());
+            return 0;
+        }
         return 1;
     case kRequestLoadPatch:
         return LoadPatchText(static_cast<const std::string*>(in), static_cast<std::string*>(out));

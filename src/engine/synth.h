@@ -95,7 +95,8 @@ public:
                          ProcessTimeInfo* timeInfo) noexcept override;
 
     /** kRequestLuaState (10), kRequestParameterController (11), kRequestPatchText (2300), kRequestLoadPatch
-        (2400) and kRequestCableOpacity (2500); 0 for any other code. */
+        (2400) and kRequestCableOpacity (2500); 0 for any other code. 2300 answers 0 and leaves the string as it
+        was, with a line on the error stream, when the running patch cannot be saved (Document::Serialize). */
     int SpecialRequest(int code, void* in, void* out) override;
 
     // ---------------------------------------------------------------------------------------------------------

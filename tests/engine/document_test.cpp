@@ -17,6 +17,9 @@
 #include "engine/support/document_fixture.h"
 #include "engine/support/expected_fixed_path.h"
 #include "gui/knob/knob.h"
+#include "gui/panel/module_gui.h"
+#include "gui/rack/panel_menu.h"
+#include "gui/rack/rack_system.h"
 #include "gui/sketch/sketch_control.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 
@@ -196,6 +199,28 @@ TEST_F(DocumentTest, IdsAreDistinctInRangeAndNeverReused)
         EXPECT_NE(id, 123456789u);
         EXPECT_TRUE(ids.insert(id).second);
     }
+}
+
+TEST_F(DocumentTest, ARemovedModuleTakesItsIdAlong)
+{
+    auto document = Build();
+    Module* removed = document->CreateModuleInRack("Voltage4", 1, Document::kAppend);
+    ASSERT_NE(removed, nullptr);
+    document->ReplaceIdForModule(removed, 123456789);
+
+    // Removed as the panel menu removes it.
+    VoltariumGUI::ModuleGUI* panel = document->FindPanel(removed);
+    ASSERT_NE(panel, nullptr);
+    VoltariumGUI::HandlePanelMenuOption(*panel, VoltariumGUI::kPanelMenuRemove);
+    EXPECT_EQ(document->GetIdForModule(removed), 0u);
+
+    // The id is free again: a module read from a patch may take it.
+    Module* next = document->CreateModuleInRack("Voltage4", 1, Document::kAppend);
+    ASSERT_NE(next, nullptr);
+    testing::internal::CaptureStderr();
+    document->ReplaceIdForModule(next, 123456789);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(document->GetIdForModule(next), 123456789u);
 }
 
 TEST_F(DocumentTest, ModulesThatCannotBePlacedLeaveNothingBehind)

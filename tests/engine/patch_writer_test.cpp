@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "core/module.h"
 #include "core/module_factory.h"
+#include "engine/patch_limits.h"
+#include "engine/support/broken_patches.h"
 #include "engine/support/document_fixture.h"
+#include "gui/rack/rack_system.h"
 #include "modules/patch_info.h"
 
 using namespace EngineTest;
@@ -81,7 +87,7 @@ TEST_F(DocumentTest, ModuleRecordsHoldTheSavedValuesInTheirFixedForms)
                                ",\n"
                                "          \"Voltage Source\",\n"
                                "          {\n"
-                               "            inValue1 = {0.100000001490116,1,1,1,1,},\n";
+                               "            inValue1 = {0.10000000149011612,1,1,1,1,},\n";
     EXPECT_NE(text.find(record), std::string::npos) << text;
     EXPECT_NE(text.find("    {" + sourceId + ",\"outValueUni1\"," + targetId + ",\"inValue2\",3,},\n"),
               std::string::npos);
@@ -124,4 +130,55 @@ TEST_F(DocumentTest, AModuleRecordHasNineItemsWithItsStringsAndCompactTables)
     EXPECT_EQ(outRecord.array[6].keys.size(), 4u);
     info->Release();
     out->Release();
+}
+
+namespace
+{
+
+/** The error Document::Serialize refuses with, or "" when it writes the patch. */
+std::string SaveError(Document& document)
+{
+    try
+    {
+        document.Serialize();
+    }
+    catch (const std::runtime_error& error)
+    {
+        return error.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(DocumentTest, APatchPastTheReadersBoundsIsNotWritten)
+{
+    // The most modules a patch may hold, read from a patch: the user adds one more.
+    std::string records;
+    for (int i = 0; i < 252; ++i)
+        records += VoltageRecord(std::to_string(300000000 + i)) + ",";
+    auto full = Build(PatchWithRow1(records));
+    ASSERT_TRUE(full->GetLoadMessages().empty());
+    const std::string saved = full->Serialize();
+    ASSERT_NE(full->CreateModuleInRack("Voltage4", 2, Document::kAppend), nullptr);
+    EXPECT_EQ(SaveError(*full), "Patch cannot be saved. Patch too large: more than 256 modules.");
+
+    // Texts typed into two patch information panels, together past what the reader takes.
+    auto typed = Build();
+    const std::string longText(9 << 20, 't');
+    for (int i = 0; i < 2; ++i)
+    {
+        Module* info = typed->CreateModuleInRack("PatchInfo", 1, Document::kAppend);
+        ASSERT_NE(info, nullptr);
+        dynamic_cast<VoltariumModules::PatchInfo&>(*info).SetDescription(longText);
+    }
+    EXPECT_EQ(SaveError(*typed), "Patch cannot be saved. Patch too large: more than " +
+                                     std::to_string(Voltarium::PatchLimits::kMaxSavedStringBytes) +
+                                     " bytes of saved text.");
+
+    // The module removed again, the patch is written as before.
+    VoltariumGUI::RackSystem& rack = full->GetRackSystem();
+    rack.RemoveModule(rack.GetModulesInRack(2).back());
+    EXPECT_EQ(SaveError(*full), "");
+    EXPECT_EQ(full->Serialize(), saved);
 }

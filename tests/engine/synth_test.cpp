@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/build_variant.h"
+#include "core/module.h"
 #include "engine/support/broken_patches.h"
 #include "engine/support/document_fixture.h"
 #include "engine/synth.h"
@@ -375,6 +376,87 @@ TEST_F(Engine, BrokenPatchesLoadOnlyWithoutErrorsAndReportTheirFirstMessage)
             EXPECT_EQ(Load(original), 1);
         }
     }
+}
+
+TEST_F(Engine, AFailedLoadNeverReplacesTheRunningPatch)
+{
+    // A running patch of the user's own, unlike any default.
+    Document* running = synth->GetRunningDocument();
+    Voltarium::Module* source = running->CreateModuleInRack("Voltage4", 1, Document::kAppend);
+    ASSERT_NE(source, nullptr);
+    source->SetInputValue("inValue1", 0.25f);
+    const std::string before = PatchText();
+
+    std::string manyModules;
+    for (int i = 0; i < 253; ++i)
+        manyModules += VoltageRecord(std::to_string(300000000 + i)) + ",";
+    struct Refused
+    {
+        const char* kind;
+        std::string text;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {"bad text", before.substr(0, before.size() - 3), "Corrupted patch data"},
+        {"bounds", PatchWithRow1(manyModules), "Patch too large: more than 256 modules."},
+        {"a type this version does not know",
+         "{version={2,\"Voltarium KX-4\",\"3.0.0\"},racks={},connections={}}",
+         "Preset was created with a more recent version: Voltarium KX-4 v3.0.0."},
+        {"rack contents of the wrong type", EngineTest::PatchText("{size=0,contents=\"x\"}"), "Unexpected error"},
+        {"cables of the wrong type", "{version={1,\"a\",\"b\"},racks={},connections=5}", "Unexpected error"},
+    };
+    for (const Refused& c : refused)
+    {
+        SCOPED_TRACE(c.kind);
+        std::string message;
+        EXPECT_EQ(Load(c.text, &message), 0);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(synth->GetRunningDocument(), running);
+        EXPECT_EQ(PatchText(), before);
+    }
+
+    // An undo snapshot holding a value of no known kind is refused the same way.
+    auto snapshot = std::make_shared<orx::Llon>(*running->SerializeToLlon());
+    snapshot->Index("racks").Index(std::size_t{0}).kind = static_cast<orx::Llon::Kind>(7);
+    testing::internal::CaptureStderr();
+    synth->SetFullPatch(snapshot);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(synth->GetRunningDocument(), running);
+    EXPECT_EQ(PatchText(), before);
+
+    // An unknown module type or a cable that cannot be wired costs only that module or cable: the rest of the patch
+    // loads, with a warning, and replaces the running one.
+    const std::string unknownType = PatchWithRow1(
+        VoltageRecord("200000001") + ",{\"Module\",\"Theremin\",1,200000002,\"Theremin\",{},{},{},\"\"}");
+    const std::string badCable = PatchWithWire("200000001,\"outNothing\",200000002,\"inValue1\",0");
+    for (const std::string& text : {unknownType, badCable})
+    {
+        std::string message;
+        EXPECT_EQ(Load(text, &message), 1);
+        EXPECT_NE(message, "");
+        EXPECT_NE(PatchText().find("200000001"), std::string::npos);
+        EXPECT_EQ(Load(before), 1);
+    }
+}
+
+TEST_F(Engine, APatchThatCouldNotBeReadBackIsNotSaved)
+{
+    Document* running = synth->GetRunningDocument();
+    const std::string longText(9 << 20, 't');
+    for (int i = 0; i < 2; ++i)
+    {
+        Voltarium::Module* info = running->CreateModuleInRack("PatchInfo", 1, Document::kAppend);
+        ASSERT_NE(info, nullptr);
+        Voltarium::UserValues values = info->GetUserValues();
+        values.strings["Description"] = longText;
+        ASSERT_EQ(info->LoadUserValues(values), Voltarium::kLoadGood);
+    }
+    std::string text = "the last saved patch";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(engine->SpecialRequest(OrxDSPInterface::kRequestPatchText, nullptr, &text), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Voltarium::Synth: Patch cannot be saved. Patch too large: more than 16777216 bytes of saved text.\n");
+    EXPECT_EQ(text, "the last saved patch");
 }
 
 TEST_F(Engine, UndoAndRedoOfAnAddedModuleBringTheSameIdBack)

@@ -46,8 +46,11 @@ public:
     using StringMap = std::unordered_map<std::string, std::string>;
 
     // Tables nested deeper than this are refused by the reader and by the writer, so that text from outside
-    // cannot exhaust the stack and the writer never produces text the reader refuses.
-    static constexpr int kMaxDepth = 256;
+    // cannot exhaust the stack and the writer never produces text the reader refuses. Lua 5.1 itself reads at most
+    // 198 levels from C (200 syntax levels, less the chunk and the innermost value) and one fewer for each C call
+    // around its loader (loadstring from a script: 197); 190 leaves room for a few such calls, so that every text
+    // either side accepts also loads in the scripts' Lua.
+    static constexpr int kMaxDepth = 190;
 
     // Only the fields of the current kind carry meaning; the others stay empty, false or 0.
     Array array;
@@ -109,7 +112,7 @@ public:
     StringMap ToStringMap() const;           // the key part only
 
     // Text writer. Switches the stream to the "C" locale with 15 significant digits (both stay in force) and
-    // writes this value: pretty unless compact is true or a table's own compact flag is set. With lenient false a
+    // writes this value, every finite number so that it reads back as the same double: pretty unless compact is true or a table's own compact flag is set. With lenient false a
     // kind outside 0-4, or tables nested deeper than kMaxDepth, throw std::runtime_error (the part already written
     // stays in the stream); with lenient true each is written as nil.
     void Serialize(std::ostream& out, bool lenient = false, bool compact = false) const;

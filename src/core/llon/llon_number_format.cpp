@@ -81,9 +81,8 @@ void SignificantDigits(double value, std::uint64_t& digits, int& exponent)
     }
 }
 
-} // namespace
-
-char* FormatNumber(char* out, double value)
+// printf's "%.15g" in the "C" locale.
+char* FormatFifteenDigits(char* out, double value)
 {
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::floor(magnitude))
@@ -147,6 +146,29 @@ char* FormatNumber(char* out, double value)
     *out++ = '0';
     *out++ = static_cast<char>('0' - exponent);
     return out;
+}
+
+bool ReadsBackAs(const char* first, const char* last, double value)
+{
+    double read = 0.0;
+    const auto result = std::from_chars(first, last, read);
+    return result.ec == std::errc() && result.ptr == last && read == value;
+}
+
+} // namespace
+
+char* FormatNumber(char* out, double value)
+{
+    const double magnitude = std::fabs(value);
+    char* end = FormatFifteenDigits(out, value);
+    // Whole numbers below 10^15 are exact already.
+    if ((magnitude < 1e15 && magnitude == std::floor(magnitude)) || ReadsBackAs(out, end, value))
+        return end;
+    // The nearest fifteen-digit decimal is not always the same double; sixteen or seventeen digits always are.
+    end = std::to_chars(out, out + kMaxNumberLength, value, std::chars_format::general, 16).ptr;
+    if (ReadsBackAs(out, end, value))
+        return end;
+    return std::to_chars(out, out + kMaxNumberLength, value, std::chars_format::general, 17).ptr;
 }
 
 } // namespace orx::llon

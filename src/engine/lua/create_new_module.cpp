@@ -72,9 +72,11 @@ void DiscardDraggedModule(Document& document, VoltariumGUI::ModuleMover* mover, 
         mover->EndMove(false);
         return;
     }
+    // Removing the panel forgets the module's id as well.
     if (VoltariumGUI::ModuleGUI* panel = document.FindPanel(module))
         document.GetRackSystem().RemoveModule(panel);
-    document.ForgetIdForModule(module);
+    else
+        document.ForgetIdForModule(module);
 }
 
 } // namespace
@@ -90,10 +92,8 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
     Module* module = nullptr;
     try
     {
-        // A new module still being dragged in ends first, so that its end closes its own operation, not this one.
-        if (mover != nullptr && mover->IsMoving())
-            mover->EndMove(false);
-
+        // Opening the operation ends a new module still being dragged in first: its end closes its own
+        // operation, not this one.
         const std::string label = "Add " + document.GetModuleFactory().GetNiceNameForTypeName(typeName);
         rackSystem.UserModuleOperationBegin(label);
         module = document.CreateModuleInRack(typeName, RackIndexFor(rack, drag), Document::kAppend, nullptr, &code);
@@ -111,21 +111,19 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
                 std::fputs("CreateNewModuleInDocument error: could not get ModuleMover instance.\n", stderr);
                 if (panel != nullptr)
                     rackSystem.RemoveModule(panel);
-                document.ForgetIdForModule(module);
+                else
+                    document.ForgetIdForModule(module);
                 rackSystem.UserModuleOperationCancel();
                 return ReportFailure(typeName, resultName, message);
             }
-            // Not dropped, the mover removes the new module itself; the operation then records nothing.
-            mover->StartMoving(std::vector<VoltariumGUI::ModuleGUI*>{panel}, true,
-                               [&document, &rackSystem, module](bool dropped) {
-                                   if (dropped)
-                                   {
-                                       rackSystem.UserModuleOperationEnd();
-                                       return;
-                                   }
-                                   document.ForgetIdForModule(module);
-                                   rackSystem.UserModuleOperationCancel();
-                               });
+            // Not dropped, the mover removes the new module itself (and with it its id); the operation then
+            // records nothing.
+            mover->StartMoving(std::vector<VoltariumGUI::ModuleGUI*>{panel}, true, [&rackSystem](bool dropped) {
+                if (dropped)
+                    rackSystem.UserModuleOperationEnd();
+                else
+                    rackSystem.UserModuleOperationCancel();
+            });
         }
         else
         {

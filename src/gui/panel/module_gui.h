@@ -176,7 +176,8 @@ private:
     /** Ties the controls the module's automation list names to host automation, through a group that reports
         their gestures to the rack system's automation handler. */
     void SetupAutomation();
-    /** Starts moving the panel, with one "Move ..." undo step when it lands elsewhere. */
+    /** Starts moving the panel, with one "Move ..." undo step when it lands elsewhere. A move still running (a
+        new module being dragged in) ends first, not dropped. */
     void StartMove();
     /** The panel's position in a row, or -1. */
     int IndexIn(const Rack* row) const;

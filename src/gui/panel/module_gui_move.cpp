@@ -31,6 +31,19 @@ void ModuleGUI::mouseDown(const juce::MouseEvent& e)
 
 void ModuleGUI::StartMove()
 {
+    ModuleMover* mover = _provider->GetModuleMover();
+    // A move still running (a new module being dragged in) ends first, so that its end closes its own undo
+    // bracket, not the one this move opens.
+    if (mover->IsMoving())
+    {
+        const juce::Component::SafePointer<ModuleGUI> self(this);
+        mover->EndMove(false);
+        if (self == nullptr)
+        {
+            return;
+        }
+    }
+
     Rack* row = GetRack();
     const int index = row != nullptr ? IndexIn(row) : -1;
     Voltarium::UndoRedoManager* undo = GetUndoRedoManager();
@@ -56,7 +69,7 @@ void ModuleGUI::StartMove()
             undo->CancelFullPatchCommand();
         }
     };
-    _provider->GetModuleMover()->StartMoving({this}, false, std::move(onEnd));
+    mover->StartMoving({this}, false, std::move(onEnd));
 }
 
 } // namespace VoltariumGUI

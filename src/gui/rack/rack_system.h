@@ -16,6 +16,7 @@
 namespace Voltarium
 {
 class AutomationHandler;
+class Module;
 class SynthState;
 class UndoRedoManager;
 } // namespace Voltarium
@@ -56,6 +57,9 @@ class RackSystem : public ModuleServiceProvider, public juce::Component, public 
 public:
     /** Told the index of a full-height row clicked on an empty place. */
     using RackClickedListener = std::function<void(std::uint64_t rowIndex)>;
+    /** Told of each module RemoveModule takes out of the patch, so that its owner can forget what it keeps about
+        the module (the document its id). The module may go right after the call: the address is only a key. */
+    using ModuleRemovedListener = std::function<void(const Voltarium::Module* module)>;
 
     /** Row index for AddToRack: the hidden staging row. */
     static constexpr int kStagingRow = -2;
@@ -88,15 +92,18 @@ public:
 
     // ---- Module operations (rack_system_module_operations.cpp) ----
 
-    /** Takes the panel out of its row, its module out of the patch, and deletes the panel. No undo step of its
-        own: callers bracket it. */
+    /** Takes the panel out of its row, its module out of the patch (telling the module-removed listener), and
+        deletes the panel. No undo step of its own: callers bracket it. */
     void RemoveModule(ModuleGUI* panel);
     /** Copies the panel's module (with its settings and, when asked, the cables feeding its inputs) and places
-        the copy's panel right of the source panel, as one undo step "Duplicate <name>". When the copy cannot be
-        made or placed nothing is left behind: no module, panel, cable or undo step. */
+        the copy's panel right of the source panel, as one undo step "Duplicate <name>". A panel move still
+        running ends first, not dropped. When the copy cannot be made or placed nothing is left behind: no
+        module, panel, cable or undo step. */
     bool DuplicateModule(ModuleGUI* panel, bool withInputConnections);
 
-    /** Opens one undoable user operation on modules; an operation still open is cancelled first. */
+    /** Opens one undoable user operation on modules. A panel move still running ends first, not dropped (a new
+        module being dragged in goes again), so that its end closes its own operation, never this one; an
+        operation still open after that is cancelled. */
     void UserModuleOperationBegin(const std::string& label);
     /** Closes the open operation and records it as one undo step with the label given to Begin. */
     void UserModuleOperationEnd();
@@ -126,6 +133,7 @@ public:
     Voltarium::AutomationHandler* GetAutomationHandler() override { return _automationHandler; }
     void SetAutomationHandler(Voltarium::AutomationHandler* handler) noexcept { _automationHandler = handler; }
     void SetRackClickedListener(RackClickedListener listener) { _rackClickedListener = std::move(listener); }
+    void SetModuleRemovedListener(ModuleRemovedListener listener) { _moduleRemovedListener = std::move(listener); }
     /** Calls the rack-clicked listener, when one is set. */
     void NotifyRackClicked(std::uint64_t rowIndex);
     /** The look of the panel and cable menus. */
@@ -174,6 +182,7 @@ private:
     Voltarium::AutomationHandler* _automationHandler = nullptr;
     bool _layoutChanged = true;
     RackClickedListener _rackClickedListener;
+    ModuleRemovedListener _moduleRemovedListener;
     std::unique_ptr<VoltariumMenuLook> _menuLook;
 };
 

@@ -28,6 +28,10 @@ void RackSystem::RemoveModule(ModuleGUI* panel)
     if (Voltarium::Module* module = panel->GetModule(); module != nullptr && _synthState != nullptr)
     {
         _synthState->RemoveModule(module);
+        if (_moduleRemovedListener)
+        {
+            _moduleRemovedListener(module);
+        }
     }
     _connectionHandler.ReloadWiresFromPatch();
     delete panel;
@@ -68,6 +72,17 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
         catch (const std::exception& error)
         {
             std::fprintf(stderr, "RackSystem::DuplicateModule: %s\n", error.what());
+            return false;
+        }
+    }
+
+    // A move still running ends first, so that its end closes its own undo bracket, never this one.
+    if (_moduleMover.IsMoving())
+    {
+        const juce::Component::SafePointer<ModuleGUI> livePanel(panel);
+        _moduleMover.EndMove(false);
+        if (livePanel == nullptr)
+        {
             return false;
         }
     }
@@ -131,6 +146,10 @@ void RackSystem::DiscardCopy(Voltarium::Module* module, ModuleGUI* panel)
 
 void RackSystem::UserModuleOperationBegin(const std::string& label)
 {
+    if (_moduleMover.IsMoving())
+    {
+        _moduleMover.EndMove(false);
+    }
     if (_operationOpen)
     {
         std::fprintf(stderr, "RackSystem::UserModuleOperationBegin called two times without matching "

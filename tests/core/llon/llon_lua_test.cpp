@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 using orx::Llon;
@@ -132,6 +133,10 @@ Llon Fixture()
                           std::numeric_limits<double>::denorm_min(),
                           1.5e308,
                           -1.5e308,
+                          std::numeric_limits<double>::max(),
+                          -std::numeric_limits<double>::max(),
+                          std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                          0.1 + 0.2,
                           inf,
                           -inf,
                           std::numeric_limits<double>::quiet_NaN()})
@@ -168,8 +173,71 @@ TEST(LlonLua, BothFormsEvaluateInLuaToTheValueTheReaderReads)
         const Llon evaluated = FromLua(lua, -1);
 
         EXPECT_TRUE(SameInLua(evaluated, Llon::Deserialize(text)));
+        // Every number comes back as the same double, in Lua as in the reader.
+        EXPECT_TRUE(SameInLua(evaluated, fixture));
         // The words Lua reserves come back as keys, not as syntax.
         EXPECT_TRUE(SameInLua(evaluated.keys.at("end"), Llon(5.0)));
         EXPECT_TRUE(SameInLua(evaluated.keys.at("nil"), Llon(12.0)));
     }
+}
+
+namespace
+{
+
+/** Tables nested `levels` deep, the innermost holding a number: as positional items or under a key. */
+Llon Nested(int levels, bool keyed)
+{
+    Llon value = MakeTable({Llon(1.0)});
+    for (int level = 1; level < levels; ++level)
+        value = keyed ? MakeTable({}, {{"a", value}}) : MakeTable({value});
+    return value;
+}
+
+/** Whether Lua compiles the chunk "return <text>": from C, or through loadstring called by a script from inside
+    `wrappers` nested pcalls (each one more C call around the compiler). */
+bool LuaCompiles(const std::string& text, int wrappers)
+{
+    LuaState lua;
+    luaL_openlibs(lua);
+    const std::string chunk = "return " + text;
+    if (wrappers < 0)
+        return luaL_loadbuffer(lua, chunk.data(), chunk.size(), "llon") == 0;
+    lua_pushlstring(lua, chunk.data(), chunk.size());
+    lua_setglobal(lua, "text");
+    std::string script = "return loadstring(text) ~= nil";
+    for (int i = 0; i < wrappers; ++i)
+        script = "return select(2, pcall(function() " + script + " end))";
+    if (luaL_dostring(lua, script.c_str()) != 0)
+        return false;
+    return lua_toboolean(lua, -1) != 0;
+}
+
+} // namespace
+
+TEST(LlonLua, EveryDepthTheReaderAndWriterAcceptLoadsInLua)
+{
+    for (bool keyed : {false, true})
+    {
+        for (bool compact : {false, true})
+        {
+            SCOPED_TRACE(std::string(keyed ? "keyed" : "positional") + (compact ? ", compact" : ", pretty"));
+            const std::string text = Nested(Llon::kMaxDepth, keyed).Serialize(false, compact);
+            EXPECT_NO_THROW(Llon::Deserialize(text));
+            EXPECT_TRUE(LuaCompiles(text, -1));
+            EXPECT_TRUE(LuaCompiles(text, 0));
+            EXPECT_TRUE(LuaCompiles(text, 6)) << "room for a script's own C calls around its loader";
+
+            // One level more is refused on both sides of the format.
+            const Llon deeper = Nested(Llon::kMaxDepth + 1, keyed);
+            EXPECT_THROW(deeper.Serialize(false, compact), std::runtime_error);
+            const std::string deeperText = "{" + text + "}";
+            EXPECT_THROW(Llon::Deserialize(deeperText), std::runtime_error);
+        }
+    }
+    // Lua's own limit lies just above: ten levels more no longer compile even straight from C.
+    const std::size_t levels = Llon::kMaxDepth + 10;
+    std::string tooDeep = std::string(levels, '{') + "1";
+    for (std::size_t i = 0; i < levels; ++i)
+        tooDeep += "}";
+    EXPECT_FALSE(LuaCompiles(tooDeep, -1));
 }

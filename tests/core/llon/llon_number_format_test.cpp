@@ -1,4 +1,5 @@
-// The writer's own number formatting checked against the standard library's %.15g conversion.
+// The writer's own number formatting checked against the standard library's conversions: %.15g where that reads
+// back as the same double, else %.16g or %.17g, and every finite double read back bit for bit.
 
 #include "core/llon/llon_number_format.h"
 
@@ -16,10 +17,27 @@
 namespace
 {
 
-std::string Expected(double value)
+std::string General(double value, int precision)
 {
     char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr);
+    return std::string(text,
+                       std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision).ptr);
+}
+
+bool ReadsBackExactly(const std::string& text, double value)
+{
+    double read = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && read == value &&
+           std::signbit(read) == std::signbit(value);
+}
+
+std::string Expected(double value)
+{
+    for (int precision : {15, 16})
+        if (const std::string text = General(value, precision); ReadsBackExactly(text, value))
+            return text;
+    return General(value, 17);
 }
 
 std::string Formatted(double value)
@@ -30,7 +48,7 @@ std::string Formatted(double value)
 
 } // namespace
 
-TEST(LlonNumberFormat, MatchesPrintfFifteenDigitsOnBoundariesAndTies)
+TEST(LlonNumberFormat, MatchesPrintfOnBoundariesAndTies)
 {
     std::vector<double> values{0.0,
                                -0.0,
@@ -55,7 +73,10 @@ TEST(LlonNumberFormat, MatchesPrintfFifteenDigitsOnBoundariesAndTies)
                                1234567890123.75,
                                std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::min(),
-                               std::numeric_limits<double>::denorm_min()};
+                               std::numeric_limits<double>::denorm_min(),
+                               std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                               1e-310,
+                               std::nextafter(std::numeric_limits<double>::max(), 0.0)};
     for (int power = -12; power <= 16; ++power)
     {
         const double ten = std::pow(10.0, power);
@@ -66,10 +87,13 @@ TEST(LlonNumberFormat, MatchesPrintfFifteenDigitsOnBoundariesAndTies)
         }
     }
     for (double value : values)
+    {
         EXPECT_EQ(Formatted(value), Expected(value)) << std::hexfloat << value;
+        EXPECT_TRUE(ReadsBackExactly(Formatted(value), value)) << std::hexfloat << value;
+    }
 }
 
-TEST(LlonNumberFormat, MatchesPrintfFifteenDigitsOnRandomValues)
+TEST(LlonNumberFormat, MatchesPrintfAndReadsBackExactlyOnRandomValues)
 {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> logMagnitude(-10.0, 17.0);
@@ -97,6 +121,8 @@ TEST(LlonNumberFormat, MatchesPrintfFifteenDigitsOnRandomValues)
         }
         if (random() & 1)
             value = -value;
-        ASSERT_EQ(Formatted(value), Expected(value)) << std::hexfloat << value;
+        const std::string text = Formatted(value);
+        ASSERT_EQ(text, Expected(value)) << std::hexfloat << value;
+        ASSERT_TRUE(ReadsBackExactly(text, value)) << std::hexfloat << value;
     }
 }

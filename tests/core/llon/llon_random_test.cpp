@@ -3,7 +3,6 @@
 #include "llon_test_support.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -102,17 +101,11 @@ private:
     std::mt19937 _random;
 };
 
-// What the text keeps of a value: nil-valued keys are left out and numbers are cut to 15 significant digits.
+// What the text keeps of a value: nil-valued keys are left out; numbers come back bit for bit.
 Llon AsWritten(const Llon& value)
 {
     Llon result = value;
     result.compact = false;
-    if (value.kind == Llon::kNumber && std::isfinite(value.number))
-    {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15g", value.number);
-        result.number = std::strtod(text, nullptr);
-    }
     if (value.kind == Llon::kTable)
     {
         result.keys.clear();
@@ -157,7 +150,7 @@ TEST(LlonRandom, GeneratedTreesRoundTripInBothForms)
     }
 }
 
-// Truncated and mutated text must fail cleanly or read a value whose text is stable; under the address sanitizer
+// Truncated and mutated text must fail cleanly or read a value that is written and read back unchanged; under the address sanitizer
 // this also shows that no input makes the reader look outside the text.
 TEST(LlonRandom, DamagedTextFailsCleanly)
 {
@@ -193,8 +186,9 @@ TEST(LlonRandom, DamagedTextFailsCleanly)
         try
         {
             const Llon value = Llon::Deserialize(std::string_view(exact.get(), text.size()));
+            // What is read writes text that reads back as the same value (keys read as nil are not written).
             const std::string written = value.Serialize();
-            ASSERT_EQ(Llon::Deserialize(written).Serialize(), written) << text;
+            ASSERT_TRUE(SameValue(Llon::Deserialize(written), AsWritten(value))) << text;
             ++accepted;
         }
         catch (const std::runtime_error& error)

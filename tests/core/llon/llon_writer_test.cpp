@@ -23,7 +23,7 @@ Llon Nested(int levels)
 
 } // namespace
 
-TEST(LlonWriter, NumbersTakeFifteenSignificantDigitsAndReadBack)
+TEST(LlonWriter, NumbersTakeFifteenSignificantDigitsUnlessMoreAreNeededToReadBackExactly)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const struct
@@ -38,12 +38,18 @@ TEST(LlonWriter, NumbersTakeFifteenSignificantDigitsAndReadBack)
         {100000000.0, "100000000"},
         {1e15, "1e+15"},
         {123456789012345.0, "123456789012345"},
-        {1234567890123456.0, "1.23456789012346e+15"},
+        {1234567890123456.0, "1234567890123456"},
+        {9007199254740993.0, "9007199254740992"},
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
-        {1.0 / 3.0, "0.333333333333333"},
-        {static_cast<double>(0.1f), "0.100000001490116"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {static_cast<double>(0.1f), "0.10000000149011612"},
         {1e300, "1e+300"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
         {5e-324, "4.94065645841247e-324"},
         {inf, "1/0"},
         {-inf, "-1/0"},
@@ -55,10 +61,14 @@ TEST(LlonWriter, NumbersTakeFifteenSignificantDigitsAndReadBack)
         const Llon number(c.number);
         EXPECT_EQ(number.Serialize(), c.text);
         EXPECT_EQ(number.Serialize(false, true), c.text);
-        // Read back, alone and inside a table, to the written decimal.
-        const Llon expected(std::isfinite(c.number) ? std::strtod(c.text, nullptr) : c.number);
+        // Read back, alone and inside a table, to the same double.
+        const Llon expected(c.number);
         EXPECT_TRUE(SameValue(Llon::Deserialize(std::string(c.text)), expected));
         EXPECT_TRUE(SameValue(Llon::Deserialize("{" + std::string(c.text) + "}").array.at(0), expected));
+        if (std::isfinite(c.number))
+        {
+            EXPECT_EQ(std::strtod(c.text, nullptr), c.number);
+        }
     }
 }
 
@@ -214,10 +224,10 @@ TEST(LlonNesting, DepthUpToTheLimitRoundTripsAndBeyondItFails)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_STREQ(error.what(), "LLON: tables nested deeper than 256 levels in serialization.");
+        EXPECT_STREQ(error.what(), "LLON: tables nested deeper than 190 levels in serialization.");
     }
-    std::string lenient = std::string(256, '{') + "nil,}";
-    for (int i = 1; i < 256; ++i)
+    std::string lenient = std::string(Llon::kMaxDepth, '{') + "nil,}";
+    for (int i = 1; i < Llon::kMaxDepth; ++i)
         lenient += ",}";
     EXPECT_EQ(beyond.Serialize(true, true), lenient);
 
@@ -230,7 +240,7 @@ TEST(LlonNesting, DepthUpToTheLimitRoundTripsAndBeyondItFails)
         }
         catch (const std::runtime_error& error)
         {
-            EXPECT_STREQ(error.what(), "Llon::Deserialize: tables nested deeper than 256 levels at character 257.");
+            EXPECT_STREQ(error.what(), "Llon::Deserialize: tables nested deeper than 190 levels at character 191.");
         }
     }
     // Through named values as well.

@@ -2,11 +2,13 @@
 // records, and that a creation that fails (unknown type, full racks, a drag that is not dropped) leaves nothing.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "engine/lua/lua_api_fixture.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/module_mover.h"
+#include "gui/rack/panel_menu.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
 
@@ -116,7 +118,9 @@ TEST_F(CreateNewModuleTest, ADraggedModuleIsRecordedOnlyWhenDropped)
 
     // A second drag-create while the first still moves: the first one goes, the second one is recorded.
     EXPECT_EQ(Create("'LFO', 1, true"), "true|kLoadGood|");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Create("'ADSR', 1, 1"), "true|kLoadGood|");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the first operation ends as its own";
     EXPECT_TRUE(ModulesOfType("LFO").empty());
     EXPECT_EQ(GraphModules(), modules + 1);
     ASSERT_TRUE(mover.IsMoving());
@@ -126,6 +130,71 @@ TEST_F(CreateNewModuleTest, ADraggedModuleIsRecordedOnlyWhenDropped)
     EXPECT_EQ(Rack().GetModulesInRack(1).front()->GetModule(), ModulesOfType("ADSR").front());
     EXPECT_EQ(UndoLabels(), "Add ADSR");
     EXPECT_FALSE(Rack().IsUserModuleOperationOpen());
+}
+
+namespace
+{
+
+/** A left press in the panel's top strip: it starts moving the panel. */
+void PressHandle(VoltariumGUI::ModuleGUI& panel)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> at(20.0f, 5.0f);
+    panel.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &panel,
+                                     &panel, now, at, now, 1, false));
+}
+
+} // namespace
+
+TEST_F(CreateNewModuleTest, AnOperationStartedWhileANewModuleIsDraggedInCancelsTheDragAndKeepsItsOwnStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VoltariumGUI::ModuleGUI& panel)> operation;
+        const char* label;
+    };
+    VoltariumGUI::ModuleMover& mover = *Rack().GetModuleMover();
+    const Case cases[] = {
+        {"add", [this](VoltariumGUI::ModuleGUI&) { EXPECT_EQ(Create("'ADSR', 2"), "true|kLoadGood|"); },
+         "Add ADSR"},
+        {"remove",
+         [](VoltariumGUI::ModuleGUI& panel) {
+             VoltariumGUI::HandlePanelMenuOption(panel, VoltariumGUI::kPanelMenuRemove);
+         },
+         "Remove Voltage Source"},
+        {"duplicate",
+         [](VoltariumGUI::ModuleGUI& panel) {
+             VoltariumGUI::HandlePanelMenuOption(panel, VoltariumGUI::kPanelMenuDuplicate);
+         },
+         "Duplicate Voltage Source"},
+        {"move",
+         [this, &mover](VoltariumGUI::ModuleGUI& panel) {
+             PressHandle(panel);
+             ASSERT_TRUE(mover.IsMoving());
+             mover.Drop(2, 0);
+         },
+         "Move Voltage Source"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Create("'Voltage4', 1"), "true|kLoadGood|");
+        VoltariumGUI::ModuleGUI* panel = Rack().GetModulesInRack(1).back();
+        synth.ClearUndoStack();
+        EXPECT_EQ(Create("'LFO', -1, true"), "true|kLoadGood|");
+        ASSERT_TRUE(mover.IsMoving());
+
+        testing::internal::CaptureStderr();
+        c.operation(*panel);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(mover.IsMoving());
+        EXPECT_TRUE(ModulesOfType("LFO").empty()) << "the dragged module went";
+        EXPECT_TRUE(Rack().GetStagingRack()->GetPanels().empty());
+        EXPECT_EQ(UndoLabels(), c.label);
+        EXPECT_FALSE(Rack().IsUserModuleOperationOpen());
+    }
 }
 
 } // namespace EngineLuaTest
