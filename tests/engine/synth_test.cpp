@@ -15,6 +15,7 @@
 #include "engine/support/broken_patches.h"
 #include "engine/support/document_fixture.h"
 #include "engine/synth.h"
+#include "modules/patch_info.h"
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 
 using namespace EngineTest;
@@ -49,8 +50,8 @@ const char* const kDefaultSynthPatch = R"({
       90000001,
       "Reverb",
       {
-        inDecay = {3.89682912826538,1,1,1,1,},
-        inHighFreqDecayRatio = {3.01029992103577,1,1,1,1,},
+        inDecay = {3.896829128265381,1,1,1,1,},
+        inHighFreqDecayRatio = {3.0102999210357666,1,1,1,1,},
         inMix = {0,1,1,1,1,},
       },
       {inAudioLeft=5,inAudioRight=5,},
@@ -447,9 +448,8 @@ TEST_F(Engine, APatchThatCouldNotBeReadBackIsNotSaved)
     {
         Voltarium::Module* info = running->CreateModuleInRack("PatchInfo", 1, Document::kAppend);
         ASSERT_NE(info, nullptr);
-        Voltarium::UserValues values = info->GetUserValues();
-        values.strings["Description"] = longText;
-        ASSERT_EQ(info->LoadUserValues(values), Voltarium::kLoadGood);
+        // Set on the module alone: laying out megabytes of text in the panel's editor takes minutes.
+        dynamic_cast<VoltariumModules::PatchInfo&>(*info).SetDescription(longText);
     }
     std::string text = "the last saved patch";
     testing::internal::CaptureStderr();
