@@ -112,9 +112,9 @@ public:
     StringMap ToStringMap() const;           // the key part only
 
     // Text writer. Switches the stream to the "C" locale with 15 significant digits (both stay in force) and
-    // writes this value, every finite number so that it reads back as the same double: pretty unless compact is true or a table's own compact flag is set. With lenient false a
-    // kind outside 0-4, or tables nested deeper than kMaxDepth, throw std::runtime_error (the part already written
-    // stays in the stream); with lenient true each is written as nil.
+    // writes this value (finite numbers so that they read back exactly): pretty unless compact is true or a
+    // table's own compact flag is set. With lenient false a kind outside 0-4, or tables nested deeper than
+    // kMaxDepth, throw std::runtime_error (the part already written stays in the stream); lenient writes nil.
     void Serialize(std::ostream& out, bool lenient = false, bool compact = false) const;
     std::string Serialize(bool lenient = false, bool compact = false) const;
 

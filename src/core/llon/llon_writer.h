@@ -16,8 +16,8 @@ namespace orx::llon
 // key order; entries whose value is nil are left out.
 //
 // Numbers take 15 significant digits as printf's %.15g writes them, or 16 or 17 where 15 would not read back as
-// the same double (see FormatNumber), so every finite number reads back bit for bit; infinities and NaN are written
-// 1/0, -1/0 and 0/0, which the reader and Lua both evaluate back. Strings are double-quoted with \000, \n, \r, \" and \\ escapes.
+// the same double (see FormatNumber); infinities and NaN are written 1/0, -1/0 and 0/0, which the reader and Lua
+// both evaluate back. Strings are double-quoted with \000, \n, \r, \" and \\ escapes.
 // Keys are bare identifiers unless they are empty, hold other bytes or are one of Lua's reserved words (and, end,
 // nil, true, ...); those are written ["key"].
 //

@@ -150,8 +150,8 @@ TEST(LlonRandom, GeneratedTreesRoundTripInBothForms)
     }
 }
 
-// Truncated and mutated text must fail cleanly or read a value that is written and read back unchanged; under the address sanitizer
-// this also shows that no input makes the reader look outside the text.
+// Truncated and mutated text must fail cleanly or read a value that is written and read back unchanged; under
+// the address sanitizer this also shows that no input makes the reader look outside the text.
 TEST(LlonRandom, DamagedTextFailsCleanly)
 {
     TreeGenerator generator(7);
