@@ -10,7 +10,10 @@
 namespace Voltarium
 {
 
-BlockProcessor::BlockProcessor() : _blockLength(SynthState::BlockLengthForRate(kDefaultSampleRate)) {}
+BlockProcessor::BlockProcessor()
+    : _blockLength(SynthState::BlockLengthForRate(kDefaultSampleRate)), _renderLength(_blockLength.load())
+{
+}
 
 BlockProcessor::~BlockProcessor() = default;
 
@@ -38,11 +41,12 @@ void BlockProcessor::SamplingRateChanged(float sampleRate)
 void BlockProcessor::Retime(float sampleRate)
 {
     _sampleRate = sampleRate;
-    _blockLength = SynthState::BlockLengthForRate(sampleRate);
+    const std::uint64_t blockLength = SynthState::BlockLengthForRate(sampleRate);
+    _blockLength.store(blockLength, std::memory_order_release);
     // The running graph must render blocks of the length the FIFOs now move.
     SynthState* graph = GetRunningSynthState();
-    if (graph != nullptr && (graph->GetSampleRate() != _sampleRate || graph->GetBlockLength() != _blockLength))
-        graph->SetSampleRate(_sampleRate, _blockLength);
+    if (graph != nullptr && (graph->GetSampleRate() != _sampleRate || graph->GetBlockLength() != blockLength))
+        graph->SetSampleRate(_sampleRate, blockLength);
 }
 
 bool BlockProcessor::SetRunningSynthState(SynthState* state, SynthState** previous)
@@ -54,10 +58,10 @@ bool BlockProcessor::SetRunningSynthState(SynthState* state, SynthState** previo
                      static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
         accepted = false;
     }
-    else if (state != nullptr && state->GetBlockLength() != _blockLength)
+    else if (state != nullptr && state->GetBlockLength() != GetBlockLength())
     {
         std::fprintf(stderr, "Setting synth with bad buffer length (got %d, expected %d)\n",
-                     static_cast<int>(state->GetBlockLength()), static_cast<int>(_blockLength));
+                     static_cast<int>(state->GetBlockLength()), static_cast<int>(GetBlockLength()));
         accepted = false;
     }
     SynthState* next = accepted ? state : nullptr;
@@ -88,6 +92,8 @@ std::int64_t BlockProcessor::Process(MidiEventList* midi, void*, float** inputs,
     _lastGraph = graph;
     if (_reprimeRequested.exchange(false, std::memory_order_acq_rel) || newGraph)
     {
+        // A new block length takes effect only here, with FIFOs emptied for it.
+        _renderLength = _blockLength.load(std::memory_order_acquire);
         _fifo.Reprime();
         _transport.Forget();
     }
@@ -101,7 +107,7 @@ std::int64_t BlockProcessor::Process(MidiEventList* midi, void*, float** inputs,
             _hostMidi.Add(midi->At(i));
     }
     if (_fifo.NeedsPriming())
-        _fifo.Prime(_blockLength);
+        _fifo.Prime(_renderLength);
 
     if (graph != nullptr)
         graph->TryProcessOperations();
@@ -124,7 +130,7 @@ void BlockProcessor::ProcessSlice(float** inputs, float** outputs, std::uint64_t
     for (std::size_t ch = 0; ch < inputCount; ++ch)
         std::copy_n(inputs[ch] + offset, frames, _staging[ch]);
 
-    const std::uint64_t block = _blockLength;
+    const std::uint64_t block = _renderLength;
     std::uint64_t delivered = 0;
     std::uint64_t consumed = 0;
     while (delivered < frames)
@@ -160,9 +166,11 @@ void BlockProcessor::RenderBlock(SynthState* graph, std::size_t inputCount, std:
     float* inputChannels[kMaxChannels] = {_fifo.input[0], _fifo.input[1]};
     float* outputChannels[kMaxChannels] = {_fifo.output[0], _fifo.output[1]};
 
-    if (graph == nullptr)
+    // A graph whose rate change still waits in its queue (its mutex was busy) sits out until it renders blocks of
+    // the FIFOs' length.
+    if (graph == nullptr || graph->GetRenderBlockLength() != _renderLength)
     {
-        _fifo.SilenceOutput(_blockLength);
+        _fifo.SilenceOutput(_renderLength);
         return;
     }
     if (inputCount > 0)
@@ -171,12 +179,12 @@ void BlockProcessor::RenderBlock(SynthState* graph, std::size_t inputCount, std:
     // MIDI is dropped.
     if (!graph->OfferOutputBuffers(outputChannels, outputCount))
     {
-        _fifo.SilenceOutput(_blockLength);
+        _fifo.SilenceOutput(_renderLength);
         return;
     }
     nd4::OutputMidi& midi = graph->GetMidiOutput();
     midi.Clear();
-    AppendHostEvents(midi, _hostMidi, _blockLength);
+    AppendHostEvents(midi, _hostMidi, _renderLength);
     _transport.Update(timeInfo, graph->GetTransport());
     graph->RenderBlock();
 }

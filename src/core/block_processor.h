@@ -59,7 +59,7 @@ public:
         FIFOs are re-primed. */
     void SamplingRateChanged(float sampleRate);
     /** One internal block. */
-    std::uint64_t GetLatency() { return _blockLength; }
+    std::uint64_t GetLatency() { return GetBlockLength(); }
 
     std::int64_t Process(MidiEventList* midi, void* reserved, float** inputs, float** outputs, std::uint64_t frames,
                          std::uint64_t inputCount, std::uint64_t outputCount, ProcessTimeInfo* timeInfo) noexcept;
@@ -82,7 +82,7 @@ public:
     }
 
     float GetSampleRate() const noexcept { return _sampleRate; }
-    std::uint64_t GetBlockLength() const noexcept { return _blockLength; }
+    std::uint64_t GetBlockLength() const noexcept { return _blockLength.load(std::memory_order_acquire); }
 
 private:
     void ProcessSlice(float** inputs, float** outputs, std::uint64_t offset, std::uint64_t frames,
@@ -96,7 +96,9 @@ private:
 
     DiagnosticWriter _diagnostics; ///< first and last: lines queued while processing get written out
     float _sampleRate = kDefaultSampleRate;
-    std::uint64_t _blockLength;
+    /** Set by the editing thread; the audio thread takes it when it re-primes, which every rate change asks for. */
+    std::atomic<std::uint64_t> _blockLength;
+    std::uint64_t _renderLength; ///< audio thread only: the block length of the primed FIFOs
     BlockFifo _fifo;
     MidiEventList _hostMidi{MidiEventList::kInlineCapacity};
     float _staging[kMaxChannels][kMaxFramesPerCall] = {};

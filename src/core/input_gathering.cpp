@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/diagnostic_queue.h"
+#include "core/finite_guard.h"
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
 #include "core/shared_value.h"
@@ -36,9 +37,12 @@ void FillConstant(nd4::OutputBuffer& buffer, float value, std::size_t frames) no
 
 } // namespace
 
+// Non-finite values are read as 0 before they are slewed (a NaN would stay in the slew for good) and once more after
+// the sum, which huge finite terms may overflow.
+
 void VarInputDesc::Gather() noexcept
 {
-    const float wanted = LoadShared(*valueSource);
+    const float wanted = FiniteOrZero(LoadShared(*valueSource));
     if (smooth)
     {
         SlewPerBlock(wanted, current, target, step, restart);
@@ -52,8 +56,9 @@ void VarInputDesc::Gather() noexcept
     float gathered = current;
 
     auto modulate = [&gathered](ModulationSlot& slot) {
-        SlewPerBlock(LoadShared(*slot.amountSource), slot.current, slot.target, slot.step, slot.restart);
-        gathered += slot.current * kAmountScale * *slot.source;
+        SlewPerBlock(FiniteOrZero(LoadShared(*slot.amountSource)), slot.current, slot.target, slot.step,
+                     slot.restart);
+        gathered += slot.current * kAmountScale * FiniteOrZero(*slot.source);
     };
     if (slotCount >= slots.size())
     {
@@ -65,14 +70,14 @@ void VarInputDesc::Gather() noexcept
         for (std::size_t i = 0; i < slotCount; ++i)
             modulate(slots[i]);
     }
-    output = gathered;
+    output = FiniteOrZero(gathered);
 }
 
 void AudioInputDesc::Gather(SynthState& state) noexcept
 {
-    const std::size_t frames = state.GetBlockLength();
+    const std::size_t frames = state.GetRenderBlockLength();
     const float g0 = current;
-    const float wanted = LoadShared(*attenuatorSource) * kGainScale;
+    const float wanted = FiniteOrZero(LoadShared(*attenuatorSource)) * kGainScale;
     SlewPerBlock(wanted, current, target, step, restart);
     const float g1 = current;
     const float level = defaultLevel;
@@ -87,8 +92,8 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
         if (scratch == nullptr)
             return;
-        const float from = g0 * level;
-        const float to = g1 * level;
+        const float from = FiniteOrZero(g0 * level);
+        const float to = FiniteOrZero(g1 * level);
         if (from == to)
         {
             std::fill(std::begin(scratch->samples), std::end(scratch->samples), from);
@@ -96,7 +101,8 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         else
         {
             for (std::size_t i = 0; i < frames; ++i)
-                scratch->samples[i] = from + static_cast<float>(i + 1) * (g1 - g0) * level / static_cast<float>(frames);
+                scratch->samples[i] =
+                    FiniteOrZero(from + static_cast<float>(i + 1) * (g1 - g0) * level / static_cast<float>(frames));
         }
         scratch->silentPrefix = 0;
         port->SetSource(scratch);
@@ -118,8 +124,9 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
             else
                 transition = 2;
         }
-        if ((transition == 0 || transition == 2) && g1 == 1.0f)
-            return; // unity: the port reads the producer's buffer directly
+        // Unity: the port reads the producer's buffer directly, unless it holds a sample that is not finite.
+        if ((transition == 0 || transition == 2) && g1 == 1.0f && AllFinite(port->Samples(), frames))
+            return;
         if (transition == 2)
             pendingBuffer = CurrentProducerBuffer(*port);
 
@@ -131,7 +138,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         for (std::size_t i = 0; i < frames; ++i)
         {
             const float x = static_cast<float>(i);
-            scratch->samples[i] = in[i] * (s0 + x * (s1 - s0) / n) + level * (l0 + x * (l1 - l0) / n);
+            scratch->samples[i] = FiniteOrZero(in[i] * (s0 + x * (s1 - s0) / n) + level * (l0 + x * (l1 - l0) / n));
         }
         scratch->silentPrefix = 0;
         port->SetSource(scratch);
@@ -139,7 +146,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
     }
 
     // A CV output feeds the audio input.
-    const float x = cvSource != nullptr ? g1 * *cvSource->valuePtr : 0.0f;
+    const float x = cvSource != nullptr ? FiniteOrZero(g1 * FiniteOrZero(*cvSource->valuePtr)) : 0.0f;
     if (port->Resolved().hybrid)
     {
         heldValue = x;
@@ -151,7 +158,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
     float value = 0.0f;
     if (transition == 3)
     {
-        value = g1 * level;
+        value = FiniteOrZero(g1 * level);
     }
     else
     {

@@ -49,7 +49,7 @@ void Module::PullProcess() noexcept
     for (VarInputDesc* desc : _varInputList)
         desc->Gather();
 
-    _dsp->Process(state.GetBlockLength());
+    _dsp->Process(state.GetRenderBlockLength());
 
     for (AudioInputDesc* desc : _audioInputList)
     {

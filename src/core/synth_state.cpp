@@ -20,7 +20,8 @@ std::uint64_t SynthState::BlockLengthForRate(float sampleRate) noexcept
 
 SynthState::SynthState(float sampleRate) : SynthState(sampleRate, BlockLengthForRate(sampleRate)) {}
 
-SynthState::SynthState(float sampleRate, std::uint64_t blockLength) : _sampleRate(sampleRate), _blockLength(blockLength)
+SynthState::SynthState(float sampleRate, std::uint64_t blockLength)
+    : _sampleRate(sampleRate), _blockLength(blockLength), _renderBlockLength(blockLength)
 {
     _blockDuration = static_cast<float>(_blockLength) / _sampleRate;
     _blockRate = _sampleRate / static_cast<float>(_blockLength);
@@ -65,27 +66,41 @@ void SynthState::SetSampleRate(float sampleRate, std::uint64_t blockLength)
     _blockLength = blockLength;
     _blockDuration = static_cast<float>(_blockLength) / _sampleRate;
     _blockRate = _sampleRate / static_cast<float>(_blockLength);
-    for (auto& [module, entry] : _modules)
+    // Running, the change is applied on the audio thread: what it will allocate is allocated here. The audio side
+    // cannot be applying the queue now (the mutex is held), so each object's rate is the one it is re-timed from.
+    if (IsRunning())
     {
-        nd4::ModuleBase* dsp = module->_dsp;
-        if (dsp == nullptr)
-            continue;
-        // The shared SetSampleRate prepares and resets only when the rate changes; every module is reset.
-        if (dsp->sampleRate != sampleRate)
-            dsp->SetSampleRate(sampleRate);
-        else
-            dsp->Reset();
+        for (auto& [module, entry] : _modules)
+        {
+            nd4::ModuleBase* dsp = module->_dsp;
+            if (dsp != nullptr && dsp->sampleRate != sampleRate)
+                dsp->ReserveForSampleRate(sampleRate);
+        }
     }
+    // One rate change waiting is enough: the last rate wins, and the storage reserved matches it.
+    for (Operation& queued : _operations)
+    {
+        if (queued.code == kOpSetSampleRate)
+        {
+            queued.sampleRate = sampleRate;
+            queued.blockLength = blockLength;
+            ApplyQueueWhenStopped();
+            return;
+        }
+    }
+    Operation op;
+    op.code = kOpSetSampleRate;
+    op.sampleRate = sampleRate;
+    op.blockLength = blockLength;
+    Queue(op);
+    ApplyQueueWhenStopped();
 }
 
 void SynthState::ResetModules()
 {
     orx::ScopedMutexLock lock(_mutex);
-    for (auto& [module, entry] : _modules)
-    {
-        if (module->_dsp != nullptr)
-            module->_dsp->Reset();
-    }
+    PushBackOperation(kOpResetModules);
+    ApplyQueueWhenStopped();
 }
 
 ModuleEntry* SynthState::FindEntry(Module* module) const

@@ -73,16 +73,22 @@ public:
     // ---------------------------------------------------------------------------------------------------------
     // Timing
 
+    // The timing the graph is set to (editing thread): what new modules are built for and the engine checks.
     float GetSampleRate() const noexcept { return _sampleRate; }
     std::uint64_t GetBlockLength() const noexcept { return _blockLength; }
     float GetBlockDuration() const noexcept { return _blockDuration; }
     float GetBlockRate() const noexcept { return _blockRate; }
+    /** The length blocks are rendered with now (audio thread, or while stopped). It follows GetBlockLength once the
+        queue holding the rate change has been applied. */
+    std::uint64_t GetRenderBlockLength() const noexcept { return _renderBlockLength; }
     /** Number of the block being rendered; 1 before the first. Modules stamp themselves with it. */
     std::uint64_t GetBlockCounter() const noexcept { return _blockCounter; }
 
-    /** Stores the rate and block length; prepares every module's DSP object for a new rate and resets it. */
+    /** Sets the rate and block length. Every module's DSP object is prepared for a new rate and reset, between two
+        blocks: like any edit, through the queue while running. Storage the new rate needs is reserved here, on the
+        editing thread, so that applying the change on the audio thread does not allocate. */
     void SetSampleRate(float sampleRate, std::uint64_t blockLength);
-    /** Resets every module's DSP object. */
+    /** Resets every module's DSP object, between two blocks (queued while running). */
     void ResetModules();
 
     // ---------------------------------------------------------------------------------------------------------
@@ -195,6 +201,8 @@ private:
     void DisconnectAudio(const Operation& op) noexcept;
     void DisconnectMidi(const Operation& op) noexcept;
     void SendGlobalMidiSettings() noexcept;
+    void ApplySampleRate(float sampleRate, std::uint64_t blockLength) noexcept;
+    void ApplyResetModules() noexcept;
 
     /** Takes every wire of a module off the audio side at once: ports reset, producers released. */
     static void DetachInputs(Module& module) noexcept;
@@ -203,6 +211,7 @@ private:
     std::uint64_t _blockLength;
     float _blockDuration = 0.0f;
     float _blockRate = 0.0f;
+    std::uint64_t _renderBlockLength; ///< audio side: changed only when the queue is applied
     std::uint64_t _blockCounter = 1;
     std::atomic<bool> _running{false};
 

@@ -35,6 +35,8 @@ enum OperationCode : std::int32_t
     kOpDisconnectMidiToMidi = 11,
     kOpGlobalMidiSettingsChanged = 12,
     kOpAdoptLargerLists = 64, ///< internal: never recorded, so far from the numbered ones
+    kOpSetSampleRate = 65,    ///< internal: re-times every module between two blocks
+    kOpResetModules = 66,     ///< internal: resets every module between two blocks
 };
 
 inline constexpr std::int32_t kDisconnectOffset = 5;
@@ -50,6 +52,8 @@ struct SynthStateOperation
     std::uint64_t inputPort = 0;  ///< io id of the consumer's input
     std::int64_t modulationIndex = 0;
     SynthStateListStorage* lists = nullptr; ///< adopt larger lists
+    float sampleRate = 0.0f;                 ///< set sample rate
+    std::uint64_t blockLength = 0;           ///< set sample rate
 };
 
 } // namespace Voltarium

@@ -133,10 +133,45 @@ void SynthState::ApplyOperation(const Operation& op) noexcept
     case kOpAdoptLargerLists:
         AdoptLists(*op.lists);
         break;
+    case kOpSetSampleRate:
+        ApplySampleRate(op.sampleRate, op.blockLength);
+        break;
+    case kOpResetModules:
+        ApplyResetModules();
+        break;
     default:
         ReportOperation(_applyingOnAudioThread, "unknown operation type in ProcessOperations: %d\n",
                         static_cast<int>(op.code));
         break;
+    }
+}
+
+void SynthState::ApplySampleRate(float sampleRate, std::uint64_t blockLength) noexcept
+{
+    _renderBlockLength = blockLength;
+    // The table, not the running list: removed modules that are still faded out, and modules whose addition is
+    // queued behind this change, run at the new rate too. The editing side changes the table only under the state
+    // mutex, which is held here.
+    for (auto& [module, entry] : _modules)
+    {
+        nd4::ModuleBase* dsp = module->_dsp;
+        if (dsp == nullptr)
+            continue;
+        // The shared SetSampleRate prepares (adopting the storage reserved for the rate) and resets only when the
+        // rate changes; every module is reset.
+        if (dsp->sampleRate != sampleRate)
+            dsp->SetSampleRate(sampleRate);
+        else
+            dsp->Reset();
+    }
+}
+
+void SynthState::ApplyResetModules() noexcept
+{
+    for (auto& [module, entry] : _modules)
+    {
+        if (module->_dsp != nullptr)
+            module->_dsp->Reset();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "duredod4/ports/audio_ports.h"
 
 // Reads shared by the modules whose audio inputs also take a CV cable: whether anything feeds an input, its first
@@ -29,6 +31,14 @@ constexpr float LimitContribution(float x) noexcept
 {
     x = x < kContributionLimit ? x : kContributionLimit;
     return x > -kContributionLimit ? x : -kContributionLimit;
+}
+
+/** A mixer's master level gain, 2 to the power of the level. The power is kept below 64, where the gain (with sums
+    of limited contributions) can no longer overflow to infinity; no level a knob or an ordinary CV sets gets near. */
+inline float LevelGain(float level) noexcept
+{
+    constexpr float kHighestPower = 64.0f;
+    return std::exp2(level < kHighestPower ? level : kHighestPower);
 }
 
 } // namespace nd4

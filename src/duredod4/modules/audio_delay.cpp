@@ -52,12 +52,35 @@ AudioDelay<MaxSeconds, Channels>::AudioDelay(float rate) : Base(rate)
 }
 
 template <int MaxSeconds, std::size_t Channels>
+std::uint64_t AudioDelay<MaxSeconds, Channels>::LengthFor(float sampleRate) noexcept
+{
+    const double wanted = std::ceil(static_cast<double>(MaxSeconds) * static_cast<double>(sampleRate));
+    const double limited = wanted > 2.0 ? std::min(wanted, static_cast<double>(kMaxLineLength)) : 2.0;
+    return PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::ReserveForSampleRate(float rate)
+{
+    const std::uint64_t length = LengthFor(rate);
+    const std::size_t spare = length != _length ? static_cast<std::size_t>(length) : 0;
+    for (std::vector<float>& line : _spareLines)
+        std::vector<float>(spare).swap(line);
+    std::vector<std::uint32_t>(spare).swap(_spareStamps);
+}
+
+template <int MaxSeconds, std::size_t Channels>
 void AudioDelay<MaxSeconds, Channels>::PrepareForSampleRate()
 {
-    const double wanted = std::ceil(static_cast<double>(MaxSeconds) * static_cast<double>(this->sampleRate));
-    const double limited = wanted > 2.0 ? std::min(wanted, static_cast<double>(kMaxLineLength)) : 2.0;
-    _length = PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+    _length = LengthFor(this->sampleRate);
     _mask = _length - 1;
+    if (_spareStamps.size() == _length && _stamps.size() != _length)
+    {
+        for (std::size_t c = 0; c < Channels; ++c)
+            _lines[c].swap(_spareLines[c]);
+        _stamps.swap(_spareStamps);
+    }
+    // With the reserved storage in place (or the length unchanged) these only clear.
     for (std::vector<float>& line : _lines)
     {
         line.assign(_length, 0.0f);

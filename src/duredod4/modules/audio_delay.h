@@ -61,8 +61,10 @@ public:
     void ProcessBlock(std::size_t frames) noexcept;
     void ProcessAlternateBlock(std::size_t) noexcept {}
 
-    /** Sizes the lines and the stamps for the rate (allocates) and empties them. */
+    /** Sizes the lines and the stamps for the rate and empties them; adopts the reserved storage when it fits,
+        else allocates. */
     void PrepareForSampleRate() override;
+    void ReserveForSampleRate(float rate) override;
 
     std::uint64_t LineLength() const noexcept { return _length; }
     std::uint64_t WritePosition() const noexcept { return _write; }
@@ -81,6 +83,8 @@ private:
         float state[Channels] = {};
     };
 
+    /** Length of the lines and the stamps at a rate: a power of two. */
+    static std::uint64_t LengthFor(float sampleRate) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
     void ProcessChannel(std::size_t c, std::size_t frames, float delayStart, float delayEnd, float feedbackStart,
@@ -92,6 +96,8 @@ private:
     std::vector<float> _lines[Channels];
     /** Generation in which each line position was last written; shared by every channel. */
     std::vector<std::uint32_t> _stamps;
+    std::vector<float> _spareLines[Channels]; ///< reserved for the next rate, or the storage it replaced
+    std::vector<std::uint32_t> _spareStamps;
     std::uint32_t _generation = 0;
     float _feedback[Channels][kAudioBufferSize] = {};
     Stage _lowPass;

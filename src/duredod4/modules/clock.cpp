@@ -16,6 +16,14 @@ float Level(bool on) noexcept
     return on ? kOn : 0.0f;
 }
 
+/** The tempo's power of two, kept within 64 octaves of 60 beats per minute: far beyond any tempo that can be
+    heard, and short of the infinity that would leave the "Tempo" output without a number. */
+double TempoExponent(double volts) noexcept
+{
+    constexpr double kLimit = 64.0;
+    return volts < kLimit ? (volts > -kLimit ? volts : -kLimit) : kLimit;
+}
+
 } // namespace
 
 Clock::Clock(float rate) : Module<Clock>(rate), pulse(rate) {}
@@ -84,14 +92,14 @@ void Clock::ProcessBlock(std::size_t frames) noexcept
         outTempoWithoutMod.value = static_cast<float>(std::log2(bpm / 60.0));
         if (tempoMod != 0.0f)
         {
-            bpm *= std::exp2(static_cast<double>(tempoMod));
+            bpm *= std::exp2(TempoExponent(tempoMod));
         }
     }
     else
     {
         const float tempoVolts = masterTempoConnected ? masterTempoValue : tempoValue;
         outTempoWithoutMod.value = tempoVolts;
-        bpm = 60.0 * std::exp2(static_cast<double>(tempoVolts + tempoMod));
+        bpm = 60.0 * std::exp2(TempoExponent(static_cast<double>(tempoVolts) + tempoMod));
     }
 
     const bool start = running && !previousRunning;

@@ -1,6 +1,7 @@
 #include "duredod4/modules/internal_stereo_audio_in.h"
 
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/finite_fallback.h"
 
 namespace nd4
 {
@@ -38,10 +39,11 @@ void InternalStereoAudioIn::ProcessBlock(std::size_t frames) noexcept
         outAudioRight.WriteSilence(frames);
         return;
     }
+    // Host audio enters the patch here: a sample that is not a finite number comes in as silence.
     for (std::size_t i = 0; i < frames; ++i)
     {
-        outAudioLeft.samples[i] = left[i] * kHostToPatchGain;
-        outAudioRight.samples[i] = right[i] * kHostToPatchGain;
+        outAudioLeft.samples[i] = FiniteOr(left[i] * kHostToPatchGain, 0.0f);
+        outAudioRight.samples[i] = FiniteOr(right[i] * kHostToPatchGain, 0.0f);
     }
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();

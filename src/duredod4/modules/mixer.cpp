@@ -113,8 +113,8 @@ void Mixer<N, Bipolar, ChannelOutputs>::ProcessFrames(std::size_t frames) noexce
         }
     }
 
-    const float level0 = std::exp2(inOutputLevel.PreviousFirstReadAware());
-    const float level1 = std::exp2(inOutputLevel.Read());
+    const float level0 = LevelGain(inOutputLevel.PreviousFirstReadAware());
+    const float level1 = LevelGain(inOutputLevel.Read());
     const float levelStep = (level1 - level0) / n;
     float* out = outMix.samples;
     for (std::size_t k = 0; k < frames; ++k)
@@ -138,7 +138,7 @@ void Mixer<N, Bipolar, ChannelOutputs>::ProcessFirstFrame() noexcept
             outSignal[j].MarkWritten();
         }
     }
-    outMix.samples[0] = std::exp2(inOutputLevel.Read()) * sum;
+    outMix.samples[0] = LevelGain(inOutputLevel.Read()) * sum;
     outMix.MarkWritten();
 }
 

@@ -18,6 +18,8 @@ constexpr float kDriveMin = 0.031622775f; // -30 dB
 constexpr float kDriveMax = 1000.0f;      // +60 dB
 constexpr float kBiasLimit = 20.0f;
 constexpr int kNoCurve = -1;
+/** Largest magnitude a shaped sample may have: the soft curve squares its input. */
+constexpr float kWorkLimit = 1e9f;
 
 /** The curve a shape value selects: truncated toward zero, so -1 < v < 1 is curve 0; from 3 up, -1 and below
     and NaN select none. */
@@ -198,7 +200,8 @@ void Saturator<Channels>::ProcessChannel(std::size_t c, std::size_t frames, cons
         const float kf = static_cast<float>(k);
         const float drive = s.drive.start + kf * s.drive.step;
         const float gain = input.start + kf * input.step;
-        u[k] = u[k] * drive * gain - (s.bias.start + kf * s.bias.step);
+        // Limited where every curve has long reached its end: a larger value would overflow inside the curve.
+        u[k] = LimitTo(u[k] * drive * gain - (s.bias.start + kf * s.bias.step), -kWorkLimit, kWorkLimit);
     }
 
     const bool reached = Shape(s.curve, u, count);

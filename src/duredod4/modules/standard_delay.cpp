@@ -55,17 +55,38 @@ StandardDelay::StandardDelay(float rate) : Module<StandardDelay>(rate)
     AllocateLines();
 }
 
-void StandardDelay::AllocateLines()
+std::uint64_t StandardDelay::LineLengthFor(float sampleRate) const noexcept
 {
     const double wanted = std::trunc(static_cast<double>(_maxDelay) * static_cast<double>(sampleRate) + 0.5);
     const double limited = wanted > 1.0 ? std::min(wanted, static_cast<double>(kMaxLineLength)) : 1.0;
-    const std::uint64_t length = PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+    return PowerOfTwoAtLeast(static_cast<std::uint64_t>(limited));
+}
+
+void StandardDelay::ReserveForSampleRate(float rate)
+{
+    const std::uint64_t length = LineLengthFor(rate);
+    const std::size_t spare = length != _lineA.size() ? static_cast<std::size_t>(length) : 0;
+    std::vector<float>(spare).swap(_spareA);
+    std::vector<float>(spare).swap(_spareB);
+}
+
+void StandardDelay::AllocateLines()
+{
+    const std::uint64_t length = LineLengthFor(sampleRate);
     if (length != _lineA.size())
     {
-        _lineA.resize(length);
-        _lineB.resize(length);
-        _lineA.shrink_to_fit();
-        _lineB.shrink_to_fit();
+        if (_spareA.size() == length && _spareB.size() == length)
+        {
+            _lineA.swap(_spareA);
+            _lineB.swap(_spareB);
+        }
+        else
+        {
+            _lineA.resize(length);
+            _lineB.resize(length);
+            _lineA.shrink_to_fit();
+            _lineB.shrink_to_fit();
+        }
         _mask = length - 1;
     }
     ClearLines();

@@ -62,8 +62,10 @@ public:
 
     void PrepareForSampleRate() override { AllocateLines(); }
     void ResetState() override { ClearLines(); }
+    void ReserveForSampleRate(float rate) override;
 
-    /** Sizes both lines for the maximum delay at the current rate and clears them. */
+    /** Sizes both lines for the maximum delay at the current rate and clears them; adopts the reserved lines when
+        they fit. */
     void AllocateLines();
     /** Silences both lines, keeping their length. Audio thread, or while not processing. */
     void ClearLines() noexcept;
@@ -84,6 +86,8 @@ private:
         float leftToB;
     };
     PanGains PanGainsFor(float pan) const noexcept;
+    /** Line length for the maximum delay at a rate: a power of two. */
+    std::uint64_t LineLengthFor(float sampleRate) const noexcept;
     /** Frames of delay for a time exponent, as an integer any line length can wrap. */
     std::uint64_t DelayFrames(float exponent) const noexcept;
 
@@ -92,6 +96,8 @@ private:
     std::uint64_t _mask = 0x7ffff;
     std::vector<float> _lineA;
     std::vector<float> _lineB;
+    std::vector<float> _spareA; ///< reserved for the next rate, or the lines it replaced
+    std::vector<float> _spareB;
     std::uint64_t _writePosition = 0;
     float _e = 0.0f; ///< low-pass feedback coefficient
     float _f = 0.0f; ///< low-pass input coefficient, 1 - e

@@ -54,7 +54,10 @@ StandardReverb::StandardReverb(float rate) : Module<StandardReverb>(rate)
     AllocateBuffers();
 }
 
-void StandardReverb::AllocateBuffers()
+namespace
+{
+
+uint32_t BufferLengthFor(float sampleRate) noexcept
 {
     const float rate = std::trunc(sampleRate);
     const float wanted = std::floor(rate * kBufferFactor + 0.5f);
@@ -64,10 +67,37 @@ void StandardReverb::AllocateBuffers()
     {
         length <<= 1;
     }
-    for (std::vector<float>* buffer : {&_input, &_line[0], &_line[1], &_line[2], &_line[3]})
+    return length;
+}
+
+} // namespace
+
+void StandardReverb::ReserveForSampleRate(float rate)
+{
+    const uint32_t length = BufferLengthFor(rate);
+    const bool needed = length != _input.size();
+    for (std::vector<float>* spare : {&_spareInput, &_spareLine[0], &_spareLine[1], &_spareLine[2], &_spareLine[3]})
     {
-        buffer->resize(length);
-        buffer->shrink_to_fit();
+        std::vector<float>(needed ? length : 0).swap(*spare);
+    }
+}
+
+void StandardReverb::AllocateBuffers()
+{
+    const uint32_t length = BufferLengthFor(sampleRate);
+    std::vector<float>* buffers[] = {&_input, &_line[0], &_line[1], &_line[2], &_line[3]};
+    std::vector<float>* spares[] = {&_spareInput, &_spareLine[0], &_spareLine[1], &_spareLine[2], &_spareLine[3]};
+    for (std::size_t i = 0; i < std::size(buffers); ++i)
+    {
+        if (buffers[i]->size() == length)
+            continue;
+        if (spares[i]->size() == length)
+        {
+            buffers[i]->swap(*spares[i]);
+            continue;
+        }
+        buffers[i]->resize(length);
+        buffers[i]->shrink_to_fit();
     }
     _mask = length - 1;
     ClearBuffers();

@@ -54,8 +54,9 @@ public:
 
     void PrepareForSampleRate() override { AllocateBuffers(); }
     void ResetState() override { ClearBuffers(); }
+    void ReserveForSampleRate(float rate) override;
 
-    /** Sizes the five buffers for the current rate and clears them. */
+    /** Sizes the five buffers for the current rate and clears them; adopts the reserved ones when they fit. */
     void AllocateBuffers();
     void ClearBuffers() noexcept;
 
@@ -80,6 +81,8 @@ private:
 
     std::vector<float> _input; ///< interleaved left/right
     std::vector<float> _line[kLines];
+    std::vector<float> _spareInput; ///< reserved for the next rate, or the buffers it replaced
+    std::vector<float> _spareLine[kLines];
 
     Lengths _lengths{};
     uint32_t _inputWrite = 0;

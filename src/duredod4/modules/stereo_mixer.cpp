@@ -131,8 +131,8 @@ void StereoMixer<N, Bipolar, ChannelOutputs, Balance>::ProcessFrames(std::size_t
         }
     }
 
-    const float level0 = std::exp2(inOutputLevel.PreviousFirstReadAware());
-    const float level1 = std::exp2(inOutputLevel.Read());
+    const float level0 = LevelGain(inOutputLevel.PreviousFirstReadAware());
+    const float level1 = LevelGain(inOutputLevel.Read());
     const float levelStep = (level1 - level0) / n;
     for (std::size_t k = 0; k < frames; ++k)
     {
@@ -147,7 +147,7 @@ void StereoMixer<N, Bipolar, ChannelOutputs, Balance>::ProcessFrames(std::size_t
 template <std::size_t N, bool Bipolar, bool ChannelOutputs, bool Balance>
 void StereoMixer<N, Bipolar, ChannelOutputs, Balance>::ProcessFirstFrame() noexcept
 {
-    const float level = std::exp2(inOutputLevel.Read());
+    const float level = LevelGain(inOutputLevel.Read());
     float left = 0.0f;
     float right = 0.0f;
     for (std::size_t j = 0; j < N; ++j)

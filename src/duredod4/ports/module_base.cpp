@@ -36,6 +36,8 @@ void ModuleBase::PrepareForSampleRate() {}
 
 void ModuleBase::ResetState() {}
 
+void ModuleBase::ReserveForSampleRate(float) {}
+
 // --- Registry operations on this object's class ---------------------------------------------------------------------
 
 IORegistry& ModuleBase::GetIORegistry() const

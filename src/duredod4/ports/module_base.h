@@ -22,10 +22,11 @@ struct OutputMidi;
 using IORenameMap = std::unordered_map<std::string, std::string>;
 
 // Root of every nd4 DSP object. A concrete class derives from Module<T> (below), holds its ports as plain members
-// and computes one block per Process call. The engine only calls SetSampleRate, Reset, Process and Message.
+// and computes one block per Process call. The engine calls SetSampleRate, Reset, Process and Message, and
+// ReserveForSampleRate before it re-times a running graph.
 //
-// The nine virtual slots keep this order; SetSampleRate and Reset are shared by every class and cannot be
-// overridden.
+// The nine virtual slots keep this order, and ReserveForSampleRate follows them; SetSampleRate and Reset are shared
+// by every class and cannot be overridden.
 class ModuleBase
 {
 public:
@@ -65,6 +66,12 @@ public:
 
     // Clears filter, delay and detector state.
     virtual void ResetState();
+
+    // Allocates, off the audio thread, the storage PrepareForSampleRate will need at `rate`, without touching what
+    // Process reads; a later PrepareForSampleRate at that rate adopts it instead of allocating (so a graph can be
+    // re-timed between two blocks on the audio thread). Storage it replaces is kept until the next call or the
+    // object's end. Never runs during a block. The base has nothing rate-sized to allocate.
+    virtual void ReserveForSampleRate(float rate);
 
     // --- Port registry of this object's class (io_registry.h describes each operation) ---------------------------
     IORegistry& GetIORegistry() const;

@@ -3,7 +3,9 @@
 // Small modules for exercising the graph: a settable source, a ramp oscillator, an audio/CV pass-through, a
 // two-input summer, a host-input and a host-output module, a MIDI pass-through and an LED-only module.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -367,6 +369,62 @@ public:
         DeclareCVInput("Level", GetDSP().inLevel);
         DeclareLed("Led", GetDSP().outLed);
     }
+};
+
+/** Holds a line sized for its rate, as delays and reverbs do, and counts the blocks that found it sized for another
+    rate or rendered with a length other than the graph's. */
+class RateSizedDsp final : public nd4::Module<RateSizedDsp>
+{
+public:
+    explicit RateSizedDsp(float rate) : nd4::Module<RateSizedDsp>(rate) { PrepareForSampleRate(); }
+
+    nd4::OutputBuffer outAudio{this, "outAudio", 0.0f};
+
+    static std::size_t LengthFor(float rate) { return static_cast<std::size_t>(rate / 100.0f); }
+
+    void PrepareForSampleRate() override
+    {
+        const std::size_t length = LengthFor(sampleRate);
+        if (line.size() == length)
+            return;
+        if (spare.size() == length)
+            line.swap(spare);
+        else
+            line.assign(length, 0.0f);
+    }
+    void ReserveForSampleRate(float rate) override
+    {
+        std::vector<float>(LengthFor(rate) != line.size() ? LengthFor(rate) : 0).swap(spare);
+    }
+    void ResetState() override { std::fill(line.begin(), line.end(), 0.0f); }
+
+    void ProcessBlock(std::size_t frames) noexcept
+    {
+        resetPending = false;
+        if (line.size() != LengthFor(sampleRate) || (expectedFrames != nullptr && frames != *expectedFrames))
+            ++mismatches;
+        for (std::size_t i = 0; i < frames; ++i, ++position)
+        {
+            float& cell = line[position % line.size()];
+            cell = cell * 0.5f + 1.0f;
+            outAudio.samples[i] = cell;
+        }
+        outAudio.MarkWritten();
+    }
+    void ProcessAlternateBlock(std::size_t frames) noexcept { ProcessBlock(frames); }
+
+    std::vector<float> line;
+    std::vector<float> spare;
+    std::size_t position = 0;
+    std::uint64_t mismatches = 0;
+    const std::uint64_t* expectedFrames = nullptr; ///< the graph's render block length, when the test watches it
+};
+
+class RateSized final : public Voltarium::ModuleWrapper<RateSizedDsp>
+{
+public:
+    using ModuleWrapper::ModuleWrapper;
+    void FillIO() override { DeclareAudioOutput("Out", GetDSP().outAudio); }
 };
 
 /** Creates a module the way its type's creator does and adds it to the graph, which then holds the only

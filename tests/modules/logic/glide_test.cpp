@@ -49,17 +49,18 @@ TEST(Glide, ExponentialCoversNinetyNinePercentInTheSetTime)
     EXPECT_NEAR(r.Output(), 0.99f, 1e-3f);
 }
 
-TEST(Glide, ANonNumberCstPropGlidesExponentiallyInsteadOfStickingAtNaN)
+// The engine reads a knob value that is not a number as 0 V, so the glide goes on as at the knob's centre.
+TEST(Glide, ANonNumberCstPropGlidesAsAtZeroInsteadOfStickingAtNaN)
 {
     GlideRig poisoned(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    GlideRig exponential(-5.0f, 0.0f);
+    GlideRig centre(0.0f, 0.0f);
     poisoned.in.cv = 1.0f;
-    exponential.in.cv = 1.0f;
+    centre.in.cv = 1.0f;
     for (std::size_t k = 0; k < kBlocksPerSecond; ++k)
     {
         poisoned.rig.Run();
-        exponential.rig.Run();
-        ASSERT_EQ(poisoned.Output(), exponential.Output()) << "block " << k;
+        centre.rig.Run();
+        ASSERT_EQ(poisoned.Output(), centre.Output()) << "block " << k;
     }
 }
 
