@@ -8,7 +8,6 @@
 // this: their answer to audioMasterIdle does not reach the host's own timers or windows.)
 
 #include "platform/vst2/harness/vst2_plugin_harness.h"
-#include "support/screenshot.h"
 #include "support/x_errors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -25,14 +23,6 @@
 #include <memory>
 #include <thread>
 #include <utility>
-
-#if defined(__SANITIZE_ADDRESS__)
-// JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:XQueryTree\n";
-}
-#endif
 
 namespace dialogs_host_test
 {
@@ -83,22 +73,6 @@ protected:
         return false;
     }
 
-    void ShootScreen(const char* name, juce::Rectangle<int> editorArea)
-    {
-        const auto area = editorArea.expanded(40);
-        juce::Image shot(juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        if (XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.getX(), area.getY(),
-                                      static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()),
-                                      AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    shot.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | XGetPixel(image, x, y))));
-            XDestroyImage(image);
-        }
-        voltarium::testing::SaveScreenshot(shot, juce::String("dialogs/") + name);
-    }
-
     juce::ScopedJuceInitialiser_GUI juce_;
     Display* display_ = nullptr;
 };
@@ -139,7 +113,6 @@ TEST_F(DialogClose, ClosingTheEditorEndsTheDialogAndTheInstanceLivesOn)
         if (closed || std::chrono::steady_clock::now() - armed < std::chrono::milliseconds(800))
             return;
         closed = true;
-        ShootScreen("plugin-dialog-open.png", window.getScreenBounds());
         instance.dispatch(effEditClose); // from inside the dialog's loop
     };
     EXPECT_TRUE(ClickAndIdle(window.getScreenBounds().getCentre(), instance.effect(), 10.0))
@@ -192,7 +165,6 @@ TEST_F(DialogClose, ClosingThePlugInFromInsideTheDialogWaitsUntilTheLoopHasUnwou
         if (closed || std::chrono::steady_clock::now() - armed < std::chrono::milliseconds(800))
             return;
         closed = true;
-        ShootScreen("plugin-dialog-before-close.png", window.getScreenBounds());
         instance->dispatch(effEditClose);
         instance->dispatch(effMainsChanged, 0, 0);
         EXPECT_EQ(instance->close(), 1);
