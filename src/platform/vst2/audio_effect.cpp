@@ -14,7 +14,30 @@ AudioEffect* instanceOf(AEffect* effect) noexcept
     return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
 }
 
+bool isEditorRequest(VstInt32 opcode) noexcept
+{
+    switch (opcode)
+    {
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+VstIntPtr callDispatcher(AudioEffect* self, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) noexcept;
+
 // Nothing may unwind into the host: it may not be C++, and it could not recover anyway.
+//
+// A nested loop the plug-in runs inside an editor request (a modal dialog) may give the host the time to close
+// the instance. Deleting it then would free it under that request, so the close waits until the outermost editor
+// request has returned.
 VstIntPtr dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                         float opt) noexcept
 {
@@ -23,6 +46,38 @@ VstIntPtr dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
     {
         return 0;
     }
+    if (opcode == effClose && self->editorRequestDepth > 0)
+    {
+        if (!self->closeAfterEditorRequests)
+        {
+            self->closeAfterEditorRequests = true;
+            try
+            {
+                self->closeRequestedInsideEditorRequest();
+            }
+            catch (const std::exception& error)
+            {
+                std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
+            }
+        }
+        return 1;
+    }
+    if (!isEditorRequest(opcode))
+    {
+        return callDispatcher(self, opcode, index, value, ptr, opt);
+    }
+    ++self->editorRequestDepth;
+    const VstIntPtr result = callDispatcher(self, opcode, index, value, ptr, opt);
+    if (--self->editorRequestDepth == 0 && self->closeAfterEditorRequests)
+    {
+        callDispatcher(self, effClose, 0, 0, nullptr, 0.0f);
+    }
+    return result;
+}
+
+VstIntPtr callDispatcher(AudioEffect* self, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) noexcept
+{
     try
     {
         return self->dispatcher(opcode, index, value, ptr, opt);
@@ -220,7 +275,12 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
 
 VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+    // A host that closed the instance has forgotten it: calling it back would reach freed memory there.
+    if (audioMaster == nullptr || closeAfterEditorRequests.load(std::memory_order_relaxed))
+    {
+        return 0;
+    }
+    return audioMaster(&cEffect, opcode, index, value, ptr, opt);
 }
 
 VstInt32 AudioEffect::getMasterVersion()

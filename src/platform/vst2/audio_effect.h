@@ -4,6 +4,8 @@
 
 #include "platform/vst2/vst2_abi.h"
 
+#include <atomic>
+
 class AEffEditor;
 
 /** One plug-in instance as a host sees it.
@@ -38,6 +40,10 @@ public:
 
     virtual void open() {}
     virtual void close() {}
+    /** effClose arrived while one of the instance's own editor requests is still running (a nested loop of the
+        plug-in gave the host that time). The instance is closed and deleted once that request has returned;
+        this ends whatever keeps it running. */
+    virtual void closeRequestedInsideEditorRequest() {}
     virtual void suspend() {}
     virtual void resume() {}
 
@@ -126,6 +132,13 @@ public:
     /** The id a shell host wants the instance under construction to take. */
     VstInt32 getCurrentUniqueId();
     void masterIdle();
+
+    // ---- Entry bookkeeping (used by the dispatcher entry only) ----------------------------------------------
+
+    /** Editor requests (effEdit...) run on the host's user-interface thread; effClose waits while one runs. */
+    int editorRequestDepth = 0;
+    /** Set once the host closed the instance: from then on the host is not called back. */
+    std::atomic<bool> closeAfterEditorRequests{false};
     /** Sets the value and tells the host, which records it as automation. */
     void setParameterAutomated(VstInt32 index, float value);
 

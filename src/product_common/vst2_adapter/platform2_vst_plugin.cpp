@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace
 {
 
@@ -87,6 +89,12 @@ Platform2VSTPlugIn::~Platform2VSTPlugIn()
     // stops the worker thread before the storage and lists it reads.
     setEditor(nullptr);
     kernel_.reset();
+}
+
+void Platform2VSTPlugIn::closeRequestedInsideEditorRequest()
+{
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
 }
 
 void Platform2VSTPlugIn::ProbeHost()

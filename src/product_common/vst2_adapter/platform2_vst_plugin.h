@@ -42,6 +42,9 @@ public:
 
     // ---- Dispatcher --------------------------------------------------------------------------------------------
     void open() override {}
+    /** Ends the modal loops the scripts run, so that the editor request they run in returns and the instance can
+        go. */
+    void closeRequestedInsideEditorRequest() override;
     void resume() override;
     void suspend() override;
 

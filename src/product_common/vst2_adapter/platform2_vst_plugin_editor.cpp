@@ -16,6 +16,9 @@ namespace
 
 /** How long teardown waits for a script's modal loop to unwind before it gives up on the editor. */
 constexpr auto kDeferredReleaseTimeout = std::chrono::seconds(2);
+/** How often a nested loop gives the host idle time, and how long idle() must have run before it counts as one. */
+constexpr int kHostIdlePeriodMs = 20;
+constexpr double kNestedLoopAfterMs = 40.0;
 
 VstInt16 ScaledSide(int side, float scale, float guiScale)
 {
@@ -35,6 +38,23 @@ VstInt32 HeldCharacterKey()
 
 } // namespace
 
+class Platform2VSTPlugInEditor::HostIdleTimer final : public juce::Timer
+{
+public:
+    explicit HostIdleTimer(Platform2VSTPlugInEditor& editor) : editor_(editor) { startTimer(kHostIdlePeriodMs); }
+    ~HostIdleTimer() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        if (editor_.idleDepth_ > 0 &&
+            juce::Time::getMillisecondCounterHiRes() - editor_.idleEnteredMs_ > kNestedLoopAfterMs)
+            editor_.hostInstance_->masterIdle();
+    }
+
+private:
+    Platform2VSTPlugInEditor& editor_;
+};
+
 Platform2VSTPlugInEditor::Platform2VSTPlugInEditor(Platform2VSTPlugIn* effect, orx::PlugInKernel* kernel, int width,
                                                    int height, float scale, float guiScale)
     : AEffEditor(effect), guiKernel_(CreatePlugInGUIKernel(kernel)), hostInstance_(effect), width_(width),
@@ -46,6 +66,7 @@ Platform2VSTPlugInEditor::Platform2VSTPlugInEditor(Platform2VSTPlugIn* effect, o
 
 Platform2VSTPlugInEditor::~Platform2VSTPlugInEditor()
 {
+    hostIdleTimer_.reset();
     // The editor's components are torn down on this thread, so it must be JUCE's message thread meanwhile.
     if (messageLoop_ == nullptr)
         messageLoop_ = std::make_unique<voltarium::vst2::HostDrivenMessageLoop>();
@@ -94,20 +115,42 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
         return false;
     }
     systemWindow = parentWindow;
+    closeWhenIdleReturns_ = false;
+    if (hostIdleTimer_ == nullptr)
+        hostIdleTimer_ = std::make_unique<HostIdleTimer>(*this);
     return true;
 }
 
 void Platform2VSTPlugInEditor::close()
 {
+    // Closing ends the scripts' modal loops (the editor's detach cancels them).
     guiKernel_->CloseEditor();
     systemWindow = nullptr;
+    if (idleDepth_ > 0)
+    {
+        // A nested loop on this thread is still unwinding and needs JUCE's message thread to stay here; the timer
+        // may be the caller.
+        closeWhenIdleReturns_ = true;
+        return;
+    }
+    hostIdleTimer_.reset();
     messageLoop_.reset();
 }
 
 void Platform2VSTPlugInEditor::idle()
 {
-    if (messageLoop_ != nullptr)
-        messageLoop_->pump();
+    if (messageLoop_ == nullptr || idleDepth_ > 0)
+        return;
+    ++idleDepth_;
+    idleEnteredMs_ = juce::Time::getMillisecondCounterHiRes();
+    messageLoop_->pump();
+    --idleDepth_;
+    if (closeWhenIdleReturns_ && systemWindow == nullptr)
+    {
+        closeWhenIdleReturns_ = false;
+        hostIdleTimer_.reset();
+        messageLoop_.reset();
+    }
 }
 
 bool Platform2VSTPlugInEditor::onKeyDown(VstKeyCode& keyCode)

@@ -35,6 +35,9 @@ public:
     /** Fails when there is no display to show the editor on. */
     bool open(void* parentWindow) override;
     void close() override;
+    /** Pumps JUCE's messages. A modal loop of the scripts may run inside it, for as long as the user takes: the host
+        is then given idle time (audioMasterIdle) every few tens of milliseconds, and a host that calls idle()
+        again meanwhile returns at once. */
     void idle() override;
     /** Forwards a host key to the editor. A key with neither character nor virtual key is taken from the keyboard
         ('.', '-', '+', ',' or space, the first held down); false when none is, before the first open, and for a
@@ -54,4 +57,13 @@ private:
     float scale_;
     /** JUCE's message loop on the host's thread, while the editor is open (and during teardown). */
     std::unique_ptr<voltarium::vst2::HostDrivenMessageLoop> messageLoop_;
+
+    /** Gives the host idle time while a nested loop of the scripts holds its thread inside idle(). */
+    class HostIdleTimer;
+    std::unique_ptr<HostIdleTimer> hostIdleTimer_;
+    /** Levels of idle() on the stack: above 1 only when a nested loop re-entered it. */
+    int idleDepth_ = 0;
+    double idleEnteredMs_ = 0.0;
+    /** A close that came from inside a nested loop: the loop and its timer go when idle() returns. */
+    bool closeWhenIdleReturns_ = false;
 };

@@ -106,7 +106,7 @@ TEST_F(PlatformGUITable, FunctionsOfPartsNotBuiltYetNameThemselvesInTheirError)
 {
     orx::RegisterPlatformGUILibrary(L);
     for (const char* name :
-         {"showTextField", "createModalWindow", "showSaveDialog", "restoreMultiLineTextFieldEditState"})
+         {"showTextField", "setTextFieldFont", "restoreMultiLineTextFieldEditState"})
     {
         const std::string result = Eval(std::string("platformGUI.") + name + "()");
         EXPECT_NE(result.find("error: "), std::string::npos) << name;

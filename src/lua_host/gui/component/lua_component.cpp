@@ -135,8 +135,13 @@ LuaComponent::LuaComponent(const char* supportScriptPath, const HostText* hostTe
 
         if (width == 0 || height == 0)
             AskScriptsForInitialSize();
-        if (startChunk != nullptr)
-            RunLuaString(luaState_, startChunk);
+        if (startChunk != nullptr && !RunLuaString(luaState_, startChunk, 1))
+        {
+            // Kept for callers that must tell a script that failed from one that ran (a dialog's own script).
+            const char* message = lua_tostring(luaState_, -1);
+            startChunkError_ = message != nullptr ? message : "(error object is not a string)";
+        }
+        lua_settop(luaState_, 0);
 
         if (firstOfState)
         {

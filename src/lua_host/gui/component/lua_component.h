@@ -100,6 +100,9 @@ public:
     /** True while a mouse, key or timer event of this component is being dispatched. */
     bool IsInEvent() const noexcept { return inEvent_; }
 
+    /** The error message of the start chunk given at construction; empty when it ran (or there was none). */
+    const std::string& GetStartChunkError() const noexcept { return startChunkError_; }
+
     /** True while any component of this component's state is inside a script call: a nested message loop that a
         script runs keeps it true until the loop has unwound. */
     bool IsStateInScriptCall() const;
@@ -265,6 +268,7 @@ private:
     bool inTimer_ = false;
     int scriptCallDepth_ = 0;
     Clock clock_ = nullptr;
+    std::string startChunkError_;
 };
 
 } // namespace orx

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/dialogs/lua_dialog_window.h"
 #include "lua_host/gui/editor/gui_reference_count.h"
 #include "lua_host/gui/editor/host_key_table.h"
 
@@ -71,6 +72,8 @@ void OrxGUIImp::Detach(OrxGUIImp* host)
         return;
     if (host->editorComponent_ != nullptr)
         host->editorComponent_->CloseModalWindows();
+    // The scripts' modal windows go now, while the state they call back is surely there.
+    orx::LuaDialogWindow::DeleteAllModal();
     if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
         modal->cancelAllModalComponents();
     // The host may destroy its window after the close: the editor's window must not be inside it then.

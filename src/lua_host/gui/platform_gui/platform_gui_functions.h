@@ -32,8 +32,7 @@ std::span<const luaL_Reg> FontFunctions();
 /** createRawLuaComponent. */
 std::span<const luaL_Reg> RawComponentFunctions();
 
-/** The modal windows, dialogs, message boxes, save dialog and text fields, which this build does not have yet:
-    each raises a Lua error that names it. */
+/** The text fields, which this build does not have yet: each raises a Lua error that names it. */
 std::span<const luaL_Reg> UnavailableFunctions();
 
 } // namespace orx::platform_gui

@@ -1,5 +1,6 @@
 #include "lua_host/gui/platform_gui/platform_gui_library.h"
 
+#include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/platform_gui/platform_gui_functions.h"
 
 #include <vector>
@@ -13,7 +14,8 @@ void RegisterPlatformGUILibrary(lua_State* L)
     std::vector<luaL_Reg> functions;
     for (const std::span<const luaL_Reg> group :
          {ReferenceRepaintTimerFunctions(), SizeScalingFunctions(), MouseCursorFunctions(), BitmapFunctions(),
-          FontFunctions(), RawComponentFunctions(), UnavailableFunctions()})
+          FontFunctions(), RawComponentFunctions(), ModalDialogFunctions(), ModalWindowFunctions(),
+          MessageBoxFunctions(), UnavailableFunctions()})
     {
         functions.insert(functions.end(), group.begin(), group.end());
     }

@@ -11,17 +11,6 @@ namespace
 
 // Scripts that reach one of these get an error naming it rather than a nil call.
 constexpr const char* kNames[] = {
-    // Modal windows, dialogs, message boxes and the save dialog.
-    "createModalWindow",
-    "closeModalWindow",
-    "showModalDialog",
-    "closeModalDialog",
-    "setWindowSizeLegacy",
-    "startDraggingWindow",
-    "showYesNoBox",
-    "showOkCancelBox",
-    "showMessageBox",
-    "showSaveDialog",
     // Single-line text fields.
     "showTextField",
     "stopTextField",

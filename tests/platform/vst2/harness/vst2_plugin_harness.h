@@ -74,6 +74,8 @@ struct Vst2HostState
     VstInt32 processLevel = kVstProcessLevelRealtime;
     VstTimeInfo timeInfo{0.0, 44100.0, 0.0, 0.0, 120.0, 0.0, 0.0, 0.0, 4, 4, 0, 0, 0, kVstPpqPosValid | kVstTempoValid};
     std::function<VstIntPtr(VstInt32 index, VstIntPtr value, void* ptr, float opt)> vendorSpecific;
+    /** Runs when the plug-in gives the host idle time (audioMasterIdle), as a host's own loop would run there. */
+    std::function<void()> idle;
     std::vector<HostRequest> requests; // only from the test's own thread
 
     bool received(VstInt32 opcode) const
@@ -118,6 +120,12 @@ struct Vst2HostState
             return vendorSpecific ? vendorSpecific(index, value, ptr, opt) : 0;
         case audioMasterWantMidi:
             return 1;
+        case audioMasterIdle:
+            if (idle)
+            {
+                idle();
+            }
+            return 0;
         default:
             return 0;
         }

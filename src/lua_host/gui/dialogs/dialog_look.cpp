@@ -1,0 +1,54 @@
+#include "lua_host/gui/dialogs/dialog_look.h"
+
+#include "lua_host/data_files/font_factory.h"
+
+namespace orx
+{
+namespace
+{
+
+const juce::Colour kBody{0xff3b3d3e};
+const juce::Colour kField{0xff2a2c2d};
+const juce::Colour kOutline{0xff5c5f61};
+const juce::Colour kText{0xffdfdfdf};
+const juce::Colour kHighlight{0xff3d78ac};
+
+juce::Font Roboto(const char* file, float height)
+{
+    return *FontFactory::GetFont(file, height, juce::Font::plain);
+}
+
+} // namespace
+
+DialogLook::DialogLook()
+    : juce::LookAndFeel_V4(juce::LookAndFeel_V4::ColourScheme(kBody, kField, kBody, kOutline, kText, kHighlight,
+                                                              juce::Colours::white, kHighlight, kText))
+{
+    setColour(juce::AlertWindow::backgroundColourId, kBody);
+    setColour(juce::AlertWindow::textColourId, kText);
+    setColour(juce::AlertWindow::outlineColourId, kOutline);
+    setColour(juce::TextButton::buttonColourId, kField);
+    setColour(juce::TextButton::textColourOffId, kText);
+}
+
+juce::Font DialogLook::getAlertWindowTitleFont()
+{
+    return Roboto("Roboto-Droid-Medium.ttf", 17.0f);
+}
+
+juce::Font DialogLook::getAlertWindowMessageFont()
+{
+    return Roboto("Roboto-Droid-Regular.ttf", 15.0f);
+}
+
+juce::Font DialogLook::getAlertWindowFont()
+{
+    return Roboto("Roboto-Droid-Regular.ttf", 13.0f);
+}
+
+juce::Font DialogLook::getTextButtonFont(juce::TextButton&, int buttonHeight)
+{
+    return Roboto("Roboto-Droid-Medium.ttf", std::min(15.0f, static_cast<float>(buttonHeight) * 0.6f));
+}
+
+} // namespace orx

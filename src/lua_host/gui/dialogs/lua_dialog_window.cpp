@@ -1,0 +1,120 @@
+#include "lua_host/gui/dialogs/lua_dialog_window.h"
+
+#include "lua_host/gui/component/lua_component.h"
+
+namespace orx
+{
+
+void DeleteLuaComponentWhenFree(LuaComponent* component)
+{
+    if (component == nullptr)
+        return;
+    if (!component->IsInEvent())
+    {
+        delete component;
+        return;
+    }
+    const void* address = component;
+    juce::MessageManager::callAsync([address] {
+        // A nested loop inside the component's event may still be running: try again once it has unwound.
+        if (LuaComponent::IsLiveComponent(address))
+            DeleteLuaComponentWhenFree(static_cast<LuaComponent*>(const_cast<void*>(address)));
+    });
+}
+
+LuaDialogWindow::LuaDialogWindow(const juce::String& title, std::unique_ptr<LuaComponentModalState> modalState)
+    : juce::DialogWindow(title, juce::Colours::white, false, true), modalState_(std::move(modalState))
+{
+}
+
+LuaDialogWindow::~LuaDialogWindow()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    FireResult(-1);
+    if (auto* content = content_)
+    {
+        ReleaseLuaContent();
+        DeleteLuaComponentWhenFree(content);
+    }
+}
+
+void LuaDialogWindow::SetLuaContent(LuaComponent* content)
+{
+    ReleaseLuaContent();
+    content_ = content;
+    if (content_ == nullptr)
+        return;
+    content_->addComponentListener(this);
+    setContentNonOwned(content_, true);
+}
+
+void LuaDialogWindow::ReleaseLuaContent()
+{
+    if (content_ == nullptr)
+        return;
+    content_->removeComponentListener(this);
+    if (getContentComponent() == content_)
+        clearContentComponent();
+    content_ = nullptr;
+}
+
+void LuaDialogWindow::FireResult(int result)
+{
+    if (modalState_ != nullptr)
+        modalState_->modalStateFinished(result);
+}
+
+void LuaDialogWindow::closeButtonPressed()
+{
+    FireResult(-1);
+    auto* content = content_;
+    ReleaseLuaContent();
+    // The framework deletes the window once it has left its modal state; this object may be gone after the call.
+    exitModalState(-1);
+    if (content != nullptr)
+    {
+        const void* address = content;
+        juce::MessageManager::callAsync([address] {
+            if (LuaComponent::IsLiveComponent(address))
+                DeleteLuaComponentWhenFree(static_cast<LuaComponent*>(const_cast<void*>(address)));
+        });
+    }
+}
+
+void LuaDialogWindow::focusGained(FocusChangeType)
+{
+    if (content_ != nullptr && content_->isShowing())
+        content_->grabKeyboardFocus();
+}
+
+void LuaDialogWindow::componentBeingDeleted(juce::Component& component)
+{
+    if (&component != content_)
+        return;
+    // The content's state may close soon after its last component: the scripts hear the end now or never.
+    FireResult(-1);
+    if (modalState_ != nullptr)
+        modalState_->Forget();
+    content_->removeComponentListener(this);
+    content_ = nullptr;
+}
+
+void LuaDialogWindow::DeleteAllModal()
+{
+    auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return;
+    juce::Array<juce::Component::SafePointer<LuaDialogWindow>> windows;
+    for (int index = 0; index < manager->getNumModalComponents(); ++index)
+        if (auto* window = dynamic_cast<LuaDialogWindow*>(manager->getModalComponent(index)))
+            windows.add(window);
+    for (auto& window : windows)
+        window.deleteAndZero();
+}
+
+LuaDialogWindow* LuaDialogWindow::Enclosing(juce::Component& component)
+{
+    return component.findParentComponentOfClass<LuaDialogWindow>();
+}
+
+} // namespace orx

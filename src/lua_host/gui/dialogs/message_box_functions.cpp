@@ -1,0 +1,156 @@
+#include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/dialogs/dialog_functions.h"
+#include "lua_host/gui/dialogs/dialog_look.h"
+#include "lua_host/gui/dialogs/script_window_size.h"
+#include "lua_host/gui/platform_gui/target_component.h"
+
+#include <optional>
+
+// Message boxes and the save dialog. Each runs a nested message loop and returns when the user is done.
+
+namespace orx::platform_gui
+{
+namespace
+{
+
+struct BoxButton
+{
+    const char* text;
+    int result;
+    int key;
+};
+
+/** A modal alert window without icon in the product's look, centred on `associated`; the result of the button
+    (or key) that closed it. */
+int RunBox(LuaComponent& associated, const char* title, const char* message, std::initializer_list<BoxButton> buttons)
+{
+    DialogLook look;
+    juce::AlertWindow box(juce::String::fromUTF8(title), juce::String::fromUTF8(message),
+                          juce::MessageBoxIconType::NoIcon, &associated);
+    box.setLookAndFeel(&look);
+    for (const BoxButton& button : buttons)
+        box.addButton(button.text, button.result, juce::KeyPress(button.key));
+    const int result = box.runModalLoop();
+    box.setLookAndFeel(nullptr);
+    return result;
+}
+
+struct BoxText
+{
+    LuaComponent* associated;
+    const char* title;
+    const char* message;
+};
+
+BoxText CheckBoxArguments(lua_State* L, const char* function)
+{
+    LuaComponent& associated = CurrentComponent(L);
+    const char* title = luaL_checkstring(L, 1);
+    const char* message = luaL_checkstring(L, 2);
+    if (!script_window_size::HasDisplay())
+        luaL_error(L, "%s: there is no display to show the box on", function);
+    return {&associated, title, message};
+}
+
+/** showYesNoBox(title, message) -> true for Yes. */
+int ShowYesNoBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showYesNoBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"Yes", 1, juce::KeyPress::returnKey}, {"No", 0, juce::KeyPress::escapeKey}});
+    lua_pushboolean(L, result == 1);
+    return 1;
+}
+
+/** showOkCancelBox(title, message) -> true for OK. */
+int ShowOkCancelBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showOkCancelBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"OK", 1, juce::KeyPress::returnKey}, {"Cancel", 0, juce::KeyPress::escapeKey}});
+    lua_pushboolean(L, result == 1);
+    return 1;
+}
+
+/** showMessageBox(title, message). */
+int ShowMessageBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showMessageBox");
+    RunBox(*box.associated, box.title, box.message, {{"OK", 1, juce::KeyPress::returnKey}});
+    return 0;
+}
+
+constexpr int kSaveDialogWidth = 600;
+constexpr int kSaveDialogHeight = 500;
+
+juce::File StartingFile(const char* path)
+{
+    const juce::String text = juce::String::fromUTF8(path);
+    if (text.isEmpty())
+        return juce::File::getCurrentWorkingDirectory();
+    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+}
+
+/** The desktop's own save dialog when it has one, else the framework's file browser in the product's look. */
+std::optional<juce::File> ChooseFileToSave(const juce::String& title, const juce::File& start,
+                                           const juce::String& patterns, juce::Component* parent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        juce::FileChooser chooser(title, start, patterns, true, false, parent);
+        if (chooser.browseForFileToSave(false))
+            return chooser.getResult();
+        return std::nullopt;
+    }
+    DialogLook look;
+    const juce::WildcardFileFilter filter(patterns, {}, {});
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                       start, &filter, nullptr);
+    // A window of its own: given a parent, the framework's box would sit inside the editor instead.
+    juce::FileChooserDialogBox box(title, {}, browser, false, look.findColour(juce::AlertWindow::backgroundColourId),
+                                   nullptr);
+    box.setLookAndFeel(&look);
+    box.setAlwaysOnTop(true);
+    box.centreAroundComponent(parent, kSaveDialogWidth, kSaveDialogHeight);
+    const auto bounds = box.getBounds();
+    const bool chosen = box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    box.setLookAndFeel(nullptr);
+    if (!chosen)
+        return std::nullopt;
+    return browser.getSelectedFile(0);
+}
+
+/** showSaveDialog(title, initial file or folder, patterns) -> path or nil. */
+int ShowSaveDialog(lua_State* L)
+{
+    const char* title = luaL_checkstring(L, 1);
+    const char* initial = luaL_checkstring(L, 2);
+    const char* patterns = luaL_checkstring(L, 3);
+    if (!script_window_size::HasDisplay())
+        return luaL_error(L, "showSaveDialog: there is no display to show the dialog on");
+    const auto chosen = ChooseFileToSave(juce::String::fromUTF8(title), StartingFile(initial),
+                                         juce::String::fromUTF8(patterns), LuaComponent::FromLuaState(L, false));
+    if (!chosen || *chosen == juce::File())
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushstring(L, chosen->getFullPathName().toRawUTF8());
+    return 1;
+}
+
+constexpr luaL_Reg kFunctions[] = {
+    {"showYesNoBox", ShowYesNoBox},
+    {"showOkCancelBox", ShowOkCancelBox},
+    {"showMessageBox", ShowMessageBox},
+    {"showSaveDialog", ShowSaveDialog},
+};
+
+} // namespace
+
+std::span<const luaL_Reg> MessageBoxFunctions()
+{
+    return kFunctions;
+}
+
+} // namespace orx::platform_gui
