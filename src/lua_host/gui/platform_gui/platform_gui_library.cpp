@@ -13,7 +13,8 @@ void RegisterPlatformGUILibrary(lua_State* L)
     std::vector<luaL_Reg> functions;
     for (const std::span<const luaL_Reg> group :
          {ReferenceRepaintTimerFunctions(), SizeScalingFunctions(), MouseCursorFunctions(), BitmapFunctions(),
-          FontFunctions(), RawComponentFunctions(), UnavailableFunctions()})
+          FontFunctions(), RawComponentFunctions(), SingleLineTextFieldFunctions(), MultiLineTextFieldFunctions(),
+          UnavailableFunctions()})
     {
         functions.insert(functions.end(), group.begin(), group.end());
     }
