@@ -105,8 +105,7 @@ TEST_F(PlatformGUITable, HoldsEveryNativeFunctionAndKeepsWhatTheScriptsPutThere)
 TEST_F(PlatformGUITable, FunctionsOfPartsNotBuiltYetNameThemselvesInTheirError)
 {
     orx::RegisterPlatformGUILibrary(L);
-    for (const char* name :
-         {"showTextField", "createModalWindow", "showSaveDialog", "restoreMultiLineTextFieldEditState"})
+    for (const char* name : {"createModalWindow", "showSaveDialog"})
     {
         const std::string result = Eval(std::string("platformGUI.") + name + "()");
         EXPECT_NE(result.find("error: "), std::string::npos) << name;

@@ -152,7 +152,7 @@ void OpenField(LuaComponent& component, Kind kind, const FieldRequest& request, 
     if (request.hasText)
         field->setText(request.text, false);
     if ((request.flags & kSelectAllFlag) != 0)
-        field->setHighlightedRegion({0, field->getTotalNumChars()});
+        SelectAll(*field);
     if ((request.flags & kReadOnlyFlag) != 0)
         field->setReadOnly(true);
     if (kind == Kind::multiLine)
@@ -188,6 +188,12 @@ void SetCaretKeepingSelection(juce::TextEditor& field, int index)
         SelectWithCaret(field, selection, index);
     else
         field.setCaretPosition(index);
+}
+
+void SelectAll(juce::TextEditor& field)
+{
+    if (field.getTotalNumChars() > 0)
+        SelectWithCaret(field, {0, field.getTotalNumChars()}, field.getTotalNumChars());
 }
 
 int PushEditState(lua_State* L, const juce::TextEditor& field)

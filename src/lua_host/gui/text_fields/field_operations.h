@@ -54,6 +54,9 @@ void MoveCaretToTextPoint(FieldTextEditor& field, int x, int y);
     keeps the caret at an end of the selection, so any other selection becomes empty at the caret. */
 void SetCaretKeepingSelection(juce::TextEditor& field, int index);
 
+/** Selects the whole text, with the caret at its end. */
+void SelectAll(juce::TextEditor& field);
+
 /** Pushes selection start, selection end and caret index. */
 int PushEditState(lua_State* L, const juce::TextEditor& field);
 

@@ -174,7 +174,7 @@ int SelectAllMultiLineTextField(lua_State* L)
 {
     const auto field = Field(L);
     if (field != nullptr)
-        field->setHighlightedRegion({0, field->getTotalNumChars()});
+        SelectAll(*field);
     lua_settop(L, 0);
     return 0;
 }

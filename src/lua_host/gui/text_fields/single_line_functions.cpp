@@ -173,7 +173,7 @@ int SelectAllTextField(lua_State* L)
 {
     const auto field = Field(L, 1);
     if (field != nullptr)
-        field->setHighlightedRegion({0, field->getTotalNumChars()});
+        SelectAll(*field);
     lua_settop(L, 0);
     return 0;
 }

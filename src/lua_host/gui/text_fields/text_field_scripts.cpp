@@ -260,6 +260,12 @@ void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& fi
     lua_State* L = component.GetLuaState();
     if (L == nullptr || !Shows(component, kind, field))
         return;
+    // Both fields of a component share the owner value: taking the focus back from the other one would pass it to
+    // and fro for ever.
+    const Kind other = kind == Kind::singleLine ? Kind::multiLine : Kind::singleLine;
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused == FieldOf(component, other))
+        return;
     bool owned = false;
     {
         const LuaComponent::ScriptCall call(component, LuaComponent::ScriptCall::Current::leave);

@@ -70,7 +70,7 @@ void EndEdit(LuaComponent& component, Kind kind, bool cancelled, bool byKey);
 void RemoveField(LuaComponent& component, Kind kind);
 
 /** The field lost the keyboard focus: while it is the component's field and the registry names an owner of the
-    edit, it takes the focus back. */
+    edit, it takes the focus back, unless the focus went to the component's field of the other kind. */
 void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& field);
 
 } // namespace orx::text_fields
