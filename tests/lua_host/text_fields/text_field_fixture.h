@@ -4,6 +4,7 @@
 // through the window's peer as the keyboard sends them.
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,16 @@ protected:
     {
         auto* peer = component->getPeer();
         ASSERT_NE(peer, nullptr);
+        // The display has no window manager: should the window have lost the keyboard to the server meanwhile, the
+        // key waits until it is back, as a user would click the window first.
+        if (!peer->isFocused())
+        {
+            std::cerr << "(the test window had lost the keyboard focus; taking it back)\n";
+            PumpUntil([&] {
+                component->toFront(true);
+                return peer->isFocused();
+            });
+        }
         peer->handleKeyPress(key);
         Pump(5);
     }
