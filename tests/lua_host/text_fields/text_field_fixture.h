@@ -96,15 +96,16 @@ protected:
     {
         auto* peer = component->getPeer();
         ASSERT_NE(peer, nullptr);
-        // The display has no window manager: should the window have lost the keyboard to the server meanwhile, the
-        // key waits until it is back, as a user would click the window first.
-        if (!peer->isFocused())
+        // A key sent through the peer overtakes the X server's events still queued for the window. A keyboard's key
+        // never does: should the window have lost and regained the keyboard meanwhile, the key waits until the
+        // framework has handled that (it gives the focus back to the component that had it).
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr || !peer->isFocused())
         {
-            std::cerr << "(the test window had lost the keyboard focus; taking it back)\n";
             PumpUntil([&] {
-                component->toFront(true);
-                return peer->isFocused();
-            });
+                if (!peer->isFocused())
+                    component->toFront(true);
+                return peer->isFocused() && juce::Component::getCurrentlyFocusedComponent() != nullptr;
+            }, 1000);
         }
         peer->handleKeyPress(key);
         Pump(5);
