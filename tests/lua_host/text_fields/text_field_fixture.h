@@ -102,8 +102,9 @@ protected:
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr || !peer->isFocused())
         {
             PumpUntil([&] {
+                // The window's own focus only: the framework then gives it back to the component that had it.
                 if (!peer->isFocused())
-                    component->toFront(true);
+                    peer->grabFocus();
                 return peer->isFocused() && juce::Component::getCurrentlyFocusedComponent() != nullptr;
             }, 1000);
         }
