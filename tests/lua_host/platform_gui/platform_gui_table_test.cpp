@@ -102,15 +102,13 @@ TEST_F(PlatformGUITable, HoldsEveryNativeFunctionAndKeepsWhatTheScriptsPutThere)
     EXPECT_EQ(Eval("platformGUI.isDebugBuild()"), "false");
 }
 
-TEST_F(PlatformGUITable, FunctionsOfPartsNotBuiltYetNameThemselvesInTheirError)
+TEST_F(PlatformGUITable, HoldsTheTextFieldAndDialogFunctions)
 {
     orx::RegisterPlatformGUILibrary(L);
-    for (const char* name :
-         {"showTextField", "setTextFieldFont", "restoreMultiLineTextFieldEditState"})
+    for (const char* name : {"showTextField", "restoreMultiLineTextFieldEditState", "showModalDialog",
+                             "createModalWindow", "showYesNoBox", "showSaveDialog"})
     {
-        const std::string result = Eval(std::string("platformGUI.") + name + "()");
-        EXPECT_NE(result.find("error: "), std::string::npos) << name;
-        EXPECT_NE(result.find(std::string("platformGUI.") + name + " "), std::string::npos) << result;
+        EXPECT_EQ(Eval(std::string("type(platformGUI.") + name + ")"), "function") << name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/platform_gui/platform_gui_library.h"
 #include "lua_host/gui/standalone_interface.h"
+#include "lua_host/gui/text_fields/ng_text_editor.h"
 #include "lua_host/gui/values/font_bitmap_registration.h"
 #include "lua_host/state/init_lua_state.h"
 #include "lua_host/state/lua_calls.h"
@@ -44,11 +45,14 @@ bool IsGlobalString(lua_State* L, const char* name, const char* value)
 }
 
 // Registers everything the editor's scripts reach natively. Runs protected, so that a registration that raises
-// cannot take the process down.
+// cannot take the process down; the component's Lua lock comes as the light userdata argument.
 int RegisterEditorLibraries(lua_State* L)
 {
+    const auto lock = static_cast<MutexHandle>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
     RegisterPlatformGUILibrary(L);
     RegisterLuaPlatformGUIExtensions(L, "platformGUI");
+    NGTextEditor::Register(L, lock);
     RegisterShowContextMenu(L, "platformGUI");
     RegisterTextWidthAndPlatformImage(L, "platformGUI");
     ui::DeclareLuaWidgetClasses(L);
@@ -175,7 +179,7 @@ void LuaComponent::InitialiseStateForEditor()
     lua_setfield(L, LUA_REGISTRYINDEX, lua_gui_registry::kMainComponent);
     lua_component_detail::SetCurrentComponent(L, this);
 
-    if (lua_cpcall(L, RegisterEditorLibraries, nullptr) != 0)
+    if (lua_cpcall(L, RegisterEditorLibraries, luaLock_) != 0)
     {
         std::cout << "Error registering the editor libraries: " << lua_component_detail::ErrorText(L) << std::endl;
         lua_pop(L, 1);

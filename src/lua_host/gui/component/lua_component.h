@@ -218,8 +218,11 @@ public:
     void fileDragExit(const juce::StringArray&) override {}
     void filesDropped(const juce::StringArray&, int, int) override {}
 
-private:
+    /** One entry of the component into its scripts (script_call.h): holds the Lua lock, sets the current
+        component and counts the call, so that nothing frees the state under it. Also used by the text fields. */
     class ScriptCall;
+
+private:
     enum class MouseKind
     {
         moveOrDrag,

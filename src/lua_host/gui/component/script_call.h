@@ -5,7 +5,7 @@
 #include "core/base_services.h"
 #include "lua_host/gui/component/lua_component.h"
 
-// How the component enters its scripts. Private to the component's own sources.
+// How the component enters its scripts: its own sources and the text fields it shows.
 
 namespace orx::lua_component_detail
 {

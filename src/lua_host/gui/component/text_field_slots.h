@@ -10,12 +10,13 @@ namespace orx
 {
 
 /** The single-line text field a component shows while the scripts edit one value. The field is a child of the
-    component; the listener reports its edits back to the scripts. */
+    component; the listener reports its edits back to the scripts. A handler of the field holds it too while it
+    runs, so that a script removing the field from inside that handler does not destroy it under the handler. */
 struct SingleLineTextFieldSlot
 {
     // Declared before the field so that the field, which points at it, goes first.
     std::unique_ptr<juce::TextEditor::Listener> listener;
-    std::unique_ptr<juce::TextEditor> field;
+    std::shared_ptr<juce::TextEditor> field;
     std::int32_t lastTextHeight = 0;
     std::int32_t lastTextWidth = 0;
     /** Ends a running edit the way the scripts' own stop request does. Set by whoever starts the field; the

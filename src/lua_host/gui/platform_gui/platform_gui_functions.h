@@ -32,7 +32,11 @@ std::span<const luaL_Reg> FontFunctions();
 /** createRawLuaComponent. */
 std::span<const luaL_Reg> RawComponentFunctions();
 
-/** The text fields, which this build does not have yet: each raises a Lua error that names it. */
-std::span<const luaL_Reg> UnavailableFunctions();
+/** showTextField … restoreTextFieldEditState: the target component's single-line text field (text_fields/). */
+std::span<const luaL_Reg> SingleLineTextFieldFunctions();
+
+/** showMultiLineTextField … restoreMultiLineTextFieldEditState: the current component's multi-line text field. */
+std::span<const luaL_Reg> MultiLineTextFieldFunctions();
+
 
 } // namespace orx::platform_gui

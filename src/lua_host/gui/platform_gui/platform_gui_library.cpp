@@ -14,8 +14,8 @@ void RegisterPlatformGUILibrary(lua_State* L)
     std::vector<luaL_Reg> functions;
     for (const std::span<const luaL_Reg> group :
          {ReferenceRepaintTimerFunctions(), SizeScalingFunctions(), MouseCursorFunctions(), BitmapFunctions(),
-          FontFunctions(), RawComponentFunctions(), ModalDialogFunctions(), ModalWindowFunctions(),
-          MessageBoxFunctions(), UnavailableFunctions()})
+          FontFunctions(), RawComponentFunctions(), SingleLineTextFieldFunctions(), MultiLineTextFieldFunctions(),
+          ModalDialogFunctions(), ModalWindowFunctions(), MessageBoxFunctions()})
     {
         functions.insert(functions.end(), group.begin(), group.end());
     }
