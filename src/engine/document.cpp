@@ -25,8 +25,7 @@ std::uint64_t Document::BlockLengthForRate(double sampleRate) noexcept
 Document::Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
                    const ProgramInfo& programInfo, PanelMaker panelMaker)
     : _state(static_cast<float>(sampleRate), BlockLengthForRate(sampleRate)), _panelMaker(std::move(panelMaker)),
-      _programName(programInfo.name),
-      _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
+      _programName(programInfo.name), _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
       _rackSystem(std::make_unique<VoltariumGUI::RackSystem>(&_state, kRackRows, kRackWidth, undoManager)),
       _specialServices(std::make_unique<VoltariumGUI::ModuleServiceProvider>())
 {

@@ -32,7 +32,8 @@ LoadMessage OtherFormatMessage(const orx::Llon& version)
     const orx::Llon& name = version.array[PatchFormat::kVersionProgramName];
     const orx::Llon& programVersion = version.array[PatchFormat::kVersionProgramVersion];
     if (PatchFields::IsString(&name) && PatchFields::IsString(&programVersion))
-        return {1, "Preset was created with a more recent version: " + name.string + " v" + programVersion.string + "."};
+        return {1,
+                "Preset was created with a more recent version: " + name.string + " v" + programVersion.string + "."};
     return {1, "Internal patch version not recognized."};
 }
 

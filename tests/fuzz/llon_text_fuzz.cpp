@@ -62,22 +62,19 @@ void Convert(const orx::Llon& value)
         (void)value.ToFloatVectorMap();
     }
     catch (const std::runtime_error&)
-    {
-    }
+    {}
     try
     {
         (void)value.ToFloatMap();
     }
     catch (const std::runtime_error&)
-    {
-    }
+    {}
     try
     {
         (void)value.ToStringMap();
     }
     catch (const std::runtime_error&)
-    {
-    }
+    {}
 }
 
 } // namespace

@@ -41,8 +41,7 @@ void ReadModuleRecord(const orx::Llon& record)
         (void)HasOnlyFiniteNumbers(values);
     }
     catch (const std::runtime_error&)
-    {
-    }
+    {}
 }
 
 void ReadRecords(const orx::Llon& patch)
