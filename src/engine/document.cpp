@@ -23,9 +23,9 @@ std::uint64_t Document::BlockLengthForRate(double sampleRate) noexcept
 }
 
 Document::Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
-                   const ProgramInfo& programInfo)
-    : _state(static_cast<float>(sampleRate), BlockLengthForRate(sampleRate)), _programName(programInfo.name),
-      _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
+                   const ProgramInfo& programInfo, PanelMaker panelMaker)
+    : _state(static_cast<float>(sampleRate), BlockLengthForRate(sampleRate)), _panelMaker(std::move(panelMaker)),
+      _programName(programInfo.name), _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
       _rackSystem(std::make_unique<VoltariumGUI::RackSystem>(&_state, kRackRows, kRackWidth, undoManager)),
       _specialServices(std::make_unique<VoltariumGUI::ModuleServiceProvider>())
 {
@@ -109,7 +109,7 @@ Module* Document::CreateModuleInRack(const std::string& type, std::int64_t rack,
             *result = loaded;
     }
 
-    VoltariumGUI::ModuleGUI* panel = factory.CreateModuleGUI(type, _rackSystem.get(), module);
+    VoltariumGUI::ModuleGUI* panel = MakePanel(type, _rackSystem.get(), module);
     if (panel == nullptr)
     {
         DiscardModule(module);
@@ -125,6 +125,14 @@ Module* Document::CreateModuleInRack(const std::string& type, std::int64_t rack,
         return nullptr;
     }
     return module;
+}
+
+VoltariumGUI::ModuleGUI* Document::MakePanel(const std::string& type, VoltariumGUI::ModuleServiceProvider* provider,
+                                             Module* module)
+{
+    if (_panelMaker)
+        return _panelMaker(type, provider, module);
+    return GetModuleFactory().CreateModuleGUI(type, provider, module);
 }
 
 void Document::DiscardModule(Module* module)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,13 @@ public:
         OrxParameterControllerInterface* _controller = nullptr; ///< not owned
     };
 
+    /** Makes the panel of a module: the rack view places modules by their panels. A document normally takes the
+        panel registered for the type; one given a maker takes what it makes instead (a rack module must get a
+        panel, a special module may get none), for instance plain stand-ins of the same sizes, so that reading a
+        patch can be exercised at speed without building the panels' contents. */
+    using PanelMaker = std::function<VoltariumGUI::ModuleGUI*(
+        const std::string& type, VoltariumGUI::ModuleServiceProvider* provider, Module* module)>;
+
     static constexpr int kRackRows = 4;
     static constexpr int kRackWidth = 1600;
     /** Rack row for CreateModuleInRack: let the rack view choose. */
@@ -92,9 +100,10 @@ public:
 
     /** Builds the document as described above. Errors of construction itself (a system module type that is not
         registered, or one whose panel cannot be built) propagate; errors of reading the patch become load
-        messages. undoManager is handed to the rack view for its undoable gestures and may be null. */
+        messages. undoManager is handed to the rack view for its undoable gestures and may be null. An empty
+        panelMaker means the registered panels. */
     Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
-             const ProgramInfo& programInfo);
+             const ProgramInfo& programInfo, PanelMaker panelMaker = {});
     virtual ~Document();
 
     Document(const Document&) = delete;
@@ -220,8 +229,12 @@ private:
     void ReleaseSpecialModules() noexcept;
     /** Takes a module that has no place in the rack out of the graph again. */
     void DiscardModule(Module* module);
+    /** The module's panel from the panel maker, or else from the factory; null for none. */
+    VoltariumGUI::ModuleGUI* MakePanel(const std::string& type, VoltariumGUI::ModuleServiceProvider* provider,
+                                       Module* module);
 
     SynthState _state; ///< built first, destroyed last
+    PanelMaker _panelMaker;
     std::string _programName;
     std::uint32_t _programVersion;
     std::vector<LoadMessage> _loadMessages;

@@ -42,9 +42,9 @@ Module* Document::CreateSpecialModule(const std::string& type, const orx::Llon* 
     {
         if (record != nullptr && record->IsTable())
             ApplyOutputEffectRecord(*module, *record, _loadMessages);
-        if (factory.HasModuleGUI(type))
+        if (_panelMaker || factory.HasModuleGUI(type))
         {
-            if (VoltariumGUI::ModuleGUI* panel = factory.CreateModuleGUI(type, _specialServices.get(), module))
+            if (VoltariumGUI::ModuleGUI* panel = MakePanel(type, _specialServices.get(), module))
                 _specialModuleGUIs[module] = panel;
         }
         // Neither drawn as cables nor saved as wires: the fixed path is built anew with every document.

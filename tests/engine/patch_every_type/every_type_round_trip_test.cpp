@@ -1,9 +1,11 @@
 // A patch with every module type a rack may hold, with a value changed on every CV input and audio attenuator and
 // a wire into every CV input (the input itself and a modulation slot) and every audio input: written, read and
-// written again, it gives the same text.
+// written again, it gives the same text. The same patches are the seeds of the patch fuzz targets.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "core/module.h"
@@ -26,31 +28,31 @@ std::set<std::string> Names(const std::unordered_map<std::string, std::uint64_t>
     return names;
 }
 
-} // namespace
-
-TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
+/** The rack modules of rows 0 and 1, left to right. */
+std::vector<Module*> RackModules(Document& document)
 {
-    RegisterStandInPanelsForEveryType();
-    const std::vector<std::string> types = RackModuleTypes();
-    ASSERT_GT(types.size(), 20u);
+    std::vector<Module*> modules;
+    for (std::size_t row = 0; row < 2; ++row)
+        for (VoltariumGUI::ModuleGUI* panel : document.GetRackSystem().GetModulesInRack(row))
+            modules.push_back(panel->GetModule());
+    return modules;
+}
 
-    // Every type in the first full-height row, which widens to hold them while a patch is read.
+/** A patch text whose first full-height row holds a module of each type given. */
+std::string PatchOfTypes(const std::vector<std::string>& types)
+{
     std::string records;
     int id = 200000000;
     for (const std::string& type : types)
         records += "{\"Module\",\"" + type + "\",0," + std::to_string(++id) + ",\"\",{},{},{},\"\"},";
-    auto document = Build(PatchWithRow1(records));
-    ASSERT_TRUE(document->GetLoadMessages().empty()) << document->GetLoadMessages()[0].text;
+    return PatchWithRow1(records);
+}
 
-    std::vector<Module*> modules;
-    for (std::size_t row = 0; row < 2; ++row)
-        for (VoltariumGUI::ModuleGUI* panel : document->GetRackSystem().GetModulesInRack(row))
-            modules.push_back(panel->GetModule());
-    std::set<std::string> placed;
-    for (Module* module : modules)
-        placed.insert(module->_typeName);
-    EXPECT_EQ(placed, std::set<std::string>(types.begin(), types.end()));
-
+/** Changes the value of every CV input and audio attenuator of the modules, and wires a voltage source into every
+    CV input (the input itself and a modulation slot) and an audio source into every audio input. Returns the
+    number of wires. */
+std::size_t ChangeAndWireEveryInput(Document& document, const std::vector<Module*>& modules)
+{
     Module* cvSource = nullptr;
     Module* audioSource = nullptr;
     for (Module* module : modules)
@@ -60,11 +62,13 @@ TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
         if (audioSource == nullptr && module->_typeName != "StereoAudioOut" && !module->_audioOutputNameMap.empty())
             audioSource = module;
     }
-    ASSERT_NE(cvSource, nullptr);
-    ASSERT_NE(audioSource, nullptr);
+    EXPECT_NE(cvSource, nullptr);
+    EXPECT_NE(audioSource, nullptr);
+    if (cvSource == nullptr || audioSource == nullptr)
+        return 0;
     const std::string audioOutput = *Names(audioSource->_audioOutputNameMap).begin();
 
-    Voltarium::SynthState& state = document->GetSynthState();
+    Voltarium::SynthState& state = document.GetSynthState();
     std::size_t wires = 0;
     for (Module* module : modules)
     {
@@ -93,6 +97,28 @@ TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
             ++wires;
         }
     }
+    return wires;
+}
+
+} // namespace
+
+TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
+{
+    RegisterStandInPanelsForEveryType();
+    const std::vector<std::string> types = RackModuleTypes();
+    ASSERT_GT(types.size(), 20u);
+
+    // Every type in the first full-height row, which widens to hold them while a patch is read.
+    auto document = Build(PatchOfTypes(types));
+    ASSERT_TRUE(document->GetLoadMessages().empty()) << document->GetLoadMessages()[0].text;
+
+    const std::vector<Module*> modules = RackModules(*document);
+    std::set<std::string> placed;
+    for (Module* module : modules)
+        placed.insert(module->_typeName);
+    EXPECT_EQ(placed, std::set<std::string>(types.begin(), types.end()));
+
+    const std::size_t wires = ChangeAndWireEveryInput(*document, modules);
     EXPECT_GT(wires, 100u);
 
     const std::string text = document->Serialize();
@@ -101,4 +127,36 @@ TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
         ADD_FAILURE() << message.code << " " << message.text;
     EXPECT_EQ(reread->Serialize(), text);
     EXPECT_EQ(orx::Llon::Deserialize(text).keys.at("connections").Size(), wires);
+}
+
+// The seeds of the patch fuzz targets (tests/fuzz/make-seeds): the patch of every type, and one small patch per
+// type with all its inputs changed and wired. Only when asked for a folder.
+TEST_F(DocumentTest, WritesFuzzSeedsWhenAsked)
+{
+    const char* folder = std::getenv("VOLTARIUM_FUZZ_SEED_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "VOLTARIUM_FUZZ_SEED_DIR names no folder";
+    RegisterStandInPanelsForEveryType();
+    const std::vector<std::string> types = RackModuleTypes();
+    auto write = [folder](const std::string& name, const std::string& text) {
+        std::ofstream(std::string(folder) + "/" + name + ".llon", std::ios::binary) << text;
+    };
+
+    auto everything = Build(PatchOfTypes(types));
+    ChangeAndWireEveryInput(*everything, RackModules(*everything));
+    write("every_type", everything->Serialize());
+
+    // The audio source of each small patch: the first type of the whole patch that has an audio output.
+    std::string audioType;
+    for (Module* module : RackModules(*everything))
+        if (audioType.empty() && module->_typeName != "StereoAudioOut" && !module->_audioOutputNameMap.empty())
+            audioType = module->_typeName;
+    for (const std::string& type : types)
+    {
+        SCOPED_TRACE(type);
+        auto document = Build(PatchOfTypes({"Voltage4", audioType, type}));
+        ASSERT_TRUE(document->GetLoadMessages().empty());
+        ChangeAndWireEveryInput(*document, RackModules(*document));
+        write("type_" + type, document->Serialize());
+    }
 }
