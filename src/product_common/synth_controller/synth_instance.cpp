@@ -298,27 +298,43 @@ bool SynthInstance::CallRestore(const void* bytes, std::uint64_t size)
 
 void SynthInstance::BringInHostValues()
 {
-    if (!running_.load() || handOver_.load() == kScripts)
+    if (handOver_.load() == kScripts)
     {
         ExchangeHostValues();
         return;
     }
-    // Every slice starts by bringing host values in; the word is taken only once the audio thread has been quiet
-    // long enough that taking it cannot silence a slice of a host that is rendering.
-    const std::uint64_t before = slicesStarted_.load();
-    const double deadline = orx::GetTimeInSeconds() + kAudioStalledSeconds + kHandOverWaitSeconds;
-    while (slicesFinished_.load() <= before && orx::GetTimeInSeconds() < deadline)
+    if (running_.load())
     {
-        if (TimeSinceLastStep() > kAudioStalledSeconds)
+        // Every slice starts by bringing host values in. The word is taken only once the audio thread has been
+        // quiet long enough that taking it cannot silence a slice of a host that is rendering.
+        const std::uint64_t before = slicesStarted_.load();
+        const double deadline = orx::GetTimeInSeconds() + kAudioStalledSeconds + kHandOverWaitSeconds;
+        while (TimeSinceLastStep() <= kAudioStalledSeconds && orx::GetTimeInSeconds() < deadline)
         {
-            std::int32_t expected = kFree;
-            if (handOver_.compare_exchange_strong(expected, kScripts))
-            {
-                ExchangeHostValues();
-                handOver_.exchange(kFree);
+            if (slicesFinished_.load() > before)
                 return;
-            }
+            orx::SleepMs(1);
         }
+        if (slicesFinished_.load() > before)
+            return;
+    }
+    if (TakeFreeWord())
+    {
+        ExchangeHostValues();
+        handOver_.exchange(kFree);
+    }
+}
+
+bool SynthInstance::TakeFreeWord()
+{
+    const double deadline = orx::GetTimeInSeconds() + kHandOverWaitSeconds;
+    for (;;)
+    {
+        std::int32_t expected = kFree;
+        if (handOver_.compare_exchange_strong(expected, kScripts))
+            return true;
+        if (orx::GetTimeInSeconds() >= deadline)
+            return false;
         orx::SleepMs(1);
     }
 }
@@ -384,7 +400,14 @@ bool SynthInstance::RestoreState(const void* bytes, std::uint64_t size)
     if (!running_.load())
     {
         const bool ok = CallRestore(bytes, size);
-        AdoptParameterValues();
+        // A host that renders while switched off (none should) must not meet the adoption half-way.
+        if (handOver_.load() == kScripts)
+            AdoptParameterValues();
+        else if (TakeFreeWord())
+        {
+            AdoptParameterValues();
+            handOver_.exchange(kFree);
+        }
         return ok;
     }
     if (!EnterSafeContext())

@@ -133,10 +133,13 @@ private:
     /** Sets slot 134 and waits (bounded) until the audio thread hands the word over, or takes the free word. */
     bool EnterSafeContext();
     bool CallRestore(const void* bytes, std::uint64_t size);
-    /** Brings host values not yet synchronised into the engine, once no audio slice can be driving it: at once when
-        stopped or inside the safe context; while running, by waiting (bounded) for a slice that starts after the
-        call, or, when the host renders nothing, by taking the free word for a moment. Under the Lua lock. */
+    /** Brings host values not yet synchronised into the engine where no audio slice can be driving it: inside the
+        safe context at once; while the host renders, by waiting for a slice that starts after the call; otherwise
+        (stopped, or no slice for 0.5 s) by taking the free word for a moment. Waits 0.55 s at most. Under the Lua
+        lock. */
     void BringInHostValues();
+    /** The free word for the script side, retrying for up to 0.05 s: an audio thread holds it for one slice. */
+    bool TakeFreeWord();
     /** Synchronises, then stores in the controller what the engine made of each value (an input with steps or a
         value list takes a step), so that the host reads what a restore of the state saved next gives back. Only
         while nothing else drives the engine. */
