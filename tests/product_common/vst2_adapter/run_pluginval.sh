@@ -10,5 +10,11 @@ if [ ! -x "$pluginval" ]; then
     echo "pluginval not found at '$pluginval': skipped"
     exit 77
 fi
-ORX_LOAD_FROM_BUILD_DIRECTORY=1 exec "$pluginval" --strictness-level "$strictness" --timeout-ms 600000 \
+# On a display of its own: the validator opens editor windows, which on a shared display could cover the windows
+# that other tests capture.
+display=""
+if command -v xvfb-run >/dev/null 2>&1; then
+    display="xvfb-run -a"
+fi
+ORX_LOAD_FROM_BUILD_DIRECTORY=1 exec $display "$pluginval" --strictness-level "$strictness" --timeout-ms 600000 \
     --random-seed "$seed" --validate "$plugin"
