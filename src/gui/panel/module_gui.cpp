@@ -43,10 +43,7 @@ ModuleGUI::ModuleGUI(ModuleServiceProvider* provider, Voltarium::Module* module,
         if (HasAutomationList(_module))
         {
             _automationSetupPending = true;
-            if (_provider != nullptr)
-            {
-                _provider->AddControlTimer(this);
-            }
+            RequestTick(this);
         }
     }
     if (_provider != nullptr)
@@ -104,9 +101,9 @@ void ModuleGUI::Add(juce::Component* component, bool makeVisible, bool takeOwner
     }
     _controls.push_back(component);
 
-    if (auto* timer = dynamic_cast<ControlTimer*>(component); timer != nullptr && _provider != nullptr)
+    if (auto* timer = dynamic_cast<ControlTimer*>(component))
     {
-        _provider->AddControlTimer(timer);
+        RequestTick(timer);
     }
     if (auto* io = dynamic_cast<ConnectionHandler::IOControl*>(component))
     {
@@ -156,6 +153,30 @@ void ModuleGUI::RegisterControls()
             _provider->AddMember(member);
         }
     }
+    // The panel is complete: its ticks may start now (see RequestTick).
+    _complete = true;
+    if (_provider != nullptr)
+    {
+        for (ControlTimer* timer : _waitingTicks)
+        {
+            _provider->AddControlTimer(timer);
+        }
+    }
+    _waitingTicks.clear();
+}
+
+void ModuleGUI::RequestTick(ControlTimer* timer)
+{
+    if (_provider == nullptr)
+    {
+        return;
+    }
+    if (_complete)
+    {
+        _provider->AddControlTimer(timer);
+        return;
+    }
+    _waitingTicks.push_back(timer);
 }
 
 ConnectionHandler::IOControl* ModuleGUI::FindIOControl(const std::string& ioName) const

@@ -45,7 +45,10 @@ class SketchControlPlaceholder;
     Threads: panels are built, and their definitions loaded, on whichever thread builds their document. That path
     makes no framework call that needs the message thread: mouse listeners go through the provider's
     AddMouseListenerSafely and control ticks through its AddControlTimer, which defer the change to the message
-    thread. Everything else (ticks, painting, presses, menus) runs on the message thread.
+    thread. No tick of the panel or of its controls is registered before RegisterControls: the message thread
+    would otherwise tick a panel whose class is still loading its definition on the building thread (automation
+    set up with controls missing, controls read while being configured). Everything else (ticks, painting,
+    presses, menus) runs on the message thread.
 
     Problems are reported on the error stream and the operation does nothing more; nothing throws. */
 class ModuleGUI : public juce::Component, public GUIDefinitionLoader, public ControlTimer, public MMPCSource
@@ -59,7 +62,7 @@ public:
 
     /** `provider` must not be null; `module` may be. The panel is width × 345 (× 138 for the 1U row) until a
         definition load sizes it from its image. It holds one reference of the module, registers with the
-        provider and, when the module names automated inputs, registers its tick so that automation is set up on
+        provider and, when the module names automated inputs, asks for its tick so that automation is set up on
         the first tick. */
     ModuleGUI(ModuleServiceProvider* provider, Voltarium::Module* module, int width, bool oneUnitRow);
     /** Unregisters from the provider (which forgets the module's cables and the panel's ticks), releases the
@@ -81,14 +84,14 @@ public:
     virtual void HandlePlaceholder(SketchControlPlaceholder* placeholder, int x, int y, int w, int h);
 
     /** Adds a control to the panel (to the small-mode image component while one loads) at the end of the child
-        order; with takeOwnership the panel deletes it. Control timers are registered with the provider, I/O
+        order; with takeOwnership the panel deletes it. Control timers tick from RegisterControls on, I/O
         controls get the provider's cable handler and the panel's module. */
     void Add(juce::Component* component, bool makeVisible, bool takeOwnership);
 
     /** Indexes the controls added so far: fits adjustable bounds, files I/O controls by I/O name and linked
         controls by id (the first of a name stays), collects automatable controls and enters update-group members
-        in the provider's update group. Called once, by the module factory, right after the panel class's
-        constructor. */
+        in the provider's update group, then registers the ticks asked for so far. Called once, by the module
+        factory, right after the panel class's constructor. */
     void RegisterControls();
 
     /** The small-mode image component stored under a definition name, or null. */
@@ -96,7 +99,7 @@ public:
 
     // ---- Ticks and automation ----
 
-    /** Registers the panel's own tick with the provider, for panels that show live values without automation. */
+    /** Asks for the panel's own tick, for panels that show live values without automation. */
     void StartControlTimer();
     /** Every 33 ms: UpdateDisplay, automation set-up on the first tick, then every automated control takes its
         variable's value without notifying. */
@@ -176,6 +179,8 @@ private:
     /** Ties the controls the module's automation list names to host automation, through a group that reports
         their gestures to the rack system's automation handler. */
     void SetupAutomation();
+    /** Registers the tick with the provider once the panel is complete; until then it waits. */
+    void RequestTick(ControlTimer* timer);
     /** Starts moving the panel, with one "Move ..." undo step when it lands elsewhere. A move still running (a
         new module being dragged in) ends first, not dropped. */
     void StartMove();
@@ -200,6 +205,8 @@ private:
     std::string _helpAddress;
     bool _paintsOwnImage = true;
     bool _automationSetupPending = false;
+    bool _complete = false; // set by RegisterControls
+    std::vector<ControlTimer*> _waitingTicks;
 };
 
 } // namespace VoltariumGUI

@@ -55,10 +55,7 @@ void ReportGesture(ModuleServiceProvider* provider, orx::UpdateGroupMember* memb
 
 void ModuleGUI::StartControlTimer()
 {
-    if (_provider != nullptr)
-    {
-        _provider->AddControlTimer(this);
-    }
+    RequestTick(this);
 }
 
 void ModuleGUI::ControlTimerTick()
@@ -66,7 +63,7 @@ void ModuleGUI::ControlTimerTick()
     UpdateDisplay();
     if (_automationSetupPending)
     {
-        // Here rather than in the constructor: the panel class has configured its controls by now.
+        // Here rather than in the constructor: the panel class has loaded and configured its controls by now.
         _automationSetupPending = false;
         SetupAutomation();
     }

@@ -130,9 +130,12 @@ void OrxMultiParameterController::SetParameter(std::uint64_t index, float value)
     const Location at = Locate(index);
     const ParameterDefinition* definition = at.storage->GetDefinition(at.index);
     const float normalised = definition != nullptr ? definition->ToNormalised(value) : 0.0f;
-    // The plain value is kept either way; only a new normalised value goes on to the storage.
+    // The plain value is kept either way; only a new normalised value goes on to the storage. The host writes the
+    // storage directly, so the cache may be stale: a value equal to the cached one still goes on when the storage
+    // holds something else. Otherwise a patch loaded after a host write would report its values into a storage
+    // that keeps the host's.
     const Cached previous = cached_[index].exchange({normalised, value}, std::memory_order_relaxed);
-    if (normalised == previous.normalised)
+    if (normalised == previous.normalised && !Differs(at.storage->GetValue(at.index), normalised))
     {
         return;
     }

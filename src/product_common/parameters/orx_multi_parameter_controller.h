@@ -51,8 +51,9 @@ public:
         controller does not report to the host. Parameters of the second storage make no gestures. */
     void BeginParameterChange(std::uint64_t index) override;
     void EndParameterChange(std::uint64_t index) override;
-    /** Converts and stores the value; the storage only hears of it when the normalised value changes, as host
-        automation when reporting and not suppressed. */
+    /** Converts and stores the value; the storage only hears of it when its normalised form differs from the one
+        last stored or from what the storage holds now (a host write in between), as host automation when
+        reporting and not suppressed. */
     void SetParameter(std::uint64_t index, float value) override;
     /** The plain value, read again from the storage (telling the listener) when it or its definition changed. */
     float GetParameter(std::uint64_t index) override;

@@ -43,6 +43,7 @@ std::int64_t SynthInstance::Process(MidiEventList* midi, void* reserved, float**
     std::int32_t expected = kFree;
     if (!handOver_.compare_exchange_strong(expected, kAudio))
         return ProcessSilently(midi, outputs, frames, outputCount, t0);
+    const std::uint64_t slice = slicesStarted_.fetch_add(1) + 1;
 
     const float rate = sampleRate_.load();
     ring_.Drain(queued_, t0, rate);
@@ -96,6 +97,7 @@ std::int64_t SynthInstance::Process(MidiEventList* midi, void* reserved, float**
         queued_.Advance(static_cast<std::uint32_t>(frames));
 
     handOver_.store(fadeOut ? kScripts : kFree);
+    slicesFinished_.store(slice);
 
     MeterAndClip(outputs, frames, outputCount);
     if (!realtime)

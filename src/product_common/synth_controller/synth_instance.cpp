@@ -256,6 +256,7 @@ std::uint64_t SynthInstance::SaveState(void* buffer, std::uint64_t size)
     // A fill after a size query copies the string that query measured; the scripts run once per chunk request.
     if (!fill || savedState_.empty())
     {
+        BringInHostValues();
         savedState_.clear();
         if (L_ != nullptr)
         {
@@ -295,6 +296,78 @@ bool SynthInstance::CallRestore(const void* bytes, std::uint64_t size)
     return ok;
 }
 
+void SynthInstance::BringInHostValues()
+{
+    if (handOver_.load() == kScripts)
+    {
+        ExchangeHostValues();
+        return;
+    }
+    if (running_.load())
+    {
+        // Every slice starts by bringing host values in. The word is taken only once the audio thread has been
+        // quiet long enough that taking it cannot silence a slice of a host that is rendering.
+        const std::uint64_t before = slicesStarted_.load();
+        const double deadline = orx::GetTimeInSeconds() + kAudioStalledSeconds + kHandOverWaitSeconds;
+        while (TimeSinceLastStep() <= kAudioStalledSeconds && orx::GetTimeInSeconds() < deadline)
+        {
+            if (slicesFinished_.load() > before)
+                return;
+            orx::SleepMs(1);
+        }
+        if (slicesFinished_.load() > before)
+            return;
+    }
+    if (TakeFreeWord())
+    {
+        ExchangeHostValues();
+        handOver_.exchange(kFree);
+    }
+}
+
+bool SynthInstance::TakeFreeWord()
+{
+    const double deadline = orx::GetTimeInSeconds() + kHandOverWaitSeconds;
+    for (;;)
+    {
+        std::int32_t expected = kFree;
+        if (handOver_.compare_exchange_strong(expected, kScripts))
+            return true;
+        if (orx::GetTimeInSeconds() >= deadline)
+            return false;
+        orx::SleepMs(1);
+    }
+}
+
+void SynthInstance::ExchangeHostValues()
+{
+    SyncParameters();
+    if (engine_ == nullptr || parameters_ == nullptr)
+        return;
+    OrxParameterControllerInterface::SuppressNotifications quiet(*parameters_);
+    for (std::uint64_t i = 0; i < managedCount_; ++i)
+    {
+        const float value = engine_->GetParameter(i);
+        cachedValues_[i] = value;
+        parameters_->SetParameter(i, value);
+    }
+}
+
+void SynthInstance::AdoptParameterValues()
+{
+    if (engine_ == nullptr || parameters_ == nullptr)
+        return;
+    for (std::uint64_t i = 0; i < managedCount_; ++i)
+    {
+        const float value = parameters_->GetParameter(i);
+        if (value == cachedValues_[i])
+            continue;
+        cachedValues_[i] = value;
+        if (engine_->GetParameter(i) != value)
+            engine_->SetParameter(i, value);
+    }
+}
+
 bool SynthInstance::EnterSafeContext()
 {
     if (handOver_.load() == kScripts)
@@ -325,10 +398,22 @@ bool SynthInstance::RestoreState(const void* bytes, std::uint64_t size)
         return false;
     orx::ScopedMutexLock lock(luaLock_);
     if (!running_.load())
-        return CallRestore(bytes, size);
+    {
+        const bool ok = CallRestore(bytes, size);
+        // A host that renders while switched off (none should) must not meet the adoption half-way.
+        if (handOver_.load() == kScripts)
+            AdoptParameterValues();
+        else if (TakeFreeWord())
+        {
+            AdoptParameterValues();
+            handOver_.exchange(kFree);
+        }
+        return ok;
+    }
     if (!EnterSafeContext())
         return false;
     const bool ok = CallRestore(bytes, size);
+    AdoptParameterValues();
     busy_.fetch_sub(1);
     Idle();
     // The idle step has normally freed the word already, and the audio thread may hold it again by now: free it

@@ -63,10 +63,12 @@ public:
     bool Resume(float sampleRate);
     void Suspend();
     /** The scripts' state; with a null buffer the size it needs. 0 when the scripts give none or the buffer is too
-        small. The scripts run once per size query; the fill copies the string that query kept. */
+        small. The scripts run once per size query; the fill copies the string that query kept. Host values set
+        before the query are brought into the engine first, so that the state holds what the host reads. */
     std::uint64_t SaveState(void* buffer, std::uint64_t size);
     /** Hands the bytes to the scripts inside the safe context. False when there is nothing to restore, the scripts'
-        restore fails or the safe context could not be entered. */
+        restore fails or the safe context could not be entered. The restored patch wins over every host value set
+        before: it reports its values to the host, and they are taken as synchronised, not sent back. */
     bool RestoreState(const void* bytes, std::uint64_t size);
     /** The idle step: the scripts' idle callback, and the safe context when it is asked for. */
     void Idle();
@@ -131,6 +133,21 @@ private:
     /** Sets slot 134 and waits (bounded) until the audio thread hands the word over, or takes the free word. */
     bool EnterSafeContext();
     bool CallRestore(const void* bytes, std::uint64_t size);
+    /** Brings host values not yet synchronised into the engine where no audio slice can be driving it: inside the
+        safe context at once; while the host renders, by waiting for a slice that starts after the call; otherwise
+        (stopped, or no slice for 0.5 s) by taking the free word for a moment. Waits 0.55 s at most. Under the Lua
+        lock. */
+    void BringInHostValues();
+    /** The free word for the script side, retrying for up to 0.05 s: an audio thread holds it for one slice. */
+    bool TakeFreeWord();
+    /** Synchronises, then stores in the controller what the engine made of each value (an input with steps or a
+        value list takes a step), so that the host reads what a restore of the state saved next gives back. Only
+        while nothing else drives the engine. */
+    void ExchangeHostValues();
+    /** After a patch load: takes the controller's values as synchronised, sending to the engine only those it does
+        not already hold. A value that went out to the host and came back would otherwise reach the engine through
+        the host's 0..1 and could move by a rounding step. Only while nothing else drives the engine. */
+    void AdoptParameterValues();
     /** Takes the free word for suspend or resume, waiting (bounded) while the audio thread renders a slice. False
         when the script side holds it or the wait ran out: the caller goes on without it. */
     bool TakeWordForHost();
@@ -162,6 +179,10 @@ private:
     std::atomic<bool> legacyMeter_{false};    ///< its detectors are set up at every resume, like the default meter
     std::atomic<float> meterResetRate_{0.0f}; ///< above 0: the audio step resets the meters for this rate
     std::atomic<double> lastStepTime_;
+    // Slices that took the word, counted from 1, and the number of the last one that ended: a save waits for a
+    // slice that began after it, which has brought every earlier host value in.
+    std::atomic<std::uint64_t> slicesStarted_{0};
+    std::atomic<std::uint64_t> slicesFinished_{0};
     std::atomic<std::int32_t> busy_{1};
     bool rateChangePending_ = false;
     MidiEventList queued_{MidiEventList::kInlineCapacity};

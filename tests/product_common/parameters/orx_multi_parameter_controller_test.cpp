@@ -135,17 +135,20 @@ TEST_F(ControllerTest, ReadingNoticesNewValuesAndNewDefinitions)
     EXPECT_EQ(heard, (Heard{{2, 16.0f}, {2, 32.0f}}));
 }
 
-TEST_F(ControllerTest, AValueThatKeepsItsNormalisedFormIsNotStoredAgain)
+TEST_F(ControllerTest, AValueTheStorageStillHoldsIsNotStoredAgain)
 {
     OrxMultiParameterController controller(hostStorage, true);
     controller.SetParameter(1, 2.0f);
     host.requests.clear();
-    // The controller compares with what it stored last, not with the storage: a host write it has not read yet
-    // stays.
-    hostStorage.SetValue(1, 0.0f);
     controller.SetParameter(1, 2.0f);
     EXPECT_TRUE(HostHeard().empty());
-    EXPECT_FLOAT_EQ(hostStorage.GetValue(1), 0.0f);
+
+    // A host write the controller has not read yet: the same value set again must still reach the storage, or
+    // the host's value would win over it (a patch loaded after the write reports its values this way).
+    hostStorage.SetValue(1, 0.0f);
+    controller.SetParameter(1, 2.0f);
+    EXPECT_EQ(HostHeard(), (std::vector<std::string>{"automate 1 0.666"}));
+    EXPECT_FLOAT_EQ(hostStorage.GetValue(1), 2.0f / 3.0f);
 }
 
 TEST_F(ControllerTest, KeepsThePlainValueAsSet)

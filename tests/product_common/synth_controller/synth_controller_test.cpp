@@ -93,6 +93,44 @@ TEST_F(SynthController, SavesOnceForSizeAndFillAndRestoresThroughTheScripts)
     EXPECT_EQ(controller->GetInstance().GetHandOver(), SynthInstance::kFree);
 }
 
+// A host value that no slice has carried into the engine yet is in it when the state is saved: while the host
+// renders, the save waits for a slice instead of taking the engine from it (no slice goes silent); with no audio,
+// it takes the free engine itself.
+TEST_F(SynthController, ASaveFollowsTheHostValuesSetBeforeIt)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> silent{0};
+    std::atomic<int> slices{0};
+    std::thread audio([&] {
+        Buffers own;
+        while (!stop.load())
+        {
+            if (controller->process(nullptr, nullptr, nullptr, own.channels, 64, true, 0, 2, nullptr) == 1)
+                silent.fetch_add(1);
+            slices.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    while (slices.load() < 4)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int round = 0; round < 20; ++round)
+    {
+        const float value = 0.25f + 0.01f * static_cast<float>(round);
+        parameters.values[2].store(value);
+        EXPECT_EQ(controller->saveState(nullptr, 0), 3u);
+        EXPECT_EQ(engine.parameters[2], value) << round;
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(silent.load(), 0);
+
+    // The host stopped rendering: the save takes the engine once the audio thread has been quiet for a while.
+    parameters.values[1].store(0.75f);
+    EXPECT_EQ(controller->saveState(nullptr, 0), 3u);
+    EXPECT_EQ(engine.parameters[1], 0.75f);
+    EXPECT_EQ(controller->GetInstance().GetHandOver(), SynthInstance::kFree);
+}
+
 TEST_F(SynthController, SilentSlicesKeepTheirMidiWhileAScriptHoldsTheEngine)
 {
     std::atomic<bool> restored{false};
