@@ -14,11 +14,13 @@ macro(_voltarium_collect_sources out)
     endif()
 endmacro()
 
-# voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN]
+# voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN] [OWN_DISPLAY]
 #                    [TEST_PROPERTIES name value...])
 # One GoogleTest binary; every test in it is registered with CTest, with the given test properties added.
+# OWN_DISPLAY runs each of its tests on an X server of its own (tests/support/own_display), for tests that need the
+# keyboard focus to stay with them.
 function(voltarium_add_test name)
-    cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES" ${ARGN})
     _voltarium_collect_sources(sources)
     add_executable(${name} ${sources})
     voltarium_warnings(${name})
@@ -27,6 +29,10 @@ function(voltarium_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest ${ARG_LIBS})
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
+    endif()
+    if(ARG_OWN_DISPLAY)
+        # CTest and the test discovery run the binary through this launcher.
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/own_display")
     endif()
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()

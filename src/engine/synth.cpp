@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -30,6 +31,10 @@ Synth::Synth() : _retireMutex(orx::MutexNew())
 
 Synth::~Synth()
 {
+    // Panels of the documents tick on the message thread: while they go, no message callback may run.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        messageThreadHeld.emplace();
     stopTimer();
     // The kernel retires the running document first; one left running is retired here rather than leaked.
     if (_running != nullptr)
@@ -47,6 +52,7 @@ bool Synth::Initialize(float sampleRate)
     std::unique_ptr<Document> document = BuildDocument(std::string());
     if (document != nullptr && SetRunningDocument(document.get(), true))
         document.release();
+    DiscardDocument(std::move(document));
     return true;
 }
 
@@ -245,12 +251,13 @@ int Synth::LoadPatchText(const std::string* patchText, std::string* message)
         const std::vector<LoadMessage>& messages = document->GetLoadMessages();
         *message = messages.empty() ? std::string("Unknown error") : messages.front().text;
     }
-    if (document->HasErrors())
-        return 0;
-    if (keepInputGain)
+    if (keepInputGain && !document->HasErrors())
         document->SetInputGain(inputGain);
-    if (!SetRunningDocument(document.get(), true))
+    if (document->HasErrors() || !SetRunningDocument(document.get(), true))
+    {
+        DiscardDocument(std::move(document));
         return 0;
+    }
     Document* running = document.release();
     if (_rackContainer != nullptr)
         running->GetRackSystem().PostTask([this] { ShowRackView(); }, true);
@@ -279,11 +286,27 @@ void Synth::SetFullPatch(Snapshot patch)
         return;
     }
     if (document == nullptr || document->HasErrors() || !SetRunningDocument(document.get(), true))
+    {
+        DiscardDocument(std::move(document));
         return;
+    }
     document.release();
     ShowRackView();
     if (viewport != nullptr)
         viewport->setViewPosition(viewPosition);
+}
+
+void Synth::DiscardDocument(std::unique_ptr<Document> document)
+{
+    if (document == nullptr)
+        return;
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->currentThreadHasLockedMessageManager())
+        return; // deleted here, with no message callback running
+    // The audio thread never had it; the ticket only has to be one that is reached.
+    const RetiredDocument retired{orx::GetTimeInSeconds(), _processor.TakeRetireTicket(), document.release()};
+    orx::ScopedMutexLock lock(_retireMutex);
+    _retired.push_back(retired);
 }
 
 void Synth::timerCallback()

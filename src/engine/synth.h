@@ -46,6 +46,12 @@ namespace Voltarium
     atomic store, and the replaced document goes to the retire list. A 100 ms timer on the message thread deletes a
     retired document once it is older than 0.2 s and every host call that could have seen it has returned.
 
+    Ownership of documents across threads: the engine owns the running document and every retired one. A
+    document's panels tick and run queued tasks on JUCE's message thread, so a document is deleted only where no
+    message callback can run at the same time: on the message thread (the retire timer), or by a thread that holds
+    the message manager's lock (the destructor, see there). Any other thread only retires a document, including
+    one it built and then refused: the retire timer deletes it.
+
     Threads: Process on the host's audio thread; GetParameter and SetParameter from any host thread (they touch
     only whole floats); everything else on the message thread (or under the global Lua lock). */
 class Synth : public OrxDSPInterface, public UndoRedoManager, private juce::Timer
@@ -57,7 +63,9 @@ public:
     /** Starts the retire timer. No document runs until Initialize. */
     Synth();
     /** Deletes every retired document and the engine's parameter controller. The running document must have been
-        retired first (Terminate). */
+        retired first (Terminate). Off the message thread it holds the message manager's lock meanwhile, so the
+        caller must not hold a lock that a message callback may wait for (the Lua lock above all); the kernel
+        deletes the engine after closing the Lua state. */
     ~Synth() override;
 
     Synth(const Synth&) = delete;
@@ -183,8 +191,12 @@ private:
     };
 
     void timerCallback() override;
-    /** Deletes the retired documents that are old enough and that the audio thread has left. */
+    /** Deletes the retired documents that are old enough and that the audio thread has left. Only where no
+        message callback runs (see the class notes). */
     void DeleteRetiredDocuments(bool all);
+    /** Gets rid of a document that never ran or no longer runs: deleted at once on the message thread, retired
+        on any other. */
+    void DiscardDocument(std::unique_ptr<Document> document);
 
     /** A new document of the engine's rate; construction errors become an error load message. */
     std::unique_ptr<Document> BuildDocument(const std::string& patchText);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 // Screenshots for people to look at: GUI tests write what they drew into the build tree's screenshots folder
 // (VOLTARIUM_SCREENSHOT_DIR, set by the test target).
 
@@ -19,7 +22,11 @@ namespace voltarium::testing
 inline void SaveScreenshot(const juce::Image& shot, const juce::String& name)
 {
     const juce::File file = juce::File(VOLTARIUM_SCREENSHOT_DIR).getChildFile(name);
-    file.getParentDirectory().createDirectory();
+    // Tests running at once create the same folders in a fresh build tree. juce::File::createDirectory gives up
+    // when another process made a parent between its check and its own mkdir, leaving the folder missing; this
+    // one takes a folder that appeared meanwhile as made.
+    std::error_code error;
+    std::filesystem::create_directories(file.getParentDirectory().getFullPathName().toStdString(), error);
     file.deleteFile();
     juce::FileOutputStream out(file);
     EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out)) << name;
