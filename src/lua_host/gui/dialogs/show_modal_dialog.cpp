@@ -1,4 +1,5 @@
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
@@ -21,28 +22,6 @@ namespace
 constexpr const char* kLoadError = "Error loading modal component script: ";
 constexpr const char* kSizeError = "Error calling windowSizeChanged: ";
 constexpr int kInitialDialogSide = 100;
-
-const char* ErrorText(lua_State* L)
-{
-    const char* text = lua_tostring(L, -1);
-    return text != nullptr ? text : "(error object is not a string)";
-}
-
-bool PushDialogCallback(lua_State* L, const char* name)
-{
-    lua_getglobal(L, "callbacks");
-    if (!lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_getfield(L, -1, name);
-    lua_remove(L, -2);
-    if (lua_isfunction(L, -1))
-        return true;
-    lua_pop(L, 1);
-    return false;
-}
 
 /** One side from initModalDialog's results: nil is 0; anything else must be a valid number. */
 std::optional<double> SideFrom(lua_State* L, int index)
@@ -67,12 +46,12 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
         std::cout << kLoadError << dialog.GetStartChunkError() << std::flush;
         return std::nullopt;
     }
-    if (!PushDialogCallback(L, "initModalDialog"))
+    if (!lua_component_detail::PushCallback(L, "initModalDialog"))
         return std::nullopt;
     lua_pushlstring(L, text.data(), text.size());
     if (lua_pcall(L, 1, 2, 0) != 0)
     {
-        std::cout << kLoadError << ErrorText(L) << std::flush;
+        std::cout << kLoadError << lua_component_detail::ErrorText(L) << std::flush;
         lua_settop(L, 0);
         return std::nullopt;
     }
@@ -86,13 +65,13 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     }
     const auto size = script_window_size::Clamped(*width, *height, owner);
 
-    if (!PushDialogCallback(L, "windowSizeChanged"))
+    if (!lua_component_detail::PushCallback(L, "windowSizeChanged"))
         return std::nullopt;
     lua_pushinteger(L, size.x);
     lua_pushinteger(L, size.y);
     if (lua_pcall(L, 2, 0, 0) != 0)
     {
-        std::cout << kSizeError << ErrorText(L) << std::flush;
+        std::cout << kSizeError << lua_component_detail::ErrorText(L) << std::flush;
         lua_settop(L, 0);
         return std::nullopt;
     }
@@ -110,7 +89,7 @@ std::optional<std::string> DialogResult(LuaComponent& dialog)
     lua_getfield(L, LUA_REGISTRYINDEX, kReturnedStringKey);
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
         result = lua_tostring(L, -1);
-    else if (PushDialogCallback(L, "getDialogResult"))
+    else if (lua_component_detail::PushCallback(L, "getDialogResult"))
     {
         // An error message left by the call is a string too, and is taken as the answer.
         lua_pcall(L, 0, 1, 0);
