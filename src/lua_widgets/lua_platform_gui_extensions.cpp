@@ -4,6 +4,7 @@
 #include "lua_widgets/painter_object.h"
 #include "lua_widgets/scaled_popup_value.h"
 #include "lua_widgets/scaled_popup_value_editor.h"
+#include "lua_widgets/tree_view/tree_view.h"
 #include "lua_widgets/waveform.h"
 
 namespace orx
@@ -25,6 +26,7 @@ void RegisterLuaPlatformGUIExtensions(lua_State* L, const char* tableName)
     lua_setglobal(L, kInitializedGlobal);
 
     ui::BindComponentClasses(L, tableName);
+    TreeView::AddLuaBinding(L, tableName);
 }
 
 namespace ui

@@ -1,0 +1,734 @@
+#include "lua_widgets/tree_view/orx_tree_view.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace juce
+{
+
+namespace
+{
+std::atomic<std::uint32_t> nextItemUid{0};
+
+constexpr int kDragThreshold = 5;
+} // namespace
+
+//==============================================================================
+class OrxTreeView::ContentComponent final : public Component, public TooltipClient, public AsyncUpdater
+{
+public:
+    explicit ContentComponent(OrxTreeView& view) : owner(view) {}
+
+    void paint(Graphics& g) override
+    {
+        owner.recalculateIfNeeded();
+        const auto clip = g.getClipBounds();
+        const int width = getWidth();
+        auto& rows = owner.rows;
+        // Rows are sorted by y: start at the first one that reaches into the clip.
+        auto first = std::upper_bound(rows.begin(), rows.end(), clip.getY(),
+                                      [](int top, const OrxTreeViewItem* item) { return top < item->y + item->itemHeight; });
+        const Colour background = owner.findColour(backgroundColourId);
+        const Colour buttonBackground = background.isTransparent() ? Colours::white : background;
+        for (auto it = first; it != rows.end() && (*it)->y < clip.getBottom(); ++it)
+        {
+            OrxTreeViewItem& item = **it;
+            const int rowWidth = (item.itemWidth < 0 || item.drawsInRightMargin) ? width : item.itemWidth;
+            Graphics::ScopedSaveState state(g);
+            g.setOrigin(0, item.y);
+            if (g.reduceClipRegion(0, 0, rowWidth, item.itemHeight))
+            {
+                if (item.selected)
+                    g.fillAll(owner.findColour(selectedItemBackgroundColourId));
+                else
+                    g.fillAll(owner.findColour(item.rowNumber % 2 == 0 ? evenItemsColourId : oddItemsColourId));
+                Graphics::ScopedSaveState itemState(g);
+                item.paintItem(g, item.itemWidth < 0 ? width : item.itemWidth, item.itemHeight);
+            }
+            const int depth = item.getNumberOfAncestors() - 1 + (owner.rootItemVisible ? 1 : 0);
+            if (depth >= 0 && owner.openCloseButtonsVisible && item.mightContainSubItems())
+                item.paintOpenCloseButton(g, Rectangle<float>(0.0f, 0.0f, 0.0f, (float)item.itemHeight),
+                                          buttonBackground, false);
+            // No connecting lines, whatever the item or look says.
+        }
+    }
+
+    void mouseDown(const MouseEvent& e) override
+    {
+        dragging = false;
+        selectOnRelease = false;
+        owner.recalculateIfNeeded();
+        auto* item = owner.getItemAtContentY(e.y);
+        if (item == nullptr || !owner.isEnabled())
+            return;
+        const auto row = item->getItemPosition(false);
+        if (e.x < row.getX() && owner.openCloseButtonsVisible)
+            return;
+
+        bool selectedByThisClick = false;
+        const auto generation = owner.structureGeneration;
+        if (owner.multiSelectEnabled)
+        {
+            if (item->isSelected())
+                selectOnRelease = !e.mods.isPopupMenu();
+            else
+                selectBasedOnModifiers(*item, e.mods);
+        }
+        else if (!item->isSelected())
+        {
+            selectedByThisClick = true;
+            if (item->canBeSelected())
+                item->setSelected(true, true);
+        }
+        // A selection handler may have rebuilt the tree: the item may be gone.
+        if (generation != owner.structureGeneration)
+            return;
+        if (e.x >= row.getX())
+            item->itemClicked(e.getEventRelativeTo(this).withNewPosition(e.getPosition() - row.getPosition()),
+                              selectedByThisClick);
+    }
+
+    void mouseUp(const MouseEvent& e) override
+    {
+        if (selectOnRelease && !e.mouseWasDraggedSinceMouseDown() && owner.isEnabled())
+        {
+            owner.recalculateIfNeeded();
+            if (auto* item = owner.getItemAtContentY(e.y))
+                selectBasedOnModifiers(*item, e.mods);
+        }
+        selectOnRelease = false;
+    }
+
+    void mouseDoubleClick(const MouseEvent& e) override
+    {
+        if (e.getNumberOfClicks() == 3 || !owner.isEnabled())
+            return;
+        owner.recalculateIfNeeded();
+        if (auto* item = owner.getItemAtContentY(e.y))
+        {
+            const auto row = item->getItemPosition(false);
+            item->itemDoubleClicked(e.withNewPosition(e.getPosition() - row.getPosition()));
+        }
+    }
+
+    void mouseDrag(const MouseEvent& e) override
+    {
+        if (!owner.isEnabled() || dragging || e.mouseWasClicked() || e.getDistanceFromDragStart() < kDragThreshold
+            || e.mods.isPopupMenu())
+            return;
+        dragging = true;
+        owner.recalculateIfNeeded();
+        auto* item = owner.getItemAtContentY(e.getMouseDownY());
+        if (item == nullptr)
+            return;
+        const auto generation = owner.structureGeneration;
+        const var description = item->getDragSourceDescription();
+        if (generation != owner.structureGeneration || description.isVoid()
+            || (description.isString() && description.toString().isEmpty()))
+            return;
+        if (auto* container = DragAndDropContainer::findParentDragContainerFor(this))
+        {
+            auto position = item->getItemPosition(false);
+            position.setHeight(item->itemHeight);
+            Image snapshot = createComponentSnapshot(position, true, 1.0f);
+            snapshot.multiplyAllAlphas(0.6f);
+            const auto offset = position.getPosition() - e.getMouseDownPosition();
+            container->startDragging(description, &owner, ScaledImage(snapshot), true, &offset, &e.source);
+        }
+    }
+
+    void mouseMove(const MouseEvent&) override {}
+    void mouseExit(const MouseEvent&) override {}
+
+    String getTooltip() override
+    {
+        const auto position = getMouseXYRelative();
+        if (auto* item = owner.getItemAtContentY(position.y))
+            return item->getTooltip();
+        return owner.getTooltip();
+    }
+
+    void handleAsyncUpdate() override { owner.recalculateIfNeeded(); }
+
+private:
+    void selectBasedOnModifiers(OrxTreeViewItem& item, ModifierKeys modifiers)
+    {
+        if (modifiers.isShiftDown() && owner.getNumSelectedItems() > 0)
+        {
+            const int firstRow = owner.getSelectedItem(0)->getRowNumberInTree();
+            const int lastRow = owner.getSelectedItem(owner.getNumSelectedItems() - 1)->getRowNumberInTree();
+            const int thisRow = item.getRowNumberInTree();
+            const int from = thisRow < lastRow ? thisRow : lastRow;
+            const int to = thisRow < lastRow ? firstRow : thisRow;
+            for (int r = std::min(from, to); r <= std::max(from, to); ++r)
+                if (auto* rowItem = owner.getItemOnRow(r))
+                    rowItem->setSelected(true, false);
+        }
+        else if (modifiers.isCommandDown())
+            item.setSelected(!item.isSelected(), false);
+        else
+            item.setSelected(true, true);
+    }
+
+    OrxTreeView& owner;
+    bool dragging = false, selectOnRelease = false;
+};
+
+//==============================================================================
+class OrxTreeView::TreeViewport final : public Viewport
+{
+public:
+    explicit TreeViewport(OrxTreeView& view) : owner(view) {}
+
+    void visibleAreaChanged(const Rectangle<int>&) override { owner.itemsChanged(); }
+
+private:
+    OrxTreeView& owner;
+};
+
+//==============================================================================
+OrxTreeViewItem::OrxTreeViewItem() : uid(nextItemUid++) {}
+
+OrxTreeViewItem::~OrxTreeViewItem()
+{
+    if (ownerView != nullptr)
+    {
+        ++ownerView->structureGeneration;
+        ownerView->itemsChanged();
+    }
+}
+
+void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
+{
+    if (newItem == nullptr)
+        return;
+    newItem->parentItem = this;
+    newItem->setOwnerView(ownerView);
+    if (ownerView != nullptr)
+    {
+        const ScopedLock lock(ownerView->nodeAlterationLock);
+        subItems.insert(insertPosition, newItem);
+        ++ownerView->structureGeneration;
+        ownerView->itemsChanged();
+        if (newItem->isOpen())
+            newItem->itemOpennessChanged(true);
+    }
+    else
+    {
+        subItems.insert(insertPosition, newItem);
+        if (newItem->isOpen())
+            newItem->itemOpennessChanged(true);
+    }
+}
+
+void OrxTreeViewItem::clearSubItems()
+{
+    if (ownerView != nullptr)
+    {
+        const ScopedLock lock(ownerView->nodeAlterationLock);
+        subItems.clear();
+        ++ownerView->structureGeneration;
+        ownerView->itemsChanged();
+    }
+    else
+        subItems.clear();
+}
+
+int OrxTreeViewItem::getNumberOfAncestors() const noexcept
+{
+    int n = 0;
+    for (auto* p = parentItem; p != nullptr; p = p->parentItem)
+        ++n;
+    return n;
+}
+
+bool OrxTreeViewItem::isOpen() const noexcept
+{
+    if (openness == 0)
+        return ownerView != nullptr && ownerView->defaultOpenness;
+    return openness == 2;
+}
+
+void OrxTreeViewItem::setOpen(bool shouldBeOpen)
+{
+    if (isOpen() == shouldBeOpen && openness != 0)
+        return;
+    const bool wasOpen = isOpen();
+    openness = shouldBeOpen ? 2 : 1;
+    if (wasOpen != shouldBeOpen || ownerView == nullptr)
+    {
+        treeHasChanged();
+        itemOpennessChanged(shouldBeOpen);
+    }
+}
+
+void OrxTreeViewItem::setSelected(bool shouldBeSelected, bool deselectOtherItemsFirst, NotificationType notify)
+{
+    if (shouldBeSelected && !canBeSelected())
+        return;
+    if (deselectOtherItemsFirst)
+    {
+        if (ownerView != nullptr && ownerView->rootItem != nullptr)
+            ownerView->rootItem->deselectAllRecursively(this);
+        else
+            deselectAllRecursively(this);
+    }
+    if (selected != shouldBeSelected)
+    {
+        selected = shouldBeSelected;
+        if (ownerView != nullptr)
+            ownerView->repaint();
+        if (notify != dontSendNotification)
+            itemSelectionChanged(shouldBeSelected);
+    }
+}
+
+void OrxTreeViewItem::deselectAllRecursively(const OrxTreeViewItem* except)
+{
+    if (this != except)
+        setSelected(false, false);
+    for (auto* sub : subItems)
+        sub->deselectAllRecursively(except);
+}
+
+Rectangle<int> OrxTreeViewItem::getItemPosition(bool relativeToTreeViewTopLeft) const noexcept
+{
+    int width = itemWidth;
+    if (width < 0 && ownerView != nullptr)
+        width = ownerView->getViewport()->getViewWidth();
+    Rectangle<int> r(0, y, std::max(width, 0), totalHeight);
+    if (relativeToTreeViewTopLeft && ownerView != nullptr)
+        r -= ownerView->getViewport()->getViewPosition();
+    return r;
+}
+
+int OrxTreeViewItem::getRowNumberInTree() const noexcept
+{
+    if (ownerView != nullptr)
+        ownerView->recalculateIfNeeded();
+    return rowNumber;
+}
+
+void OrxTreeViewItem::treeHasChanged() const noexcept
+{
+    if (ownerView != nullptr)
+        ownerView->itemsChanged();
+}
+
+void OrxTreeViewItem::repaintItem() const
+{
+    if (ownerView != nullptr && ownerView->getContentComponent() != nullptr)
+    {
+        auto r = getItemPosition(false);
+        ownerView->getContentComponent()->repaint(r.withHeight(itemHeight).withWidth(ownerView->getContentComponent()->getWidth()));
+    }
+}
+
+void OrxTreeViewItem::paintOpenCloseButton(Graphics& g, const Rectangle<float>& area, Colour backgroundColour,
+                                           bool isMouseOver)
+{
+    if (ownerView != nullptr)
+        ownerView->getLookAndFeel().drawTreeviewPlusMinusBox(g, area, backgroundColour, isOpen(), isMouseOver);
+}
+
+void OrxTreeViewItem::itemDoubleClicked(const MouseEvent&)
+{
+    if (mightContainSubItems())
+        setOpen(!isOpen());
+}
+
+void OrxTreeViewItem::setOwnerView(OrxTreeView* view)
+{
+    if (ownerView == view)
+        return;
+    ownerView = view;
+    ownerViewChanged(view);
+    for (auto* sub : subItems)
+        sub->setOwnerView(view);
+}
+
+//==============================================================================
+OrxTreeView::OrxTreeView()
+{
+    viewport = std::make_unique<TreeViewport>(*this);
+    viewport->setViewedComponent(new ContentComponent(*this), true);
+    addAndMakeVisible(*viewport);
+    setWantsKeyboardFocus(true);
+}
+
+OrxTreeView::~OrxTreeView()
+{
+    if (rootItem != nullptr)
+        rootItem->setOwnerView(nullptr);
+    rootItem = nullptr;
+    viewport.reset();
+}
+
+void OrxTreeView::setRootItem(OrxTreeViewItem* newRootItem)
+{
+    if (rootItem == newRootItem)
+        return;
+    if (newRootItem != nullptr && newRootItem->ownerView != nullptr && newRootItem->ownerView != this)
+        newRootItem->ownerView->setRootItem(nullptr);
+    if (rootItem != nullptr)
+        rootItem->setOwnerView(nullptr);
+    rootItem = newRootItem;
+    ++structureGeneration;
+    if (newRootItem != nullptr)
+        newRootItem->setOwnerView(this);
+    reopenRootIfNeeded();
+    itemsChanged();
+}
+
+void OrxTreeView::reopenRootIfNeeded()
+{
+    if (rootItem != nullptr && (defaultOpenness || !rootItemVisible))
+    {
+        rootItem->setOpen(false); // force a re-open
+        rootItem->setOpen(true);
+    }
+}
+
+void OrxTreeView::deleteRootItem()
+{
+    std::unique_ptr<OrxTreeViewItem> old(rootItem);
+    setRootItem(nullptr);
+}
+
+void OrxTreeView::setRootItemVisible(bool shouldBeVisible)
+{
+    rootItemVisible = shouldBeVisible;
+    reopenRootIfNeeded();
+    itemsChanged();
+}
+
+void OrxTreeView::setDefaultOpenness(bool isOpenByDefault)
+{
+    if (defaultOpenness != isOpenByDefault)
+    {
+        defaultOpenness = isOpenByDefault;
+        itemsChanged();
+    }
+}
+
+void OrxTreeView::setMultiSelectEnabled(bool canMultiSelect)
+{
+    multiSelectEnabled = canMultiSelect;
+}
+
+void OrxTreeView::setOpenCloseButtonsVisible(bool shouldBeVisible)
+{
+    if (openCloseButtonsVisible != shouldBeVisible)
+    {
+        openCloseButtonsVisible = shouldBeVisible;
+        itemsChanged();
+    }
+}
+
+void OrxTreeView::clearSelectedItems()
+{
+    if (rootItem != nullptr)
+        rootItem->deselectAllRecursively(nullptr);
+}
+
+namespace
+{
+void CollectSelected(OrxTreeViewItem& item, int depth, int maxDepth, int wanted, int& count,
+                     OrxTreeViewItem** found)
+{
+    if (item.isSelected())
+    {
+        if (count == wanted && found != nullptr)
+            *found = &item;
+        ++count;
+    }
+    if (maxDepth >= 0 && depth >= maxDepth)
+        return;
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        CollectSelected(*item.getSubItem(i), depth + 1, maxDepth, wanted, count, found);
+}
+} // namespace
+
+int OrxTreeView::getNumSelectedItems(int maximumDepthToSearchTo) const noexcept
+{
+    int count = 0;
+    if (rootItem != nullptr)
+        CollectSelected(*rootItem, 0, maximumDepthToSearchTo, -1, count, nullptr);
+    return count;
+}
+
+OrxTreeViewItem* OrxTreeView::getSelectedItem(int index) const noexcept
+{
+    int count = 0;
+    OrxTreeViewItem* found = nullptr;
+    if (rootItem != nullptr && index >= 0)
+        CollectSelected(*rootItem, 0, -1, index, count, &found);
+    return found;
+}
+
+int OrxTreeView::getNumRowsInTree() const
+{
+    const_cast<OrxTreeView*>(this)->recalculateIfNeeded();
+    return (int)rows.size();
+}
+
+OrxTreeViewItem* OrxTreeView::getItemOnRow(int index) const
+{
+    const_cast<OrxTreeView*>(this)->recalculateIfNeeded();
+    return index >= 0 && index < (int)rows.size() ? rows[(size_t)index] : nullptr;
+}
+
+OrxTreeViewItem* OrxTreeView::getItemAt(int yPosition) const
+{
+    return getItemAtContentY(yPosition + viewport->getViewPositionY());
+}
+
+OrxTreeViewItem* OrxTreeView::getItemAtContentY(int contentY) const
+{
+    const_cast<OrxTreeView*>(this)->recalculateIfNeeded();
+    auto it = std::upper_bound(rows.begin(), rows.end(), contentY,
+                               [](int top, const OrxTreeViewItem* item) { return top < item->y + item->itemHeight; });
+    if (it == rows.end() || contentY < (*it)->y)
+        return nullptr;
+    return *it;
+}
+
+void OrxTreeView::scrollToKeepItemVisible(const OrxTreeViewItem* item)
+{
+    if (item == nullptr || item->ownerView != this)
+        return;
+    recalculateIfNeeded();
+    const int top = item->y;
+    const int bottom = item->y + item->itemHeight;
+    const int viewTop = viewport->getViewPositionY();
+    const int viewHeight = viewport->getViewHeight();
+    if (top < viewTop)
+        viewport->setViewPosition(viewport->getViewPositionX(), top);
+    else if (bottom > viewTop + viewHeight)
+        viewport->setViewPosition(viewport->getViewPositionX(), std::max(0, bottom - viewHeight));
+}
+
+Viewport* OrxTreeView::getViewport() const noexcept { return viewport.get(); }
+Component* OrxTreeView::getContentComponent() const noexcept { return viewport->getViewedComponent(); }
+void OrxTreeView::scrollToTop() { viewport->setViewPosition(0, 0); }
+void OrxTreeView::setScrollX(int x) { viewport->setViewPosition(x, viewport->getViewPositionY()); }
+void OrxTreeView::setScrollY(int y) { viewport->setViewPosition(viewport->getViewPositionX(), y); }
+int OrxTreeView::getScrollX() const { return viewport->getViewPositionX(); }
+int OrxTreeView::getScrollY() const { return viewport->getViewPositionY(); }
+
+void OrxTreeView::itemsChanged() noexcept
+{
+    needsRecalculating = true;
+    repaint();
+    if (auto* content = dynamic_cast<ContentComponent*>(getContentComponent()))
+        content->triggerAsyncUpdate();
+}
+
+void OrxTreeView::recalculateIfNeeded()
+{
+    if (!needsRecalculating)
+        return;
+    needsRecalculating = false;
+    layoutRows();
+}
+
+void OrxTreeView::collectRows(OrxTreeViewItem& item, int& top)
+{
+    item.y = top;
+    item.itemHeight = item.getItemHeight();
+    item.totalHeight = item.itemHeight;
+    item.itemWidth = item.getItemWidth();
+    item.totalWidth = std::max(item.itemWidth, 0);
+    item.rowNumber = -1;
+    if (&item != rootItem || rootItemVisible)
+    {
+        item.rowNumber = (int)rows.size();
+        rows.push_back(&item);
+    }
+    top += item.itemHeight;
+    if (item.isOpen())
+    {
+        for (auto* sub : item.subItems)
+        {
+            collectRows(*sub, top);
+            item.totalHeight += sub->totalHeight;
+            item.totalWidth = std::max(item.totalWidth, sub->totalWidth);
+        }
+    }
+    else
+    {
+        // Closed rows keep no row number below them.
+        std::vector<OrxTreeViewItem*> stack(item.subItems.begin(), item.subItems.end());
+        while (!stack.empty())
+        {
+            auto* hidden = stack.back();
+            stack.pop_back();
+            hidden->rowNumber = -1;
+            stack.insert(stack.end(), hidden->subItems.begin(), hidden->subItems.end());
+        }
+    }
+}
+
+void OrxTreeView::layoutRows()
+{
+    rows.clear();
+    auto* content = getContentComponent();
+    if (rootItem == nullptr)
+    {
+        content->setSize(0, 0);
+        return;
+    }
+    {
+        const ScopedLock lock(nodeAlterationLock);
+        // The hidden root sits above the content so that its children start at 0. Deep trees recurse once per
+        // level; the Lua view refuses records nested beyond a fixed depth.
+        int top = rootItemVisible ? 0 : -rootItem->getItemHeight();
+        collectRows(*rootItem, top);
+    }
+    const int height = rootItem->totalHeight - (rootItemVisible ? 0 : rootItem->itemHeight);
+    const int width = std::max(viewport->getMaximumVisibleWidth(), rootItem->totalWidth + 50);
+    content->setSize(width, std::max(height, 0));
+    content->repaint();
+}
+
+void OrxTreeView::paint(Graphics& g)
+{
+    g.fillAll(findColour(backgroundColourId));
+}
+
+void OrxTreeView::resized()
+{
+    viewport->setBounds(getLocalBounds());
+    itemsChanged();
+    recalculateIfNeeded();
+}
+
+void OrxTreeView::colourChanged()
+{
+    repaint();
+    if (auto* content = getContentComponent())
+        content->repaint();
+}
+
+void OrxTreeView::enablementChanged()
+{
+    repaint();
+}
+
+void OrxTreeView::moveSelectedRow(int delta)
+{
+    recalculateIfNeeded();
+    const int numRows = (int)rows.size();
+    if (numRows == 0)
+        return;
+    int row = 0;
+    if (auto* first = getSelectedItem(0); first != nullptr && first->getRowNumberInTree() >= 0)
+        row = first->getRowNumberInTree();
+    // Clamp in 64 bits: Home and End move by almost the whole int range.
+    row = (int)jlimit<long long>(0, numRows - 1, (long long)row + delta);
+    while (true)
+    {
+        auto* item = rows[(size_t)row];
+        if (item->canBeSelected())
+        {
+            item->setSelected(true, true);
+            scrollToKeepItemVisible(item);
+            return;
+        }
+        if (delta < 0 ? row == 0 : row == numRows - 1)
+            return;
+        row += delta < 0 ? -1 : 1;
+    }
+}
+
+void OrxTreeView::moveByPages(int numPages)
+{
+    auto* current = getSelectedItem(0);
+    if (current == nullptr)
+        return;
+    recalculateIfNeeded();
+    const int targetY = current->y + numPages * (getHeight() - current->totalHeight);
+    int currentRow = current->getRowNumberInTree();
+    for (;;)
+    {
+        moveSelectedRow(numPages);
+        current = getSelectedItem(0);
+        if (current == nullptr)
+            break;
+        if (numPages < 0 ? current->y <= targetY : current->y >= targetY)
+            break;
+        const int newRow = current->getRowNumberInTree();
+        if (newRow == currentRow)
+            break;
+        currentRow = newRow;
+    }
+}
+
+void OrxTreeView::toggleOpenSelectedItem()
+{
+    if (auto* first = getSelectedItem(0))
+        if (first->mightContainSubItems())
+            first->setOpen(!first->isOpen());
+}
+
+void OrxTreeView::moveOutOfSelectedItem()
+{
+    auto* first = getSelectedItem(0);
+    if (first == nullptr)
+        return;
+    if (first->isOpen())
+    {
+        first->setOpen(false);
+        return;
+    }
+    auto* parent = first->parentItem;
+    if (parent == nullptr || (parent == rootItem && !rootItemVisible))
+        return;
+    parent->setSelected(true, true);
+    scrollToKeepItemVisible(parent);
+}
+
+void OrxTreeView::moveIntoSelectedItem()
+{
+    if (auto* first = getSelectedItem(0))
+    {
+        if (first->isOpen() || !first->mightContainSubItems())
+            moveSelectedRow(1);
+        else
+            first->setOpen(true);
+    }
+}
+
+bool OrxTreeView::keyPressed(const KeyPress& key)
+{
+    if (rootItem == nullptr)
+        return false;
+    const auto mods = key.getModifiers();
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    if (code == KeyPress::upKey) { moveSelectedRow(-1); return true; }
+    if (code == KeyPress::downKey) { moveSelectedRow(1); return true; }
+    if (code == KeyPress::homeKey) { moveSelectedRow(-0x3fffffff); return true; }
+    if (code == KeyPress::endKey) { moveSelectedRow(0x3fffffff); return true; }
+    if (code == KeyPress::pageUpKey) { moveByPages(-1); return true; }
+    if (code == KeyPress::pageDownKey) { moveByPages(1); return true; }
+    if (code == KeyPress::leftKey) { moveOutOfSelectedItem(); return true; }
+    if (code == KeyPress::rightKey) { moveIntoSelectedItem(); return true; }
+    if (code == KeyPress::returnKey)
+    {
+        auto* first = getSelectedItem(0);
+        if (first == nullptr)
+            return false;
+        if (first->mightContainSubItems())
+        {
+            first->setOpen(!first->isOpen());
+            return true;
+        }
+        // The framework leaves a leaf's Return unhandled; here the leaf's action decides.
+        return first->DoItemAction();
+    }
+    return false;
+}
+
+} // namespace juce

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace juce
+{
+
+class OrxTreeView;
+
+/** A row of an OrxTreeView. Works as the framework's TreeViewItem, except that the view never indents it (the item
+    draws its own indentation, arrow and marks), never toggles it from a press, tells itemClicked whether that press
+    has just selected it, and has DoItemAction, which Return runs on a selected leaf. */
+class OrxTreeViewItem
+{
+public:
+    OrxTreeViewItem();
+    virtual ~OrxTreeViewItem();
+
+    // Sub-items, owned by this item.
+    int getNumSubItems() const noexcept { return subItems.size(); }
+    OrxTreeViewItem* getSubItem(int index) const noexcept { return subItems[index]; }
+    /** Appends at `insertPosition` -1, else inserts there; the item takes ownership. */
+    void addSubItem(OrxTreeViewItem* newItem, int insertPosition = -1);
+    void clearSubItems();
+
+    OrxTreeViewItem* getParentItem() const noexcept { return parentItem; }
+    OrxTreeView* getOwnerView() const noexcept { return ownerView; }
+    /** Number of ancestors, the root (hidden or not) counted. */
+    int getNumberOfAncestors() const noexcept;
+
+    // Openness: "default" follows the view's defaultOpenness.
+    bool isOpen() const noexcept;
+    void setOpen(bool shouldBeOpen);
+    bool isSelected() const noexcept { return selected; }
+    /** Changes the selection; with deselectOtherItemsFirst every other item of the tree is deselected first.
+        itemSelectionChanged is called for each change when notification is not dontSendNotification. */
+    void setSelected(bool shouldBeSelected, bool deselectOtherItemsFirst,
+                     NotificationType notify = sendNotification);
+
+    /** The row rectangle (x always 0) in content coordinates, or relative to the view. */
+    Rectangle<int> getItemPosition(bool relativeToTreeViewTopLeft) const noexcept;
+    int getItemY() const noexcept { return y; }
+    int getItemTotalHeight() const noexcept { return totalHeight; }
+    int getItemHeightNow() const noexcept { return itemHeight; }
+    /** Index among the visible rows (hidden root not counted), or -1. */
+    int getRowNumberInTree() const noexcept;
+
+    void treeHasChanged() const noexcept;
+    void repaintItem() const;
+    std::uint32_t getUniqueId() const noexcept { return uid; }
+
+    void setDrawsInLeftMargin(bool b) noexcept { drawsInLeftMargin = b; }
+    void setDrawsInRightMargin(bool b) noexcept { drawsInRightMargin = b; }
+
+    // Overridable behaviour, in this order.
+    virtual bool mightContainSubItems() = 0;
+    virtual String getUniqueName() const { return {}; }
+    virtual void itemOpennessChanged(bool /*isNowOpen*/) {}
+    virtual int getItemWidth() const { return -1; }
+    virtual int getItemHeight() const { return 20; }
+    virtual bool canBeSelected() const { return true; }
+    virtual Component* createItemComponent() { return nullptr; }
+    virtual void paintItem(Graphics&, int /*width*/, int /*height*/) {}
+    virtual void paintOpenCloseButton(Graphics&, const Rectangle<float>& area, Colour backgroundColour,
+                                      bool isMouseOver);
+    virtual void paintHorizontalConnectingLine(Graphics&, const Line<float>&) {}
+    virtual void paintVerticalConnectingLine(Graphics&, const Line<float>&) {}
+    virtual void itemClicked(const MouseEvent&, bool /*selectedByThisClick*/) {}
+    virtual void itemDoubleClicked(const MouseEvent&);
+    virtual bool DoItemAction() { return false; }
+    virtual void itemSelectionChanged(bool /*isNowSelected*/) {}
+    virtual void ownerViewChanged(OrxTreeView*) {}
+    virtual String getTooltip() { return {}; }
+    virtual var getDragSourceDescription() { return {}; }
+    virtual bool isInterestedInFileDrag(const StringArray&) { return false; }
+    virtual void filesDropped(const StringArray&, int /*insertIndex*/) {}
+    virtual bool isInterestedInDragSource(const DragAndDropTarget::SourceDetails&) { return false; }
+    virtual void itemDropped(const DragAndDropTarget::SourceDetails&, int /*insertIndex*/) {}
+
+private:
+    friend class OrxTreeView;
+
+    void setOwnerView(OrxTreeView* view);
+    void deselectAllRecursively(const OrxTreeViewItem* except);
+
+    OrxTreeView* ownerView = nullptr;
+    OrxTreeViewItem* parentItem = nullptr;
+    OwnedArray<OrxTreeViewItem> subItems;
+    int y = 0, itemHeight = 0, totalHeight = 0, itemWidth = 0, totalWidth = 0;
+    int rowNumber = -1;
+    std::uint32_t uid;
+    bool selected = false, redrawNeeded = true, drawLinesInside = false, drawLinesSet = false;
+    bool drawsInLeftMargin = false, drawsInRightMargin = false;
+    std::uint8_t openness = 0; // 0 default, 1 closed, 2 open
+
+    JUCE_DECLARE_NON_COPYABLE(OrxTreeViewItem)
+};
+
+/** The system's tree view: rows laid out, hit and painted from the left edge of the content (no indentation), no
+    connecting lines, Return runs DoItemAction on a selected leaf, and a press on an already selected row leaves the
+    selection alone in single-selection mode. Colour ids are those of juce::TreeView, so a look's tree colours apply.
+
+    The view never deletes its root item. Message thread only. */
+class OrxTreeView : public Component, public SettableTooltipClient
+{
+public:
+    enum ColourIds
+    {
+        backgroundColourId = 0x1000500,
+        dragAndDropIndicatorColourId = 0x1000502,
+        selectedItemBackgroundColourId = 0x1000503,
+        evenItemsColourId = 0x1000504,
+        oddItemsColourId = 0x1000505,
+    };
+
+    OrxTreeView();
+    ~OrxTreeView() override;
+
+    void setRootItem(OrxTreeViewItem* newRootItem);
+    OrxTreeViewItem* getRootItem() const noexcept { return rootItem; }
+    void deleteRootItem();
+    void setRootItemVisible(bool shouldBeVisible);
+    bool isRootItemVisible() const noexcept { return rootItemVisible; }
+    void setDefaultOpenness(bool isOpenByDefault);
+    bool areItemsOpenByDefault() const noexcept { return defaultOpenness; }
+    void setMultiSelectEnabled(bool canMultiSelect);
+    /** Stores the flag without repainting. */
+    void setMultiSelectEnabledQuietly(bool canMultiSelect) noexcept { multiSelectEnabled = canMultiSelect; }
+    bool isMultiSelectEnabled() const noexcept { return multiSelectEnabled; }
+    void setOpenCloseButtonsVisible(bool shouldBeVisible);
+    bool areOpenCloseButtonsVisible() const noexcept { return openCloseButtonsVisible; }
+
+    void clearSelectedItems();
+    int getNumSelectedItems(int maximumDepthToSearchTo = -1) const noexcept;
+    OrxTreeViewItem* getSelectedItem(int index) const noexcept;
+    int getNumRowsInTree() const;
+    OrxTreeViewItem* getItemOnRow(int index) const;
+    /** The row at a y relative to the view's top, or null. */
+    OrxTreeViewItem* getItemAt(int yPosition) const;
+    /** The row at a y in content coordinates, or null. */
+    OrxTreeViewItem* getItemAtContentY(int contentY) const;
+    void scrollToKeepItemVisible(const OrxTreeViewItem* item);
+
+    Viewport* getViewport() const noexcept;
+    Component* getContentComponent() const noexcept;
+    void scrollToTop();
+    void setScrollX(int x);
+    void setScrollY(int y);
+    int getScrollX() const;
+    int getScrollY() const;
+
+    /** Lays the rows out now when they changed (normally done on the next message-loop turn). */
+    void recalculateIfNeeded();
+
+    void moveSelectedRow(int delta);
+    void moveByPages(int numPages);
+
+    // Component
+    void paint(Graphics&) override;
+    void resized() override;
+    bool keyPressed(const KeyPress&) override;
+    void colourChanged() override;
+    void enablementChanged() override;
+
+    /** Counts structural changes of the tree (new root, rows added or removed). An event handler compares it across
+        a callback to learn whether the rows it was working on may be gone. */
+    std::uint64_t getStructureGeneration() const noexcept { return structureGeneration; }
+
+    class ContentComponent;
+    class TreeViewport;
+
+private:
+    friend class OrxTreeViewItem;
+
+    void itemsChanged() noexcept;
+    void layoutRows();
+    void collectRows(OrxTreeViewItem& item, int& top);
+    void toggleOpenSelectedItem();
+    void moveOutOfSelectedItem();
+    void moveIntoSelectedItem();
+    void reopenRootIfNeeded();
+
+    std::unique_ptr<TreeViewport> viewport;
+    OrxTreeViewItem* rootItem = nullptr;
+    CriticalSection nodeAlterationLock;
+    std::vector<OrxTreeViewItem*> rows; // visible rows in order, hidden root left out
+    std::uint64_t structureGeneration = 0;
+    bool defaultOpenness = false, needsRecalculating = true, rootItemVisible = true, multiSelectEnabled = false,
+         openCloseButtonsVisible = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrxTreeView)
+};
+
+} // namespace juce

@@ -1,0 +1,45 @@
+#include "pointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace tree_view_test
+{
+
+namespace
+{
+Display* AsDisplay(void* display)
+{
+    return static_cast<Display*>(display);
+}
+} // namespace
+
+Pointer::Pointer() : display(XOpenDisplay(nullptr)) {}
+
+Pointer::~Pointer()
+{
+    if (display != nullptr)
+        XCloseDisplay(AsDisplay(display));
+}
+
+void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
+{
+    XTestFakeMotionEvent(AsDisplay(display), -1, screen.x, screen.y, CurrentTime);
+    Flush();
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
+        Flush();
+        XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
+        Flush();
+    }
+    Pump(80);
+}
+
+void Pointer::Flush() const
+{
+    XFlush(AsDisplay(display));
+    Pump();
+}
+
+} // namespace tree_view_test

@@ -1,0 +1,40 @@
+#pragma once
+
+// Clicks as a hand on the mouse makes them: the X server's own pointer is moved and its buttons pressed through the
+// test extension, so the events reach the window the way a person's do. (X's headers stay in pointer.cpp: their
+// macros clash with the framework's names.)
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tree_view_test
+{
+
+class Pointer
+{
+public:
+    Pointer();
+    ~Pointer();
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    bool IsAvailable() const { return display != nullptr; }
+
+    static constexpr unsigned kLeft = 1;
+    static constexpr unsigned kRight = 3;
+
+    /** Moves to the screen point and clicks `count` times with the button, letting the program answer after every
+        step. */
+    void Click(juce::Point<int> screen, unsigned button = kLeft, int count = 1) const;
+
+    static void Pump(int milliseconds = 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+private:
+    void Flush() const;
+
+    void* display;
+};
+
+} // namespace tree_view_test

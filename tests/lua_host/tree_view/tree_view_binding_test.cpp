@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "tree_view_fixture.h"
+
+namespace orx::ui
+{
+namespace
+{
+
+class TreeViewBindingTest : public testing::TreeViewFixture
+{
+};
+
+TEST_F(TreeViewBindingTest, NewRecordsHaveTheDefaultsAndSubReadsBackAsANewArray)
+{
+    EXPECT_EQ(Eval("platformGUI.VoltariumTreeViewItem(1, 2).initialOpen"), "true");
+    EXPECT_EQ(Eval("#platformGUI.VoltariumTreeViewItem().text"), "0");
+    MakeView();
+    ASSERT_EQ(Run("p = tv:NewItem() p.sub = {item('x'), item('y')} s = p.sub"), "");
+    EXPECT_EQ(Eval("#s .. s[1].data .. s[2].data .. tostring(s ~= p.sub)"), "2xytrue");
+    ASSERT_EQ(Run("p.isContainer = 1 p.isTitle = nil p.data = 42"), "");
+    EXPECT_EQ(Eval("tostring(p.isContainer) .. tostring(p.isTitle) .. p.data"), "truefalse42");
+    ASSERT_EQ(Run("p.sub = nil"), "");
+    EXPECT_EQ(Eval("#p.sub"), "0");
+}
+
+TEST_F(TreeViewBindingTest, SubRefusesWhatIsNotAListOfRecords)
+{
+    const struct
+    {
+        const char* assignment;
+        const char* error;
+    } cases[] = {
+        {"p.sub = {item('a'), 'b'}", "expect userdata, got string"},
+        {"p.sub = 5", "attempt to get length of a number value"},
+        {"p.sub = {platformGUI.Viewport()}", "VoltariumTreeViewItem"},
+        {"p.sub = {p}", "cannot contain itself"},
+        {"c = item('c') p.sub = {c} c.sub = {item('d'), p}", "cannot contain itself"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Run("p = item('p') old = item('old') p.sub = {old}"), "");
+        EXPECT_NE(Run(c.assignment).find(c.error), std::string::npos) << c.assignment;
+        EXPECT_EQ(Eval("#p.sub .. p.sub[1].data"), "1old") << c.assignment;
+    }
+}
+
+TEST_F(TreeViewBindingTest, RecordsNestedTooDeeplyAreRefusedAndTheTreeStays)
+{
+    MakeView();
+    ASSERT_EQ(Run("ok = item('ok') tv:SetRoot(ok, true)"), "");
+    ASSERT_EQ(Run("deep = item('0', {isContainer = true}) local at = deep "
+                  "for i = 1, 300 do local n = item(tostring(i), {isContainer = true}) at.sub = {n} at = n end"),
+              "");
+    EXPECT_NE(Run("tv:SetRoot(deep, true)").find("nested deeper than"), std::string::npos);
+    EXPECT_EQ(Eval("tv:GetSelectedItem()"), "nil");
+    EXPECT_EQ(view->getNumRowsInTree(), 1);
+}
+
+TEST_F(TreeViewBindingTest, LookTableKeepsItsSpecifiedOddities)
+{
+    // A title's case: upper case whenever the key is there, false included; own case without the key.
+    ASSERT_EQ(Run("t = item('Drums', {isTitle = true})"), "");
+    for (const auto& [look, text] : {std::pair{"{}", "Drums"}, std::pair{"{titleIsUpperCase = false}", "DRUMS"},
+                                     std::pair{"nil", "DRUMS"}})
+    {
+        MakeView(look);
+        ASSERT_EQ(Run("tv:SetRoot(t, true)"), "");
+        EXPECT_EQ(static_cast<CustomTreeViewItem*>(view->getRootItem())->GetText(), juce::String(text)) << look;
+    }
+    // The selected title colour alone is ARGB; every other colour is RGBA.
+    MakeView("{titleTextSelectedColor = 0xff0000ff, itemTextSelectedColor = 0xff0000ff, backgroundColor = -1, "
+             "itemHeight = 'tall', scrollBarWidth = 7}");
+    EXPECT_EQ(view->GetLook().titleTextSelectedColor, 0xff0000ffu);
+    EXPECT_EQ(view->GetLook().itemTextSelectedColor, 0xffff0000u);
+    EXPECT_EQ(view->GetLook().itemHeight, 18);
+    EXPECT_EQ(view->findColour(juce::OrxTreeView::backgroundColourId), juce::Colours::white);
+    EXPECT_EQ(view->getViewport()->getScrollBarThickness(), 7);
+}
+
+TEST_F(TreeViewBindingTest, LaterSectionTitlesGetTheirSpacingAndHiddenRootsOpenTheirChildren)
+{
+    MakeView();
+    view->setBounds(0, 0, 200, 100);
+    ASSERT_EQ(Run(R"(
+        root = item('root', {isContainer = true, initialOpen = false})
+        root.sub = {item('A', {isTitle = true, isContainer = true}), item('B', {isTitle = true, isContainer = true}),
+                    item('C', {isTitle = true}), item('D', {isContainer = true})}
+        tv:SetRoot(root, false))"),
+              "");
+    view->recalculateIfNeeded();
+    ASSERT_EQ(view->getNumRowsInTree(), 4);
+    const int heights[] = {18, 36, 18, 18};
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(view->getItemOnRow(row)->getItemPosition(false).getHeight(), heights[row]) << row;
+        EXPECT_EQ(view->getItemOnRow(row)->getItemPosition(false).getX(), 0);
+    }
+    EXPECT_EQ(Eval("select(2, tv:GetContentsSize())"), "90");
+    EXPECT_EQ(Eval("select(1, tv:GetContentsSize()) >= 200"), "true");
+}
+
+TEST_F(TreeViewBindingTest, ScriptCallsSelectCheckAndScroll)
+{
+    MakeView();
+    view->setBounds(0, 0, 200, 40);
+    EXPECT_EQ(Eval("select(1, tv:GetContentsSize()) .. ',' .. select(2, tv:GetContentsSize())"), "0,0");
+    ASSERT_EQ(Run(R"(
+        closed = item('closed', {isContainer = true, initialOpen = false})
+        closed.sub = {item('deep')}
+        root = item('root', {isContainer = true})
+        root.sub = {item('a', {initialSelected = true}), item('t', {isTitle = true}), closed}
+        tv:SetRoot(root, false)
+        tv:SetTreeViewCallback(record))"),
+              "");
+    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "a");
+    ASSERT_EQ(Run("tv:SelectItemWithData('deep', true, false)"), "");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false");
+    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "deep");
+    EXPECT_TRUE(view->getItemOnRow(3) != nullptr); // the closed container was opened to reveal it
+    EXPECT_GT(view->getScrollY(), 0);
+    // A title cannot be selected: finding one changes nothing.
+    ASSERT_EQ(Run("tv:SelectItemWithData('t', false, true)"), "");
+    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "deep");
+    ASSERT_EQ(Run("tv:SelectItemWithData('', true, true)"), "");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged deep false");
+    EXPECT_EQ(Eval("tv:GetSelectedItem()"), "nil");
+
+    ASSERT_EQ(Run("tv:CheckItemWithData('a') tv:CheckItemWithData('deep')"), "");
+    EXPECT_EQ(Eval("tostring(root.sub[1].isChecked) .. tostring(closed.sub[1].isChecked)"), "truetrue");
+    ASSERT_EQ(Run("tv:UncheckAllItems()"), "");
+    EXPECT_EQ(Eval("tostring(root.sub[1].isChecked) .. tostring(closed.sub[1].isChecked)"), "falsefalse");
+
+    ASSERT_EQ(Run("tv:ScrollToTop() tv:SetScrollY(10)"), "");
+    EXPECT_EQ(Eval("tv:GetScrollX() .. ',' .. tv:GetScrollY()"), "0,10");
+    EXPECT_NE(Run("tv:SetScrollY('down')").find("number expected, got string"), std::string::npos);
+
+    // Component methods apply to the view.
+    ASSERT_EQ(Run("tv:SetBounds(5, 6, 150, 80) tv:SetTreeViewCallback(nil) tv:ClearSelection()"), "");
+    EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(5, 6, 150, 80));
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(TreeViewBindingTest, ACallbackErrorInAScriptCallReachesThatScriptAfterTheCallHasDoneItsWork)
+{
+    MakeView();
+    ASSERT_EQ(Run(R"(
+        root = item('root', {isContainer = true})
+        root.sub = {item('a', {initialSelected = true}), item('b', {initialSelected = true})}
+        tv:SetMultiSelectEnabled(true)
+        tv:SetRoot(root, false)
+        tv:SetTreeViewCallback(function(event, it) record(event, it) error('broken ' .. it.data) end))"),
+              "");
+    EXPECT_NE(Run("tv:ClearSelection()").find("broken a"), std::string::npos);
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false; ItemSelectionChanged b false");
+    EXPECT_EQ(Eval("tv:GetSelectedItem()"), "nil");
+    ASSERT_EQ(Run("tv:SetTreeViewCallback(record) tv:SelectItemWithData('b', false, false)"), "");
+    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "b");
+}
+
+} // namespace
+} // namespace orx::ui
