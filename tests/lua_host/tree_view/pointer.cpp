@@ -24,6 +24,12 @@ Pointer::~Pointer()
 
 void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
 {
+    // Separate clicks: wait out the time in which the framework still counts a press as part of a series (twice
+    // the double-click time for a third click).
+    static juce::uint32 lastClick = 0;
+    const juce::uint32 quiet = 2 * static_cast<juce::uint32>(juce::MouseEvent::getDoubleClickTimeout()) + 100;
+    while (juce::Time::getMillisecondCounter() - lastClick < quiet)
+        Pump();
     XTestFakeMotionEvent(AsDisplay(display), -1, screen.x, screen.y, CurrentTime);
     Flush();
     for (int i = 0; i < count; ++i)
@@ -34,6 +40,7 @@ void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
         Flush();
     }
     Pump(80);
+    lastClick = juce::Time::getMillisecondCounter();
 }
 
 void Pointer::Flush() const

@@ -35,7 +35,7 @@ TEST_F(TreeViewBindingTest, SubRefusesWhatIsNotAListOfRecords)
         {"p.sub = 5", "attempt to get length of a number value"},
         {"p.sub = {platformGUI.Viewport()}", "VoltariumTreeViewItem"},
         {"p.sub = {p}", "cannot contain itself"},
-        {"c = item('c') p.sub = {c} c.sub = {item('d'), p}", "cannot contain itself"},
+        {"c = item('c', {sub = {item('d'), p}}) p.sub = {c}", "cannot contain itself"},
     };
     for (const auto& c : cases)
     {
@@ -149,7 +149,7 @@ TEST_F(TreeViewBindingTest, ACallbackErrorInAScriptCallReachesThatScriptAfterThe
         root.sub = {item('a', {initialSelected = true}), item('b', {initialSelected = true})}
         tv:SetMultiSelectEnabled(true)
         tv:SetRoot(root, false)
-        tv:SetTreeViewCallback(function(event, it) record(event, it) error('broken ' .. it.data) end))"),
+        tv:SetTreeViewCallback(function(event, it, ...) record(event, it, ...) error('broken ' .. it.data) end))"),
               "");
     EXPECT_NE(Run("tv:ClearSelection()").find("broken a"), std::string::npos);
     EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false; ItemSelectionChanged b false");
