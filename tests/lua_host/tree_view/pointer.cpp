@@ -43,6 +43,23 @@ void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
     lastClick = juce::Time::getMillisecondCounter();
 }
 
+void Pointer::Drag(juce::Point<int> from, juce::Point<int> to, unsigned button) const
+{
+    Click(from, button, 0); // waits out any click series, then moves there
+    XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
+    Flush();
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        const auto at = from + (to - from) * step / kSteps;
+        XTestFakeMotionEvent(AsDisplay(display), -1, at.x, at.y, CurrentTime);
+        Flush();
+    }
+    XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
+    Flush();
+    Pump(80);
+}
+
 void Pointer::Flush() const
 {
     XFlush(AsDisplay(display));

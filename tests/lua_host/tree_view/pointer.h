@@ -26,6 +26,9 @@ public:
         step. */
     void Click(juce::Point<int> screen, unsigned button = kLeft, int count = 1) const;
 
+    /** Presses the button at `from`, moves to `to` in steps and releases there. */
+    void Drag(juce::Point<int> from, juce::Point<int> to, unsigned button = kLeft) const;
+
     static void Pump(int milliseconds = 20)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);

@@ -135,7 +135,10 @@ TEST_F(TreeViewBindingTest, ScriptCallsSelectCheckAndScroll)
     EXPECT_EQ(Eval("tv:GetScrollX() .. ',' .. tv:GetScrollY()"), "0,10");
     EXPECT_NE(Run("tv:SetScrollY('down')").find("number expected, got string"), std::string::npos);
 
-    // Component methods apply to the view.
+    // A native component that is a tree view reaches Lua as one; Component methods apply to it.
+    LuaIntf::push(L, static_cast<juce::Component*>(view.get()));
+    lua_setglobal(L, "asComponent");
+    EXPECT_EQ(Eval("asComponent.GetScrollY ~= nil and asComponent.SetBounds ~= nil"), "true");
     ASSERT_EQ(Run("tv:SetBounds(5, 6, 150, 80) tv:SetTreeViewCallback(nil) tv:ClearSelection()"), "");
     EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(5, 6, 150, 80));
     EXPECT_EQ(TakeLog(), "");

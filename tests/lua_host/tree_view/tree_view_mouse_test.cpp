@@ -89,6 +89,16 @@ TEST_F(TreeViewMouseTest, ClicksOpenAndCloseContainersWithoutEventsOfTheirOwn)
     EXPECT_EQ(TakeLog(), "");
 }
 
+TEST_F(TreeViewMouseTest, ADragOfFivePixelsOrMoreStartsOncePerGesture)
+{
+    pointer.Drag(At(60, 27), At(60, 31)); // 4 px: a click
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a1 true; ItemClicked a1");
+    pointer.Drag(At(60, 27), At(90, 60));
+    EXPECT_EQ(TakeLog(), "ItemClicked a1; DragStarted a1");
+    pointer.Drag(At(60, 27), At(90, 60), Pointer::kRight);
+    EXPECT_EQ(TakeLog(), "PopupMenu a1 60 27");
+}
+
 TEST_F(TreeViewMouseTest, ACallbackErrorIsPrintedAndTheTreeKeepsWorking)
 {
     ASSERT_EQ(Run("tv:SetTreeViewCallback(function(event, it, ...) record(event, it, ...) "
