@@ -33,10 +33,13 @@ TEST_F(TreeViewBindingTest, SubRefusesWhatIsNotAListOfRecords)
     } cases[] = {
         {"p.sub = {item('a'), 'b'}", "expect userdata, got string"},
         {"p.sub = 5", "attempt to get length of a number value"},
-        {"p.sub = {platformGUI.Viewport()}", "VoltariumTreeViewItem"},
+        {"p.sub = {component}", "VoltariumTreeViewItem"},
         {"p.sub = {p}", "cannot contain itself"},
         {"c = item('c', {sub = {item('d'), p}}) p.sub = {c}", "cannot contain itself"},
     };
+    juce::Component component;
+    LuaIntf::push(L, &component);
+    lua_setglobal(L, "component");
     for (const auto& c : cases)
     {
         ASSERT_EQ(Run("p = item('p') old = item('old') p.sub = {old}"), "");
