@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "lua_host/state/lua_state.h"
 #include "lua_widgets/optional_lua_lock.h"
@@ -13,18 +14,29 @@ namespace orx
 namespace
 {
 
-// Deepest record below `record` (0 for a leaf), counting each shared record once per path; throws when deeper
-// than the limit. No cycles can exist: assigning sub refuses them.
-int CheckDepth(const TreeView::ItemImp& record, int depth)
+// Levels below `record` (0 for a leaf); throws when the tree reaches deeper than the limit. Records shared by
+// several parents are measured once. No cycles can exist: assigning sub refuses them.
+int CheckDepth(const TreeView::ItemImp& record, int depth, std::unordered_map<const TreeView::ItemImp*, int>& heights)
 {
-    if (depth > TreeView::kMaxDepth)
+    const auto refuse = [] {
         throw std::runtime_error("VoltariumTreeView.SetRoot: the items are nested deeper than "
                                  + std::to_string(TreeView::kMaxDepth) + " levels");
-    int deepest = depth;
-    for (const auto& child : record.sub)
-        if (child)
-            deepest = std::max(deepest, CheckDepth(*child, depth + 1));
-    return deepest;
+    };
+    if (depth > TreeView::kMaxDepth)
+        refuse();
+    int height = 0;
+    if (const auto known = heights.find(&record); known != heights.end())
+        height = known->second;
+    else
+    {
+        for (const auto& child : record.sub)
+            if (child)
+                height = std::max(height, 1 + CheckDepth(*child, depth + 1, heights));
+        heights.emplace(&record, height);
+    }
+    if (depth + height > TreeView::kMaxDepth)
+        refuse();
+    return height;
 }
 
 template <class Visit>
@@ -102,7 +114,10 @@ void TreeView::SetTreeViewCallback(lua_State* L, int index)
 void TreeView::SetRoot(const std::shared_ptr<ItemImp>& item, bool rootVisible)
 {
     if (item)
-        CheckDepth(*item, 0);
+    {
+        std::unordered_map<const ItemImp*, int> heights;
+        CheckDepth(*item, 0, heights);
+    }
     setRootItemVisible(rootVisible);
     auto newRoot = item ? std::make_unique<CustomTreeViewItem>(item, look, true) : nullptr;
     setRootItem(newRoot.get());
