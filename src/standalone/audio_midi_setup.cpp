@@ -158,14 +158,18 @@ void AudioMidiSetup::timerCallback()
 // ---- Audio device
 // ----------------------------------------------------------------------------------------------------
 
+void AudioMidiSetup::applyStoredChoiceOnce()
+{
+    if (settingsApplied)
+        return;
+    settingsApplied = true;
+    if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
+        applyStoredChoice();
+}
+
 void AudioMidiSetup::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    if (!settingsApplied)
-    {
-        settingsApplied = true;
-        if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
-            applyStoredChoice();
-    }
+    applyStoredChoiceOnce();
     sendChangeMessage();
 }
 

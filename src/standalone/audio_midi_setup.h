@@ -46,6 +46,10 @@ public:
     /** Called once, on the message thread, when the stored device cannot be opened at start. */
     std::function<void()> onStoredDeviceUnavailable;
 
+    /** Puts the stored device choice into effect, the first time only. The device manager's first change message
+        does it too; without any device opened at start there is none, so the engine host also calls it. */
+    void applyStoredChoiceOnce();
+
     /** Asks every device type to look for its devices again (a server started since, a card plugged in). */
     void rescanDevices();
 

@@ -90,7 +90,8 @@ void MainContentComponent::startEngine()
     orx::dispatch(effect, effEditOpen, 0, 0, window);
 
     setAudioChannels(0, 2);
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    audioMidiSetup.applyStoredChoiceOnce();
+    if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
         std::cerr << "No audio device could be opened; choose one in the Setup dialog." << std::endl;
 
     repaint();
