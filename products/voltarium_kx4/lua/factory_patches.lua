@@ -3,7 +3,7 @@
 
 local M = {}
 
-local SYNTH = { 'Init', 'Bass', 'Pad', 'Sequence' }
+local SYNTH = { 'Init', 'Bass', 'Pad' }
 local EFFECT = { 'Init', 'Delay', 'Filter' }
 
 -- The names of this build's factory patches, Init first.

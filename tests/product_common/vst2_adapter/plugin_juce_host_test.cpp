@@ -196,7 +196,7 @@ bool SetChunk(juce::AudioPluginInstance& instance, std::string patch)
                                            0.0f) == static_cast<VstIntPtr>(patch.size());
 }
 
-/** The factory patch files of a build, from the build tree's data folder, Init first. */
+/** The factory patch files of a build, from the build tree's data folder. */
 juce::Array<juce::File> FactoryPatches(const Build& build)
 {
     const juce::File folder =
@@ -294,14 +294,21 @@ TEST_F(JuceHost, EveryFactoryPatchLoadsAndRenders)
     for (const Build& build : kBuilds)
     {
         const auto patches = FactoryPatches(build);
-        ASSERT_FALSE(patches.isEmpty()) << build.name;
-        EXPECT_EQ(patches[0].getFileName(), "Init.llon");
+        ASSERT_GE(patches.size(), 3) << build.name;
+        EXPECT_TRUE(patches.contains(patches[0].getSiblingFile("Init.llon"))) << build.name;
         for (const juce::File& file : patches)
         {
             SCOPED_TRACE(build.name + std::string(" ") + file.getFileName().toStdString());
             auto instance = Load(build);
             ASSERT_NE(instance, nullptr);
-            ASSERT_TRUE(SetChunk(*instance, file.loadFileAsString().toStdString()));
+            const std::string text = file.loadFileAsString().toStdString();
+            ASSERT_TRUE(SetChunk(*instance, text));
+            // Every cable of the file survives the reader: a misspelt port would be dropped with a warning.
+            const std::regex cable("\\{\\s*\\d+,\\s*\"\\w+\",\\s*\\d+,\\s*\"\\w+\",\\s*0,?\\s*\\}");
+            const auto count = [&](const std::string& patch) {
+                return std::distance(std::sregex_iterator(patch.begin(), patch.end(), cable), std::sregex_iterator());
+            };
+            EXPECT_EQ(count(Chunk(*instance)), count(text));
             if (build.effect)
             {
                 EffectRun run(*instance);
