@@ -80,6 +80,8 @@ target_include_directories(voltarium_juce BEFORE PRIVATE "${VOLTARIUM_VST2_HOST_
 # JACK as an audio device type besides ALSA. The switch only selects code inside the library's own sources (no
 # header depends on it), so it is kept out of the definitions users see and changing it rebuilds nothing else.
 target_compile_options(voltarium_juce PRIVATE -DJUCE_JACK=1)
+# The JACK client name other programs show for the standalone (src/standalone/product_name.h says the same).
+target_compile_options(voltarium_juce PRIVATE "-DJUCE_JACK_CLIENT_NAME=\"Voltarium KX-4\"")
 # Third-party code is not held to our warning flags.
 target_compile_options(voltarium_juce PRIVATE -w)
 # Users see the same definitions and module include paths as the library was compiled with.

@@ -1,6 +1,7 @@
 #include "standalone/application.h"
 
 #include "standalone/main_window.h"
+#include "standalone/product_name.h"
 
 #include <exception>
 #include <iostream>
@@ -11,7 +12,7 @@ AudioAppExampleApplication::~AudioAppExampleApplication() = default;
 
 const juce::String AudioAppExampleApplication::getApplicationName()
 {
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileNameWithoutExtension();
+    return orx::kStandaloneProductName;
 }
 
 const juce::String AudioAppExampleApplication::getApplicationVersion()

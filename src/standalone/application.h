@@ -14,7 +14,7 @@ public:
     AudioAppExampleApplication();
     ~AudioAppExampleApplication() override;
 
-    /** The executable's file name without its extension; also the window's title. */
+    /** The product's name, whatever the executable is called; also the window's title. */
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;

@@ -70,6 +70,14 @@ void AudioMidiSetup::writeSettings()
     current.sampleRate = getSampleRate();
     current.bufferSize = getBufferSize();
     current.outputChannelIndex = getOutputPairIndex();
+    if (storedDeviceUnavailable)
+    {
+        current.audioDevice = settings.audioDevice;
+        current.audioOutput = settings.audioOutput;
+        current.sampleRate = settings.sampleRate;
+        current.bufferSize = settings.bufferSize;
+        current.outputChannelIndex = settings.outputChannelIndex;
+    }
 
     const std::vector<std::string> present = getMidiInputNames();
     for (const std::string& name : present)
@@ -150,14 +158,18 @@ void AudioMidiSetup::timerCallback()
 // ---- Audio device
 // ----------------------------------------------------------------------------------------------------
 
+void AudioMidiSetup::applyStoredChoiceOnce()
+{
+    if (settingsApplied)
+        return;
+    settingsApplied = true;
+    if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
+        applyStoredChoice();
+}
+
 void AudioMidiSetup::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    if (!settingsApplied)
-    {
-        settingsApplied = true;
-        if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
-            applyStoredChoice();
-    }
+    applyStoredChoiceOnce();
     sendChangeMessage();
 }
 
@@ -170,6 +182,24 @@ void AudioMidiSetup::applyStoredChoice()
     if (settings.bufferSize != 0)
         setBufferSize(settings.bufferSize);
     setOutputPair(settings.outputChannelIndex);
+
+    // The setters above count as a choice; whether the stored one took is only known now.
+    storedDeviceUnavailable = deviceManager->getCurrentAudioDevice() == nullptr ||
+                              deviceManager->getCurrentAudioDeviceType().toStdString() != settings.audioDevice ||
+                              getOutputDeviceName() != settings.audioOutput;
+    if (storedDeviceUnavailable)
+    {
+        std::cerr << "The audio device \"" << settings.audioOutput << "\" (" << settings.audioDevice
+                  << ") could not be opened; choose one in the Setup dialog." << std::endl;
+        if (onStoredDeviceUnavailable)
+            onStoredDeviceUnavailable();
+    }
+}
+
+void AudioMidiSetup::rescanDevices()
+{
+    for (juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
+        type->scanForDevices();
 }
 
 void AudioMidiSetup::applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
@@ -188,6 +218,7 @@ std::vector<std::string> AudioMidiSetup::getDeviceTypeNames() const
 
 void AudioMidiSetup::setDeviceType(const std::string& name)
 {
+    storedDeviceUnavailable = false;
     deviceManager->setCurrentAudioDeviceType(name, true);
 }
 
@@ -209,6 +240,7 @@ std::string AudioMidiSetup::getOutputDeviceName() const
 
 void AudioMidiSetup::setOutputDevice(const std::string& name)
 {
+    storedDeviceUnavailable = false;
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr || !contains(getOutputDeviceNames(), name))
         return;
     auto setup = deviceManager->getAudioDeviceSetup();
@@ -253,6 +285,7 @@ int AudioMidiSetup::getOutputPairIndex() const
 
 void AudioMidiSetup::setOutputPair(int pair)
 {
+    storedDeviceUnavailable = false;
     // A pair the device does not have (a stored index from another device) would leave it without outputs.
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr || deviceManager->getCurrentAudioDevice() == nullptr ||
         pair < 0 || pair >= static_cast<int>(getOutputPairNames().size()))
@@ -282,6 +315,7 @@ double AudioMidiSetup::getSampleRate() const
 
 void AudioMidiSetup::setSampleRate(double rate)
 {
+    storedDeviceUnavailable = false;
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
         return;
     auto setup = deviceManager->getAudioDeviceSetup();
@@ -307,6 +341,7 @@ int AudioMidiSetup::getBufferSize() const
 
 void AudioMidiSetup::setBufferSize(int size)
 {
+    storedDeviceUnavailable = false;
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
         return;
     auto setup = deviceManager->getAudioDeviceSetup();

@@ -5,6 +5,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,22 @@ public:
     juce::AudioDeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
 
     /** Writes the current choice and the MIDI switches (present inputs as they are now, absent ones as stored).
-        A file that cannot be written is left as it was. */
+        While the stored device could not be opened and no other was chosen since, the stored device choice is
+        written back unchanged, so that a start while a server is down loses nothing. A file that cannot be written
+        is left as it was. */
     void writeSettings();
+
+    /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */
+    bool isStoredDeviceUnavailable() const noexcept { return storedDeviceUnavailable; }
+    /** Called once, on the message thread, when the stored device cannot be opened at start. */
+    std::function<void()> onStoredDeviceUnavailable;
+
+    /** Puts the stored device choice into effect, the first time only. The device manager's first change message
+        does it too; without any device opened at start there is none, so the engine host also calls it. */
+    void applyStoredChoiceOnce();
+
+    /** Asks every device type to look for its devices again (a server started since, a card plugged in). */
+    void rescanDevices();
 
     // ---- MIDI inputs -----------------------------------------------------------------------------------------------
 
@@ -91,6 +106,7 @@ private:
     std::vector<std::string> knownMidiInputs;
     bool settingsApplied = false;
     bool settingsLoaded = false;
+    bool storedDeviceUnavailable = false;
     StandaloneSettings settings;
 
     JUCE_DECLARE_NON_COPYABLE(AudioMidiSetup)

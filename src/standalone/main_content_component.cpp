@@ -50,6 +50,8 @@ MainContentComponent::MainContentComponent() : audioMidiSetup(deviceManager, *th
         cpuLabel.setFont(orx::standaloneFont());
         cpuLabel.setText("0 %", juce::dontSendNotification);
     }
+    // A saved device that is not there at start (a server down): the user chooses, the file keeps the old choice.
+    audioMidiSetup.onStoredDeviceUnavailable = [this] { showAudioMidiSetup(); };
     setSize(200, 200);
 }
 
@@ -88,7 +90,8 @@ void MainContentComponent::startEngine()
     orx::dispatch(effect, effEditOpen, 0, 0, window);
 
     setAudioChannels(0, 2);
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    audioMidiSetup.applyStoredChoiceOnce();
+    if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
         std::cerr << "No audio device could be opened; choose one in the Setup dialog." << std::endl;
 
     repaint();
@@ -189,6 +192,12 @@ void MainContentComponent::resized()
 
 void MainContentComponent::showAudioMidiSetup()
 {
+    if (setupDialog != nullptr)
+    {
+        setupDialog->toFront(true);
+        return;
+    }
+    audioMidiSetup.rescanDevices();
     auto menu = std::make_unique<orx::SetupMenu>(audioMidiSetup);
     menu->setSize(orx::SetupMenu::kWidth, orx::SetupMenu::kHeight);
 
@@ -201,7 +210,7 @@ void MainContentComponent::showAudioMidiSetup()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    setupDialog = options.launchAsync();
 }
 
 void MainContentComponent::OpenAudioAndMidiSetup()

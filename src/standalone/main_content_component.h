@@ -50,7 +50,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    /** Opens the "Setup" dialog (asynchronous and modal) and returns at once. */
+    /** Opens the "Setup" dialog (asynchronous and modal), its device lists scanned afresh, and returns at once;
+        brings an open one to the front instead. */
     void showAudioMidiSetup();
     /** The scripted editor's way to the dialog. */
     void OpenAudioAndMidiSetup() override;
@@ -78,6 +79,7 @@ private:
     void renderBlock(float* left, float* right, int frames) noexcept;
 
     AEffect* effect = nullptr;
+    juce::Component::SafePointer<juce::DialogWindow> setupDialog;
     orx::MidiEventBlock eventBlock;
     orx::MidiRing midiRing;
     ButtonStyle buttonStyle;

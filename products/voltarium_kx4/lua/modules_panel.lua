@@ -17,6 +17,12 @@ local TILE_HEIGHT = 180
 local PICTURE_HEIGHT = 140
 local CLOSE_SIZE = 26
 
+-- Types the engine files under no listed category but a user adds all the same, and where the panel shows them:
+-- the on-screen keyboard, so that a note can be played with the mouse.
+local OFFERED = {
+  { typeName = 'OnScreenSmallKeyboard', category = 'Keyboards' },
+}
+
 -- catalogue: categories() → names, typesFor(category) → type names, niceName(type), image(type).
 -- actions: add(type, row) → ok, message; changed() when the panel's content or size changes.
 function ModulesPanel.new(catalogue, actions)
@@ -42,18 +48,35 @@ function ModulesPanel:load()
     return self.categories
   end
   local list = {}
-  for _, category in ipairs(self.catalogue.categories()) do
-    local types = {}
-    for _, typeName in ipairs(self.catalogue.typesFor(category)) do
-      local name = self.catalogue.niceName(typeName)
-      if name ~= nil and name ~= '' then
-        types[#types + 1] = { typeName = typeName, name = name }
+  local byCategory = {}
+  local function offer(category, typeName)
+    local name = self.catalogue.niceName(typeName)
+    if name == nil or name == '' then
+      return
+    end
+    local entry = byCategory[category]
+    if entry == nil then
+      entry = { name = category, types = {} }
+      byCategory[category] = entry
+      list[#list + 1] = entry
+    end
+    for _, known in ipairs(entry.types) do
+      if known.typeName == typeName then
+        return
       end
     end
-    if #types > 0 then
-      table.sort(types, byName)
-      list[#list + 1] = { name = category, types = types }
+    entry.types[#entry.types + 1] = { typeName = typeName, name = name }
+  end
+  for _, category in ipairs(self.catalogue.categories()) do
+    for _, typeName in ipairs(self.catalogue.typesFor(category)) do
+      offer(category, typeName)
     end
+  end
+  for _, extra in ipairs(OFFERED) do
+    offer(extra.category, extra.typeName)
+  end
+  for _, category in ipairs(list) do
+    table.sort(category.types, byName)
   end
   table.sort(list, byName)
   self.categories = list

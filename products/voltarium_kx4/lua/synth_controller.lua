@@ -5,6 +5,7 @@
 -- (request 2300) and restoreState hands it back (request 2400).
 
 local appInfo = require 'app_info'
+local factoryPatches = require 'factory_patches'
 
 local REQUEST_PATCH_TEXT = 2300
 local REQUEST_LOAD_PATCH = 2400
@@ -81,7 +82,28 @@ end
 
 -- Life cycle --------------------------------------------------------------------------------------------------
 
+-- Set once the host hands a state back: from then on the host's patch is the instance's, whatever comes later.
+local stateRestored = false
+
+-- A new instance starts on the build's Init patch rather than the engine's empty default, unless the host has
+-- already restored a state. A missing or broken Init leaves the default in place and says why.
+local function loadInitPatch()
+  if stateRestored then
+    return
+  end
+  local text, why = factoryPatches.read('Init')
+  if text ~= nil then
+    local warning, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, text)
+    if result ~= 0 then
+      return
+    end
+    why = warning
+  end
+  print('Voltarium KX-4: the Init patch could not be loaded: ' .. tostring(why))
+end
+
 function callbacks.initialize()
+  loadInitPatch()
 end
 
 function callbacks.idle()
@@ -123,6 +145,7 @@ end
 
 -- A state the engine cannot load is an error, so the host hears that the restore failed.
 function callbacks.restoreState(state)
+  stateRestored = true
   local warning, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, state)
   if result == 0 then
     error('the saved patch could not be loaded' .. (warning ~= '' and (': ' .. warning) or ''))

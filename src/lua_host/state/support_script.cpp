@@ -12,6 +12,9 @@ constexpr const char* kExpandAndRun = "local path, loadInstalled = ...\n"
                                       "local x = path:gsub('$%b()', function(s) return os.getenv(s:sub(3, -2)) end)\n"
                                       "loadInstalled(x)()\n";
 
+constexpr const char* kExpand = "local path = ...\n"
+                                "return (path:gsub('$%b()', function(s) return os.getenv(s:sub(3, -2)) end))\n";
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -57,6 +60,20 @@ bool RunSupportScript(lua_State* L, const std::string& supportPath)
     }
     lua_settop(L, top);
     return ran;
+}
+
+std::string ExpandSupportPath(lua_State* L, const std::string& supportPath)
+{
+    const int top = lua_gettop(L);
+    std::string expanded = supportPath;
+    if (LoadTextChunk(L, kExpand, std::char_traits<char>::length(kExpand), "=support path") == 0)
+    {
+        lua_pushlstring(L, supportPath.data(), supportPath.size());
+        if (lua_pcall(L, 1, 1, 0) == 0 && lua_isstring(L, -1))
+            expanded = lua_tostring(L, -1);
+    }
+    lua_settop(L, top);
+    return expanded;
 }
 
 } // namespace orx

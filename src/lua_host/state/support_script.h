@@ -14,4 +14,8 @@ namespace orx
 // whether the script ran; errors are dropped.
 bool RunSupportScript(lua_State* L, const std::string& supportPath);
 
+// The path RunSupportScript looks for, each "$(NAME)" replaced as it does it; the path itself if the state cannot
+// expand it. For messages that must name the real place searched.
+std::string ExpandSupportPath(lua_State* L, const std::string& supportPath);
+
 } // namespace orx

@@ -5,6 +5,7 @@
 #include "core/build_variant.h"
 #include "engine/synth.h"
 #include "lua_host/state/build_prelude.h"
+#include "lua_host/state/support_script.h"
 #include "product_common/parameters/multi_parameter_storage.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
@@ -86,7 +87,8 @@ void PlugInKernel::Initialize(const luaL_Reg* hostLibrary, void* hostInstance, c
             throw std::runtime_error("No Lua state could be made for the plug-in.");
         if (!ScriptsLoaded(luaState_))
             throw std::runtime_error("The product scripts could not be loaded (support script " +
-                                     pendingSupportScriptPath_ + "): " + LoadError(luaState_));
+                                     ExpandSupportPath(luaState_, pendingSupportScriptPath_) +
+                                     "): " + LoadError(luaState_));
         engine_->SpecialRequest(OrxDSPInterface::kRequestLuaState, luaState_, nullptr);
 
         lua_pushlightuserdata(luaState_, hostInstance);

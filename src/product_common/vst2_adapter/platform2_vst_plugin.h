@@ -68,6 +68,8 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
+    /** The synth build is an instrument; the effect build reports itself as an effect, so hosts file it so. */
+    VstPlugCategory getPlugCategory() override;
     VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     VstInt32 canDo(char* text) override;
     VstInt32 getNumMidiInputChannels() override { return 1; }

@@ -153,7 +153,9 @@ void Platform2VSTPlugIn::ApplyBypass(BypassState::State state, float** outputs, 
         {
             const float ramp = static_cast<float>(k + 1) * step;
             const float gain = fadingOut ? std::max(1.0f - ramp, 0.0f) : std::min(ramp, 1.0f);
-            samples[k] = dry != nullptr ? dry[k] + gain * (samples[k] - dry[k]) : samples[k] * gain;
+            // At full gain the engine's output passes untouched, not a rounding step away from it.
+            if (gain < 1.0f)
+                samples[k] = dry != nullptr ? dry[k] + gain * (samples[k] - dry[k]) : samples[k] * gain;
         }
     }
     bypass_.CompleteRamp(state);

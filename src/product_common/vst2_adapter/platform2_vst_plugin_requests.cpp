@@ -212,6 +212,11 @@ VstInt32 Platform2VSTPlugIn::getVendorVersion()
     return gVendorVersion;
 }
 
+VstPlugCategory Platform2VSTPlugIn::getPlugCategory()
+{
+    return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
+}
+
 VstInt32 Platform2VSTPlugIn::canDo(char* text)
 {
     static constexpr const char* kMidiCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstEvent",

@@ -10,6 +10,7 @@
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_calls.h"
 #include "lua_host/state/lua_state.h"
+#include "lua_host/state/support_script.h"
 #include "lua_host/support/chunk_files.h"
 #include "lua_host/support/host_state_test.h"
 
@@ -130,6 +131,19 @@ TEST_F(InstanceStateTest, SetUpCompletesWhateverGoesWrong)
         CloseLuaState(L);
         L = nullptr;
     }
+}
+
+// Messages about a missing support script name the folder searched, not the path's "$(NAME)" form.
+TEST_F(InstanceStateTest, TheExpandedSupportPathIsThePlaceSearched)
+{
+    ScopedEnv root("VOLTARIUM_TEST_INSTALL", install.path().c_str());
+    const std::string unknown = "$(VOLTARIUM_NAME_WITHOUT_VALUE)/support.lua";
+    create(&unknown);
+    EXPECT_EQ(orx::ExpandSupportPath(L, "$(VOLTARIUM_TEST_INSTALL)/support.lua"), install.path() + "/support.lua");
+    EXPECT_EQ(orx::ExpandSupportPath(L, unknown), unknown);
+    const std::string program = orx::ExpandSupportPath(L, "$(PROGRAMFILES)/Orrexa/Voltarium KX-4/support.lua");
+    EXPECT_EQ(program.find("$("), std::string::npos) << program;
+    EXPECT_EQ(program.substr(0, 1), "/") << program;
 }
 
 TEST_F(InstanceStateTest, StandaloneProgramIsToldItsRole)

@@ -268,6 +268,19 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
     ASSERT_NE(effect, nullptr);
     if ((effect->flags & effFlagsHasEditor) == 0)
         GTEST_SKIP() << "this build of the plug-in offers no editor";
+    // A new instance plays the Init patch; this test starts from it without its voice, so row 1 is empty.
+    {
+        juce::StringArray lines;
+        juce::File(VOLTARIUM_TEST_PRODUCT_FOLDER).getChildFile("Patches/Synth/Init.llon").readLines(lines);
+        juce::StringArray kept;
+        for (const juce::String& line : lines)
+            if (!line.contains("20000000"))
+                kept.add(line);
+        std::string patch = kept.joinIntoString("\n").toStdString();
+        ASSERT_NE(patch.find("StereoAudioOut"), std::string::npos);
+        ASSERT_EQ(effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(patch.size()), patch.data(), 0.0f),
+                  static_cast<VstIntPtr>(patch.size()));
+    }
     std::tie(width_, height_) = EditorSize(effect);
     ASSERT_GT(width_, 0);
     const Places places = FindPlaces(width_, height_);

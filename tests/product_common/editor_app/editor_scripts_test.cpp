@@ -68,7 +68,8 @@ constexpr const char* kStandInHost = R"lua(
     ['CV Generators'] = { 'LFO', 'ADSR', 'Hidden' },
     ['Filters'] = { 'SVF2Ch' },
   }
-  local nice = { LFO = 'LFO', ADSR = 'ADSR', Hidden = '', SVF2Ch = 'State Variable Filter' }
+  local nice = { LFO = 'LFO', ADSR = 'ADSR', Hidden = '', SVF2Ch = 'State Variable Filter',
+                  OnScreenSmallKeyboard = 'On-Screen Keyboard' }
   voltariumSynth = {
     undoRedoManager = manager,
     getRunningDocument = function() return document end,
@@ -157,10 +158,14 @@ TEST_F(EditorScripts, ARackRowOpensThePanelWhoseTileAddsThatModuleToTheRowAndClo
     EXPECT_EQ(Eval("views[2].visible"), "true");
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,780,760"); // the rack makes room
     EXPECT_EQ(Eval("app.modulesPanel:title()"), "Add a module to row 1");
-    // Categories and types by name; types without a display name are not offered.
-    EXPECT_EQ(Eval("app.modulesPanel.categories[1].name .. '|' .. app.modulesPanel.categories[2].name"),
-              "CV Generators|Filters");
+    // Categories and types by name; types without a display name are not offered. The on-screen keyboard, in no
+    // listed category of the engine, is offered under Keyboards.
+    EXPECT_EQ(Eval("#app.modulesPanel.categories"), "3");
+    EXPECT_EQ(Eval("app.modulesPanel.categories[1].name .. '|' .. app.modulesPanel.categories[2].name .. '|' .. "
+                   "app.modulesPanel.categories[3].name"),
+              "CV Generators|Filters|Keyboards");
     EXPECT_EQ(Eval("#app.modulesPanel.categories[1].types"), "2");
+    EXPECT_EQ(Eval("app.modulesPanel.categories[3].types[1].typeName"), "OnScreenSmallKeyboard");
 
     // The tiles component is as tall as its tiles, and the second tile (by name: ADSR, LFO) is the LFO.
     Run("w = platformGUI.getComponentSize(TILES); clickAt(TILES, app.modulesPanel.tileRect(w, 2))");

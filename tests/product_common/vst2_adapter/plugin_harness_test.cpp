@@ -57,7 +57,7 @@ TEST_P(PlugInHarness, DescribesItsBuild)
     EXPECT_EQ(text(effGetProductString), effect() ? "Voltarium KX-4 Effect" : "Voltarium KX-4 Synth");
     EXPECT_EQ(text(effGetVendorString), "Orrexa");
     EXPECT_EQ(dispatch(effGetVendorVersion), 131074);
-    EXPECT_EQ(dispatch(effGetPlugCategory), effect() ? kPlugCategUnknown : kPlugCategSynth);
+    EXPECT_EQ(dispatch(effGetPlugCategory), effect() ? kPlugCategEffect : kPlugCategSynth);
 }
 
 TEST_P(PlugInHarness, AnswersTheNumberedRequests)

@@ -135,7 +135,7 @@ TEST_F(JuceHost, TheEffectPassesItsInputThroughTheFixedPathOneBlockLater)
 {
     auto effect = Load(kEffectBuild);
     ASSERT_NE(effect, nullptr);
-    // The default patch has nothing between its input and output modules: all dry, the host hears its input.
+    // All dry, the host hears its input.
     effect->getParameters()[kDryWet]->setValueNotifyingHost(0.0f);
     EffectRun run(*effect);
     run.Blocks(16);
@@ -156,14 +156,6 @@ TEST_F(JuceHost, AHostParameterMovesTheLinkedInput)
     effect->getParameters()[kInputGain]->setValueNotifyingHost(0.0f);
     run.Blocks(24); // the knob glides
     EXPECT_LT(run.PeakOfLast(kBlock * 2), 1e-4f);
-}
-
-/** The id of the first module of `type` in a patch text, or an empty text. */
-std::string ModuleId(const std::string& patch, const std::string& type)
-{
-    std::smatch match;
-    const std::regex record("\"" + type + "\",\\s*\\d+,\\s*(\\d+),");
-    return std::regex_search(patch, match, record) ? match[1].str() : std::string();
 }
 
 /** The AEffect behind a JUCE instance: the state chunk as the plug-in writes it, without JUCE's bank wrapping. */
@@ -187,58 +179,158 @@ double Frequency(const juce::AudioBuffer<float>& buffer)
     return crossings * kRate / (2.0 * buffer.getNumSamples());
 }
 
-// The default patch makes no sound of its own; a patch with an oscillator on the keyboard's pitch plays the
-// note a host sends.
-TEST_F(JuceHost, AMidiNoteIntoTheSynthPlaysItsPitch)
+/** The state chunk of an instance, as the plug-in writes it. */
+std::string Chunk(juce::AudioPluginInstance& instance)
+{
+    AEffect* fx = EffectOf(instance);
+    void* chunk = nullptr;
+    const auto size = fx != nullptr ? fx->dispatcher(fx, effGetChunk, 0, 0, &chunk, 0.0f) : 0;
+    return size > 0 ? std::string(static_cast<const char*>(chunk), static_cast<std::size_t>(size)) : std::string();
+}
+
+/** Hands a patch text to the plug-in as the host's state; whether it was taken. */
+bool SetChunk(juce::AudioPluginInstance& instance, std::string patch)
+{
+    AEffect* fx = EffectOf(instance);
+    return fx != nullptr && fx->dispatcher(fx, effSetChunk, 0, static_cast<VstIntPtr>(patch.size()), patch.data(),
+                                           0.0f) == static_cast<VstIntPtr>(patch.size());
+}
+
+/** The factory patch files of a build, from the build tree's data folder. */
+juce::Array<juce::File> FactoryPatches(const Build& build)
+{
+    const juce::File folder =
+        juce::File(VOLTARIUM_DATA_DIR).getChildFile("Patches").getChildFile(build.effect ? "Effect" : "Synth");
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*.llon");
+    files.sort();
+    return files;
+}
+
+/** Plays A4 into a synth for a while; the held part of the sound. */
+juce::AudioBuffer<float> HeldNote(juce::AudioPluginInstance& synth, int note = 69)
+{
+    juce::AudioBuffer<float> start(2, kBlock * 8);
+    juce::AudioBuffer<float> held(2, kBlock * 8);
+    start.clear();
+    juce::MidiBuffer none;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
+    synth.processBlock(start, midi);
+    held.clear();
+    synth.processBlock(held, none);
+    return held;
+}
+
+bool Finite(const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite(buffer.getSample(c, i)))
+                return false;
+    return true;
+}
+
+// A new synth instance starts on the Init patch: silent until a note, then the note's pitch.
+TEST_F(JuceHost, ANewSynthStartsOnInitAndPlaysTheNotesPitch)
 {
     auto synth = Load(kSynthBuild);
     ASSERT_NE(synth, nullptr);
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> block(2, kBlock);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
-    synth->processBlock(block, midi);
-    EXPECT_EQ(block.getMagnitude(0, kBlock), 0.0f);
-
-    AEffect* fx = EffectOf(*synth);
-    ASSERT_NE(fx, nullptr);
-    void* chunk = nullptr;
-    const auto size = fx->dispatcher(fx, effGetChunk, 0, 0, &chunk, 0.0f);
-    ASSERT_GT(size, 0);
-    std::string patch(static_cast<const char*>(chunk), static_cast<std::size_t>(size));
-    const std::string keyboard = ModuleId(patch, "MasterMidiToCV");
-    const std::string output = ModuleId(patch, "StereoAudioOut");
-    ASSERT_FALSE(keyboard.empty() || output.empty()) << patch;
-    const auto at = [&](const std::string& text) {
-        const auto position = patch.find(text);
-        EXPECT_NE(position, std::string::npos) << text;
-        return position;
-    };
-    const std::string oscillator = "123456789";
-    patch.replace(at("connections = {},"), std::strlen("connections = {},"),
-                  "connections = {{" + keyboard + ", \"outPitch\", " + oscillator + ", \"inModularPitch\", 0}, {" +
-                      oscillator + ", \"outAudio\", " + output + ", \"inAudio1\", 0}},");
-    patch.replace(at("contents = {},"), std::strlen("contents = {},"),
-                  "contents = {{\"Module\", \"CompactVCO\", 1, " + oscillator + ", \"Compact VCO\", {}, {}, {}, \"\"}},");
-    ASSERT_EQ(fx->dispatcher(fx, effSetChunk, 0, static_cast<VstIntPtr>(patch.size()), patch.data(), 0.0f),
-              static_cast<VstIntPtr>(patch.size()));
-
-    juce::AudioBuffer<float> note(2, kBlock * 8);
-    juce::AudioBuffer<float> held(2, kBlock * 8);
+    juce::AudioBuffer<float> quiet(2, kBlock * 4);
+    quiet.clear();
     juce::MidiBuffer none;
-    synth->processBlock(note, none); // the new patch takes over
-    midi.clear();
-    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
-    synth->processBlock(note, midi); // the note, then a held A4
-    synth->processBlock(held, none);
+    synth->processBlock(quiet, none);
+    EXPECT_EQ(quiet.getMagnitude(0, quiet.getNumSamples()), 0.0f);
+    EXPECT_NE(Chunk(*synth).find("\"CompactVCO\""), std::string::npos);
+
+    const auto held = HeldNote(*synth);
     EXPECT_NEAR(Frequency(held), 440.0, 440.0 * 0.02);
     EXPECT_GT(held.getRMSLevel(0, 0, held.getNumSamples()), 0.05f);
     EXPECT_LE(held.getMagnitude(0, held.getNumSamples()), 1.0f);
+    EXPECT_NEAR(Frequency(HeldNote(*synth, 81)), 880.0, 880.0 * 0.02); // an octave up
+}
 
-    midi.clear();
-    midi.addEvent(juce::MidiMessage::noteOn(1, 81, static_cast<juce::uint8>(100)), 0);
-    synth->processBlock(note, midi);
-    synth->processBlock(held, none);
-    EXPECT_NEAR(Frequency(held), 880.0, 880.0 * 0.02); // an octave up
+// A new effect instance starts on its Init patch: inserted on a track it changes nothing.
+TEST_F(JuceHost, ANewEffectPassesItsInputUnchanged)
+{
+    auto effect = Load(kEffectBuild);
+    ASSERT_NE(effect, nullptr);
+    EffectRun run(*effect);
+    run.Blocks(16);
+    for (std::size_t i = kBlock * 8; i < run.received.size(); ++i)
+        ASSERT_NEAR(run.received[i], run.sent[i - kLatency], 1e-5f) << "frame " << i;
+}
+
+// The host's state wins over the scripts' Init, however long the instance runs afterwards.
+TEST_F(JuceHost, ARestoredStateIsNotReplacedByInit)
+{
+    for (const Build& build : kBuilds)
+    {
+        const auto patches = FactoryPatches(build);
+        ASSERT_FALSE(patches.isEmpty()) << build.name;
+        auto instance = Load(build);
+        ASSERT_NE(instance, nullptr) << build.name;
+        std::string restored = patches[0].loadFileAsString().toStdString();
+        const std::string tempo = "inTempo = {1,";
+        const auto at = restored.find(tempo);
+        ASSERT_NE(at, std::string::npos);
+        restored.replace(at, tempo.size(), "inTempo = {2.5,");
+        ASSERT_TRUE(SetChunk(*instance, restored)) << build.name;
+        for (int i = 0; i < 10; ++i)
+        {
+            juce::AudioBuffer<float> block(2, kBlock);
+            block.clear();
+            juce::MidiBuffer none;
+            instance->processBlock(block, none);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        EXPECT_NE(Chunk(*instance).find("inTempo = {2.5"), std::string::npos) << build.name;
+    }
+}
+
+// Every factory patch of each build loads through that build's reader and renders finite sound; the synth's
+// sound from a MIDI note.
+TEST_F(JuceHost, EveryFactoryPatchLoadsAndRenders)
+{
+    for (const Build& build : kBuilds)
+    {
+        const auto patches = FactoryPatches(build);
+        ASSERT_GE(patches.size(), 3) << build.name;
+        EXPECT_TRUE(patches.contains(patches[0].getSiblingFile("Init.llon"))) << build.name;
+        for (const juce::File& file : patches)
+        {
+            SCOPED_TRACE(build.name + std::string(" ") + file.getFileName().toStdString());
+            auto instance = Load(build);
+            ASSERT_NE(instance, nullptr);
+            const std::string text = file.loadFileAsString().toStdString();
+            ASSERT_TRUE(SetChunk(*instance, text));
+            // Every cable of the file survives the reader: a misspelt port would be dropped with a warning.
+            const std::regex cable("\\{\\s*\\d+,\\s*\"\\w+\",\\s*\\d+,\\s*\"\\w+\",\\s*0,?\\s*\\}");
+            const auto count = [&](const std::string& patch) {
+                return std::distance(std::sregex_iterator(patch.begin(), patch.end(), cable), std::sregex_iterator());
+            };
+            EXPECT_EQ(count(Chunk(*instance)), count(text));
+            if (build.effect)
+            {
+                EffectRun run(*instance);
+                run.Blocks(32);
+                float peak = 0.0f;
+                for (float x : run.received)
+                {
+                    ASSERT_TRUE(std::isfinite(x));
+                    peak = std::max(peak, std::fabs(x));
+                }
+                EXPECT_GT(peak, 0.01f);
+                EXPECT_LE(peak, 1.0f);
+            }
+            else
+            {
+                const auto held = HeldNote(*instance, 48);
+                EXPECT_TRUE(Finite(held));
+                EXPECT_GT(held.getRMSLevel(0, 0, held.getNumSamples()), 0.01f);
+                EXPECT_LE(held.getMagnitude(0, held.getNumSamples()), 1.0f);
+            }
+        }
+    }
 }
 
 TEST_F(JuceHost, AStateRestoredInASecondInstanceRendersTheSame)
@@ -272,11 +364,15 @@ TEST_F(JuceHost, AStateRestoredInASecondInstanceRendersTheSame)
                 a.setSample(1, i, x);
             }
             b.makeCopyOf(a);
-            juce::MidiBuffer midi;
+            // Each its own events: a host's buffer comes back holding the plug-in's output events.
+            juce::MidiBuffer midiA, midiB;
             if (block == 1)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 10);
-            first->processBlock(a, midi);
-            second->processBlock(b, midi);
+            {
+                midiA.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 10);
+                midiB = midiA;
+            }
+            first->processBlock(a, midiA);
+            second->processBlock(b, midiB);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < kBlock; ++i)
                     ASSERT_EQ(a.getSample(c, i), b.getSample(c, i)) << build.name << " block " << block;

@@ -65,6 +65,20 @@ bool Choose(juce::ComboBox& box, const juce::String& text)
     return false;
 }
 
+/** The output ports of the named JACK server's clients, one a line, as jack_lsp lists them. */
+std::string JackPorts(const std::string& server)
+{
+    juce::ChildProcess lsp;
+    if (!lsp.start(juce::StringArray{"jack_lsp", "-s", server}))
+        return "<jack_lsp did not start>";
+    const juce::String all = lsp.readAllProcessOutput();
+    juce::StringArray own;
+    for (const juce::String& line : juce::StringArray::fromLines(all))
+        if (!line.startsWith("system:") && line.isNotEmpty())
+            own.add(line);
+    return own.joinIntoString("\n").toStdString();
+}
+
 /** The loudest sample the engine renders over the next `milliseconds`. */
 float PeakOver(ProbedContent& content, int milliseconds)
 {
@@ -91,7 +105,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(orx::StandaloneInterface::Slot().load(), static_cast<orx::StandaloneInterface::Standalone*>(&host));
     EXPECT_EQ(host.getStatusBarHeight(), 0); // the engine's start-up switched the status bar off
     EXPECT_EQ(window->getContentComponent(), &host);
-    EXPECT_EQ(window->getName(), "voltarium_kx4_standalone_synth");
+    EXPECT_EQ(window->getName(), "Voltarium KX-4");
 
     // No settings file: the set-up dialog is open at once, modal, with the panel.
     juce::DialogWindow* dialog = findSetupDialog();
@@ -111,10 +125,15 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     pump(300); // the panel follows the device manager's change messages
     voltarium::testing::ShootComponent(*menu, "standalone/setup_dialog.png", 1.0f);
 
-    // The default patch has no sound source: a note is processed and gives silence by design.
-    host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    // Other JACK programs see the product's name.
+    EXPECT_EQ(JackPorts(jack.name()).find("Voltarium KX-4:"), 0u) << JackPorts(jack.name());
+
+    // A first start plays the Init patch: silent until a note, then the note is heard.
     EXPECT_EQ(PeakOver(host, 300), 0.0f);
+    host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 1.0f));
+    EXPECT_GT(PeakOver(host, 400), 0.01f);
     host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOff(1, 60));
+    pump(300);
 
     // A patch with a voice, loaded as the engine's state: the note is heard on both channels.
     std::string patch = kKeyboardVoice;
@@ -178,6 +197,35 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(captured.str().find("Error in standalone settings"), std::string::npos) << captured.str();
     again.reset();
     EXPECT_EQ(orx::StandaloneInterface::Slot().load(), nullptr);
+}
+
+// A start while the saved JACK server is down opens the dialog, with its lists scanned afresh, and the file keeps
+// the saved device.
+TEST_F(StandaloneProgram, AStartWithTheSavedDeviceMissingOpensSetupAndKeepsTheSavedChoice)
+{
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), R"({"version": "0.0.1", "midi": {},
+        "audio": {"audio_device": "JACK", "audio_output": "system", "sampling_rate": 48000, "buffer_size": 256}})"));
+    ScopedEnvironment noServer("JACK_DEFAULT_SERVER", "voltarium-no-such-server");
+
+    std::ostringstream captured;
+    std::streambuf* const original = std::cerr.rdbuf(captured.rdbuf());
+    auto window = openWindow();
+    const bool opened = pumpUntil([] { return findSetupDialog() != nullptr; }, 5000);
+    std::cerr.rdbuf(original);
+    ASSERT_TRUE(opened) << captured.str();
+    EXPECT_NE(captured.str().find("could not be opened"), std::string::npos) << captured.str();
+
+    findSetupDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+
+    std::ostringstream errors;
+    const orx::StandaloneSettingsRead read = orx::readStandaloneSettingsFile(settingsFile(), errors);
+    EXPECT_TRUE(read.loaded);
+    EXPECT_EQ(read.settings.audioDevice, "JACK");
+    EXPECT_EQ(read.settings.audioOutput, "system");
+    EXPECT_EQ(read.settings.sampleRate, 48000.0);
+    EXPECT_EQ(read.settings.bufferSize, 256);
 }
 
 // A device with one output channel: the engine's second channel goes to scratch, never past the device's list.

@@ -1,5 +1,6 @@
 #include "standalone_fixture.h"
 
+#include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "support/x_errors.h"
 
@@ -120,7 +121,7 @@ StandaloneFixture::~StandaloneFixture()
 
 std::unique_ptr<MainWindow> StandaloneFixture::openWindow()
 {
-    return std::make_unique<MainWindow>("voltarium_kx4_standalone_synth",
+    return std::make_unique<MainWindow>(orx::kStandaloneProductName,
                                         [] { return std::make_unique<ProbedContent>(); });
 }
 

@@ -1,0 +1,32 @@
+-- The factory patches of this build: text files in the data folder "Patches/Synth" or "Patches/Effect", listed in
+-- the order a menu shows them, Init first.
+
+local M = {}
+
+local SYNTH = { 'Init', 'Bass', 'Pad' }
+local EFFECT = { 'Init', 'Delay', 'Filter' }
+
+-- The names of this build's factory patches, Init first.
+function M.names()
+  return BUILD_TYPE == 'effect' and EFFECT or SYNTH
+end
+
+-- The file of the named factory patch.
+function M.path(name)
+  local folder = BUILD_TYPE == 'effect' and 'Effect' or 'Synth'
+  return callbacks.getDataPath('Patches') .. '/' .. folder .. '/' .. name .. '.llon'
+end
+
+-- The text of the named factory patch, or nil and why not.
+function M.read(name)
+  local path = M.path(name)
+  local file, why = io.open(path, 'rb')
+  if file == nil then
+    return nil, why
+  end
+  local text = file:read('*a')
+  file:close()
+  return text
+end
+
+return M
