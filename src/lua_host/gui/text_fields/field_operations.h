@@ -1,17 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <lua.hpp>
-
 #include "lua_host/gui/text_fields/text_field_scripts.h"
 
 // The parts of the platformGUI text-field functions that both kinds of field share.
-
-namespace orx
-{
-class LuaComponent;
-class FieldTextEditor;
-} // namespace orx
 
 namespace orx::text_fields
 {
