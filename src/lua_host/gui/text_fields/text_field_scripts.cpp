@@ -110,9 +110,16 @@ std::pair<std::int32_t, std::int32_t> MeasuredSize(const juce::TextEditor& field
     return {field.getTextWidth(), static_cast<std::int32_t>(std::lround(lines * lineHeight))};
 }
 
-std::shared_ptr<juce::TextEditor> Held(juce::TextEditor& field)
+/** Runs the body of one report from the field: the field is held, and the scripts are entered the way its kind
+    enters them. Nothing without a state. */
+void Report(LuaComponent& component, Kind kind, FieldTextEditor& field, const Body& body)
 {
-    return static_cast<FieldTextEditor&>(field).weak_from_this().lock();
+    lua_State* L = component.GetLuaState();
+    if (L == nullptr)
+        return;
+    const FieldHold hold(field.weak_from_this().lock());
+    const LuaComponent::ScriptCall call(component, CurrentFor(kind));
+    RunProtected(L, body);
 }
 
 } // namespace
@@ -124,12 +131,7 @@ FieldTextEditor* FieldOf(LuaComponent& component, Kind kind)
 
 void ReportTextChanged(LuaComponent& component, Kind kind, FieldTextEditor& field)
 {
-    lua_State* L = component.GetLuaState();
-    if (L == nullptr)
-        return;
-    const FieldHold hold(Held(field));
-    const LuaComponent::ScriptCall call(component, CurrentFor(kind));
-    RunProtected(L, [&](lua_State* L) {
+    Report(component, kind, field, [&](lua_State* L) {
         if (!HasCallbacksTable(L))
             return;
         if (PushFieldCallback(L, "textChanged"))
@@ -157,12 +159,7 @@ void ReportTextChanged(LuaComponent& component, Kind kind, FieldTextEditor& fiel
 
 void ReportTab(LuaComponent& component, Kind kind, FieldTextEditor& field, bool shift)
 {
-    lua_State* L = component.GetLuaState();
-    if (L == nullptr)
-        return;
-    const FieldHold hold(Held(field));
-    const LuaComponent::ScriptCall call(component, CurrentFor(kind));
-    RunProtected(L, [&](lua_State* L) {
+    Report(component, kind, field, [&](lua_State* L) {
         if (PushFieldCallback(L, "tabPressed"))
         {
             lua_pushboolean(L, shift);
@@ -173,12 +170,7 @@ void ReportTab(LuaComponent& component, Kind kind, FieldTextEditor& field, bool 
 
 void ReportVisibleArea(LuaComponent& component, Kind kind, FieldTextEditor& field, juce::Rectangle<int> area)
 {
-    lua_State* L = component.GetLuaState();
-    if (L == nullptr)
-        return;
-    const FieldHold hold(Held(field));
-    const LuaComponent::ScriptCall call(component, CurrentFor(kind));
-    RunProtected(L, [&](lua_State* L) {
+    Report(component, kind, field, [&](lua_State* L) {
         if (PushFieldCallback(L, "visibleAreaChanged"))
         {
             lua_pushinteger(L, area.getX());
