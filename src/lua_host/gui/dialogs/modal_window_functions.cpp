@@ -1,9 +1,9 @@
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/dialogs/lua_dialog_window.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
-#include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 #include "lua_host/state/lua_state.h"
 
@@ -146,20 +146,15 @@ int SetWindowSizeLegacy(lua_State* L)
         return 0;
 
     // The target is the current component for the script call and what follows it.
-    lua_getfield(L, LUA_REGISTRYINDEX, lua_gui_registry::kCurrentComponent);
-    const int savedCurrent = lua_gettop(L);
-    lua_pushlightuserdata(L, &target);
-    lua_setfield(L, LUA_REGISTRYINDEX, lua_gui_registry::kCurrentComponent);
+    const auto saved = lua_component_detail::SavedCurrentComponent::Read(L);
+    lua_component_detail::SetCurrentComponent(L, &target);
+    const int top = lua_gettop(L);
     const auto restore = [&] {
-        lua_pushvalue(L, savedCurrent);
-        lua_setfield(L, LUA_REGISTRYINDEX, lua_gui_registry::kCurrentComponent);
-        lua_settop(L, savedCurrent - 1);
+        saved.Restore(L);
+        lua_settop(L, top);
     };
 
-    lua_getglobal(L, "callbacks");
-    if (lua_istable(L, -1))
-        lua_getfield(L, -1, "windowSizeChanged");
-    if (!lua_isfunction(L, -1))
+    if (!lua_component_detail::PushCallback(L, "windowSizeChanged"))
     {
         restore();
         return 0;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_call.h"
 
 namespace orx
 {
@@ -16,26 +17,18 @@ struct StopCall
     juce::String text;
 };
 
-// callbacks.heavyControlCallback(editor, "_OnStoppedEditing", reason, text), when there is such a function.
+// callbacks.heavyControlCallback(editor, "_OnStoppedEditing", reason, text), when there is such a function. An
+// error unwinds to the protected call in CallScripts, which reports it.
 int CallHeavyControlCallback(lua_State* L)
 {
     const auto* call = static_cast<const StopCall*>(lua_touserdata(L, 1));
-    lua_getglobal(L, "callbacks");
-    if (!lua_istable(L, -1))
-        return 0;
-    lua_getfield(L, -1, "heavyControlCallback");
-    if (!lua_isfunction(L, -1))
+    if (!lua_component_detail::PushCallback(L, "heavyControlCallback"))
         return 0;
     lua_pushlightuserdata(L, call->editor);
     lua_pushstring(L, "_OnStoppedEditing");
     lua_pushstring(L, call->reason);
     lua_pushstring(L, call->text.toRawUTF8());
-    if (lua_pcall(L, 4, 0, 0) != 0)
-    {
-        const char* message = lua_tostring(L, -1);
-        std::cout << "Error calling callbacks.heavyControlCallback: "
-                  << (message != nullptr ? message : "(error object is not a string)") << std::endl;
-    }
+    lua_call(L, 4, 0);
     return 0;
 }
 
@@ -147,11 +140,8 @@ void NGTextEditor::CallScripts(const char* reason)
     const int top = lua_gettop(L);
     // Protected, so that nothing the scripts do unwinds into the framework.
     if (lua_cpcall(L, CallHeavyControlCallback, &call) != 0)
-    {
-        const char* message = lua_tostring(L, -1);
-        std::cout << "Error calling callbacks.heavyControlCallback: "
-                  << (message != nullptr ? message : "(error object is not a string)") << std::endl;
-    }
+        std::cout << "Error calling callbacks.heavyControlCallback: " << lua_component_detail::ErrorText(L)
+                  << std::endl;
     lua_settop(L, top);
 }
 
