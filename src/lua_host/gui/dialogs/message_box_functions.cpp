@@ -52,24 +52,26 @@ BoxText CheckBoxArguments(lua_State* L, const char* function)
     return {&associated, title, message};
 }
 
+/** A box with an accepting button (Return) and a refusing one (Escape) -> true when accepted. */
+int AskBox(lua_State* L, const char* function, const char* accept, const char* refuse)
+{
+    const BoxText box = CheckBoxArguments(L, function);
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{accept, 1, juce::KeyPress::returnKey}, {refuse, 0, juce::KeyPress::escapeKey}});
+    lua_pushboolean(L, result == 1);
+    return 1;
+}
+
 /** showYesNoBox(title, message) -> true for Yes. */
 int ShowYesNoBox(lua_State* L)
 {
-    const BoxText box = CheckBoxArguments(L, "showYesNoBox");
-    const int result = RunBox(*box.associated, box.title, box.message,
-                              {{"Yes", 1, juce::KeyPress::returnKey}, {"No", 0, juce::KeyPress::escapeKey}});
-    lua_pushboolean(L, result == 1);
-    return 1;
+    return AskBox(L, "showYesNoBox", "Yes", "No");
 }
 
 /** showOkCancelBox(title, message) -> true for OK. */
 int ShowOkCancelBox(lua_State* L)
 {
-    const BoxText box = CheckBoxArguments(L, "showOkCancelBox");
-    const int result = RunBox(*box.associated, box.title, box.message,
-                              {{"OK", 1, juce::KeyPress::returnKey}, {"Cancel", 0, juce::KeyPress::escapeKey}});
-    lua_pushboolean(L, result == 1);
-    return 1;
+    return AskBox(L, "showOkCancelBox", "OK", "Cancel");
 }
 
 /** showMessageBox(title, message). */
