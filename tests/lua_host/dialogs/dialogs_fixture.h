@@ -13,6 +13,7 @@
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
+#include "support/lua_chunks.h"
 #include "support/screenshot.h"
 #include "support/x_errors.h"
 
@@ -214,36 +215,11 @@ protected:
     static void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
     /** Runs the chunk; "" on success, else the error message. */
-    std::string Run(const std::string& code)
-    {
-        std::string error;
-        if (luaL_dostring(L, code.c_str()) != 0)
-            error = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return error;
-    }
+    std::string Run(const std::string& code) { return voltarium::testing::RunLuaChunk(L, code); }
 
     /** The results of an expression list, each through tostring, joined by spaces; "error: " and the message (its
         chunk position cut off) when it raises. */
-    std::string Eval(const std::string& code)
-    {
-        const std::string chunk = "return (function(...) local t = {} for i = 1, select('#', ...) do "
-                                  "t[i] = tostring((select(i, ...))) end return table.concat(t, ' ') end)(" +
-                                  code + ")";
-        std::string result;
-        if (luaL_dostring(L, chunk.c_str()) != 0)
-        {
-            std::string message = lua_tostring(L, -1);
-            const std::string position = "]:1: ";
-            if (const auto end = message.find(position); message.rfind("[string ", 0) == 0 && end != std::string::npos)
-                message.erase(0, end + position.size());
-            result = "error: " + message;
-        }
-        else
-            result = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return result;
-    }
+    std::string Eval(const std::string& code) { return voltarium::testing::EvalLuaChunk(L, code); }
 
     /** A dialog script, in the global DIALOG; like every script it makes its own `callbacks` table. */
     void SetDialog(const std::string& script) { SetGlobal("DIALOG", "callbacks = callbacks or {}\n" + script); }

@@ -4,6 +4,7 @@
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
+#include "support/lua_chunks.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,43 +43,11 @@ protected:
     }
 
     /** Runs the chunk; "" on success, else the error message. */
-    std::string Run(const std::string& code)
-    {
-        std::string error;
-        if (luaL_dostring(L, code.c_str()) != 0)
-        {
-            error = lua_tostring(L, -1);
-        }
-        lua_settop(L, 0);
-        return error;
-    }
+    std::string Run(const std::string& code) { return voltarium::testing::RunLuaChunk(L, code); }
 
-    /** The results of a chunk, each through tostring, joined by spaces; or "error: " and the message without the
-        chunk position Lua puts in front. */
-    std::string Eval(const std::string& code)
-    {
-        const std::string chunk = "return (function(...) local t = {} for i = 1, select('#', ...) do "
-                                  "t[i] = tostring((select(i, ...))) end return table.concat(t, ' ') end)(" +
-                                  code + ")";
-        std::string result;
-        if (luaL_dostring(L, chunk.c_str()) != 0)
-        {
-            std::string message = lua_tostring(L, -1);
-            const std::string chunkPosition = "]:1: ";
-            const size_t end = message.find(chunkPosition);
-            if (message.rfind("[string ", 0) == 0 && end != std::string::npos)
-            {
-                message.erase(0, end + chunkPosition.size());
-            }
-            result = "error: " + message;
-        }
-        else
-        {
-            result = lua_tostring(L, -1);
-        }
-        lua_settop(L, 0);
-        return result;
-    }
+    /** The results of an expression list, each through tostring, joined by spaces; "error: " and the message (its
+        chunk position cut off) when it raises. */
+    std::string Eval(const std::string& code) { return voltarium::testing::EvalLuaChunk(L, code); }
 
     void SetGlobalPointer(const char* name, void* address)
     {
