@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/diagnostic_queue.h"
-#include "core/finite_guard.h"
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
 #include "core/shared_value.h"
 #include "core/synth_state.h"
+#include "duredod4/blocks/finite_fallback.h"
 #include "duredod4/ports/diagnostics.h"
 
 namespace Voltarium
@@ -42,7 +42,7 @@ void FillConstant(nd4::OutputBuffer& buffer, float value, std::size_t frames) no
 
 void VarInputDesc::Gather() noexcept
 {
-    const float wanted = FiniteOrZero(LoadShared(*valueSource));
+    const float wanted = nd4::FiniteOr(LoadShared(*valueSource), 0.0f);
     if (smooth)
     {
         SlewPerBlock(wanted, current, target, step, restart);
@@ -56,9 +56,9 @@ void VarInputDesc::Gather() noexcept
     float gathered = current;
 
     auto modulate = [&gathered](ModulationSlot& slot) {
-        SlewPerBlock(FiniteOrZero(LoadShared(*slot.amountSource)), slot.current, slot.target, slot.step,
+        SlewPerBlock(nd4::FiniteOr(LoadShared(*slot.amountSource), 0.0f), slot.current, slot.target, slot.step,
                      slot.restart);
-        gathered += slot.current * kAmountScale * FiniteOrZero(*slot.source);
+        gathered += slot.current * kAmountScale * nd4::FiniteOr(*slot.source, 0.0f);
     };
     if (slotCount >= slots.size())
     {
@@ -70,14 +70,14 @@ void VarInputDesc::Gather() noexcept
         for (std::size_t i = 0; i < slotCount; ++i)
             modulate(slots[i]);
     }
-    output = FiniteOrZero(gathered);
+    output = nd4::FiniteOr(gathered, 0.0f);
 }
 
 void AudioInputDesc::Gather(SynthState& state) noexcept
 {
     const std::size_t frames = state.GetRenderBlockLength();
     const float g0 = current;
-    const float wanted = FiniteOrZero(LoadShared(*attenuatorSource)) * kGainScale;
+    const float wanted = nd4::FiniteOr(LoadShared(*attenuatorSource), 0.0f) * kGainScale;
     SlewPerBlock(wanted, current, target, step, restart);
     const float g1 = current;
     const float level = defaultLevel;
@@ -92,8 +92,8 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         nd4::OutputBuffer* scratch = state.TakeScratchBuffer();
         if (scratch == nullptr)
             return;
-        const float from = FiniteOrZero(g0 * level);
-        const float to = FiniteOrZero(g1 * level);
+        const float from = nd4::FiniteOr(g0 * level, 0.0f);
+        const float to = nd4::FiniteOr(g1 * level, 0.0f);
         if (from == to)
         {
             std::fill(std::begin(scratch->samples), std::end(scratch->samples), from);
@@ -101,8 +101,8 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         else
         {
             for (std::size_t i = 0; i < frames; ++i)
-                scratch->samples[i] =
-                    FiniteOrZero(from + static_cast<float>(i + 1) * (g1 - g0) * level / static_cast<float>(frames));
+                scratch->samples[i] = nd4::FiniteOr(
+                    from + static_cast<float>(i + 1) * (g1 - g0) * level / static_cast<float>(frames), 0.0f);
         }
         scratch->silentPrefix = 0;
         port->SetSource(scratch);
@@ -125,7 +125,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
                 transition = 2;
         }
         // Unity: the port reads the producer's buffer directly, unless it holds a sample that is not finite.
-        if ((transition == 0 || transition == 2) && g1 == 1.0f && AllFinite(port->Samples(), frames))
+        if ((transition == 0 || transition == 2) && g1 == 1.0f && nd4::AllFinite(port->Samples(), frames))
             return;
         if (transition == 2)
             pendingBuffer = CurrentProducerBuffer(*port);
@@ -138,7 +138,8 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
         for (std::size_t i = 0; i < frames; ++i)
         {
             const float x = static_cast<float>(i);
-            scratch->samples[i] = FiniteOrZero(in[i] * (s0 + x * (s1 - s0) / n) + level * (l0 + x * (l1 - l0) / n));
+            scratch->samples[i] =
+                nd4::FiniteOr(in[i] * (s0 + x * (s1 - s0) / n) + level * (l0 + x * (l1 - l0) / n), 0.0f);
         }
         scratch->silentPrefix = 0;
         port->SetSource(scratch);
@@ -146,7 +147,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
     }
 
     // A CV output feeds the audio input.
-    const float x = cvSource != nullptr ? FiniteOrZero(g1 * FiniteOrZero(*cvSource->valuePtr)) : 0.0f;
+    const float x = cvSource != nullptr ? nd4::FiniteOr(g1 * nd4::FiniteOr(*cvSource->valuePtr, 0.0f), 0.0f) : 0.0f;
     if (port->Resolved().hybrid)
     {
         heldValue = x;
@@ -158,7 +159,7 @@ void AudioInputDesc::Gather(SynthState& state) noexcept
     float value = 0.0f;
     if (transition == 3)
     {
-        value = FiniteOrZero(g1 * level);
+        value = nd4::FiniteOr(g1 * level, 0.0f);
     }
     else
     {

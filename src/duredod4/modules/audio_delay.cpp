@@ -5,6 +5,7 @@
 
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/rate_sized_storage.h"
 
 namespace nd4
 {
@@ -62,11 +63,10 @@ std::uint64_t AudioDelay<MaxSeconds, Channels>::LengthFor(float sampleRate) noex
 template <int MaxSeconds, std::size_t Channels>
 void AudioDelay<MaxSeconds, Channels>::ReserveForSampleRate(float rate)
 {
-    const std::uint64_t length = LengthFor(rate);
-    const std::size_t spare = length != _length ? static_cast<std::size_t>(length) : 0;
-    for (std::vector<float>& line : _spareLines)
-        std::vector<float>(spare).swap(line);
-    std::vector<std::uint32_t>(spare).swap(_spareStamps);
+    const std::size_t length = static_cast<std::size_t>(LengthFor(rate));
+    for (std::size_t c = 0; c < Channels; ++c)
+        ReserveSpare(_lines[c], _spareLines[c], length);
+    ReserveSpare(_stamps, _spareStamps, length);
 }
 
 template <int MaxSeconds, std::size_t Channels>
@@ -74,20 +74,13 @@ void AudioDelay<MaxSeconds, Channels>::PrepareForSampleRate()
 {
     _length = LengthFor(this->sampleRate);
     _mask = _length - 1;
-    if (_spareStamps.size() == _length && _stamps.size() != _length)
+    for (std::size_t c = 0; c < Channels; ++c)
     {
-        for (std::size_t c = 0; c < Channels; ++c)
-            _lines[c].swap(_spareLines[c]);
-        _stamps.swap(_spareStamps);
+        SizeFromSpare(_lines[c], _spareLines[c], static_cast<std::size_t>(_length));
+        std::fill(_lines[c].begin(), _lines[c].end(), 0.0f);
     }
-    // With the reserved storage in place (or the length unchanged) these only clear.
-    for (std::vector<float>& line : _lines)
-    {
-        line.assign(_length, 0.0f);
-        line.shrink_to_fit();
-    }
-    _stamps.assign(_length, 0);
-    _stamps.shrink_to_fit();
+    SizeFromSpare(_stamps, _spareStamps, static_cast<std::size_t>(_length));
+    std::fill(_stamps.begin(), _stamps.end(), 0u);
     _generation = 0;
     _write = 0;
 }

@@ -7,6 +7,7 @@
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/rate_sized_storage.h"
 
 namespace nd4
 {
@@ -64,31 +65,17 @@ std::uint64_t StandardDelay::LineLengthFor(float sampleRate) const noexcept
 
 void StandardDelay::ReserveForSampleRate(float rate)
 {
-    const std::uint64_t length = LineLengthFor(rate);
-    const std::size_t spare = length != _lineA.size() ? static_cast<std::size_t>(length) : 0;
-    std::vector<float>(spare).swap(_spareA);
-    std::vector<float>(spare).swap(_spareB);
+    const std::size_t length = static_cast<std::size_t>(LineLengthFor(rate));
+    ReserveSpare(_lineA, _spareA, length);
+    ReserveSpare(_lineB, _spareB, length);
 }
 
 void StandardDelay::AllocateLines()
 {
-    const std::uint64_t length = LineLengthFor(sampleRate);
-    if (length != _lineA.size())
-    {
-        if (_spareA.size() == length && _spareB.size() == length)
-        {
-            _lineA.swap(_spareA);
-            _lineB.swap(_spareB);
-        }
-        else
-        {
-            _lineA.resize(length);
-            _lineB.resize(length);
-            _lineA.shrink_to_fit();
-            _lineB.shrink_to_fit();
-        }
-        _mask = length - 1;
-    }
+    const std::size_t length = static_cast<std::size_t>(LineLengthFor(sampleRate));
+    SizeFromSpare(_lineA, _spareA, length);
+    SizeFromSpare(_lineB, _spareB, length);
+    _mask = length - 1;
     ClearLines();
 }
 

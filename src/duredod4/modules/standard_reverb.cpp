@@ -7,6 +7,7 @@
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/prime_table.h"
+#include "duredod4/blocks/rate_sized_storage.h"
 
 namespace nd4
 {
@@ -75,29 +76,20 @@ uint32_t BufferLengthFor(float sampleRate) noexcept
 void StandardReverb::ReserveForSampleRate(float rate)
 {
     const uint32_t length = BufferLengthFor(rate);
-    const bool needed = length != _input.size();
-    for (std::vector<float>* spare : {&_spareInput, &_spareLine[0], &_spareLine[1], &_spareLine[2], &_spareLine[3]})
+    ReserveSpare(_input, _spareInput, length);
+    for (std::size_t i = 0; i < kLines; ++i)
     {
-        std::vector<float>(needed ? length : 0).swap(*spare);
+        ReserveSpare(_line[i], _spareLine[i], length);
     }
 }
 
 void StandardReverb::AllocateBuffers()
 {
     const uint32_t length = BufferLengthFor(sampleRate);
-    std::vector<float>* buffers[] = {&_input, &_line[0], &_line[1], &_line[2], &_line[3]};
-    std::vector<float>* spares[] = {&_spareInput, &_spareLine[0], &_spareLine[1], &_spareLine[2], &_spareLine[3]};
-    for (std::size_t i = 0; i < std::size(buffers); ++i)
+    SizeFromSpare(_input, _spareInput, length);
+    for (std::size_t i = 0; i < kLines; ++i)
     {
-        if (buffers[i]->size() == length)
-            continue;
-        if (spares[i]->size() == length)
-        {
-            buffers[i]->swap(*spares[i]);
-            continue;
-        }
-        buffers[i]->resize(length);
-        buffers[i]->shrink_to_fit();
+        SizeFromSpare(_line[i], _spareLine[i], length);
     }
     _mask = length - 1;
     ClearBuffers();

@@ -109,10 +109,7 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
             if (mover == nullptr || panel == nullptr)
             {
                 std::fputs("CreateNewModuleInDocument error: could not get ModuleMover instance.\n", stderr);
-                if (panel != nullptr)
-                    rackSystem.RemoveModule(panel);
-                else
-                    document.ForgetIdForModule(module);
+                DiscardDraggedModule(document, nullptr, module);
                 rackSystem.UserModuleOperationCancel();
                 return ReportFailure(typeName, resultName, message);
             }
