@@ -3,10 +3,7 @@
 // and both are closed. Heap faults between instances showed up in this order; under AddressSanitizer it runs by hand
 // a thousand times (VOLTARIUM_SWEEP_ROUNDS sets the rounds in one process).
 
-#include "plugin_under_test.h"
-#include "support/x_errors.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "juce_hosted_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +37,7 @@ int Rounds()
 
 std::unique_ptr<juce::AudioPluginInstance> Create(const Build& build, const Setting& setting)
 {
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, build.library);
-    if (types.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(*types[0], setting.rate, setting.block, error);
-    if (instance != nullptr)
-        instance->prepareToPlay(setting.rate, setting.block);
-    return instance;
+    return LoadWithJuce(build, setting.rate, setting.block);
 }
 
 /** Renders blocks of the length with a note at the start and a little input; false when anything comes out
@@ -80,10 +68,7 @@ bool Render(juce::AudioPluginInstance& instance, int block, int count)
 class InstanceSweep : public ::testing::TestWithParam<Build>
 {
 protected:
-    void SetUp() override { voltarium::testing::IgnoreXErrors(); }
-
-    ScopedScriptsFromSourceTree scripts;
-    juce::ScopedJuceInitialiser_GUI juce;
+    JuceHostSession session;
 };
 
 TEST_P(InstanceSweep, SweepSaveSecondInstanceRestoreAndCloseBoth)

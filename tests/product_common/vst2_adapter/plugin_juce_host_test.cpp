@@ -2,10 +2,7 @@
 // channels and parameters, sound from a MIDI note, the effect's fixed path, a host parameter reaching the patch,
 // and a state moved from one instance to another.
 
-#include "plugin_under_test.h"
-#include "support/x_errors.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "juce_hosted_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -27,39 +24,19 @@ constexpr int kLatency = 24;
 class JuceHost : public ::testing::Test
 {
 protected:
-    void SetUp() override { voltarium::testing::IgnoreXErrors(); }
-
-    static juce::OwnedArray<juce::PluginDescription> Scan(const Build& build)
-    {
-        juce::VSTPluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, build.library);
-        return types;
-    }
-
     static std::unique_ptr<juce::AudioPluginInstance> Load(const Build& build)
     {
-        const auto types = Scan(build);
-        if (types.isEmpty())
-            return nullptr;
-        juce::VSTPluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-        if (instance != nullptr)
-            instance->prepareToPlay(kRate, kBlock);
-        return instance;
+        return LoadWithJuce(build, kRate, kBlock);
     }
 
-
-    ScopedScriptsFromSourceTree scripts;
-    juce::ScopedJuceInitialiser_GUI juce;
+    JuceHostSession session;
 };
 
 TEST_F(JuceHost, ReportsBothBuilds)
 {
     for (const Build& build : kBuilds)
     {
-        const auto types = Scan(build);
+        const auto types = ScanWithJuce(build);
         ASSERT_EQ(types.size(), 1) << build.name;
         const juce::PluginDescription& description = *types[0];
         const juce::String name = build.effect ? "Voltarium KX-4 Effect" : "Voltarium KX-4 Synth";

@@ -1,10 +1,7 @@
 // A restored state wins over every host value set before it, in both builds, whether audio runs or not: every host
 // parameter reads back the value it had when the state was saved, and saving again gives the same state.
 
-#include "plugin_under_test.h"
-#include "support/x_errors.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "juce_hosted_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +39,7 @@ const char* Name(Audio audio)
 
 std::unique_ptr<juce::AudioPluginInstance> Load(const Build& build, Audio audio)
 {
-    juce::VSTPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, build.library);
-    if (types.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-    if (instance != nullptr && audio != Audio::never)
-        instance->prepareToPlay(kRate, kBlock);
-    return instance;
+    return LoadWithJuce(build, kRate, kBlock, audio != Audio::never);
 }
 
 /** A spread of host values, different for each parameter and each round. */
@@ -87,10 +75,7 @@ void SetAll(juce::AudioPluginInstance& instance, int round)
 class StateRestore : public ::testing::Test
 {
 protected:
-    void SetUp() override { voltarium::testing::IgnoreXErrors(); }
-
-    ScopedScriptsFromSourceTree scripts;
-    juce::ScopedJuceInitialiser_GUI juce;
+    JuceHostSession session;
 };
 
 TEST_F(StateRestore, ARestoreWinsOverEveryHostValueSetBeforeIt)
