@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,36 +23,24 @@ namespace
     std::abort();
 }
 
-/** The value's text, or nothing as the text of a value the reader refused. */
-std::string Read(std::string_view text, bool& read)
+/** The compact text of the value the source holds, or nothing when the reader refuses it. */
+template <typename Source>
+std::optional<std::string> Read(Source&& source)
 {
     try
     {
-        const orx::Llon value = orx::Llon::Deserialize(text);
-        read = true;
-        return value.Serialize(false, true);
+        return orx::Llon::Deserialize(source).Serialize(false, true);
     }
     catch (const std::runtime_error&)
     {
-        read = false;
-        return {};
+        return std::nullopt;
     }
 }
 
-std::string ReadStream(const std::string& text, bool& read)
+std::optional<std::string> ReadStream(const std::string& text)
 {
     std::istringstream in(text);
-    try
-    {
-        const orx::Llon value = orx::Llon::Deserialize(in);
-        read = true;
-        return value.Serialize(false, true);
-    }
-    catch (const std::runtime_error&)
-    {
-        read = false;
-        return {};
-    }
+    return Read(in);
 }
 
 /** The record conversions the patch reader uses; a failure is an error of the text, never a crash. */
@@ -89,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     catch (const std::runtime_error&)
     {
-        bool read = false;
-        (void)ReadStream(text, read);
-        if (read)
+        if (ReadStream(text))
             Fail("The stream reader takes text the string reader refuses:", text);
         return 0;
     }
@@ -101,16 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool compact : {false, true})
     {
         const std::string written = value.Serialize(false, compact);
-        bool read = false;
-        const std::string reread = Read(written, read);
-        if (!read)
+        const std::optional<std::string> reread = Read(std::string_view(written));
+        if (!reread)
             Fail("Written text does not read back:", written);
-        if (reread != value.Serialize(false, true))
+        if (*reread != value.Serialize(false, true))
             Fail("Written text reads back as another value:", written);
     }
 
-    bool read = false;
-    if (ReadStream(text, read) != value.Serialize(false, true) || !read)
+    if (ReadStream(text) != value.Serialize(false, true))
         Fail("The stream reader reads the text as another value:", text);
     return 0;
 }
