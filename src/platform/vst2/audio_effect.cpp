@@ -30,11 +30,32 @@ bool isEditorRequest(VstInt32 opcode) noexcept
     }
 }
 
-VstIntPtr callDispatcher(AudioEffect* self, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                         float opt) noexcept;
+/** Runs one request of the host for the opcode; an exception ends as a message. Nothing may unwind into the
+    host: it may not be C++, and it could not recover anyway. */
+template <typename Request>
+VstIntPtr guarded(VstInt32 opcode, Request&& request) noexcept
+{
+    try
+    {
+        return request();
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
+    }
+    return 0;
+}
 
-// Nothing may unwind into the host: it may not be C++, and it could not recover anyway.
-//
+VstIntPtr callDispatcher(AudioEffect* self, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) noexcept
+{
+    return guarded(opcode, [&] { return self->dispatcher(opcode, index, value, ptr, opt); });
+}
+
 // A nested loop the plug-in runs inside an editor request (a modal dialog) may give the host the time to close
 // the instance. Deleting it then would free it under that request, so the close waits until the outermost editor
 // request has returned.
@@ -51,14 +72,10 @@ VstIntPtr dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
         if (!self->closeAfterEditorRequests)
         {
             self->closeAfterEditorRequests = true;
-            try
-            {
+            guarded(opcode, [self] {
                 self->closeRequestedInsideEditorRequest();
-            }
-            catch (const std::exception& error)
-            {
-                std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
-            }
+                return VstIntPtr{0};
+            });
         }
         return 1;
     }
@@ -73,24 +90,6 @@ VstIntPtr dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
         callDispatcher(self, effClose, 0, 0, nullptr, 0.0f);
     }
     return result;
-}
-
-VstIntPtr callDispatcher(AudioEffect* self, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                         float opt) noexcept
-{
-    try
-    {
-        return self->dispatcher(opcode, index, value, ptr, opt);
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
-    }
-    catch (...)
-    {
-        std::fprintf(stderr, "VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
-    }
-    return 0;
 }
 
 // Old hosts call the accumulating entry; adding nothing to the host's buffers is silence.
