@@ -46,7 +46,7 @@ public:
 
     void timerCallback() override
     {
-        if (editor_.idleDepth_ > 0 &&
+        if (editor_.inIdle_ &&
             juce::Time::getMillisecondCounterHiRes() - editor_.idleEnteredMs_ > kNestedLoopAfterMs)
             editor_.hostInstance_->masterIdle();
     }
@@ -126,7 +126,7 @@ void Platform2VSTPlugInEditor::close()
     // Closing ends the scripts' modal loops (the editor's detach cancels them).
     guiKernel_->CloseEditor();
     systemWindow = nullptr;
-    if (idleDepth_ > 0)
+    if (inIdle_)
     {
         // A nested loop on this thread is still unwinding and needs JUCE's message thread to stay here; the timer
         // may be the caller.
@@ -139,13 +139,14 @@ void Platform2VSTPlugInEditor::close()
 
 void Platform2VSTPlugInEditor::idle()
 {
-    if (messageLoop_ == nullptr || idleDepth_ > 0)
+    if (messageLoop_ == nullptr || inIdle_)
         return;
-    ++idleDepth_;
+    inIdle_ = true;
     idleEnteredMs_ = juce::Time::getMillisecondCounterHiRes();
     messageLoop_->pump();
-    --idleDepth_;
-    if (closeWhenIdleReturns_ && systemWindow == nullptr)
+    inIdle_ = false;
+    // close() sets the flag as it lets the window go, and an open() that takes a window clears it.
+    if (closeWhenIdleReturns_)
     {
         closeWhenIdleReturns_ = false;
         hostIdleTimer_.reset();

@@ -61,8 +61,8 @@ private:
     /** Gives the host idle time while a nested loop of the scripts holds its thread inside idle(). */
     class HostIdleTimer;
     std::unique_ptr<HostIdleTimer> hostIdleTimer_;
-    /** Levels of idle() on the stack: above 1 only when a nested loop re-entered it. */
-    int idleDepth_ = 0;
+    /** idle() is on the stack: a nested loop runs inside it, and a host calling idle() again returns at once. */
+    bool inIdle_ = false;
     double idleEnteredMs_ = 0.0;
     /** A close that came from inside a nested loop: the loop and its timer go when idle() returns. */
     bool closeWhenIdleReturns_ = false;
