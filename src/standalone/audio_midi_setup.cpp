@@ -65,18 +65,18 @@ StandaloneSettings AudioMidiSetup::readSettings()
 void AudioMidiSetup::writeSettings()
 {
     StandaloneSettings current;
-    current.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
-    current.audioOutput = getOutputDeviceName();
-    current.sampleRate = getSampleRate();
-    current.bufferSize = getBufferSize();
-    current.outputChannelIndex = getOutputPairIndex();
     if (storedDeviceUnavailable)
     {
-        current.audioDevice = settings.audioDevice;
-        current.audioOutput = settings.audioOutput;
-        current.sampleRate = settings.sampleRate;
-        current.bufferSize = settings.bufferSize;
-        current.outputChannelIndex = settings.outputChannelIndex;
+        current = settings;
+        current.midiInputs.clear();
+    }
+    else
+    {
+        current.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
+        current.audioOutput = getOutputDeviceName();
+        current.sampleRate = getSampleRate();
+        current.bufferSize = getBufferSize();
+        current.outputChannelIndex = getOutputPairIndex();
     }
 
     const std::vector<std::string> present = getMidiInputNames();
