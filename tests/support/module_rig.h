@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/module.h"
 #include "core/module_factory.h"
@@ -89,6 +91,19 @@ public:
     float hostLeft[nd4::kAudioBufferSize] = {};
     float hostRight[nd4::kAudioBufferSize] = {};
 };
+
+/** Every type the factory can create, the system ones included, each once in ascending order. */
+inline std::vector<std::string> RegisteredTypes()
+{
+    const Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
+    std::vector<std::string> collections = factory.GetCollections();
+    collections.push_back("_INTERNAL_");
+    std::set<std::string> types;
+    for (const std::string& collection : collections)
+        for (const std::string& type : factory.GetTypeNamesForCollection(collection))
+            types.insert(type);
+    return {types.begin(), types.end()};
+}
 
 /** The own value of a CV input (knob, switch or unwired jack), or an audio input's attenuator; knobs slew to it. */
 inline void Set(Voltarium::Module& module, const char* input, float value)

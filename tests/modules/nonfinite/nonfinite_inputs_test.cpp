@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/module_factory.h"
 #include "core/module_services.h"
 #include "support/module_rig.h"
 
@@ -71,23 +70,6 @@ public:
         DeclareCVOutput("CV", GetDSP().outCV);
     }
 };
-
-std::vector<std::string> RegisteredTypes()
-{
-    Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
-    std::vector<std::string> collections = factory.GetCollections();
-    collections.push_back("_INTERNAL_");
-    std::vector<std::string> types;
-    for (const std::string& collection : collections)
-    {
-        for (const std::string& type : factory.GetTypeNamesForCollection(collection))
-        {
-            if (std::find(types.begin(), types.end(), type) == types.end())
-                types.push_back(type);
-        }
-    }
-    return types;
-}
 
 template <typename Map>
 std::vector<std::string> Names(const Map& map)
@@ -308,7 +290,7 @@ void ExpectRecovered(const std::map<std::string, float>& disturbed, const std::m
 
 TEST(NonFiniteInputs, EveryModuleStaysFiniteAndRecovers)
 {
-    const std::vector<std::string> types = RegisteredTypes();
+    const std::vector<std::string> types = VoltariumTest::RegisteredTypes();
     ASSERT_GT(types.size(), 40u);
     for (const std::string& type : types)
     {
