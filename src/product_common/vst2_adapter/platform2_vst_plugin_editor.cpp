@@ -98,7 +98,7 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
         messageLoop_ = std::make_unique<voltarium::vst2::HostDrivenMessageLoop>();
     if (!voltarium::vst2::hasPrimaryDisplay())
     {
-        if (systemWindow == nullptr)
+        if (systemWindow == nullptr && !inIdle_) // inside idle(), the close that led here ends the loop later
             messageLoop_.reset();
         return false;
     }
@@ -110,7 +110,7 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
     {
         // The scripts would not name their data folders; the host gets no editor rather than an exception.
         std::fprintf(stderr, "Cannot open the editor: %s\n", error.what());
-        if (systemWindow == nullptr)
+        if (systemWindow == nullptr && !inIdle_) // inside idle(), the close that led here ends the loop later
             messageLoop_.reset();
         return false;
     }
