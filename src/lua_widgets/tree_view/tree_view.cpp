@@ -69,8 +69,6 @@ TreeView::~TreeView()
     setRootItem(nullptr);
     root.reset();
     retiredRoots.clear();
-    if (callbackState != nullptr)
-        luaL_unref(callbackState, LUA_REGISTRYINDEX, callbackRef);
     // The bars must forget the look before it goes with the members.
     getViewport()->getVerticalScrollBar().setLookAndFeel(nullptr);
     getViewport()->getHorizontalScrollBar().setLookAndFeel(nullptr);
@@ -96,16 +94,11 @@ void TreeView::ApplyLook(const TreeViewLook& newLook)
 
 void TreeView::SetTreeViewCallback(lua_State* L, int index)
 {
-    if (callbackState != nullptr)
-        luaL_unref(callbackState, LUA_REGISTRYINDEX, callbackRef);
-    callbackState = nullptr;
-    callbackRef = LUA_NOREF;
+    callback = {};
     lock = nullptr;
     if (!lua_isfunction(L, index))
         return;
-    lua_pushvalue(L, index);
-    callbackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    callbackState = L;
+    callback = LuaIntf::LuaRef(L, index);
     lock = LuaGetLock(L);
     if (lock == nullptr)
         std::cerr << "TreeView::SetTreeViewCallback: missing GlobalLuaLock in Lua state. Expect unexpected behaviour.\n";
@@ -228,14 +221,14 @@ juce::Point<int> TreeView::GetContentsSize() const
 void TreeView::SendEvent(const char* name, const std::shared_ptr<ItemImp>& record,
                          const std::function<int(lua_State*)>& pushExtras)
 {
-    if (callbackState == nullptr)
+    lua_State* L = callback.state();
+    if (L == nullptr)
         return;
-    lua_State* L = callbackState;
     ++eventDepth;
     {
         ui::OptionalLuaLock held(lock);
         const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, callbackRef);
+        callback.push(L);
         if (lua_isfunction(L, -1))
         {
             lua_pushstring(L, name);

@@ -13,6 +13,7 @@
 #include "gui/look/scroll_bar_look.h"
 #include "lua_widgets/tree_view/orx_tree_view.h"
 #include "lua_widgets/tree_view/tree_view_look.h"
+#include "platform/luaintf/LuaRef.h"
 
 namespace orx
 {
@@ -63,7 +64,7 @@ public:
 
     /** A function at `index` becomes the callback (and the state's Lua lock is taken); anything else clears it. */
     void SetTreeViewCallback(lua_State* L, int index);
-    bool HasCallback() const noexcept { return callbackRef != LUA_NOREF; }
+    bool HasCallback() const noexcept { return callback.isValid(); }
 
     /** Builds all rows from `item` and shows them; the old rows go. Throws std::runtime_error for records nested
         deeper than kMaxDepth, leaving the tree as it was. */
@@ -94,8 +95,8 @@ private:
     TreeViewLook look;
     std::uint32_t scrollBarColour = 0;
     ScrollBarLook scrollBarLook;
-    lua_State* callbackState = nullptr;
-    int callbackRef = LUA_NOREF;
+    // Kept on the state's main thread, and empty once that state is closed.
+    LuaIntf::LuaRef callback;
     MutexHandle lock = nullptr;
     std::unique_ptr<CustomTreeViewItem> root;
     // Rows replaced while an event ran; freed once no event is running.

@@ -164,5 +164,29 @@ TEST_F(TreeViewBindingTest, ACallbackErrorInAScriptCallReachesThatScriptAfterThe
     EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "b");
 }
 
+TEST_F(TreeViewBindingTest, TheCallbackOutlivesTheCoroutineThatSetItAndEndsWithItsState)
+{
+    MakeView();
+    ASSERT_EQ(Run(R"(
+        root = item('root', {isContainer = true})
+        root.sub = {item('a', {initialSelected = true}), item('b')}
+        tv:SetRoot(root, false)
+        local setter = coroutine.create(function() tv:SetTreeViewCallback(record) end)
+        coroutine.resume(setter)
+        setter = nil
+        collectgarbage())"),
+              "");
+    ASSERT_EQ(Run("tv:SelectItemWithData('b', false, false)"), "");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false");
+
+    // A view the scripts leave behind sends nothing once their state is closed.
+    CloseState();
+    L = nullptr;
+    lock = nullptr;
+    EXPECT_FALSE(view->HasCallback());
+    view->ClearSelection();
+    EXPECT_EQ(view->GetSelectedItem(), nullptr);
+}
+
 } // namespace
 } // namespace orx::ui
