@@ -116,46 +116,23 @@ TreeView* CreateTreeView(LuaIntf::LuaRef look)
     return view;
 }
 
-template <class Field>
-auto StringProperty(Field field)
-{
-    return std::make_pair([field](const Item& item) { return item.*field; },
-                          [field](Item& item, const std::string& value) { item.*field = value; });
-}
-
-template <class Field>
-auto BoolProperty(Field field)
-{
-    return std::make_pair([field](const Item& item) { return item.*field; },
-                          [field](Item& item, bool value) { item.*field = value; });
-}
-
 } // namespace
 
 void TreeView::AddLuaBinding(lua_State* L, const char* moduleName)
 {
-    const auto text = StringProperty(&Item::text);
-    const auto data = StringProperty(&Item::data);
-    const auto isContainer = BoolProperty(&Item::isContainer);
-    const auto needsEllipsisCircle = BoolProperty(&Item::needsEllipsisCircle);
-    const auto isTitle = BoolProperty(&Item::isTitle);
-    const auto isChecked = BoolProperty(&Item::isChecked);
-    const auto initialOpen = BoolProperty(&Item::initialOpen);
-    const auto initialSelected = BoolProperty(&Item::initialSelected);
-
     LuaIntf::LuaBinding(L)
         .beginModule(moduleName)
         .beginClass<Item>("VoltariumTreeViewItem")
         .addConstructor([](lua_State*) { return NewItem(); }) // arguments are ignored
-        .addProperty("text", text.first, text.second)
-        .addProperty("data", data.first, data.second)
-        .addProperty("isContainer", isContainer.first, isContainer.second)
-        .addProperty("needsEllipsisCircle", needsEllipsisCircle.first, needsEllipsisCircle.second)
-        .addProperty("isTitle", isTitle.first, isTitle.second)
-        .addProperty("isChecked", isChecked.first, isChecked.second)
+        .addVariable("text", &Item::text)
+        .addVariable("data", &Item::data)
+        .addVariable("isContainer", &Item::isContainer)
+        .addVariable("needsEllipsisCircle", &Item::needsEllipsisCircle)
+        .addVariable("isTitle", &Item::isTitle)
+        .addVariable("isChecked", &Item::isChecked)
         .addProperty("sub", &GetSub, &SetSub)
-        .addProperty("initialOpen", initialOpen.first, initialOpen.second)
-        .addProperty("initialSelected", initialSelected.first, initialSelected.second)
+        .addVariable("initialOpen", &Item::initialOpen)
+        .addVariable("initialSelected", &Item::initialSelected)
         .endClass()
         .beginClass<TreeView, juce::Component>("VoltariumTreeView")
         .addConstructor(&CreateTreeView)
