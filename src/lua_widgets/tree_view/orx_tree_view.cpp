@@ -192,10 +192,7 @@ OrxTreeViewItem::OrxTreeViewItem() : uid(nextItemUid++) {}
 OrxTreeViewItem::~OrxTreeViewItem()
 {
     if (ownerView != nullptr)
-    {
-        ++ownerView->structureGeneration;
-        ownerView->itemsChanged();
-    }
+        ownerView->structureChanged();
 }
 
 void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
@@ -208,17 +205,12 @@ void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
     {
         const ScopedLock lock(ownerView->nodeAlterationLock);
         subItems.insert(insertPosition, newItem);
-        ++ownerView->structureGeneration;
-        ownerView->itemsChanged();
-        if (newItem->isOpen())
-            newItem->itemOpennessChanged(true);
+        ownerView->structureChanged();
     }
     else
-    {
         subItems.insert(insertPosition, newItem);
-        if (newItem->isOpen())
-            newItem->itemOpennessChanged(true);
-    }
+    if (newItem->isOpen())
+        newItem->itemOpennessChanged(true);
 }
 
 void OrxTreeViewItem::clearSubItems()
@@ -227,8 +219,7 @@ void OrxTreeViewItem::clearSubItems()
     {
         const ScopedLock lock(ownerView->nodeAlterationLock);
         subItems.clear();
-        ++ownerView->structureGeneration;
-        ownerView->itemsChanged();
+        ownerView->structureChanged();
     }
     else
         subItems.clear();
@@ -515,6 +506,12 @@ void OrxTreeView::setScrollX(int x) { viewport->setViewPosition(x, viewport->get
 void OrxTreeView::setScrollY(int y) { viewport->setViewPosition(viewport->getViewPositionX(), y); }
 int OrxTreeView::getScrollX() const { return viewport->getViewPositionX(); }
 int OrxTreeView::getScrollY() const { return viewport->getViewPositionY(); }
+
+void OrxTreeView::structureChanged() noexcept
+{
+    ++structureGeneration;
+    itemsChanged();
+}
 
 void OrxTreeView::itemsChanged() noexcept
 {

@@ -176,6 +176,8 @@ private:
     friend class OrxTreeViewItem;
 
     void itemsChanged() noexcept;
+    // Rows were added, removed or replaced: the generation moves on and the layout is redone.
+    void structureChanged() noexcept;
     void layoutRows();
     void collectRows(OrxTreeViewItem& item, int& top);
     void toggleOpenSelectedItem();
