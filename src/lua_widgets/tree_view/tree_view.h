@@ -110,14 +110,8 @@ private:
 template <class F>
 void TreeView::RunScriptCall(F&& call)
 {
-    struct Depth
     {
-        int& depth;
-        ~Depth() { --depth; }
-    };
-    {
-        ++scriptCallDepth;
-        Depth guard{scriptCallDepth};
+        const juce::ScopedValueSetter<int> depth(scriptCallDepth, scriptCallDepth + 1);
         call();
     }
     ThrowPendingError();

@@ -45,7 +45,7 @@ void ReadRGBA(lua_State* L, int table, const char* key, std::uint32_t& field)
 {
     WithField(L, table, key, [&](int type) {
         if (type == LUA_TNUMBER)
-            field = ui::RGBAToColour(ui::LuaNumberToRGBA(lua_tonumber(L, -1))).getARGB();
+            field = ui::LuaNumberToColour(lua_tonumber(L, -1)).getARGB();
     });
 }
 
