@@ -44,7 +44,7 @@ protected:
     TreeView* MakeView(const std::string& lookExpression = "{}")
     {
         EXPECT_EQ(Run("tv = platformGUI.VoltariumTreeView(" + lookExpression + ")"), "");
-        EXPECT_EQ(Run("return tv"), "");
+        lua_getglobal(L, "tv");
         view.reset(dynamic_cast<TreeView*>(LuaIntf::get<juce::Component*>(L, -1)));
         lua_settop(L, 0);
         return view.get();
