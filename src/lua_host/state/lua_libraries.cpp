@@ -5,9 +5,11 @@
 
 #include "lua_host/chunks/code_loading.h"
 #include "lua_host/developer/developer_build.h"
+#include "lua_host/libraries/crypto/crypto_library.h"
 #include "lua_host/libraries/orx_library.h"
 #include "lua_host/libraries/utf8/utf8_library.h"
 #include "lua_host/libraries/uuid_library.h"
+#include "lua_host/libraries/zlib/zlib_library.h"
 #include "lua_host/state/lua_calls.h"
 #include "lua_host/state/utility_globals.h"
 
@@ -97,6 +99,11 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* name)
 
 } // namespace
 
+int luaopen_liborx_mime_core(lua_State* L)
+{
+    return luaopen_mime_core(L);
+}
+
 void OpenLuaLibraries(lua_State* L)
 {
     CallOpener(L, OpenBase, "");
@@ -118,12 +125,14 @@ int InitLuaEnvironment(lua_State* L)
     CallOpener(L, orx::OpenUtf8Library, "utf8");
     orx::RunLuaString(L, "utf8.replaceBuiltIns()");
 
+    CallOpener(L, orx::OpenCryptoLibrary, "crypto");
+    CallOpener(L, orx::OpenZlibLibrary, "zlib");
     CallOpener(L, orx::OpenOrxLibrary, "orx");
     CallOpener(L, orx::OpenUuidLibrary, "uuid");
     orx::RunLuaString(L, "function uuid.generateHex() local u = uuid.generate():gsub('%-', ''); return u; end");
 
     OpenAsGlobal(L, luaopen_socket_core, "socket");
-    OpenAsGlobal(L, luaopen_mime_core, "mime");
+    OpenAsGlobal(L, luaopen_liborx_mime_core, "mime");
 
     orx::RegisterDebugPrint(L);
     orx::RegisterBuildGlobals(L);

@@ -10,9 +10,14 @@
 // argument (base with ""), and last InitLuaEnvironment with "liborx".
 void OpenLuaLibraries(lua_State* L);
 
-// Defines the utility globals and opens the liborx libraries (utf8, orx, uuid, the socket and mime cores) with
-// their globals and package.loaded entries. A lua_CFunction: call it through Lua.
+// Defines the utility globals and opens the liborx libraries (utf8, crypto, zlib, orx, uuid, the socket and mime
+// cores) with their globals, package.loaded entries and places in the table `liborx`. A lua_CFunction: call it
+// through Lua.
 int InitLuaEnvironment(lua_State* L);
+
+// LuaSocket's mime core under the name of the liborx module "liborx.mime.core", exported from the plug-in
+// libraries. A lua_CFunction: call it through Lua; registers the global `mime` and returns its table.
+extern "C" __attribute__((visibility("default"))) int luaopen_liborx_mime_core(lua_State* L);
 
 namespace orx
 {

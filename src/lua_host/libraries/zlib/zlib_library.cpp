@@ -1,0 +1,165 @@
+#include "lua_host/libraries/zlib/zlib_library.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include <zlib.h>
+
+namespace orx
+{
+namespace
+{
+
+constexpr int kLevel = 9;
+constexpr int kZlibWindowBits = 15;
+constexpr int kGzipWindowBits = 31;
+constexpr int kAutoDetectWindowBits = 47; // 15 plus 32: zlib or gzip header, whichever the stream has
+constexpr int kMemoryLevel = 8;
+constexpr std::size_t kPieceSize = 65536;
+constexpr int kPiecesBeforeJoin = 20;
+
+// Ends a deflate or inflate stream however the function is left (Lua errors unwind as exceptions).
+struct DeflateStream
+{
+    z_stream stream{};
+    bool open = false;
+    ~DeflateStream()
+    {
+        if (open)
+            deflateEnd(&stream);
+    }
+};
+
+struct InflateStream
+{
+    z_stream stream{};
+    bool open = false;
+    ~InflateStream()
+    {
+        if (open)
+            inflateEnd(&stream);
+    }
+};
+
+int Compress(lua_State* L)
+{
+    std::size_t size = 0;
+    const char* data = luaL_checklstring(L, 1, &size);
+    const bool gzip = lua_toboolean(L, 2) != 0;
+    if (size == 0)
+    {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    // zlib counts input in 32 bits; a longer string would be cut short without a word.
+    if (size > UINT_MAX)
+        return luaL_error(L, "zlib deflate error %d", Z_BUF_ERROR);
+
+    DeflateStream deflater;
+    const int init = deflateInit2(&deflater.stream, kLevel, Z_DEFLATED, gzip ? kGzipWindowBits : kZlibWindowBits,
+                                  kMemoryLevel, Z_DEFAULT_STRATEGY);
+    if (init != Z_OK)
+        return luaL_error(L, "zlib initialization error %d", init);
+    deflater.open = true;
+
+    // The bound of the stream as initialised, which counts the gzip header and trailer too.
+    const uLong bound = deflateBound(&deflater.stream, static_cast<uLong>(size));
+    std::unique_ptr<Bytef[]> output(new (std::nothrow) Bytef[bound]);
+    if (!output || bound > UINT_MAX)
+        return luaL_error(L, "zlib deflate error %d", Z_MEM_ERROR);
+
+    deflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    deflater.stream.avail_in = static_cast<uInt>(size);
+    deflater.stream.next_out = output.get();
+    deflater.stream.avail_out = static_cast<uInt>(bound);
+    const int result = deflate(&deflater.stream, Z_FINISH);
+    if (result != Z_STREAM_END)
+        return luaL_error(L, "zlib deflate error %d", result);
+
+    lua_pushlstring(L, reinterpret_cast<const char*>(output.get()), deflater.stream.total_out);
+    return 1;
+}
+
+// The output limit: the optional second argument, else the default.
+std::size_t InflateLimit(lua_State* L)
+{
+    if (lua_isnoneornil(L, 2))
+        return kDefaultInflateLimit;
+    const lua_Number limit = luaL_checknumber(L, 2);
+    if (!(limit > 0))
+        return 0;
+    if (limit >= static_cast<lua_Number>(SIZE_MAX))
+        return SIZE_MAX;
+    return static_cast<std::size_t>(std::floor(limit));
+}
+
+int Decompress(lua_State* L)
+{
+    std::size_t size = 0;
+    const char* data = luaL_checklstring(L, 1, &size);
+    const std::size_t limit = InflateLimit(L);
+    if (size == 0)
+    {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (size > UINT_MAX)
+        return luaL_error(L, "zlib inflate error %d", Z_BUF_ERROR);
+
+    InflateStream inflater;
+    const int init = inflateInit2(&inflater.stream, kAutoDetectWindowBits);
+    if (init != Z_OK)
+        return luaL_error(L, "zlib initialization error %d", init);
+    inflater.open = true;
+    inflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    inflater.stream.avail_in = static_cast<uInt>(size);
+
+    std::unique_ptr<Bytef[]> piece(new Bytef[kPieceSize]);
+    std::size_t total = 0;
+    int pieces = 0;
+    for (;;)
+    {
+        inflater.stream.next_out = piece.get();
+        inflater.stream.avail_out = static_cast<uInt>(kPieceSize);
+        const int result = inflate(&inflater.stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            return luaL_error(L, "zlib inflate error %d", result);
+
+        const std::size_t produced = kPieceSize - inflater.stream.avail_out;
+        if (produced > limit - total)
+            return luaL_error(L, "zlib inflate error: output larger than %lu bytes", static_cast<unsigned long>(limit));
+        total += produced;
+        if (produced > 0)
+        {
+            luaL_checkstack(L, 1, "zlib output");
+            lua_pushlstring(L, reinterpret_cast<const char*>(piece.get()), produced);
+            // Join as we go, so a long output never piles up pieces on the stack.
+            if (++pieces == kPiecesBeforeJoin)
+            {
+                lua_concat(L, pieces);
+                pieces = 1;
+            }
+        }
+        if (result == Z_STREAM_END)
+            break;
+    }
+    lua_concat(L, pieces); // with no piece at all this pushes the empty string
+    return 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"compress", Compress},
+    {"decompress", Decompress},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+int OpenZlibLibrary(lua_State* L)
+{
+    luaL_register(L, "zlib", kFunctions);
+    return 1;
+}
+
+} // namespace orx
