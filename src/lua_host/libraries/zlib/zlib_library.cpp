@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <zlib.h>
 
@@ -17,7 +18,6 @@ constexpr int kGzipWindowBits = 31;
 constexpr int kAutoDetectWindowBits = 47; // 15 plus 32: zlib or gzip header, whichever the stream has
 constexpr int kMemoryLevel = 8;
 constexpr std::size_t kPieceSize = 65536;
-constexpr int kPiecesBeforeJoin = 20;
 
 // Ends a deflate or inflate stream however the function is left (Lua errors unwind as exceptions).
 struct DeflateStream
@@ -116,8 +116,11 @@ int Decompress(lua_State* L)
     inflater.stream.avail_in = static_cast<uInt>(size);
 
     std::unique_ptr<Bytef[]> piece(new Bytef[kPieceSize]);
+    // Each piece joins Lua's string buffer, which keeps only a few values on the stack and joins the smaller
+    // newer ones first, so a long output is copied a logarithmic number of times rather than once per join.
+    luaL_Buffer output;
+    luaL_buffinit(L, &output);
     std::size_t total = 0;
-    int pieces = 0;
     for (;;)
     {
         inflater.stream.next_out = piece.get();
@@ -128,23 +131,17 @@ int Decompress(lua_State* L)
 
         const std::size_t produced = kPieceSize - inflater.stream.avail_out;
         if (produced > limit - total)
-            return luaL_error(L, "zlib inflate error: output larger than %lu bytes", static_cast<unsigned long>(limit));
+            return luaL_error(L, "zlib inflate error: output larger than %s bytes", std::to_string(limit).c_str());
         total += produced;
         if (produced > 0)
         {
-            luaL_checkstack(L, 1, "zlib output");
             lua_pushlstring(L, reinterpret_cast<const char*>(piece.get()), produced);
-            // Join as we go, so a long output never piles up pieces on the stack.
-            if (++pieces == kPiecesBeforeJoin)
-            {
-                lua_concat(L, pieces);
-                pieces = 1;
-            }
+            luaL_addvalue(&output);
         }
         if (result == Z_STREAM_END)
             break;
     }
-    lua_concat(L, pieces); // with no piece at all this pushes the empty string
+    luaL_pushresult(&output);
     return 1;
 }
 
