@@ -59,6 +59,11 @@ TEST_F(UtilityGlobalsTest, LibrariesAreReachableUnderTheirLiborxNames)
               "true");
     EXPECT_EQ(eval("package.loaded['liborx.uuid'] == uuid and liborx.uuid == uuid and package.loaded.orx == orx"),
               "true");
+    for (const char* name : {"crypto", "zlib"})
+        EXPECT_EQ(eval(std::string("type(") + name + ") == 'table' and package.loaded['" + name + "'] == " + name +
+                       " and require('liborx." + name + "') == " + name + " and liborx." + name + " == " + name),
+                  "true")
+            << name;
     EXPECT_EQ(eval("require('liborx.socket.core') == socket and require('liborx.mime.core') == mime"), "true");
     EXPECT_EQ(eval("package.loaded.socket == nil and package.loaded.mime == nil and type(socket.gettime)"), "function");
 }

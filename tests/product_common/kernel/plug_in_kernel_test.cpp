@@ -89,6 +89,17 @@ TEST(PlugInKernel, InitialisesOverTheEngineFromTheProductFolder)
     EXPECT_EQ(Evaluate(kernel, "tostring(voltariumSynth.undoRedoManager:HasUndoItems())"), "false");
 }
 
+TEST(PlugInKernel, TheScriptsReachTheCompressionAndCryptographyLibraries)
+{
+    Instance instance;
+    orx::PlugInKernel& kernel = *instance.kernel;
+    EXPECT_EQ(Evaluate(kernel, "require('liborx.zlib').decompress(zlib.compress('preset\\0body', true)) == "
+                               "'preset\\0body' and liborx.zlib == zlib"),
+              "true");
+    EXPECT_EQ(Evaluate(kernel, "require('liborx.crypto').sha('abc')"), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(Evaluate(kernel, "liborx.crypto == crypto and package.loaded.crypto == crypto"), "true");
+}
+
 TEST(PlugInKernel, ADeveloperBuildRunsTheSourceTreesScriptsWithTheBuildsData)
 {
     struct FromSourceTree

@@ -38,6 +38,13 @@ protected:
     std::unique_ptr<LoadedPlugIn> plugIn;
 };
 
+TEST_P(PlugInHarness, ExportsTheMimeCoreUnderItsLiborxNameOnly)
+{
+    EXPECT_NE(plugIn->library.entry("luaopen_liborx_mime_core"), nullptr);
+    EXPECT_EQ(plugIn->library.entry("luaopen_mime_core"), nullptr);
+    EXPECT_EQ(plugIn->library.entry("luaopen_socket_core"), nullptr);
+}
+
 TEST_P(PlugInHarness, DescribesItsBuild)
 {
     const AEffect& fx = plugIn->effect();
