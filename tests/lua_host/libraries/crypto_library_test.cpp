@@ -228,7 +228,9 @@ TEST_F(CryptoLibraryTest, DsaSignaturesRoundTripAndRefuseWhatDoesNotMatch)
     expectAll({
         {"crypto.dsaCheckSignature('preset body', signature, public)", "1 true"},
         {"crypto.dsaCheckSignature('preset bodY', signature, public)", "2 false 5"},
-        {"crypto.dsaCheckSignature('preset body', signature:sub(1, 39) .. 'x', public)", "2 false 5"},
+        {"crypto.dsaCheckSignature('preset body', signature:sub(1, 39) .. string.char((signature:byte(40) + 1) % 256), "
+         "public)",
+         "2 false 5"},
         {"crypto.dsaCheckSignature('preset body', signature:sub(1, 20), public)", "2 false 5"},
         {"crypto.dsaCheckSignature('preset body', signature, private)", "2 false 7"},
         {"crypto.dsaCheckSignature('preset body', signature, 'not a key')", "2 false 7"},

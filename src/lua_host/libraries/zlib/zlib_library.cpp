@@ -65,8 +65,10 @@ int Compress(lua_State* L)
 
     // The bound of the stream as initialised, which counts the gzip header and trailer too.
     const uLong bound = deflateBound(&deflater.stream, static_cast<uLong>(size));
+    if (bound > UINT_MAX)
+        return luaL_error(L, "zlib deflate error %d", Z_BUF_ERROR);
     std::unique_ptr<Bytef[]> output(new (std::nothrow) Bytef[bound]);
-    if (!output || bound > UINT_MAX)
+    if (!output)
         return luaL_error(L, "zlib deflate error %d", Z_MEM_ERROR);
 
     deflater.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
