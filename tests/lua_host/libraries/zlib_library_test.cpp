@@ -30,9 +30,11 @@ TEST_F(ZlibLibraryTest, RoundTripsAnyBytesInBothFormats)
     run("samples = { '', 'a', 'hello hello hello hello', '\\0', '\\0\\0\\0abc\\0def\\0', string.rep('\\255', 1000) }\n"
         "local all = {}; for i = 0, 255 do all[#all + 1] = string.char(i) end\n"
         "samples[#samples + 1] = string.rep(table.concat(all), 40)\n"
-        "-- Incompressible data: the gzip wrapper must still fit its output buffer.\n"
+        "-- Incompressible data, whose gzip stream is longer than compressBound allows for.\n"
         "local noise, x = {}, 12345\n"
-        "for i = 1, 70000 do x = (x * 1103515245 + 12345) % 2147483648; noise[i] = string.char(x % 256) end\n"
+        "for i = 1, 70000 do\n"
+        "  x = (x * 16807) % 2147483647; noise[i] = string.char(math.floor(x / 256) % 256)\n"
+        "end\n"
         "samples[#samples + 1] = table.concat(noise)\n"
         "function roundTrips(gzip)\n"
         "  for i, s in ipairs(samples) do\n"
@@ -43,6 +45,7 @@ TEST_F(ZlibLibraryTest, RoundTripsAnyBytesInBothFormats)
     EXPECT_EQ(eval("roundTrips(false)"), "ok");
     EXPECT_EQ(eval("roundTrips(true)"), "ok");
     EXPECT_EQ(eval("roundTrips(nil)"), "ok");
+    EXPECT_EQ(eval("#zlib.compress(samples[#samples], true) > 70034"), "true"); // compressBound(70000) = 70034
     EXPECT_EQ(eval("zlib.compress('') .. '|' .. zlib.compress('', true) .. '|' .. zlib.decompress('')"), "||");
 }
 

@@ -27,7 +27,8 @@ int Times(lua_State* L);
 int DividedBy(lua_State* L);
 int Modulo(lua_State* L);
 
-// crypto_ciphers.cpp
+// crypto_ciphers.cpp. Legacy: block by block without chaining (ECB) and an optional stripping of trailing zero
+// bytes, kept for stored data; not to be used for new data.
 int SerpentEncrypt(lua_State* L);
 int SerpentDecrypt(lua_State* L);
 int AesEncrypt(lua_State* L);
