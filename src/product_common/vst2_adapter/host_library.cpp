@@ -3,6 +3,7 @@
 #include "lua_host/gui/editor/orx_gui_imp.h"
 #include "product_common/kernel/plug_in_gui_kernel.h"
 #include "product_common/vst2_adapter/gui_scale.h"
+#include "product_common/vst2_adapter/nks/nks_note_functions.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 
@@ -81,14 +82,41 @@ int ResizeWindow(lua_State* L)
     return 1;
 }
 
+orx::nks::NksExtension* NksOf(lua_State* L)
+{
+    Platform2VSTPlugIn* adapter = AdapterOf(L);
+    return adapter != nullptr ? &adapter->GetNks() : nullptr;
+}
+
+const orx::nks::NksRecordSender* NksSenderOf(lua_State* L)
+{
+    const orx::nks::NksExtension* nks = NksOf(L);
+    return nks != nullptr ? nks->EnabledSender() : nullptr;
+}
+
 int SupportsNks(lua_State* L)
 {
-    lua_pushboolean(L, 0);
+    const orx::nks::NksExtension* nks = NksOf(L);
+    lua_pushboolean(L, nks != nullptr && nks->IsEnabled() ? 1 : 0);
     return 1;
 }
 
-int IgnoreNks(lua_State*)
+int SetNksNoteInfo(lua_State* L)
 {
+    return orx::nks::SetNksNoteInfo(L, NksSenderOf(L));
+}
+
+int SetNksNotePressed(lua_State* L)
+{
+    return orx::nks::SetNksNotePressed(L, NksSenderOf(L));
+}
+
+int RequestNksMainThreadCallback(lua_State* L)
+{
+    if (orx::nks::NksExtension* nks = NksOf(L))
+    {
+        nks->RequestMainThreadCallback();
+    }
     return 0;
 }
 
@@ -97,9 +125,9 @@ const luaL_Reg kHostLibrary[] = {
     {"updateParameters", UpdateDisplay},
     {"resizeWindow", ResizeWindow},
     {"supportsNKS", SupportsNks},
-    {"setNKSNoteInfo", IgnoreNks},
-    {"setNKSNotePressed", IgnoreNks},
-    {"requestNKSMainThreadCallback", IgnoreNks},
+    {"setNKSNoteInfo", SetNksNoteInfo},
+    {"setNKSNotePressed", SetNksNotePressed},
+    {"requestNKSMainThreadCallback", RequestNksMainThreadCallback},
     {nullptr, nullptr},
 };
 

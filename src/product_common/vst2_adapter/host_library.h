@@ -6,9 +6,12 @@
 //
 //   host.updateProgramName()          host.updateParameters()     -- the host refreshes its display
 //   host.resizeWindow(width, height)  -> boolean                  -- resizes the editor through the host
-//   host.supportsNKS()                -> false                    -- no NKS extension on this platform
-//   host.setNKSNoteInfo(t), host.setNKSNotePressed(note, on), host.requestNKSMainThreadCallback()
-//                                                                 -- accepted and ignored
+//   host.supportsNKS()                -> boolean                  -- whether the host enabled its note-information
+//                                                                    extension at effOpen
+//   host.setNKSNoteInfo(t), host.setNKSNotePressed(note, on)      -- note records to that host (nks/)
+//   host.requestNKSMainThreadCallback()                           -- asks for callbacks.nksMainThreadCallback() on
+//                                                                    the next tick of the extension's timer
+// Without the extension the last three do nothing.
 
 #include <lua.hpp>
 

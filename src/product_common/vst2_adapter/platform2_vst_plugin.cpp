@@ -85,10 +85,17 @@ Platform2VSTPlugIn::Platform2VSTPlugIn(audioMasterCallback audioMaster)
 
 Platform2VSTPlugIn::~Platform2VSTPlugIn()
 {
+    // No extension tick may reach the editor or the scripts while they go.
+    nks_.Disable();
     // The editor's component lives on the kernel's Lua state, so it goes first. Then the kernel (member order): it
     // stops the worker thread before the storage and lists it reads.
     setEditor(nullptr);
     kernel_.reset();
+}
+
+void Platform2VSTPlugIn::open()
+{
+    nks_.Enable(GetSynthController());
 }
 
 void Platform2VSTPlugIn::closeRequestedInsideEditorRequest()

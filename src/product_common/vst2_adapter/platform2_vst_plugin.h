@@ -7,6 +7,7 @@
 #include "product_common/engine_interface/midi_event_list.h"
 #include "product_common/parameters/multi_parameter_storage_vst.h"
 #include "product_common/vst2_adapter/bypass_state.h"
+#include "product_common/vst2_adapter/nks/nks_extension.h"
 
 #include "lua_host/state/host_text.h"
 
@@ -41,7 +42,8 @@ public:
     orx::HostText BuildHostInitText();
 
     // ---- Dispatcher --------------------------------------------------------------------------------------------
-    void open() override {}
+    /** Enables the hosts' note-information extension when the host offers it. */
+    void open() override;
     /** Ends the modal loops the scripts run, so that the editor request they run in returns and the instance can
         go. */
     void closeRequestedInsideEditorRequest() override;
@@ -82,6 +84,7 @@ public:
     const std::string& GetHostProduct() const noexcept { return hostProduct_; }
     const std::string& GetWrapperType() const noexcept { return wrapperType_; }
     bool IsBehindOwnShell() const noexcept { return ownWrapper_; }
+    orx::nks::NksExtension& GetNks() noexcept { return nks_; }
     BypassState::State GetBypassState() const noexcept { return bypass_.Get(); }
     /** The editor's size as the scripts ask for it (width, height) and its own scale factor. */
     int GetInitialEditorWidth() const noexcept { return editorWidth_; }
@@ -105,6 +108,7 @@ private:
     std::vector<unsigned char> chunk_;
     std::array<char, kVstMaxProgNameLen + 1> programName_{};
     MidiEventList midi_{MidiEventList::kInlineCapacity};
+    orx::nks::NksExtension nks_{*this};
     std::string hostVendor_ = "Unknown";
     std::string hostProduct_ = "Unknown";
     bool ownWrapper_ = false;

@@ -6,6 +6,7 @@
 #include "product_common/kernel/pin_list.h"
 #include "product_common/kernel/voltarium_plug_in_kernel.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
+#include "product_common/vst2_adapter/nks/nks_records.h"
 #include "product_common/vst2_adapter/own_shell_protocol.h"
 #include "product_common/vst2_adapter/parameter_display.h"
 #include "product_common/vst2_adapter/product_configuration.h"
@@ -317,6 +318,6 @@ VstIntPtr Platform2VSTPlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, vo
     }
     default:
         // The long parameter name request is answered 0 too: the adapter has no long names.
-        return 0;
+        return orx::nks::AnswerHostQuery(index, ptr).value_or(0);
     }
 }

@@ -184,7 +184,6 @@ TEST_P(PlugInHarness, VendorRequestsOfOurShells)
     EXPECT_EQ(dispatch(effVendorSpecific, protocol::kShortProductNameRequest, 0, nullptr), 0);
     char longName[128] = {};
     EXPECT_EQ(dispatch(effVendorSpecific, protocol::kLongParameterNameRequest, 0, longName, 128.0f), 0);
-    EXPECT_EQ(dispatch(effVendorSpecific, 0x4E49001C, 0, longName), 0);
 
     const auto query = [&](float selector, VstIntPtr pinIndex, VstIntPtr command, void* answer) {
         return dispatch(effVendorSpecific, protocol::kIoDescriptorQuery, (pinIndex << 16) | command, answer, selector);

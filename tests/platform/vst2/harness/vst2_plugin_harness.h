@@ -77,6 +77,8 @@ struct Vst2HostState
     /** Runs when the plug-in gives the host idle time (audioMasterIdle), as a host's own loop would run there. */
     std::function<void()> idle;
     std::vector<HostRequest> requests; // only from the test's own thread
+    /** Off for plug-ins that call the host from threads of their own: `requests` is not shared between threads. */
+    bool recordRequests = true;
 
     bool received(VstInt32 opcode) const
     {
@@ -92,7 +94,10 @@ struct Vst2HostState
 
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
     {
-        requests.push_back({opcode, index, value, opt});
+        if (recordRequests)
+        {
+            requests.push_back({opcode, index, value, opt});
+        }
         switch (opcode)
         {
         case audioMasterVersion:
