@@ -24,7 +24,7 @@ public:
     NksExtension(const NksExtension&) = delete;
     NksExtension& operator=(const NksExtension&) = delete;
 
-    /** At effOpen, on the host's main thread, without the Lua lock: when the host offers the extension, enables
+    /** At effOpen, on the host's main thread: when the host offers the extension, enables
         it, starts the timer for the controller and runs callbacks.enableNKS() once under the Lua lock. Once
         enabled, a repeated open changes nothing. */
     void Enable(OrxSynthController* controller);

@@ -4,6 +4,7 @@
 #include "product_common/synth_controller/orx_synth_controller.h"
 
 #include <map>
+#include <mutex>
 
 #include <juce_events/juce_events.h>
 
@@ -19,38 +20,28 @@ public:
 namespace
 {
 
-/** Running timers and their records, process-wide. Used on JUCE's message thread, or elsewhere only while
-    holding JUCE's message lock, so a tick never sees an entry change under it. */
-std::map<const NksTimer*, NksTimerRecord*>& TimerTable()
+/** Running timers and their records, process-wide. A tick holds the mutex for its whole run, so removing an
+    entry waits for a tick of that record to end, and no later tick finds the record. */
+struct TimerTable
 {
-    static std::map<const NksTimer*, NksTimerRecord*> table;
+    std::mutex mutex;
+    std::map<const NksTimer*, NksTimerRecord*> records;
+};
+
+TimerTable& Table()
+{
+    static TimerTable table;
     return table;
-}
-
-bool JuceIsRunning()
-{
-    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
-}
-
-/** Stops and forgets the record's timer; the caller holds JUCE's message lock (or no message thread exists). */
-void StopLocked(NksTimerRecord& record) noexcept
-{
-    record.synthController = nullptr;
-    if (record.timer != nullptr)
-    {
-        record.timer->stopTimer();
-        TimerTable().erase(record.timer.get());
-        record.timer.reset();
-    }
 }
 
 } // namespace
 
 void NksTimer::timerCallback()
 {
-    const auto& table = TimerTable();
-    const auto found = table.find(this);
-    if (found != table.end() && found->second != nullptr)
+    TimerTable& table = Table();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.records.find(this);
+    if (found != table.records.end() && found->second != nullptr)
     {
         nksMainThreadCallback(*found->second);
     }
@@ -58,43 +49,57 @@ void NksTimer::timerCallback()
 
 void NksTimerRecord::TimerDelete::operator()(NksTimer* timer) const noexcept
 {
-    delete timer;
+    // JUCE may be about to call a stopped timer from its message thread (it lets go of its own lock before the
+    // call), so a timer is deleted there, after any such call. The message finds the timer no longer in the
+    // table and does nothing.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (timer == nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        delete timer;
+        return;
+    }
+    timer->stopTimer();
+    // Whoever lets go of it last deletes it: the message once it has run, or this thread when it could not be
+    // posted (then no message thread is left to call the timer).
+    const std::shared_ptr<NksTimer> owned(timer);
+    juce::MessageManager::callAsync([owned] {});
 }
 
 void StartNksTimer(NksTimerRecord& record, OrxSynthController& controller)
 {
-    if (!JuceIsRunning())
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
         return;
     }
-    const juce::MessageManagerLock lock;
-    StopLocked(record);
-    record.synthController = &controller;
+    StopNksTimer(record);
     record.timer.reset(new NksTimer);
-    TimerTable()[record.timer.get()] = &record;
+    {
+        TimerTable& table = Table();
+        const std::lock_guard lock(table.mutex);
+        record.synthController = &controller;
+        table.records[record.timer.get()] = &record;
+    }
     record.timer->startTimer(kTimerIntervalMs);
 }
 
 void StopNksTimer(NksTimerRecord& record) noexcept
 {
-    if (record.timer == nullptr)
     {
+        TimerTable& table = Table();
+        const std::lock_guard lock(table.mutex);
         record.synthController = nullptr;
-        return;
+        table.records.erase(record.timer.get());
     }
-    if (!JuceIsRunning())
+    if (record.timer != nullptr)
     {
-        StopLocked(record);
-        return;
+        record.timer->stopTimer();
+        record.timer.reset();
     }
-    const juce::MessageManagerLock lock;
-    StopLocked(record);
 }
 
 void nksMainThreadCallback(NksTimerRecord& record)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    const std::int32_t requests = record.requestCount.load();
+    const std::int32_t requests = record.requestCount.load(std::memory_order_seq_cst);
     OrxSynthController* controller = record.synthController;
     if (requests <= 0 || controller == nullptr)
     {

@@ -25,22 +25,22 @@ struct NksTimerRecord
         void operator()(NksTimer* timer) const noexcept;
     };
 
-    /** Requests since the last callback: the only field other threads touch, always atomically. */
+    /** Requests since the last callback; scripts add to it from any thread, always atomically. */
     std::atomic<std::int32_t> requestCount{0};
-    /** Not owned; set while the timer runs, cleared before it stops. */
+    /** Not owned; set while the timer runs, cleared before it stops. Changed and read under the table's lock. */
     OrxSynthController* synthController = nullptr;
     /** The running timer, or null. It is the record's key in the process-wide timer table, where each tick finds
         its record. */
     std::unique_ptr<NksTimer, TimerDelete> timer;
 };
 
-/** Gives the record its controller and starts its timer (a running one is stopped first). Takes JUCE's message
-    lock, so call it without the Lua lock held; does nothing without a running JUCE. */
+/** Gives the record its controller and starts its timer (a running one is stopped first). Does nothing without a
+    running JUCE, whose message thread runs the ticks. */
 void StartNksTimer(NksTimerRecord& record, OrxSynthController& controller);
 
-/** Clears the controller, stops the timer and removes its table entry, under JUCE's message lock: when it
-    returns no tick of the record is running and none will. Call it without the Lua lock held, before the
-    controller or anything its scripts reach is deleted. */
+/** Clears the controller, removes the table entry and stops the timer: when it returns no tick of the record is
+    running and none will. It waits for a running tick, which takes the Lua lock, so call it without that lock
+    held, before the controller or anything its scripts reach is deleted. */
 void StopNksTimer(NksTimerRecord& record) noexcept;
 
 /** A tick's work: takes the requests counted so far (later ones stay for the next tick) and, when there were

@@ -52,14 +52,9 @@ public:
         return records_;
     }
 
-    std::vector<Record> pressed() const
-    {
-        std::vector<Record> found;
-        for (const Record& record : all())
-            if (record.index == kNotePressed)
-                found.push_back(record);
-        return found;
-    }
+    std::vector<Record> pressed() const { return select(true); }
+    /** The records of note lists (colour, key type, name). */
+    std::vector<Record> noteInfo() const { return select(false); }
 
     /** Waits up to `limit` until `count` pressed records have arrived. */
     bool waitForPressed(std::size_t count, std::chrono::milliseconds limit = 10s) const
@@ -71,6 +66,15 @@ public:
     }
 
 private:
+    std::vector<Record> select(bool pressed) const
+    {
+        std::vector<Record> found;
+        for (const Record& record : all())
+            if ((record.index == kNotePressed) == pressed)
+                found.push_back(record);
+        return found;
+    }
+
     mutable std::mutex mutex_;
     std::vector<Record> records_;
 };
@@ -228,9 +232,10 @@ TEST_F(NksHarness, InstancesOpenAndCloseWithTheExtensionOn)
     {
         auto instance = make(true);
         ASSERT_NE(instance->effect(), nullptr) << "instance " << i;
-        const std::size_t before = log->all().size();
+        // Ticks of the instance still open may press keys meanwhile; only the note lists are counted.
+        const std::size_t before = log->noteInfo().size();
         EXPECT_EQ(instance->dispatch(effOpen), 0);
-        EXPECT_EQ(log->all().size(), before + 3u * 128u) << "instance " << i;
+        EXPECT_EQ(log->noteInfo().size(), before + 3u * 128u) << "instance " << i;
         if (previous != nullptr)
             previous->close();
         previous = std::move(instance);
