@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace orx::nks
@@ -34,12 +33,13 @@ std::uint8_t LowByte(lua_Number number)
 template <std::size_t N>
 std::uint8_t CheckName(lua_State* L, int index, const std::array<const char*, N>& names, const char* what, int note)
 {
-    const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+    std::size_t length = 0;
+    const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
     if (text != nullptr)
     {
         for (std::size_t i = 0; i < N; ++i)
         {
-            if (std::strcmp(text, names[i]) == 0)
+            if (std::string_view(text, length) == names[i])
             {
                 return static_cast<std::uint8_t>(i);
             }
