@@ -56,5 +56,7 @@ void AudioAppExampleApplication::anotherInstanceStarted(const juce::String&) {}
 
 void AudioAppExampleApplication::systemRequestedQuit()
 {
+    if (mainWindow != nullptr && !mainWindow->getContent().mayQuit())
+        return;
     quit();
 }

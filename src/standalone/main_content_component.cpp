@@ -1,5 +1,6 @@
 #include "standalone/main_content_component.h"
 
+#include "lua_host/gui/component/quit_question.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "standalone/setup_menu.h"
@@ -219,6 +220,14 @@ void MainContentComponent::OpenAudioAndMidiSetup()
 }
 
 void MainContentComponent::LuaStateCreated(lua_State*) {}
+
+bool MainContentComponent::mayQuit()
+{
+    if (askingToQuit)
+        return false;
+    const juce::ScopedValueSetter<bool> asking(askingToQuit, true);
+    return orx::EditorScriptsAllowQuit();
+}
 
 VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                                    void* ptr, float)

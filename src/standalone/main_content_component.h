@@ -58,6 +58,10 @@ public:
     /** Told of each Lua state the scripted editor sets up; the program needs nothing of it. */
     void LuaStateCreated(lua_State* L) override;
 
+    /** Whether the program may quit now: the editor's scripts may ask the user first (unsaved changes). A request
+        that comes while that question is open is refused, so the question is asked once. */
+    bool mayQuit();
+
     VstIntPtr audioMasterRequest(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) override;
 
@@ -88,6 +92,7 @@ private:
     bool cpuMeterRed = false;
     orx::AudioMidiSetup audioMidiSetup;
     bool firstTimerTick = true;
+    bool askingToQuit = false;
     bool showStatusBar = false;
     int statusBarHeight = 0;
 

@@ -4,8 +4,9 @@
 -- The editor is one scripted component holding two scrolling views: the rack of the running patch, which the
 -- engine fills, and the tiles of the modules panel, a component of the scripts' own. Every component on the state
 -- calls the same `callbacks`; events are told apart by the component they are for. The top bar and the modules
--- panel keep their own state and drawing (top_bar.lua, modules_panel.lua); this file places the views, routes the
--- events and talks to the engine.
+-- panel keep their own state and drawing (top_bar.lua, modules_panel.lua), and so does the patch browser's window
+-- (patch_browser.lua); the patch itself, its name and its files are patch_session.lua's and patch_commands.lua's.
+-- This file places the views, routes the events and talks to the engine.
 
 local appInfo = require 'app_info'
 local layout = require 'editor_layout'
@@ -13,11 +14,12 @@ local theme = require 'editor_theme'
 local DrawList = require 'draw_list'
 local TopBar = require 'top_bar'
 local ModulesPanel = require 'modules_panel'
+local PatchBrowser = require 'patch_browser'
+local PatchCommands = require 'patch_commands'
+local PatchMenu = require 'patch_menu'
+local session = require 'patch_session'
 
 callbacks = callbacks or {}
-
-local REQUEST_CABLE_OPACITY = 2500
-local UNTITLED_PATCH = 'Untitled Patch'
 
 local editor = {
   width = appInfo.defaultViewWidth,
@@ -122,6 +124,30 @@ local panelActions = {
 
 modulesPanel = ModulesPanel.new(catalogue, panelActions)
 
+local browser = PatchBrowser.new()
+local refreshTopBar
+local showPatchMenu
+local startNameEdit
+
+local commands = PatchCommands.new({
+  ask = function(title, message)
+    return gui().showOkCancelBox(title, message)
+  end,
+  tell = function(title, message)
+    gui().showMessageBox(title, message)
+  end,
+  chooseFile = function(title, path, pattern)
+    return gui().showSaveDialog(title, path, pattern)
+  end,
+  browse = function(sections, onChosen)
+    browser:show(sections, onChosen)
+  end,
+  changed = function()
+    refreshTopBar()
+    redrawMain()
+  end,
+})
+
 local topBar = TopBar.new({
   undo = function()
     local manager = undoManager()
@@ -136,26 +162,82 @@ local topBar = TopBar.new({
     end
   end,
   setCableLevel = function(level)
-    if rawget(_G, 'synth') and synth.specialRequest then
-      synth.specialRequest(REQUEST_CABLE_OPACITY, nil, level)
-    end
+    session.setCableLevel(level)
+  end,
+  openMenu = function(r)
+    showPatchMenu(r)
+  end,
+  editName = function(r)
+    startNameEdit(r)
   end,
 })
 
--- Reads what undo and redo would do now; the bar repaints only when that changed.
-local function refreshTopBar()
+-- What undo would take back when the bar was last refreshed: the engine's patch is compared with the saved one
+-- only when that moved (every change of the patch is an undo step).
+local lastUndoState = nil
+
+-- Reads what undo and redo would do now and the patch's name and state; the bar repaints only when that changed.
+refreshTopBar = function()
   local manager = undoManager()
-  local canUndo, canRedo, label = false, false, ''
+  local canUndo, canRedo, label, count = false, false, '', 0
   if manager then
     canUndo, canRedo = manager:HasUndoItems(), manager:HasRedoItems()
     if canUndo then
       local items = manager:GetUndoItemList()
+      count = #items
       label = items[#items] or ''
     end
   end
-  if topBar:update(canUndo, canRedo, label, editor.patchName or UNTITLED_PATCH) then
+  local undoState = count .. '|' .. tostring(canRedo) .. '|' .. label
+  local modified = session.isModified(undoState ~= lastUndoState)
+  lastUndoState = undoState
+  if topBar:update(canUndo, canRedo, label, session.name, modified, session.cableLevel) then
     redrawMain()
   end
+end
+
+-- The patch menu, below its button in the bar.
+showPatchMenu = function(r)
+  local menu, actions = PatchMenu.build(commands, rawget(_G, 'ORX_IS_STANDALONE') == true)
+  gui().showContextMenu(menu, guarded('patch menu', function(number)
+    local action = actions[number]
+    if action then
+      action()
+    end
+  end), {
+    font = theme.font('regular'),
+    x = r.x,
+    y = r.y + r.h + 2,
+    minWidth = 200,
+    highlightColor = theme.colours.accent,
+  })
+end
+
+-- The name is typed into a text field over the bar; Return or a click elsewhere in the bar keeps it, Escape or an
+-- empty name leaves the name as it was.
+startNameEdit = function(r)
+  local g = gui()
+  topBar:setEditText(session.name)
+  g.showTextField(r.x, r.y, r.w, r.h, 'patchName', session.name, {
+    textChanged = function(text)
+      topBar:setEditText(text)
+      redrawMain()
+    end,
+    endEdit = function(text)
+      topBar:setEditText(nil)
+      local name = text and text:match('^%s*(.-)%s*$') or ''
+      if name ~= '' then
+        session.rename(name)
+      end
+      refreshTopBar()
+      redrawMain()
+    end,
+  }, 2, 80)
+  local font = theme.font('title')
+  if font then
+    g.setTextFieldFont(font)
+  end
+  redrawMain()
 end
 
 -- Views ---------------------------------------------------------------------------------------------------------
@@ -231,6 +313,9 @@ end
 
 -- The editor leaves the host's window (the host closed it): the panel does not stay open behind the user's back.
 function callbacks.kx4CloseModalWindows()
+  if browser.component ~= nil then
+    browser:finish(nil)
+  end
   if modulesPanel.open then
     modulesPanel:close()
     placeViews()
@@ -269,6 +354,10 @@ callbacks.onPaint = guarded('painting', function()
     modulesPanel:paintTiles(list, width, height)
     return list
   end
+  if browser:owns(component) then
+    browser:paint(list)
+    return list
+  end
 
   local c = theme.colours
   local parts = editor.parts
@@ -296,7 +385,16 @@ callbacks.onMouseDown = guarded('mouse down', function(x, y, button)
     end
     return
   end
+  if browser:owns(component) then
+    if button == 1 then
+      browser:mouseDown(x, y)
+    end
+    return
+  end
   local parts = editor.parts
+  if topBar.editText ~= nil and not layout.contains(TopBar.controls(parts.topBar).nameField, x, y) then
+    g.stopTextField()
+  end
   if layout.contains(parts.topBar, x, y) then
     if topBar:mouseDown(x, y, parts.topBar) then
       refreshTopBar()
@@ -326,6 +424,9 @@ end
 
 -- Escape closes the modules panel; every other key is left to the host.
 callbacks.onKeyPressed = guarded('key', function(text, key)
+  if browser:owns(gui().getComponentRef()) then
+    return browser:keyPressed(key)
+  end
   if key == 'escape' and modulesPanel.open then
     modulesPanel:close()
     placeViews()
@@ -337,10 +438,19 @@ end, false)
 
 callbacks.onTimer = guarded('timer', refreshTopBar)
 
+-- The standalone asks before it quits: unsaved changes are only lost when the user says so.
+callbacks.kx4MayQuit = guarded('quitting', function()
+  return commands:mayQuit()
+end, true)
+
 -- What the scripts' tests and tools may ask of the editor.
 return {
   editor = editor,
   topBar = topBar,
   modulesPanel = modulesPanel,
+  browser = browser,
+  commands = commands,
+  session = session,
+  menu = PatchMenu,
   layout = layout,
 }

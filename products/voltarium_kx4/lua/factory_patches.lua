@@ -3,7 +3,7 @@
 
 local M = {}
 
-local SYNTH = { 'Init', 'Bass', 'Pad' }
+local SYNTH = { 'Init', 'Bass', 'Pad', 'Sequence' }
 local EFFECT = { 'Init', 'Delay', 'Filter' }
 
 -- The names of this build's factory patches, Init first.
@@ -11,10 +11,14 @@ function M.names()
   return BUILD_TYPE == 'effect' and EFFECT or SYNTH
 end
 
+-- The folder of this build's factory patches.
+function M.folder()
+  return callbacks.getDataPath('Patches') .. '/' .. (BUILD_TYPE == 'effect' and 'Effect' or 'Synth')
+end
+
 -- The file of the named factory patch.
 function M.path(name)
-  local folder = BUILD_TYPE == 'effect' and 'Effect' or 'Synth'
-  return callbacks.getDataPath('Patches') .. '/' .. folder .. '/' .. name .. '.llon'
+  return M.folder() .. '/' .. name .. '.llon'
 end
 
 -- The text of the named factory patch, or nil and why not.

@@ -1,14 +1,12 @@
 -- The scripts' side of one plug-in instance: the callbacks the native synth controller calls. It is required once
 -- per instance, after the support script, in the instance's own Lua state.
 --
--- The instance's state (the host's chunk) is the running patch as text: saveState asks the engine for it
--- (request 2300) and restoreState hands it back (request 2400).
+-- The instance's state (the host's chunk) is the running patch as text, with its name, cable opacity, file and
+-- unsaved-changes mark (patch_session.lua).
 
 local appInfo = require 'app_info'
 local factoryPatches = require 'factory_patches'
-
-local REQUEST_PATCH_TEXT = 2300
-local REQUEST_LOAD_PATCH = 2400
+local session = require 'patch_session'
 
 callbacks = callbacks or {}
 
@@ -93,11 +91,11 @@ local function loadInitPatch()
   end
   local text, why = factoryPatches.read('Init')
   if text ~= nil then
-    local warning, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, text)
-    if result ~= 0 then
+    local loaded, message = session.load(text, { name = 'Init' })
+    if loaded then
       return
     end
-    why = warning
+    why = message
   end
   print('Voltarium KX-4: the Init patch could not be loaded: ' .. tostring(why))
 end
@@ -136,8 +134,8 @@ end
 -- State -------------------------------------------------------------------------------------------------------
 
 function callbacks.saveState()
-  local patch, result = synth.specialRequestReturningString(REQUEST_PATCH_TEXT)
-  if result == 0 or patch == '' then
+  local patch = session.hostState()
+  if patch == nil then
     error('the engine gave no patch to save')
   end
   return patch
@@ -146,8 +144,8 @@ end
 -- A state the engine cannot load is an error, so the host hears that the restore failed.
 function callbacks.restoreState(state)
   stateRestored = true
-  local warning, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, state)
-  if result == 0 then
-    error('the saved patch could not be loaded' .. (warning ~= '' and (': ' .. warning) or ''))
+  local loaded, message = session.load(state, {}, true)
+  if not loaded then
+    error('the saved patch could not be loaded: ' .. message)
   end
 end

@@ -1,6 +1,7 @@
--- The bar along the editor's top: undo and redo (with what undo would take back), the patch name, and the
--- opacity of the rack's cables as a slider. It paints into the main component's drawing list and answers the
--- mouse in its own rectangle; what the buttons do is given by the editor (`actions`).
+-- The bar along the editor's top: the patch menu, undo and redo (with what undo would take back), the patch name
+-- (marked while it has unsaved changes; a click edits it), and the opacity of the rack's cables as a slider. It
+-- paints into the main component's drawing list and answers the mouse in its own rectangle; what the controls do
+-- is given by the editor (`actions`).
 
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
@@ -9,12 +10,15 @@ local TopBar = {}
 TopBar.__index = TopBar
 
 local BUTTON_WIDTH = 64
+local MENU_WIDTH = 76
+local NAME_FIELD_WIDTH = 300
 local BUTTON_HEIGHT = 26
 local MARGIN = 10
 local SLIDER_WIDTH = 140
 local MAX_LEVEL = 255
 
--- actions: undo(), redo(), setCableLevel(level 0..255).
+-- actions: undo(), redo(), setCableLevel(level 0..255), openMenu(menu button rectangle), editName(field
+-- rectangle).
 function TopBar.new(actions)
   return setmetatable({
     actions = actions,
@@ -22,6 +26,8 @@ function TopBar.new(actions)
     canRedo = false,
     undoLabel = '',
     patchName = '',
+    modified = false,
+    editText = nil, -- the name being typed, nil while the name is not edited
     cableLevel = MAX_LEVEL,
     draggingSlider = false,
   }, TopBar)
@@ -31,13 +37,17 @@ end
 function TopBar.controls(bar)
   local buttonY = bar.y + math.floor((bar.h - BUTTON_HEIGHT) / 2)
   local sliderX = bar.x + bar.w - MARGIN - SLIDER_WIDTH
+  local undoX = bar.x + MARGIN + MENU_WIDTH + 12
+  local centre = bar.x + math.floor(bar.w / 2)
   return {
-    undo = { x = bar.x + MARGIN, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
-    redo = { x = bar.x + MARGIN + BUTTON_WIDTH + 6, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    menu = { x = bar.x + MARGIN, y = buttonY, w = MENU_WIDTH, h = BUTTON_HEIGHT },
+    undo = { x = undoX, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    redo = { x = undoX + BUTTON_WIDTH + 6, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
     slider = { x = sliderX, y = buttonY, w = SLIDER_WIDTH, h = BUTTON_HEIGHT },
     sliderLabel = { x = sliderX - 70, y = bar.y, w = 62, h = bar.h },
-    undoLabel = { x = bar.x + MARGIN + 2 * BUTTON_WIDTH + 18, y = bar.y, w = 220, h = bar.h },
-    name = { x = bar.x + math.floor(bar.w / 2) - 200, y = bar.y, w = 400, h = bar.h },
+    undoLabel = { x = undoX + 2 * BUTTON_WIDTH + 18, y = bar.y, w = 180, h = bar.h },
+    name = { x = centre - 200, y = bar.y, w = 400, h = bar.h },
+    nameField = { x = centre - math.floor(NAME_FIELD_WIDTH / 2), y = buttonY, w = NAME_FIELD_WIDTH, h = BUTTON_HEIGHT },
   }
 end
 
@@ -54,6 +64,10 @@ function TopBar:paint(list, bar)
   list:fillRect(bar.x, bar.y, bar.w, bar.h, c.bar)
   list:fillRect(bar.x, bar.y + bar.h - 1, bar.w, 1, c.barEdge)
 
+  paintButton(list, r.menu, 'Patch', true)
+  local arrowX, arrowY = r.menu.x + r.menu.w - 14, r.menu.y + math.floor(r.menu.h / 2) - 2
+  list:line(arrowX, arrowY, arrowX + 4, arrowY + 4, c.text, 1.5)
+  list:line(arrowX + 4, arrowY + 4, arrowX + 8, arrowY, c.text, 1.5)
   paintButton(list, r.undo, 'Undo', self.canUndo)
   paintButton(list, r.redo, 'Redo', self.canRedo)
   if self.canUndo and self.undoLabel ~= '' then
@@ -61,7 +75,16 @@ function TopBar:paint(list, bar)
       theme.font('small'), 'left')
   end
 
-  list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, self.patchName, c.text, theme.font('title'), 'center')
+  if self.editText then
+    local f = r.nameField
+    list:fillRoundedRect(f.x, f.y, f.w, f.h, c.window, 3)
+    list:drawRoundedRect(f.x, f.y, f.w, f.h, c.accent, 1, 3)
+    local t = TopBar.nameTextRect(f)
+    list:text(t.x, t.y, t.w, t.h, self.editText, c.text, theme.font('title'), 'left')
+  else
+    list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, self.patchName .. (self.modified and ' *' or ''), c.text,
+      theme.font('title'), 'center')
+  end
 
   list:text(r.sliderLabel.x, r.sliderLabel.y, r.sliderLabel.w, r.sliderLabel.h, 'Cables', c.dimText,
     theme.font('regular'), 'right')
@@ -86,10 +109,26 @@ function TopBar:setCableLevel(level)
   end
 end
 
+-- Where the text of the name being edited sits inside the name field: the text field goes exactly there.
+function TopBar.nameTextRect(field)
+  return { x = field.x + 8, y = field.y + 5, w = field.w - 16, h = field.h - 10 }
+end
+
+-- The name edit starts (with the name as it is) or ends.
+function TopBar:setEditText(text)
+  self.editText = text
+end
+
 -- A press in the bar. Returns true when the bar took it (a repaint is then due).
 function TopBar:mouseDown(x, y, bar)
   local r = TopBar.controls(bar)
-  if layout.contains(r.undo, x, y) then
+  if layout.contains(r.menu, x, y) then
+    self.actions.openMenu(r.menu)
+    return true
+  elseif layout.contains(r.name, x, y) and self.editText == nil then
+    self.actions.editName(TopBar.nameTextRect(r.nameField))
+    return true
+  elseif layout.contains(r.undo, x, y) then
     if self.canUndo then
       self.actions.undo()
     end
@@ -121,11 +160,12 @@ function TopBar:mouseUp()
   return was
 end
 
--- Takes the undo manager's state; true when the bar shows something else now.
-function TopBar:update(canUndo, canRedo, undoLabel, patchName)
+-- Takes the undo manager's state and the patch's; true when the bar shows something else now.
+function TopBar:update(canUndo, canRedo, undoLabel, patchName, modified, cableLevel)
   local changed = canUndo ~= self.canUndo or canRedo ~= self.canRedo or undoLabel ~= self.undoLabel
-    or patchName ~= self.patchName
+    or patchName ~= self.patchName or modified ~= self.modified or cableLevel ~= self.cableLevel
   self.canUndo, self.canRedo, self.undoLabel, self.patchName = canUndo, canRedo, undoLabel, patchName
+  self.modified, self.cableLevel = modified, cableLevel
   return changed
 end
 

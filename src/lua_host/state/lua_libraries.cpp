@@ -7,6 +7,7 @@
 #include "lua_host/developer/developer_build.h"
 #include "lua_host/libraries/crypto/crypto_library.h"
 #include "lua_host/libraries/orx_library.h"
+#include "lua_host/libraries/patch_folder_library.h"
 #include "lua_host/libraries/utf8/utf8_library.h"
 #include "lua_host/libraries/uuid_library.h"
 #include "lua_host/libraries/zlib/zlib_library.h"
@@ -128,6 +129,7 @@ int InitLuaEnvironment(lua_State* L)
     CallOpener(L, orx::OpenCryptoLibrary, "crypto");
     CallOpener(L, orx::OpenZlibLibrary, "zlib");
     CallOpener(L, orx::OpenOrxLibrary, "orx");
+    CallOpener(L, orx::OpenPatchFolderLibrary, "orx");
     CallOpener(L, orx::OpenUuidLibrary, "uuid");
     orx::RunLuaString(L, "function uuid.generateHex() local u = uuid.generate():gsub('%-', ''); return u; end");
 

@@ -6,6 +6,11 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 
 namespace
@@ -43,9 +48,20 @@ constexpr const char* kStandInHost = R"lua(
     createRawLuaComponent = function() return TILES end,
     redraw = function() end,
     createFont = function() return 'font' end,
+    -- Dialogs answer from `answers` (true: OK) and record what they showed.
+    showOkCancelBox = function(title, message) record('ask', title, message); return table.remove(answers, 1) end,
+    showMessageBox = function(title, message) record('tell', title, message) end,
+    showSaveDialog = function(title, path, pattern) record('saveDialog', path, pattern); return chosenFile end,
+    showContextMenu = function(menu, callback) shownMenu, chooseItem = menu, callback; return 0 end,
+    showAudioAndMidiSetup = function() record('audioAndMidiSetup') end,
+    showTextField = function(x, y, w, h, owner, text, fieldCallbacks) field = fieldCallbacks end,
+    setTextFieldFont = function() end,
+    stopTextField = function() end,
   }
+  answers = {}
+  orx = { listFiles = function() return {} end, createFolder = function() return true end }
 
-  local undoItems, redoItems = {}, {}
+  undoItems, redoItems = {}, {}
   local manager = {
     HasUndoItems = function() return #undoItems > 0 end,
     HasRedoItems = function() return #redoItems > 0 end,
@@ -81,7 +97,22 @@ constexpr const char* kStandInHost = R"lua(
       getImageForTypeName = function() return nil end,
     },
   }
-  synth = { specialRequest = function(code, pointer, level) record('specialRequest', code, tostring(level)) end }
+  -- The engine's patch text: the text last loaded, followed by the edits made since (the undo steps).
+  loadedPatch = '{\n  racks = {},\n  version = "v",\n}'
+  refuseLoad = nil -- the reader's first message for a patch it refuses
+  function patchText() return loadedPatch .. '\n-- ' .. table.concat(undoItems, ',') end
+  synth = {
+    specialRequest = function(code, pointer, level) record('specialRequest', code, tostring(level)) end,
+    specialRequestReturningString = function(code, text)
+      if code == 2300 then return patchText(), 1 end
+      if code == 2400 then
+        if refuseLoad then return refuseLoad, 0 end
+        record('load'); loadedPatch = text; undoItems = {}; redoItems = {}
+        return '', 1
+      end
+      return '', 0
+    end,
+  }
   callbacks = { getDataPath = function(name) return '/nowhere/' .. name end }
 
   -- As the editor component does: mouse events for a component, with it current.
@@ -227,6 +258,159 @@ TEST_F(EditorScripts, PaintingGivesADrawingListForEachComponentAndErrorsDoNotEsc
     Run("voltariumSynth.getRunningDocument = function() error('gone') end");
     Run("w = platformGUI.getComponentSize(TILES)");
     EXPECT_EQ(Eval("pcall(clickAt, TILES, app.modulesPanel.tileRect(w, 1))"), "true");
+}
+
+// The patch's own entry in its text keeps any name, however it is spelt, and a damaged or missing entry reads as
+// none; replacing the entry leaves the engine's part of the text as it was.
+TEST_F(EditorScripts, ThePatchEntryKeepsNameAndCableLevelAndRefusesDamagedText)
+{
+    Run("entry = require 'patch_entry'; body = '{\\n  connections = {},\\n  version = \\\"v\\\",\\n}'");
+    Run("odd = 'Q\\\"uote \\\\ back},\\n\\r' .. string.char(0) .. ' end'");
+    Run("text = entry.add(body, { name = odd, cableLevel = 128, file = '/a/b.llon', modified = true })");
+    EXPECT_EQ(Eval("text:sub(1, 31)"), "{\n  kx4Editor = {cableLevel=128");
+    EXPECT_EQ(Eval("entry.read(text).name == odd"), "true");
+    EXPECT_EQ(Eval("entry.read(text).cableLevel .. entry.read(text).file .. tostring(entry.read(text).modified)"),
+              "128/a/b.llontrue");
+    EXPECT_EQ(Eval("entry.strip(text) == body"), "true");
+    EXPECT_EQ(Eval("entry.read(entry.add(text, { name = 'B', cableLevel = 3 })).name"), "B");
+    EXPECT_EQ(Eval("select(2, entry.add(text, { name = 'B', cableLevel = 3 }):gsub('kx4Editor', ''))"), "1");
+
+    for (const char* damaged : {"body", "text:gsub('name=\"', 'name=\"\\\\q', 1)", "text:sub(1, 40)",
+                                "text:gsub('cableLevel=128', 'cableLevel=x', 1)"})
+        EXPECT_EQ(Eval(std::string("entry.read(") + damaged + ")"), "nil") << damaged;
+    // A level out of range is left out; the rest of the entry stands.
+    EXPECT_EQ(Eval("entry.read(text:gsub('cableLevel=128', 'cableLevel=999', 1)).cableLevel"), "nil");
+    EXPECT_EQ(Eval("entry.read(text:gsub('cableLevel=128', 'cableLevel=999', 1)).name == odd"), "true");
+}
+
+class PatchMenu : public EditorScripts
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("kx4_patch_menu_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_ / "Orrexa/Voltarium KX-4/Patches");
+        ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+        EditorScripts::SetUp();
+        Run("controls = app.topBar.controls(app.editor.parts.topBar)");
+    }
+    void TearDown() override
+    {
+        EditorScripts::TearDown();
+        ::unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(folder_);
+    }
+
+    /** Opens the patch menu with a click and chooses the item with that text. */
+    void Choose(const std::string& text)
+    {
+        Run("shownMenu = nil; clickAt(MAIN, controls.menu)");
+        Run("for _, entry in ipairs(shownMenu) do if entry[1] == '" + text +
+            "' then chooseItem(entry.id) return end end error('no item " + text + "')");
+    }
+
+    std::string Patches() const { return (folder_ / "Orrexa/Voltarium KX-4/Patches").string(); }
+
+    static std::string Read(const std::filesystem::path& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(PatchMenu, OffersThePatchStepsAndTheFactoryPatchesInitFirstAndTheSettingsOnlyInTheStandalone)
+{
+    Run("clickAt(MAIN, controls.menu)");
+    EXPECT_EQ(Eval("(function() local t = {} for _, e in ipairs(shownMenu) do t[#t + 1] = e[1] .. (e.id or '') end "
+                   "return table.concat(t, ',') end)()"),
+              "New1,Open...2,Save3,Save As...4,-,Factory Patches,Init5,Bass6,Pad7,Sequence8");
+    Run("ORX_IS_STANDALONE = true");
+    Choose("Audio and MIDI Settings...");
+    EXPECT_EQ(Eval("lastCall()"), "audioAndMidiSetup");
+}
+
+// Save asks for a file the first time and writes the patch with its name and cable opacity; the name follows the
+// file chosen; later saves go to the same file without asking. New and Open over unsaved changes ask first, and
+// Open brings the patch, its name and its cable opacity back.
+TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
+{
+    Run("callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified)"), "Untitled Patchfalse");
+    Run("undoItems[1] = 'Add LFO'; callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.modified"), "true");
+
+    Run("chosenFile = '" + Patches() + "/My Bass'; calls = {}");
+    Choose("Save");
+    EXPECT_EQ(Eval("calls[1]"), "saveDialog " + Patches() + "/Untitled Patch.llon *.llon");
+    const std::filesystem::path file = Patches() + "/My Bass.llon";
+    EXPECT_EQ(Read(file).substr(0, 62), "{\n  kx4Editor = {cableLevel=255,name=\"My Bass\",},\n  racks = {}");
+    EXPECT_EQ(Eval("app.session.name .. tostring(app.session.isModified())"), "My Bassfalse");
+
+    // Renamed in the bar and cables dimmed: unsaved until the next Save, which needs no dialog.
+    Run("clickAt(MAIN, controls.name); field.textChanged('Acid'); field.endEdit('  Acid Bass ', true, false)");
+    Run("app.session.setCableLevel(128); calls = {}; callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified)"), "Acid Basstrue");
+    Choose("Save");
+    EXPECT_EQ(Eval("#calls"), "0");
+    EXPECT_NE(Read(file).find("cableLevel=128,name=\"Acid Bass\""), std::string::npos);
+
+    // New over unsaved changes: Cancel keeps the patch, OK clears it.
+    Run("undoItems[#undoItems + 1] = 'Add VCO'; calls = {}; answers = { false }");
+    Choose("New");
+    EXPECT_EQ(Eval("calls[1]:match('^ask Unsaved Changes') ~= nil and #calls"), "1");
+    Run("answers = { true }");
+    Choose("New");
+    EXPECT_EQ(Eval("lastCall() .. '|' .. app.session.name .. '|' .. app.session.cableLevel"),
+              "specialRequest 2500 255|Untitled Patch|255");
+
+    // Open (nothing unsaved now, so no question) brings the saved patch back.
+    Run("entry = require 'patch_entry'; calls = {}");
+    Run("app.browser.show = function(self, sections, onChosen) browsed = sections; onChosen('" + file.string() +
+        "') end");
+    Choose("Open...");
+    EXPECT_EQ(Eval("calls[1]"), "load");
+    EXPECT_EQ(Eval("browsed[1].title .. browsed[1].patches[1].name .. browsed[2].title"), "FactoryInitMy Patches");
+    EXPECT_EQ(Eval("app.session.name .. '|' .. app.session.cableLevel .. '|' .. tostring(app.session.isModified())"),
+              "Acid Bass|128|false");
+    EXPECT_EQ(Eval("app.session.fileText() == entry.add(patchText(), { name = 'Acid Bass', cableLevel = 128 })"),
+              "true");
+}
+
+// A patch the reader refuses leaves the running one as it was and shows the reader's first message; a file that
+// cannot be read says so too.
+TEST_F(PatchMenu, AFileThatDoesNotLoadKeepsTheRunningPatchAndSaysWhy)
+{
+    Run("entry = require 'patch_entry'; app.session.rename('Keep Me'); app.session.markSaved(); before = patchText()");
+    std::ofstream(Patches() + "/Broken.llon") << "{ racks = ";
+    Run("refuseLoad = 'Corrupted patch data'");
+    for (const std::string& path : {Patches() + "/Broken.llon", Patches() + "/Missing.llon"})
+    {
+        Run("calls = {}; app.browser.show = function(self, sections, onChosen) onChosen('" + path + "') end");
+        Choose("Open...");
+        EXPECT_EQ(Eval("#calls .. ' ' .. calls[1]:match('^tell Open Patch')"), "1 tell Open Patch") << path;
+        EXPECT_EQ(Eval("app.session.name .. tostring(patchText() == before)"), "Keep Metrue") << path;
+    }
+    EXPECT_NE(Eval("calls[1]").find("could not be read"), std::string::npos);
+    Run("calls = {}; app.browser.show = function(self, sections, onChosen) onChosen('" + Patches() +
+        "/Broken.llon') end");
+    Choose("Open...");
+    EXPECT_NE(Eval("calls[1]").find("Corrupted patch data"), std::string::npos);
+}
+
+// Quitting asks only while there are unsaved changes, and stays when the user cancels.
+TEST_F(PatchMenu, QuittingAsksOnlyOverUnsavedChanges)
+{
+    EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "true");
+    EXPECT_EQ(Eval("#calls"), "0");
+    Run("undoItems[1] = 'Add LFO'; answers = { false }");
+    EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "false");
+    EXPECT_EQ(Eval("lastCall():match('^ask Unsaved Changes The patch \"Untitled Patch\" has changes') ~= nil"), "true");
+    Run("answers = { true }");
+    EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "true");
 }
 
 } // namespace

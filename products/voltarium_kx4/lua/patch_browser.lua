@@ -1,0 +1,178 @@
+-- The patch browser: a window listing the factory patches and the user's own in a tree. A double click or Return
+-- on a patch, or Open with a patch selected, opens it; Cancel, Escape or the window's close button leave.
+--
+-- The window's content is a component on the editor's state: the editor passes its paint, mouse and key events
+-- here (`owns`). The tree view is made once and moved into each new window, as nothing deletes a view the scripts
+-- made.
+
+local layout = require 'editor_layout'
+local theme = require 'editor_theme'
+
+local Browser = {}
+Browser.__index = Browser
+
+local WIDTH, HEIGHT = 420, 480
+local HEADER = 40
+local FOOTER = 52
+local BUTTON_WIDTH, BUTTON_HEIGHT = 90, 28
+local MARGIN = 12
+
+function Browser.new()
+  return setmetatable({ component = nil, view = nil, selected = nil, onChosen = nil }, Browser)
+end
+
+-- The rectangles of the window's parts.
+function Browser.controls()
+  local buttonY = HEIGHT - FOOTER + math.floor((FOOTER - BUTTON_HEIGHT) / 2)
+  return {
+    header = { x = MARGIN, y = 0, w = WIDTH - 2 * MARGIN, h = HEADER },
+    tree = { x = MARGIN, y = HEADER, w = WIDTH - 2 * MARGIN, h = HEIGHT - HEADER - FOOTER },
+    open = { x = WIDTH - MARGIN - BUTTON_WIDTH, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    cancel = { x = WIDTH - 2 * MARGIN - 2 * BUTTON_WIDTH, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+  }
+end
+
+function Browser:owns(component)
+  return self.component ~= nil and component == self.component
+end
+
+local function treeLook()
+  local c = theme.colours
+  return {
+    itemHeight = 24,
+    itemTextColor = c.panelText,
+    itemTextSelectedColor = c.selectedText,
+    itemTextFontHeight = 14,
+    titleTextColor = c.dimText,
+    titleTextFontHeight = 13,
+    selectionColor = c.accent,
+    backgroundColor = c.panel,
+    scrollBarColor = c.scrollThumb,
+  }
+end
+
+-- The tree's records: one section per folder, a patch per file; a patch's data is its path.
+local function records(view, sections)
+  local root = view:NewItem()
+  local children = {}
+  for _, section in ipairs(sections) do
+    local folder = view:NewItem()
+    folder.text = section.title
+    folder.isContainer = true
+    folder.initialOpen = true
+    local patches = {}
+    for _, patch in ipairs(section.patches) do
+      local item = view:NewItem()
+      item.text = patch.name
+      item.data = patch.path
+      patches[#patches + 1] = item
+    end
+    if #patches == 0 then
+      local empty = view:NewItem()
+      empty.text = 'No patches saved yet'
+      patches[1] = empty
+    end
+    folder.sub = patches
+    children[#children + 1] = folder
+  end
+  root.sub = children
+  return root
+end
+
+-- Opens the browser over `sections` (patch_folders.sections()); `onChosen(path)` runs once a patch is chosen and
+-- the window has closed. A browser already open stays as it is.
+function Browser:show(sections, onChosen)
+  local g = platformGUI
+  if self.component ~= nil then
+    return
+  end
+  self.onChosen = onChosen
+  self.selected = nil
+  self.component = g.createModalWindow('Open Patch', function()
+    self.component = nil
+  end, WIDTH, HEIGHT, true)
+  if self.view == nil then
+    self.view = g.VoltariumTreeView(treeLook())
+    self.view:SetTreeViewCallback(function(event, item, selected)
+      self:treeEvent(event, item, selected)
+    end)
+  end
+  local tree = Browser.controls().tree
+  self.view:SetParentUnsafe(self.component)
+  self.view:SetBounds(tree.x, tree.y, tree.w, tree.h)
+  self.view:SetVisible(true)
+  self.view:SetRoot(records(self.view, sections), false)
+  self.view:ScrollToTop()
+end
+
+function Browser:redraw()
+  if self.component then
+    platformGUI.redraw(0, 0, WIDTH, HEIGHT, self.component)
+  end
+end
+
+-- Closes the window, then opens the chosen patch (nil: none).
+function Browser:finish(path)
+  local component = self.component
+  self.component = nil
+  if component ~= nil then
+    platformGUI.closeModalWindow(component, path and 1 or 0)
+  end
+  if path ~= nil and self.onChosen then
+    self.onChosen(path)
+  end
+end
+
+function Browser:treeEvent(event, item, selected)
+  local path = item and item.data or ''
+  if event == 'ItemSelectionChanged' then
+    if selected then
+      self.selected = path ~= '' and path or nil
+    elseif self.selected == path then
+      self.selected = nil
+    end
+    self:redraw()
+  elseif event == 'DoItemAction' and path ~= '' then
+    self:finish(path)
+  end
+end
+
+local function paintButton(list, r, label, enabled, default)
+  local c = theme.colours
+  list:fillRoundedRect(r.x, r.y, r.w, r.h, default and enabled and c.accent or (enabled and c.button or c.bar), 4)
+  list:drawRoundedRect(r.x, r.y, r.w, r.h, c.barEdge, 1, 4)
+  list:text(r.x, r.y, r.w, r.h, label, enabled and c.text or c.disabledText, theme.font('medium'), 'center')
+end
+
+function Browser:paint(list)
+  local c = theme.colours
+  local r = Browser.controls()
+  list:fillRect(0, 0, WIDTH, HEIGHT, c.bar)
+  list:text(r.header.x, r.header.y, r.header.w, r.header.h, 'Choose a patch to open', c.text, theme.font('title'),
+    'left')
+  paintButton(list, r.cancel, 'Cancel', true, false)
+  paintButton(list, r.open, 'Open', self.selected ~= nil, true)
+end
+
+function Browser:mouseDown(x, y)
+  local r = Browser.controls()
+  if layout.contains(r.open, x, y) and self.selected then
+    self:finish(self.selected)
+  elseif layout.contains(r.cancel, x, y) then
+    self:finish(nil)
+  end
+end
+
+-- Return opens the selected patch, Escape leaves; true when the key was the browser's.
+function Browser:keyPressed(key)
+  if key == 'return' and self.selected then
+    self:finish(self.selected)
+    return true
+  elseif key == 'escape' then
+    self:finish(nil)
+    return true
+  end
+  return false
+end
+
+return Browser

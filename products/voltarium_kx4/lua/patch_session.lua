@@ -1,0 +1,122 @@
+-- The patch an instance runs, as the user knows it: its name, the opacity of its cables, the file it was opened
+-- from or saved to, and whether it has changed since. The engine holds the modules and cables; this file holds the
+-- rest, in the instance's state, which both the host's side (synth_controller.lua) and the editor (app.lua) share.
+--
+-- The name and the cable opacity travel inside the patch text (patch_entry.lua), so a file and the host's saved
+-- state bring them back; an undo replaces only the engine's patch and leaves them alone. Unsaved changes are the
+-- difference between the running patch and the one last loaded or saved.
+
+local entry = require 'patch_entry'
+
+local REQUEST_PATCH_TEXT = 2300
+local REQUEST_LOAD_PATCH = 2400
+local REQUEST_CABLE_OPACITY = 2500
+
+local session = {
+  UNTITLED = 'Untitled Patch',
+  MAX_LEVEL = 255,
+  name = 'Untitled Patch',
+  cableLevel = 255,
+  file = nil, -- the patch's file, nil for one never saved (or a factory patch)
+}
+
+-- What the patch was when last loaded or saved, and whether the engine's patch differed from it when last compared.
+local saved = { text = nil, name = nil, cableLevel = nil, modified = false }
+local engineModified = false
+
+-- The running patch as the engine writes it, or nil when no patch is running.
+function session.engineText()
+  local text, result = synth.specialRequestReturningString(REQUEST_PATCH_TEXT)
+  if result == 0 or text == nil or text == '' then
+    return nil
+  end
+  return text
+end
+
+-- Sets the cables' opacity (0..255) in the engine and in the patch.
+function session.setCableLevel(level)
+  session.cableLevel = level
+  synth.specialRequest(REQUEST_CABLE_OPACITY, nil, level)
+end
+
+function session.rename(name)
+  session.name = name
+end
+
+-- Takes the running patch as the saved one.
+function session.markSaved()
+  saved.text = session.engineText()
+  saved.name, saved.cableLevel, saved.modified = session.name, session.cableLevel, false
+  engineModified = false
+end
+
+-- Whether the patch differs from the one last loaded or saved. With `engineMayHaveChanged` false the engine's
+-- patch is not compared again (the caller knows it did not change since the last call).
+function session.isModified(engineMayHaveChanged)
+  if saved.text == nil then
+    session.markSaved() -- nothing loaded yet: the patch the instance started with counts as saved
+  end
+  if engineMayHaveChanged ~= false then
+    engineModified = session.engineText() ~= saved.text
+  end
+  return saved.modified or session.name ~= saved.name or session.cableLevel ~= saved.cableLevel or engineModified
+end
+
+-- The patch as a file holds it: the engine's text with the name and cable opacity. Nil and why when there is none.
+function session.fileText()
+  local text = session.engineText()
+  if text == nil then
+    return nil, 'No patch is running.'
+  end
+  return entry.add(text, { name = session.name, cableLevel = session.cableLevel })
+end
+
+-- The patch as the host keeps it: also the file and whether it had unsaved changes.
+function session.hostState()
+  local text = session.engineText()
+  if text == nil then
+    return nil
+  end
+  return entry.add(text, { name = session.name, cableLevel = session.cableLevel, file = session.file,
+    modified = session.isModified() })
+end
+
+-- Loads a patch text. `defaults` gives the name (and file) for a text whose entry has none; with `restoring`, the
+-- file and unsaved-changes mark of a host's state are taken back too. Returns true and the loader's first warning
+-- (empty when none), or false and the loader's first message; a patch that does not load changes nothing.
+function session.load(text, defaults, restoring)
+  defaults = defaults or {}
+  local settings = entry.read(text) or {}
+  local message, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, text)
+  if result == 0 then
+    return false, (message ~= nil and message ~= '') and message or 'The patch could not be loaded.'
+  end
+  session.name = settings.name or defaults.name or session.UNTITLED
+  session.file = defaults.file
+  if restoring then
+    session.file = settings.file
+  end
+  if settings.cableLevel then
+    session.setCableLevel(settings.cableLevel)
+  end
+  session.markSaved()
+  saved.modified = restoring and settings.modified or false
+  return true, message or ''
+end
+
+-- An empty patch: the engine's own default rows with nothing added. The version line is the running patch's own,
+-- so the engine reads it as one of its own patches.
+function session.new()
+  local running = session.engineText() or ''
+  local version = running:match('\n  version = ("[^\n]*"),\n}')
+    or '"{\\n  1,\\n  \\"Voltarium KX-4\\",\\n  \\"2.0.2\\",\\n}"'
+  local ok, message = session.load('{\n  connections = {},\n  racks = {},\n  version = ' .. version .. ',\n}',
+    { name = session.UNTITLED })
+  if ok then
+    session.setCableLevel(session.MAX_LEVEL)
+    session.markSaved()
+  end
+  return ok, message
+end
+
+return session
