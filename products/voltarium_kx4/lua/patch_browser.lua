@@ -40,6 +40,7 @@ local function treeLook()
   local c = theme.colours
   return {
     itemHeight = 24,
+    interSectionSpacing = 8,
     itemTextColor = c.panelText,
     itemTextSelectedColor = c.selectedText,
     itemTextFontHeight = 14,
@@ -54,11 +55,13 @@ end
 -- The tree's records: one section per folder, a patch per file; a patch's data is its path.
 local function records(view, sections)
   local root = view:NewItem()
+  root.isContainer = true
   local children = {}
   for _, section in ipairs(sections) do
     local folder = view:NewItem()
     folder.text = section.title
     folder.isContainer = true
+    folder.isTitle = true
     folder.initialOpen = true
     local patches = {}
     for _, patch in ipairs(section.patches) do

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -74,6 +76,19 @@ constexpr const char* kScriptGeometry = R"lua(
     local values = { closed.rack.x, closed.rack.y, open.rack.w }
     for _, v in ipairs({ { centre(ModulesPanel.categoryRect(open.categories, panel.selected)) },
       { centre(tile, open.tiles.x, open.tiles.y) }, { centre(controls.undo) } }) do
+      values[#values + 1] = v[1]
+      values[#values + 1] = v[2]
+    end
+    return table.concat(values, ',')
+  end
+
+  -- The centres of the patch menu's button and of the patch name in the top bar, and the browser's tree.
+  function patchGeometry(width, height)
+    local controls = TopBar.controls(layout.compute(width, height, false).topBar)
+    local tree = require('patch_browser').controls().tree
+    local values = {}
+    local dim = { controls.slider.x + math.floor(controls.slider.w / 4), controls.slider.y + 5 }
+    for _, v in ipairs({ { centre(controls.menu) }, { centre(controls.name) }, { tree.x, tree.y }, dim }) do
       values[#values + 1] = v[1]
       values[#values + 1] = v[2]
     end
@@ -339,4 +354,165 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
 }
 
 } // namespace
+
+/** The screen's topmost window (a dialog just opened), saved as a screenshot. */
+void SaveTopWindow(const XDesktop& x, const std::string& name)
+{
+    const auto windows = x.TopLevelWindows();
+    if (!windows.empty())
+        voltarium::testing::SaveScreenshot(x.CaptureScreen().getClippedImage(windows.back()), name);
+}
+
+/** A second hand on the X server: after a while it looks and acts on the screen from a thread of its own, for the
+    dialogs whose own loop runs inside the click that opened them. Joined when it goes. */
+class LaterHand
+{
+public:
+    explicit LaterHand(std::function<void(const XDesktop&)> act, int delayMilliseconds = 1200)
+        : thread_([act = std::move(act), delayMilliseconds] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+              const XDesktop x;
+              if (x.get() != nullptr)
+                  act(x);
+          })
+    {
+    }
+    ~LaterHand() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// The patch menu in the plug-in's editor, driven through the X server as a person would: the name is typed into the
+// top bar, Save writes the patch through the save dialog, New clears it and Open brings it back from the patch
+// browser with its name; a New over unsaved changes asks first.
+TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
+{
+    const juce::File data = juce::File::createTempFile("kx4_road_data");
+    ASSERT_TRUE(data.createDirectory());
+    setenv("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    auto synth = Load();
+    ASSERT_NE(synth, nullptr);
+    AEffect* effect = EffectOf(*synth);
+    ASSERT_NE(effect, nullptr);
+    if ((effect->flags & effFlagsHasEditor) == 0)
+        GTEST_SKIP() << "this build of the plug-in offers no editor";
+    std::tie(width_, height_) = EditorSize(effect);
+    std::vector<int> g;
+    {
+        kernel_test::Instance twin;
+        orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
+        lua_State* L = twin.kernel->GetLuaState();
+        ASSERT_EQ(luaL_dostring(L, kScriptGeometry), 0) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    }
+    {
+        kernel_test::Instance twin;
+        {
+            orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
+            luaL_dostring(twin.kernel->GetLuaState(), kScriptGeometry);
+            lua_settop(twin.kernel->GetLuaState(), 0);
+        }
+        g = Numbers(kernel_test::Evaluate(*twin.kernel,
+                                          "patchGeometry(" + std::to_string(width_) + "," + std::to_string(height_) + ")"));
+    }
+    ASSERT_EQ(g.size(), 8u);
+    const juce::Point<int> menuButton(g[0], g[1]), name(g[2], g[3]), tree(g[4], g[5]), dimCables(g[6], g[7]);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(synth->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible(true);
+    const auto host = reinterpret_cast<Window>(editor->getPeer()->getNativeHandle());
+    ASSERT_TRUE(PumpUntil([&] { return (window_ = x_.ChildOfSize(host, width_, height_)) != 0; }));
+    const auto pump = [](int ms) { Pump(ms); };
+    const juce::Point<int> origin = x_.ScreenPosition(window_);
+    Pump(400);
+    ASSERT_NE(PatchText(effect).find("name=\"Init\""), std::string::npos);
+
+    // The name, typed into the bar.
+    x_.ClickScreen(origin + name, pump);
+    x_.Key(XK_BackSpace, pump);
+    x_.Type("Road Test", pump);
+    x_.Key(XK_Return, pump);
+    ASSERT_TRUE(PumpUntil([&] { return PatchText(effect).find("name=\"Road Test\"") != std::string::npos; }));
+    Shot("top_bar_named_patch.png");
+
+    // The menu opens below its button; its items are 17 pixels high after a 2-pixel border and a 3-pixel spacer.
+    const auto openMenu = [&]() -> juce::Rectangle<int> {
+        const auto before = x_.TopLevelWindows().size();
+        x_.ClickScreen(origin + menuButton, pump);
+        if (!PumpUntil([&] { return x_.TopLevelWindows().size() > before; }))
+            return {};
+        Pump(200);
+        return x_.TopLevelWindows().back();
+    };
+    const auto itemCentre = [](juce::Rectangle<int> menu, int index) {
+        return juce::Point<int>(menu.getX() + 40, menu.getY() + 2 + 3 + 17 * index + 8);
+    };
+    juce::Rectangle<int> menu = openMenu();
+    ASSERT_FALSE(menu.isEmpty()) << "no menu";
+    voltarium::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage({0, 0, width_, height_}),
+                                       "editor_app/patch_menu.png");
+
+    // Save: the dialog proposes the user's folder and the patch's name; Return takes it. The dialog runs its own
+    // loop inside the click, so a hand of its own answers it.
+    const juce::File saved = data.getChildFile("Orrexa/Voltarium KX-4/Patches/Road Test.llon");
+    {
+        LaterHand hand([](const XDesktop& x) {
+            SaveTopWindow(x, "editor_app/save_dialog.png");
+            x.Key(XK_Return, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        });
+        x_.ClickScreen(itemCentre(menu, 2), pump);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return saved.existsAsFile(); })) << "nothing saved";
+    const std::string patch = PatchText(effect);
+    const juce::String file = saved.loadFileAsString();
+    EXPECT_TRUE(file.startsWith("{\n  kx4Editor = {cableLevel=255,name=\"Road Test\",},\n")) << file;
+    ASSERT_NE(ModuleId(patch, "CompactVCO"), "");
+
+    // New clears the rack (nothing unsaved: no question).
+    menu = openMenu();
+    x_.ClickScreen(itemCentre(menu, 0), pump);
+    ASSERT_TRUE(PumpUntil([&] { return ModuleId(PatchText(effect), "CompactVCO").empty(); })) << "New did not clear";
+    EXPECT_NE(PatchText(effect).find("name=\"Untitled Patch\""), std::string::npos);
+
+    // Open: the browser lists Factory (Init, Bass, Pad, Sequence), then My Patches with the saved patch.
+    menu = openMenu();
+    const auto beforeBrowser = x_.TopLevelWindows().size();
+    x_.ClickScreen(itemCentre(menu, 1), pump);
+    ASSERT_TRUE(PumpUntil([&] { return x_.TopLevelWindows().size() > beforeBrowser - 1; }));
+    Pump(600);
+    const juce::Rectangle<int> browser = x_.TopLevelWindows().back();
+    SaveTopWindow(x_, "editor_app/patch_browser.png");
+    // Rows of 24 pixels: Factory, its four patches, then My Patches 8 pixels lower, then the saved patch.
+    x_.ClickScreen(browser.getPosition() + tree + juce::Point<int>(60, 6 * 24 + 8 + 12), pump, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !ModuleId(PatchText(effect), "CompactVCO").empty(); })) << "Open did not load";
+    const std::string reopened = PatchText(effect);
+    EXPECT_NE(reopened.find("name=\"Road Test\""), std::string::npos);
+    // The same patch: every line below the editor's own entry is the saved one.
+    EXPECT_EQ(reopened.substr(reopened.find("\n  connections")), patch.substr(patch.find("\n  connections")));
+    Shot("reopened.png");
+
+    // The cables dimmed (saved with the patch, so a change), then New: the question comes first; Escape (Cancel)
+    // keeps the patch.
+    x_.ClickScreen(origin + dimCables, pump);
+    ASSERT_TRUE(PumpUntil([&] { return PatchText(effect).find("cableLevel=255") == std::string::npos; }));
+    menu = openMenu();
+    {
+        LaterHand hand([](const XDesktop& x) {
+            SaveTopWindow(x, "editor_app/save_question.png");
+            x.Key(XK_Escape, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        });
+        x_.ClickScreen(itemCentre(menu, 0), pump);
+    }
+    Pump(400);
+    EXPECT_FALSE(ModuleId(PatchText(effect), "CompactVCO").empty());
+
+    editor.reset();
+    data.deleteRecursively();
+    unsetenv("XDG_DATA_HOME");
+}
+
 } // namespace editor_app_test

@@ -10,7 +10,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <X11/keysym.h>
+
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace editor_app_test
 {
@@ -90,6 +94,100 @@ public:
         XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
         XFlush(display_);
         pump();
+    }
+
+    /** Where the window's top-left corner is on the screen. */
+    juce::Point<int> ScreenPosition(Window window) const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+
+    /** The screen's mapped top-level windows, bottom first, with their places. */
+    std::vector<juce::Rectangle<int>> TopLevelWindows() const
+    {
+        std::vector<juce::Rectangle<int>> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display_, children[i], &a) != 0 && a.map_state == IsViewable)
+                    found.push_back({a.x, a.y, a.width, a.height});
+            }
+            XFree(children);
+        }
+        return found;
+    }
+
+    /** A click with the server's own pointer at a point of the screen, as a hand makes it; `pump` runs between the
+        steps. Two clicks in a row make a double click. */
+    template <typename Pump>
+    void ClickScreen(juce::Point<int> at, Pump pump, int clicks = 1) const
+    {
+        XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+        XFlush(display_);
+        pump(80);
+        for (int i = 0; i < clicks; ++i)
+        {
+            XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+            XFlush(display_);
+            pump(30);
+            XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+            XFlush(display_);
+            pump(clicks > 1 ? 30 : 150);
+        }
+        pump(150);
+    }
+
+    /** Types the text (ASCII letters, digits and spaces) and keys through the server's keyboard. */
+    template <typename Pump>
+    void Key(KeySym key, Pump pump, bool shift = false) const
+    {
+        const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        XFlush(display_);
+        pump(40);
+    }
+
+    template <typename Pump>
+    void Type(const std::string& text, Pump pump) const
+    {
+        for (char c : text)
+        {
+            if (c == ' ')
+                Key(XK_space, pump);
+            else if (c >= 'A' && c <= 'Z')
+                Key(static_cast<KeySym>(c - 'A' + 'a'), pump, true);
+            else
+                Key(static_cast<KeySym>(c), pump);
+        }
+    }
+
+    /** Keys go to the window under the pointer again, as a window manager sees to once a focused window closes
+        (without one the server's focus goes nowhere). */
+    void FocusFollowsPointer() const
+    {
+        XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XFlush(display_);
+    }
+
+    /** What the whole screen shows now. */
+    juce::Image CaptureScreen() const
+    {
+        const Screen* screen = DefaultScreenOfDisplay(display_);
+        return Capture(DefaultRootWindow(display_), WidthOfScreen(screen), HeightOfScreen(screen));
     }
 
 private:
