@@ -428,6 +428,7 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     ASSERT_TRUE(PumpUntil([&] { return (window_ = x_.ChildOfSize(host, width_, height_)) != 0; }));
     const auto pump = [](int ms) { Pump(ms); };
     const juce::Point<int> origin = x_.ScreenPosition(window_);
+    x_.FocusFollowsPointer();
     Pump(400);
     ASSERT_NE(PatchText(effect).find("name=\"Init\""), std::string::npos);
 
