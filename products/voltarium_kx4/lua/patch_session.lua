@@ -24,6 +24,14 @@ local session = {
 local saved = { text = nil, name = nil, cableLevel = nil, modified = false }
 local engineModified = false
 
+-- The text with every fraction cut to 6 significant digits: the engine keeps values as 32-bit floats, and a value
+-- that only went through a host parameter's float (1 becoming 1.000000238418579) is no change a user made.
+local function comparable(text)
+  return text and text:gsub('%-?%d+%.%d+', function(number)
+    return string.format('%.6g', tonumber(number))
+  end)
+end
+
 -- The running patch as the engine writes it, or nil when no patch is running.
 function session.engineText()
   local text, result = synth.specialRequestReturningString(REQUEST_PATCH_TEXT)
@@ -45,7 +53,7 @@ end
 
 -- Takes the running patch as the saved one.
 function session.markSaved()
-  saved.text = session.engineText()
+  saved.text = comparable(session.engineText())
   saved.name, saved.cableLevel, saved.modified = session.name, session.cableLevel, false
   engineModified = false
 end
@@ -57,7 +65,7 @@ function session.isModified(engineMayHaveChanged)
     session.markSaved() -- nothing loaded yet: the patch the instance started with counts as saved
   end
   if engineMayHaveChanged ~= false then
-    engineModified = session.engineText() ~= saved.text
+    engineModified = comparable(session.engineText()) ~= saved.text
   end
   return saved.modified or session.name ~= saved.name or session.cableLevel ~= saved.cableLevel or engineModified
 end

@@ -1,5 +1,7 @@
 #include "modules/panels/on_screen_small_keyboard_gui.h"
 
+#include <algorithm>
+
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/on_screen_small_keyboard.h"
@@ -119,8 +121,11 @@ void OnScreenSmallKeyboardGUI::LayoutNotes()
     {
         if (static_cast<bool>(ancestor->getProperties()[kScriptedComponentProperty]))
         {
-            notes->setTopLeftPosition(notes->getX() + (ancestor->getWidth() - notes->getWidth()) / 2 - s,
-                                      notes->getY());
+            // Centred over the editor as far as the panel allows: a strip moved outside its panel is clipped
+            // away, and its keys could be neither seen nor played.
+            const int centred = notes->getX() + (ancestor->getWidth() - notes->getWidth()) / 2 - s;
+            const int room = notes->getParentComponent()->getWidth() - notes->getWidth();
+            notes->setTopLeftPosition(juce::jlimit(std::min(0, room), std::max(0, room), centred), notes->getY());
             return;
         }
         s += ancestor->getX();

@@ -53,28 +53,41 @@ TEST_F(OnScreenKeyboardPanel, BuildsSilentlyWithTheKeysOnACentredStripAndNoMoveS
     EXPECT_EQ(keys, 24);
 }
 
-TEST_F(OnScreenKeyboardPanel, TheStripCentresInTheScriptedComponentThatShowsThePanel)
+TEST_F(OnScreenKeyboardPanel, TheStripCentresInTheScriptedComponentThatShowsThePanelAndStaysOnThePanel)
 {
     juce::Component* notes = panel->GetNotesStrip();
     ASSERT_NE(notes, nullptr);
     const int y = notes->getY();
 
-    // editor (scripted, 600 wide) > holder at x 50 > panel at x 30: the strip's centre lands on the editor's.
+    // editor (scripted, 600 wide) > holder at x 50 > panel at x 139, whose centre is the editor's: the strip's
+    // centre lands on the editor's.
     juce::Component editor, holder;
     editor.setBounds(0, 0, 600, 300);
     editor.getProperties().set(VoltariumGUI::OnScreenSmallKeyboardGUI::kScriptedComponentProperty, true);
     holder.setBounds(50, 10, 400, 200);
     editor.addChildComponent(holder);
-    panel->setTopLeftPosition(30, 0);
+    panel->setTopLeftPosition(139, 0);
     holder.addChildComponent(*panel); // the strip's parent chain changes: the panel relays it
     const juce::Rectangle<int> inEditor = editor.getLocalArea(notes, notes->getLocalBounds());
     EXPECT_EQ(inEditor.getCentreX(), 300);
     EXPECT_EQ(notes->getY(), y);
 
-    // Resizing the panel keeps it there; without the property the strip centres in the panel again.
+    // Resizing the panel keeps it there.
     panel->setSize(240, 138);
     EXPECT_EQ(editor.getLocalArea(notes, notes->getLocalBounds()).getCentreX(), 300);
+
+    // A panel far from the editor's centre keeps its keys on itself, where they can be seen and played: the strip
+    // goes as far towards the centre as the panel allows.
+    panel->setTopLeftPosition(0, 0);
+    panel->setSize(222, 138);
+    holder.removeChildComponent(panel.get());
+    holder.addChildComponent(*panel);
+    EXPECT_TRUE(panel->getLocalBounds().contains(notes->getBounds())) << notes->getBounds().toString();
+    EXPECT_EQ(notes->getRight(), panel->getWidth());
+
+    // Without the property the strip centres in the panel again.
     editor.getProperties().remove(VoltariumGUI::OnScreenSmallKeyboardGUI::kScriptedComponentProperty);
+    panel->setSize(230, 138);
     panel->setSize(222, 138);
     EXPECT_EQ(notes->getBounds().getCentreX(), 111);
     holder.removeChildComponent(panel.get());

@@ -355,34 +355,6 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
 
 } // namespace
 
-/** The screen's topmost window (a dialog just opened), saved as a screenshot. */
-void SaveTopWindow(const XDesktop& x, const std::string& name)
-{
-    const auto windows = x.TopLevelWindows();
-    if (!windows.empty())
-        voltarium::testing::SaveScreenshot(x.CaptureScreen().getClippedImage(windows.back()), name);
-}
-
-/** A second hand on the X server: after a while it looks and acts on the screen from a thread of its own, for the
-    dialogs whose own loop runs inside the click that opened them. Joined when it goes. */
-class LaterHand
-{
-public:
-    explicit LaterHand(std::function<void(const XDesktop&)> act, int delayMilliseconds = 1200)
-        : thread_([act = std::move(act), delayMilliseconds] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
-              const XDesktop x;
-              if (x.get() != nullptr)
-                  act(x);
-          })
-    {
-    }
-    ~LaterHand() { thread_.join(); }
-
-private:
-    std::thread thread_;
-};
-
 // The patch menu in the plug-in's editor, driven through the X server as a person would: the name is typed into the
 // top bar, Save writes the patch through the save dialog, New clears it and Open brings it back from the patch
 // browser with its name; a New over unsaved changes asks first.

@@ -12,7 +12,12 @@
 
 #include <X11/keysym.h>
 
+#include "support/screenshot.h"
+
+#include <chrono>
+#include <functional>
 #include <initializer_list>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -209,6 +214,34 @@ private:
     }
 
     Display* display_;
+};
+
+/** The screen's topmost window (a dialog just opened), saved as a screenshot. */
+inline void SaveTopWindow(const XDesktop& x, const std::string& name)
+{
+    const auto windows = x.TopLevelWindows();
+    if (!windows.empty())
+        voltarium::testing::SaveScreenshot(x.CaptureScreen().getClippedImage(windows.back()), name);
+}
+
+/** A second hand on the X server: after a while it looks and acts on the screen from a thread of its own, for the
+    dialogs whose own loop runs inside the click that opened them. Joined when it goes. */
+class LaterHand
+{
+public:
+    explicit LaterHand(std::function<void(const XDesktop&)> act, int delayMilliseconds = 1200)
+        : thread_([act = std::move(act), delayMilliseconds] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+              const XDesktop x;
+              if (x.get() != nullptr)
+                  act(x);
+          })
+    {
+    }
+    ~LaterHand() { thread_.join(); }
+
+private:
+    std::thread thread_;
 };
 
 } // namespace editor_app_test
