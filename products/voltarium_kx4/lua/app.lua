@@ -309,6 +309,7 @@ end)
 -- The editor component goes with the instance: the views go with it, so nothing here may reach them any more.
 function callbacks.willCloseGUI()
   editor.main, editor.rackView, editor.tilesView, editor.tiles = nil, nil, nil, nil
+  browser.component = nil
 end
 
 -- The editor leaves the host's window (the host closed it): the panel does not stay open behind the user's back.

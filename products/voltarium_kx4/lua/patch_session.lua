@@ -101,7 +101,9 @@ function session.load(text, defaults, restoring)
   end
   session.name = settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
-  if restoring then
+  -- A host's state names the file that Save writes to: only an absolute path to a patch file is taken, so a
+  -- project from elsewhere cannot make Save overwrite any other file.
+  if restoring and settings.file and settings.file:match('^/.+%.llon$') and not settings.file:find('%c') then
     session.file = settings.file
   end
   if settings.cableLevel then

@@ -401,6 +401,21 @@ TEST_F(PatchMenu, AFileThatDoesNotLoadKeepsTheRunningPatchAndSaysWhy)
     EXPECT_NE(Eval("calls[1]").find("Corrupted patch data"), std::string::npos);
 }
 
+// The host's copy of the patch keeps its file and unsaved changes for the next session; a restored file is only
+// taken when it is a patch file, so a project from elsewhere cannot make Save overwrite another file.
+TEST_F(PatchMenu, AHostStateBringsBackFileAndUnsavedMarkButOnlyAPatchFile)
+{
+    Run("entry = require 'patch_entry'; s = app.session; s.file = '/home/u/a.llon'; s.rename('A')");
+    Run("state = s.hostState(); s.file = nil; s.rename('B'); s.load(state, {}, true)");
+    EXPECT_EQ(Eval("s.name .. '|' .. tostring(s.file) .. '|' .. tostring(s.isModified())"), "A|/home/u/a.llon|true");
+    for (const char* file : {"'/home/u/.bashrc'", "'relative.llon'", "'/x/a.llon' .. string.char(10) .. 'b.llon'"})
+    {
+        Run(std::string("s.load(entry.add(patchText(), { name = 'C', cableLevel = 1, file = ") + file +
+            ", modified = false }), {}, true)");
+        EXPECT_EQ(Eval("tostring(s.file) .. tostring(s.isModified())"), "nilfalse") << file;
+    }
+}
+
 // Quitting asks only while there are unsaved changes, and stays when the user cancels.
 TEST_F(PatchMenu, QuittingAsksOnlyOverUnsavedChanges)
 {
