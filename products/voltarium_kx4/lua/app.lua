@@ -242,13 +242,30 @@ end
 
 -- Views ---------------------------------------------------------------------------------------------------------
 
--- Puts the rack view and the tiles view where the layout says, for the editor's size and the panel's state.
+-- The running patch's on-screen keyboard (nil in a build without one). Each patch has its own: a load or an undo
+-- brings a new one, so it is looked up again whenever the views are placed.
+local KEYBOARD_HEIGHT = 140
+
+local function keyboardPanel()
+  local synthEngine = engine()
+  return synthEngine and synthEngine.getSpecialModuleGUI and synthEngine.getSpecialModuleGUI('Keyboard/Small') or nil
+end
+
+-- Puts the rack view, the keyboard and the tiles view where the layout says, for the editor's size and the
+-- panel's state.
 placeViews = function()
-  local parts = layout.compute(editor.width, editor.height, modulesPanel.open)
+  local keyboard = editor.main and keyboardPanel()
+  local parts = layout.compute(editor.width, editor.height, modulesPanel.open, keyboard and KEYBOARD_HEIGHT or 0)
   editor.parts = parts
   local rack = parts.rack
   if editor.rackView then
     editor.rackView:SetBounds(rack.x, rack.y, rack.w, rack.h)
+  end
+  if keyboard and parts.keyboard then
+    local k = parts.keyboard
+    keyboard:SetParentUnsafe(editor.main)
+    keyboard:SetBounds(k.x, k.y, k.w, k.h)
+    keyboard:SetVisible(true)
   end
   if editor.tilesView then
     local tiles = parts.tiles
@@ -437,7 +454,12 @@ callbacks.onKeyPressed = guarded('key', function(text, key)
   return false
 end, false)
 
-callbacks.onTimer = guarded('timer', refreshTopBar)
+callbacks.onTimer = guarded('timer', function()
+  refreshTopBar()
+  if editor.main then
+    placeViews() -- a patch loaded or undone since brings its own keyboard
+  end
+end)
 
 -- The standalone asks before it quits: unsaved changes are only lost when the user says so.
 callbacks.kx4MayQuit = guarded('quitting', function()

@@ -2,14 +2,17 @@
 -- painting, the mouse handling and the placing of the native views all read one answer.
 --
 --   +---------------------------------------------+
---   | top bar: undo, redo, patch name, cables     |
+--   | top bar: menu, undo, redo, name, cables     |
 --   +------------------------------+--------------+
 --   |                              | modules panel|
 --   | rack (scrolls)               |  header      |
 --   |                              | cat. | tiles |
+--   +------------------------------+              |
+--   | on-screen keyboard           |              |
 --   +------------------------------+--------------+
 --
--- The modules panel takes its column only while it is open; the rack has the whole width otherwise.
+-- The modules panel takes its column only while it is open; the rack has the whole width otherwise. The keyboard
+-- strip is there only in a build whose patches have an on-screen keyboard (keyboardHeight 0 otherwise).
 
 local layout = {
   topBarHeight = 40,
@@ -26,13 +29,18 @@ function layout.contains(r, x, y)
   return r ~= nil and x >= r.x and y >= r.y and x < r.x + r.w and y < r.y + r.h
 end
 
--- The rectangles of the editor's parts for a window of width × height, with the modules panel open or not.
-function layout.compute(width, height, panelOpen)
+-- The rectangles of the editor's parts for a window of width × height, with the modules panel open or not and a
+-- keyboard strip of that height (nil or 0: none).
+function layout.compute(width, height, panelOpen, keyboardHeight)
   local parts = {}
   local top = layout.topBarHeight
   parts.topBar = rect(0, 0, width, top)
   local panelWidth = panelOpen and math.min(layout.panelWidth, width) or 0
-  parts.rack = rect(0, top, width - panelWidth, height - top)
+  local keys = math.min(keyboardHeight or 0, math.max(height - top, 0))
+  parts.rack = rect(0, top, width - panelWidth, height - top - keys)
+  if keys > 0 then
+    parts.keyboard = rect(0, height - keys, width - panelWidth, keys)
+  end
   if panelOpen then
     local x = width - panelWidth
     local bodyTop = top + layout.panelHeaderHeight

@@ -17,12 +17,6 @@ local TILE_HEIGHT = 180
 local PICTURE_HEIGHT = 140
 local CLOSE_SIZE = 26
 
--- Types the engine files under no listed category but a user adds all the same, and where the panel shows them:
--- the on-screen keyboard, so that a note can be played with the mouse.
-local OFFERED = {
-  { typeName = 'OnScreenSmallKeyboard', category = 'Keyboards' },
-}
-
 -- catalogue: categories() → names, typesFor(category) → type names, niceName(type), image(type).
 -- actions: add(type, row) → ok, message; changed() when the panel's content or size changes.
 function ModulesPanel.new(catalogue, actions)
@@ -71,9 +65,6 @@ function ModulesPanel:load()
     for _, typeName in ipairs(self.catalogue.typesFor(category)) do
       offer(category, typeName)
     end
-  end
-  for _, extra in ipairs(OFFERED) do
-    offer(extra.category, extra.typeName)
   end
   for _, category in ipairs(list) do
     table.sort(category.types, byName)

@@ -25,7 +25,7 @@ constexpr const char* kStandInHost = R"lua(
   local sizes = { [MAIN] = { 1200, 800 }, [TILES] = { 100, 100 } }
   current = MAIN
 
-  local Viewport = {}
+  Viewport = {}
   Viewport.__index = Viewport
   views = {}
   function Viewport:SetBounds(x, y, w, h) self.bounds = { x, y, w, h } end
@@ -183,20 +183,38 @@ TEST_F(EditorScripts, TheRackViewFillsTheEditorBelowTheBarAndTheEngineGetsIt)
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,900,560");
 }
 
+// The patch's on-screen keyboard sits below the rack across its width; a patch loaded later brings its own, which
+// takes the place; a build without one gives the rack the whole height.
+TEST_F(EditorScripts, ThePatchsOnScreenKeyboardSitsBelowTheRack)
+{
+    Run("function keyboardOf(name) return setmetatable({ name = name }, { __index = Viewport }) end");
+    Run("keyboards = { keyboardOf('first') }");
+    Run("voltariumSynth.getSpecialModuleGUI = function(path) "
+        "return path == 'Keyboard/Small' and keyboards[#keyboards] or nil end");
+    Run("callbacks.onTimer()");
+    EXPECT_EQ(Eval("table.concat(keyboards[1].bounds, ',') .. '|' .. tostring(keyboards[1].parent == MAIN)"),
+              "0,660,1200,140|true");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,620");
+    Run("keyboards[2] = keyboardOf('second'); callbacks.voltariumShowModulesPanel(1)");
+    EXPECT_EQ(Eval("table.concat(keyboards[2].bounds, ',') .. '|' .. tostring(keyboards[2].visible)"),
+              "0,660,780,140|true");
+    Run("callbacks.onKeyPressed(nil, 'escape'); voltariumSynth.getSpecialModuleGUI = function() end; "
+        "callbacks.onTimer()");
+    EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,760");
+}
+
 TEST_F(EditorScripts, ARackRowOpensThePanelWhoseTileAddsThatModuleToTheRowAndCloses)
 {
     Run("callbacks.voltariumShowModulesPanel(1)");
     EXPECT_EQ(Eval("views[2].visible"), "true");
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,780,760"); // the rack makes room
     EXPECT_EQ(Eval("app.modulesPanel:title()"), "Add a module to row 1");
-    // Categories and types by name; types without a display name are not offered. The on-screen keyboard, in no
-    // listed category of the engine, is offered under Keyboards.
-    EXPECT_EQ(Eval("#app.modulesPanel.categories"), "3");
-    EXPECT_EQ(Eval("app.modulesPanel.categories[1].name .. '|' .. app.modulesPanel.categories[2].name .. '|' .. "
-                   "app.modulesPanel.categories[3].name"),
-              "CV Generators|Filters|Keyboards");
+    // Categories and types by name; types without a display name are not offered. The on-screen keyboard is the
+    // patch's own, shown below the rack, and is not offered as a module.
+    EXPECT_EQ(Eval("#app.modulesPanel.categories"), "2");
+    EXPECT_EQ(Eval("app.modulesPanel.categories[1].name .. '|' .. app.modulesPanel.categories[2].name"),
+              "CV Generators|Filters");
     EXPECT_EQ(Eval("#app.modulesPanel.categories[1].types"), "2");
-    EXPECT_EQ(Eval("app.modulesPanel.categories[3].types[1].typeName"), "OnScreenSmallKeyboard");
 
     // The tiles component is as tall as its tiles, and the second tile (by name: ADSR, LFO) is the LFO.
     Run("w = platformGUI.getComponentSize(TILES); clickAt(TILES, app.modulesPanel.tileRect(w, 2))");

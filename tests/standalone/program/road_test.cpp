@@ -1,5 +1,5 @@
 // The program as a new user tries it, driven through the X server with the pointer and keys: it starts on Init and
-// a note makes the JACK output sound, Save writes the patch, New clears it, Open brings it back and it sounds the
+// a key of the on-screen keyboard held down with the pointer makes the JACK output sound, Save writes the patch, New clears it, Open brings it back and it sounds the
 // same, quitting over unsaved changes asks first, and the patch menu opens the audio and MIDI settings again.
 //
 // Where to click comes from the running editor's own scripts (its layout).
@@ -43,6 +43,11 @@ constexpr const char* kWhereTo = R"lua(
     local controls = TopBar.controls(parts.topBar)
     add(centre(controls.menu))
     add(controls.slider.x + math.floor(controls.slider.w / 4), controls.slider.y + 5)
+    local k = parts.keyboard
+    if k then
+      add(k.x, k.y)
+      add(k.w, k.h)
+    end
   end
   return table.concat(values, ',')
 )lua";
@@ -89,6 +94,20 @@ float PeakOver(ProbedContent& content, int milliseconds)
     content.peak = 0.0f;
     StandaloneFixture::pump(milliseconds);
     return content.peak.load();
+}
+
+/** The middle of the first white key in the area: a pixel that is white, with white 8 pixels right and below. */
+juce::Point<int> WhiteKey(const juce::Image& screen, juce::Rectangle<int> area)
+{
+    const auto white = [&](int x, int y) {
+        const juce::Colour c = screen.getPixelAt(x, y);
+        return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200;
+    };
+    for (int y = area.getY(); y < area.getBottom() - 8; ++y)
+        for (int x = area.getX(); x < area.getRight() - 8; ++x)
+            if (white(x, y) && white(x + 8, y + 8))
+                return {x + 8, y + 8};
+    return {};
 }
 
 class MusiciansRoad : public StandaloneFixture
@@ -148,21 +167,31 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     EXPECT_EQ(PeakOver(host, 300), 0.0f);
 
     const std::vector<int> bar = Ask(*editor, "bar");
-    ASSERT_EQ(bar.size(), 4u);
+    ASSERT_GE(bar.size(), 4u);
     const juce::Point<int> menuButton = origin + juce::Point<int>(bar[0], bar[1]);
     const juce::Point<int> dimCables = origin + juce::Point<int>(bar[2], bar[3]);
 
-    // A note from the program's MIDI input, held for half a second.
+    // The patch's on-screen keyboard, below the rack: a white key held down with the pointer sounds.
+    ASSERT_EQ(bar.size(), 8u) << "no keyboard below the rack";
+    const juce::Rectangle<int> strip(origin.x + bar[4], origin.y + bar[5], bar[6], bar[7]);
+    pump(500);
+    const juce::Point<int> key = WhiteKey(x_.CaptureScreen(), strip);
+    ASSERT_NE(key, juce::Point<int>()) << "no white key on the screen";
     const auto play = [&] {
-        host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 60, 1.0f));
+        XTestFakeMotionEvent(x_.get(), -1, key.x, key.y, CurrentTime);
+        XTestFakeButtonEvent(x_.get(), Button1, True, CurrentTime);
+        XFlush(x_.get());
         const float peak = PeakOver(host, 500);
-        host.handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOff(1, 60));
+        XTestFakeButtonEvent(x_.get(), Button1, False, CurrentTime);
+        XFlush(x_.get());
         pump(400);
         return peak;
     };
     const float first = play();
     EXPECT_GT(first, 0.01f);
     EXPECT_FALSE(host.nonFinite.load());
+    voltarium::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
+                                       "standalone/road_keyboard.png");
     // Nothing was changed yet: the host's own values and a played note are no unsaved change.
     EXPECT_NE(Patch(host.getEffect()).find("modified=false,name=\"Init\""), std::string::npos);
 
