@@ -373,17 +373,11 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     std::vector<int> g;
     {
         kernel_test::Instance twin;
-        orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
-        lua_State* L = twin.kernel->GetLuaState();
-        ASSERT_EQ(luaL_dostring(L, kScriptGeometry), 0) << lua_tostring(L, -1);
-        lua_settop(L, 0);
-    }
-    {
-        kernel_test::Instance twin;
         {
             orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
-            luaL_dostring(twin.kernel->GetLuaState(), kScriptGeometry);
-            lua_settop(twin.kernel->GetLuaState(), 0);
+            lua_State* L = twin.kernel->GetLuaState();
+            ASSERT_EQ(luaL_dostring(L, kScriptGeometry), 0) << lua_tostring(L, -1);
+            lua_settop(L, 0);
         }
         g = Numbers(kernel_test::Evaluate(*twin.kernel,
                                           "patchGeometry(" + std::to_string(width_) + "," + std::to_string(height_) + ")"));
