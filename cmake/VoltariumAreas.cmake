@@ -14,6 +14,7 @@ set(VOLTARIUM_AREAS
     product_common
     engine
     standalone
+    shells/common
     shells/vst3
     shells/aax
     shells/vst_proxy

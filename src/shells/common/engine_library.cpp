@@ -1,0 +1,128 @@
+#include "shells/common/engine_library.h"
+
+#include "platform/os/os_known_folders.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <exception>
+#include <utility>
+
+namespace voltarium::shells
+{
+namespace
+{
+
+// Thrown inside call_once so that the once flag stays unset and a later call tries again.
+struct LoadFailed final : std::exception
+{
+};
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+using VstPluginMainProc = AEffect* (*)(audioMasterCallback);
+
+} // namespace
+
+EngineLibrary::EngineLibrary(std::string engineFileName, std::vector<std::string> folders)
+    : engineFileName_(std::move(engineFileName)), folders_(std::move(folders))
+{
+}
+
+std::vector<std::string> EngineLibrary::DefaultFolders()
+{
+    std::vector<std::string> folders;
+    // os::ModuleFilePath resolves the library that this code is linked into: the shell.
+    if (const auto shell = os::ModuleFilePath(); shell.has_value() && !FolderOf(*shell).empty())
+        folders.push_back(FolderOf(*shell));
+    folders.push_back(os::InstallDataRoot() + "/Orrexa/Voltarium KX-4/bin64");
+    return folders;
+}
+
+void* EngineLibrary::tryLoad()
+{
+    std::string errors;
+    for (const std::string& folder : folders_)
+    {
+        if (folder.empty() || folder.front() != '/')
+            continue; // only absolute paths: a relative one would depend on the host's current folder
+        std::string path = folder;
+        if (path.back() != '/')
+            path += '/';
+        path += engineFileName_;
+        if (!IsRegularFile(path))
+        {
+            errors += path + ": not found\n";
+            continue;
+        }
+        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+        {
+            const std::lock_guard<std::mutex> lock(textLock_);
+            loadedPath_ = path;
+            lastError_.clear();
+            return handle;
+        }
+        const char* reason = ::dlerror();
+        errors += path + ": " + (reason != nullptr ? reason : "cannot be loaded") + "\n";
+    }
+    const std::lock_guard<std::mutex> lock(textLock_);
+    lastError_ = errors.empty() ? "no folder to search" : errors;
+    return nullptr;
+}
+
+void* EngineLibrary::load()
+{
+    try
+    {
+        std::call_once(loadOnce_, [this] {
+            handle_ = tryLoad();
+            if (handle_ == nullptr)
+                throw LoadFailed{};
+        });
+    }
+    catch (const LoadFailed&)
+    {
+        return nullptr;
+    }
+    return handle_;
+}
+
+AEffect* EngineLibrary::createEngineEffect(audioMasterCallback hostCallback)
+{
+    void* handle = load();
+    if (handle == nullptr || hostCallback == nullptr)
+        return nullptr;
+    auto entry = reinterpret_cast<VstPluginMainProc>(::dlsym(handle, "VSTPluginMain"));
+    if (entry == nullptr)
+    {
+        const std::lock_guard<std::mutex> lock(textLock_);
+        lastError_ = loadedPath_ + ": no VSTPluginMain";
+        return nullptr;
+    }
+    AEffect* effect = entry(hostCallback);
+    return effect != nullptr && effect->magic == kEffectMagic ? effect : nullptr;
+}
+
+std::string EngineLibrary::loadedPath() const
+{
+    const std::lock_guard<std::mutex> lock(textLock_);
+    return loadedPath_;
+}
+
+std::string EngineLibrary::lastError() const
+{
+    const std::lock_guard<std::mutex> lock(textLock_);
+    return lastError_;
+}
+
+} // namespace voltarium::shells
