@@ -28,9 +28,9 @@ inline constexpr VstInt32 kShortProductNameRequest = 0x6000;
 inline constexpr VstInt32 kLongParameterNameRequest = 0x6010;
 
 /** The opt values that select the input or the output pin list. Unusual floats, so that no stray request from a
-    foreign host is read as an I/O descriptor query. */
-inline constexpr float kInputPinsSelector = 1.2345678e-3f;
-inline constexpr float kOutputPinsSelector = -8.7654321e-3f;
+    foreign host is read as an I/O descriptor query; the shells send exactly these. */
+inline constexpr float kInputPinsSelector = 0.898778f;
+inline constexpr float kOutputPinsSelector = 0.898008f;
 
 /** I/O descriptor query commands (low 8 bits of value). */
 enum IoDescriptorCommand : VstInt32

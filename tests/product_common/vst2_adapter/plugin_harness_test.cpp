@@ -193,9 +193,10 @@ TEST_P(PlugInHarness, VendorRequestsOfOurShells)
     EXPECT_EQ(count, -1);
     EXPECT_EQ(query(protocol::kInputPinsSelector, 0, protocol::kPinCount, nullptr), 0);
 
-    EXPECT_EQ(query(protocol::kInputPinsSelector, 0, protocol::kPinCount, &count), 1);
+    // The selectors as the shells send them: 0.898778 for the inputs, 0.898008 for the outputs.
+    EXPECT_EQ(query(0.898778f, 0, protocol::kPinCount, &count), 1);
     EXPECT_EQ(count, effect() ? 1 : 0);
-    EXPECT_EQ(query(protocol::kOutputPinsSelector, 0, protocol::kPinCount, &count), 1);
+    EXPECT_EQ(query(0.898008f, 0, protocol::kPinCount, &count), 1);
     EXPECT_EQ(count, 1);
 
     const char* name = nullptr;

@@ -1,0 +1,22 @@
+#include "platform/vst3/module_entry.h"
+
+#define VOLTARIUM_VST3_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Nothing to set up or tear down: the factory and the engine library stay for the life of the process, so no
+// static destructor ever runs while engine threads do.
+VOLTARIUM_VST3_EXPORT bool ModuleEntry(void*)
+{
+    return true;
+}
+
+VOLTARIUM_VST3_EXPORT bool ModuleExit()
+{
+    return true;
+}
+
+VOLTARIUM_VST3_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    voltarium::vst3::PluginFactory& factory = voltarium::vst3::ModuleFactory();
+    factory.addRef();
+    return &factory;
+}

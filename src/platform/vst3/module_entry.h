@@ -1,0 +1,14 @@
+#pragma once
+
+// The exported entry points of a VST 3 plug-in library on Linux: ModuleEntry and ModuleExit, which the host calls
+// around its use of the library, and GetPluginFactory. Each plug-in library defines ModuleFactory() once.
+
+#include "platform/vst3/plugin_factory.h"
+
+namespace voltarium::vst3
+{
+
+/** The library's factory, made at the first call and kept for the life of the process. Defined by each plug-in. */
+PluginFactory& ModuleFactory();
+
+} // namespace voltarium::vst3

@@ -1,0 +1,39 @@
+#include "shells/vst3/plugin_parameters.h"
+
+#include "shells/vst3/utf_text.h"
+
+#include "platform/vst2/vst2_opcodes.h"
+
+#include <cstdio>
+
+namespace Steinberg::Vst
+{
+
+GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info) : Parameter(info), engine_(engine)
+{
+}
+
+bool GenericParameter::setNormalized(ParamValue value)
+{
+    if (engine_ != nullptr)
+        engine_->setParameter(engine_, static_cast<VstInt32>(info.id), static_cast<float>(value));
+    return Parameter::setNormalized(value);
+}
+
+void GenericParameter::toString(ParamValue value, String128 string) const
+{
+    char text[2048] = {};
+    if (engine_ != nullptr)
+        engine_->dispatcher(engine_, effGetParamDisplay, static_cast<VstInt32>(info.id), 0, text, 0.0f);
+    text[sizeof(text) - 1] = '\0';
+    if (text[0] == '\0')
+        std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(static_cast<float>(value)));
+    voltarium::vst3::Utf8ToUtf16(text, string, 128);
+}
+
+bool GenericParameter::fromString(const TChar*, ParamValue&) const
+{
+    return false;
+}
+
+} // namespace Steinberg::Vst

@@ -1,0 +1,37 @@
+#pragma once
+
+// The plug-in's parameter objects beyond the SDK's plain Parameter: one per engine parameter, and the read-only
+// parameters that stand for a MIDI controller of one channel (their id alone says which).
+
+#include "platform/vst2/vst2_types.h"
+
+#include "public.sdk/source/vst/vstparameters.h"
+
+namespace Steinberg::Vst
+{
+
+/** Engine parameter `id`: writes go to the engine, the display text is the engine's. */
+class GenericParameter final : public Parameter
+{
+public:
+    GenericParameter(AEffect* engine, const ParameterInfo& info);
+
+    /** Sends the value to the engine, then stores it as the SDK's parameter does. */
+    bool setNormalized(ParamValue value) override;
+    /** The engine's display text of its current value, else the value with two decimals. */
+    void toString(ParamValue value, String128 string) const override;
+    /** Texts are never parsed back. */
+    bool fromString(const TChar* string, ParamValue& value) const override;
+
+private:
+    AEffect* engine_;
+};
+
+/** One MIDI controller (0 to 127, 128 channel pressure, 129 pitch bend) of one channel. */
+class MidiParameter final : public Parameter
+{
+public:
+    using Parameter::Parameter;
+};
+
+} // namespace Steinberg::Vst
