@@ -1,0 +1,535 @@
+// Both VST 3 bundles in JUCE's own VST 3 hosting, as a musician's host loads them: what the scan reports, buses,
+// parameters and their ids, the MIDI mapping, latency at two rates, sound from a MIDI note, the effect passing
+// audio, states moved between instances (also as VST2 banks and with the bypass marker), and the editor inside the
+// host's window.
+
+#include "support/screenshot.h"
+#include "support/x_errors.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vst3_host_test
+{
+namespace
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr int kBlock = 512;
+
+struct Bundle
+{
+    const char* name;
+    const char* path;
+    bool effect;
+    int engineParameters; // N
+};
+
+const Bundle kSynth{"synth", VOLTARIUM_KX4_VST3_SYNTH, false, 34};
+const Bundle kEffect{"effect", VOLTARIUM_KX4_VST3_EFFECT, true, 38};
+const Bundle kBundles[] = {kSynth, kEffect};
+
+/** The clock's tempo: a host parameter the state carries. */
+int TempoId(const Bundle& bundle)
+{
+    return bundle.effect ? 22 : 18;
+}
+
+/** Scripts from the source tree, JUCE's GUI and an X error handler that lets harmless errors pass. */
+class Vst3Host : public ::testing::Test
+{
+protected:
+    Vst3Host()
+    {
+        voltarium::testing::IgnoreXErrors();
+        setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+    }
+
+    static juce::OwnedArray<juce::PluginDescription> Scan(const Bundle& bundle)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, bundle.path);
+        return types;
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> Load(const Bundle& bundle, double rate = 48000.0)
+    {
+        const auto types = Scan(bundle);
+        if (types.isEmpty())
+            return nullptr;
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], rate, kBlock, error);
+        if (instance != nullptr)
+            instance->prepareToPlay(rate, kBlock);
+        return instance;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce_;
+};
+
+IComponent* ComponentOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.component;
+}
+
+template <typename Interface>
+IPtr<Interface> Query(juce::AudioPluginInstance& instance)
+{
+    Interface* result = nullptr;
+    if (IComponent* component = ComponentOf(instance))
+        component->queryInterface(Interface::iid, reinterpret_cast<void**>(&result));
+    return owned(result);
+}
+
+std::string ToUtf8(const String128 text)
+{
+    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)))
+        .toStdString();
+}
+
+/** The component's own state, as the plug-in writes it. */
+std::string StateOf(juce::AudioPluginInstance& instance)
+{
+    IPtr<MemoryStream> stream = owned(new MemoryStream());
+    if (ComponentOf(instance)->getState(stream) != kResultOk)
+        return {};
+    return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
+}
+
+tresult LoadState(juce::AudioPluginInstance& instance, const std::string& state)
+{
+    IPtr<MemoryStream> stream = owned(new MemoryStream());
+    int32 written = 0;
+    stream->write(const_cast<char*>(state.data()), static_cast<int32>(state.size()), &written);
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    return ComponentOf(instance)->setState(stream);
+}
+
+std::string BigEndian(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+/** A VST2 bank as a VST2 host saves it, carrying the chunk. */
+std::string Fxb(const std::string& chunk, const char* fxMagic = "FBCh")
+{
+    std::string bank = "CcnK" + BigEndian(static_cast<std::uint32_t>(152 + chunk.size())) + fxMagic + BigEndian(1) +
+                       "XD2R" + BigEndian(1) + BigEndian(1);
+    bank.resize(156, '\0');
+    return bank + BigEndian(static_cast<std::uint32_t>(chunk.size())) + chunk;
+}
+
+/** The state a VST 3 host keeps for a wrapped VST2 plug-in, around a bank. */
+std::string WrappedVst2(const std::string& bank)
+{
+    return "VstW" + BigEndian(8) + BigEndian(1) + BigEndian(0) + bank;
+}
+
+/** Runs a few blocks so that what the engine's threads apply has arrived. */
+void Settle(juce::AudioPluginInstance& instance, int blocks = 8)
+{
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer none;
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        instance.processBlock(buffer, none);
+        juce::Thread::sleep(10);
+    }
+}
+
+TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
+{
+    for (const Bundle& bundle : kBundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        const auto types = Scan(bundle);
+        ASSERT_EQ(types.size(), 1);
+        const juce::PluginDescription& description = *types[0];
+        EXPECT_EQ(description.descriptiveName, bundle.effect ? "Voltarium KX-4 Effect" : "Voltarium KX-4 Synth");
+        EXPECT_EQ(description.manufacturerName, "Orrexa");
+        EXPECT_EQ(description.isInstrument, !bundle.effect);
+        EXPECT_EQ(description.numInputChannels, bundle.effect ? 2 : 0);
+        EXPECT_EQ(description.numOutputChannels, 2);
+
+        auto instance = Load(bundle);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->getBusCount(true), bundle.effect ? 1 : 0);
+        ASSERT_EQ(instance->getBusCount(false), 1);
+        EXPECT_EQ(instance->getBus(false, 0)->getName(), "Output");
+        EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+        if (bundle.effect)
+        {
+            EXPECT_EQ(instance->getBus(true, 0)->getName(), "Input");
+            EXPECT_EQ(instance->getTotalNumInputChannels(), 2);
+        }
+        EXPECT_TRUE(instance->acceptsMidi());
+        EXPECT_EQ(instance->getBypassParameter() != nullptr, bundle.effect);
+
+        auto controller = Query<IEditController>(*instance);
+        ASSERT_TRUE(controller);
+        const int n = bundle.engineParameters;
+        const int count = n + 2081 + (bundle.effect ? 1 : 0);
+        ASSERT_EQ(controller->getParameterCount(), count);
+        for (int index = 0; index < count; ++index)
+        {
+            ParameterInfo info{};
+            ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
+            ASSERT_EQ(info.id, static_cast<ParamID>(index));
+            EXPECT_EQ(info.unitId, 0);
+            const std::string title = ToUtf8(info.title);
+            if (index < n)
+            {
+                EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate) << index;
+                EXPECT_FALSE(title.empty()) << index;
+            }
+            else if (index < n + 2080)
+            {
+                EXPECT_EQ(title, "Internal MIDI");
+                EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+                EXPECT_EQ(controller->getParamNormalized(info.id), 0.0);
+            }
+            else if (index == n + 2080)
+            {
+                EXPECT_EQ(title, "ProgramChange");
+                EXPECT_EQ(info.flags, ParameterInfo::kIsProgramChange);
+                EXPECT_EQ(info.stepCount, 128);
+                EXPECT_EQ(controller->getParamNormalized(info.id), 0.0);
+            }
+            else
+            {
+                EXPECT_EQ(title, "Bypass");
+                EXPECT_EQ(info.flags, 0x10001);
+                EXPECT_EQ(info.stepCount, 1);
+            }
+        }
+        ParameterInfo first{};
+        controller->getParameterInfo(0, first);
+        EXPECT_EQ(ToUtf8(first.title), "Macro 1");
+
+        auto mapping = Query<IMidiMapping>(*instance);
+        ASSERT_TRUE(mapping);
+        struct Assignment
+        {
+            int16 channel;
+            CtrlNumber controller;
+            int expected; // -1: refused
+        };
+        for (const Assignment& a : {Assignment{0, 7, n + 7}, Assignment{0, 128, n + 128},
+                                    Assignment{1, 129, n + 130 + 129}, Assignment{15, 129, n + 2079},
+                                    Assignment{16, 0, -1}, Assignment{0, 130, -1}, Assignment{-1, 0, -1}})
+        {
+            ParamID id = 0;
+            const tresult result = mapping->getMidiControllerAssignment(0, a.channel, a.controller, id);
+            if (a.expected < 0)
+                EXPECT_EQ(result, kResultFalse) << a.channel << "/" << a.controller;
+            else
+            {
+                EXPECT_EQ(result, kResultOk);
+                EXPECT_EQ(id, static_cast<ParamID>(a.expected)) << a.channel << "/" << a.controller;
+            }
+        }
+        instance->releaseResources();
+    }
+}
+
+TEST_F(Vst3Host, LatencyIsOneEngineBlockAtEachRate)
+{
+    for (const Bundle& bundle : kBundles)
+    {
+        auto instance = Load(bundle, 48000.0);
+        ASSERT_NE(instance, nullptr) << bundle.name;
+        EXPECT_EQ(instance->getLatencySamples(), 24) << bundle.name;
+        instance->releaseResources();
+        instance->prepareToPlay(44100.0, kBlock);
+        EXPECT_EQ(instance->getLatencySamples(), 22) << bundle.name;
+        instance->releaseResources();
+        instance->prepareToPlay(48000.0, kBlock);
+        EXPECT_EQ(instance->getLatencySamples(), 24) << bundle.name;
+    }
+}
+
+/** Sign changes per second of the left channel. */
+double Frequency(const juce::AudioBuffer<float>& buffer, double rate)
+{
+    int crossings = 0;
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        crossings += (buffer.getSample(0, i - 1) < 0.0f) != (buffer.getSample(0, i) < 0.0f) ? 1 : 0;
+    return crossings * rate / (2.0 * buffer.getNumSamples());
+}
+
+TEST_F(Vst3Host, AMidiNoteGivesTheInitPatchsSound)
+{
+    auto synth = Load(kSynth);
+    ASSERT_NE(synth, nullptr);
+    juce::MidiBuffer none;
+    juce::AudioBuffer<float> quiet(2, kBlock);
+    quiet.clear();
+    synth->processBlock(quiet, none);
+    EXPECT_EQ(quiet.getMagnitude(0, kBlock), 0.0f);
+
+    juce::AudioBuffer<float> start(2, kBlock * 8);
+    juce::AudioBuffer<float> held(2, kBlock * 8);
+    start.clear();
+    held.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    synth->processBlock(start, midi);
+    synth->processBlock(held, none);
+    EXPECT_NEAR(Frequency(held, 48000.0), 440.0, 440.0 * 0.02);
+    EXPECT_GT(held.getRMSLevel(0, 0, held.getNumSamples()), 0.05f);
+    EXPECT_LE(held.getMagnitude(0, held.getNumSamples()), 1.0f);
+}
+
+TEST_F(Vst3Host, TheEffectPassesItsInputOneEngineBlockLater)
+{
+    auto effect = Load(kEffect);
+    ASSERT_NE(effect, nullptr);
+    std::vector<float> sent;
+    std::vector<float> received;
+    juce::MidiBuffer none;
+    for (int block = 0; block < 16; ++block)
+    {
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const float x = 0.25f * std::sin(0.01f * static_cast<float>(sent.size()));
+            buffer.setSample(0, i, x);
+            buffer.setSample(1, i, -x);
+            sent.push_back(x);
+        }
+        effect->processBlock(buffer, none);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            received.push_back(buffer.getSample(0, i));
+            ASSERT_NEAR(buffer.getSample(1, i), -buffer.getSample(0, i), 1e-6f);
+        }
+    }
+    for (std::size_t i = kBlock * 8; i < received.size(); ++i)
+        ASSERT_NEAR(received[i], sent[i - 24], 1e-5f) << "frame " << i;
+}
+
+TEST_F(Vst3Host, AStateRestoredInASecondInstanceRendersTheSame)
+{
+    for (const Bundle& bundle : kBundles)
+    {
+        auto first = Load(bundle);
+        ASSERT_NE(first, nullptr) << bundle.name;
+        first->getParameters()[TempoId(bundle)]->setValueNotifyingHost(0.8f);
+        Settle(*first, 1);
+
+        juce::MemoryBlock state;
+        first->getStateInformation(state);
+        ASSERT_GT(state.getSize(), 0u) << bundle.name;
+        auto second = Load(bundle);
+        ASSERT_NE(second, nullptr) << bundle.name;
+        second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        // Both from a clean start: the first one reloads its own state too.
+        first->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_NEAR(Query<IEditController>(*second)->getParamNormalized(static_cast<ParamID>(TempoId(bundle))), 0.8,
+                    1e-6)
+            << bundle.name;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> a(2, kBlock), b(2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const float x = bundle.effect ? 0.2f * std::sin(0.013f * static_cast<float>(block * kBlock + i)) : 0;
+                a.setSample(0, i, x);
+                a.setSample(1, i, x);
+            }
+            b.makeCopyOf(a);
+            juce::MidiBuffer midiA, midiB;
+            if (block == 1)
+            {
+                midiA.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 10);
+                midiB = midiA;
+            }
+            first->processBlock(a, midiA);
+            second->processBlock(b, midiB);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_EQ(a.getSample(c, i), b.getSample(c, i)) << bundle.name << " block " << block;
+        }
+    }
+}
+
+TEST_F(Vst3Host, VstTwoBanksAndWrappedStatesLoadTheirChunk)
+{
+    auto source = Load(kSynth);
+    ASSERT_NE(source, nullptr);
+    const auto tempo = static_cast<ParamID>(TempoId(kSynth));
+    Query<IEditController>(*source)->setParamNormalized(tempo, 0.8);
+    Settle(*source, 1);
+    const std::string chunk = StateOf(*source);
+    ASSERT_FALSE(chunk.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::string state;
+        tresult expected;
+    };
+    const Case cases[] = {
+        {"fxb chunk bank", Fxb(chunk), kResultOk},
+        {"wrapped VST2 state", WrappedVst2(Fxb(chunk)), kResultOk},
+        {"single program file", Fxb(chunk, "FPCh"), kResultFalse},
+        {"bank cut short", Fxb(chunk).substr(0, 160 + chunk.size() / 2), kResultFalse},
+        {"VST 3 preset", "VST3" + chunk, kResultFalse},
+        {"not a patch", "garbage that is no patch", kResultFalse},
+    };
+    for (const Case& c : cases)
+    {
+        auto target = Load(kSynth);
+        ASSERT_NE(target, nullptr) << c.what;
+        auto controller = Query<IEditController>(*target);
+        const double before = controller->getParamNormalized(tempo);
+        EXPECT_EQ(LoadState(*target, c.state), c.expected) << c.what;
+        Settle(*target, 2);
+        EXPECT_NEAR(controller->getParamNormalized(tempo), c.expected == kResultOk ? 0.8 : before, 1e-6) << c.what;
+    }
+}
+
+TEST_F(Vst3Host, TheBypassMarkerRoundTrips)
+{
+    auto first = Load(kEffect);
+    auto second = Load(kEffect);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto bypass = static_cast<ParamID>(kEffect.engineParameters + 2081);
+    auto controller = Query<IEditController>(*first);
+    auto other = Query<IEditController>(*second);
+
+    controller->setParamNormalized(bypass, 1.0);
+    const std::string bypassed = StateOf(*first);
+    ASSERT_GE(bypassed.size(), 8u);
+    EXPECT_EQ(bypassed.substr(bypassed.size() - 8), "--bypass");
+    EXPECT_EQ(LoadState(*second, bypassed), kResultOk);
+    EXPECT_EQ(other->getParamNormalized(bypass), 1.0);
+
+    controller->setParamNormalized(bypass, 0.0);
+    const std::string playing = StateOf(*first);
+    EXPECT_EQ(playing, bypassed.substr(0, bypassed.size() - 8));
+    EXPECT_EQ(LoadState(*second, playing), kResultOk);
+    EXPECT_EQ(other->getParamNormalized(bypass), 0.0);
+
+    // The marker is applied even when the rest is refused.
+    EXPECT_EQ(LoadState(*second, "VST3--bypass"), kResultFalse);
+    EXPECT_EQ(other->getParamNormalized(bypass), 1.0);
+}
+
+/** A connection of the test's own to the X server, to look at the host's window as a person would. */
+class XConnection
+{
+public:
+    XConnection() : display_(XOpenDisplay(nullptr)) {}
+    ~XConnection()
+    {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* get() const { return display_; }
+
+    juce::Image Capture(Window window, int width, int height) const
+    {
+        juce::Image shot(juce::Image::RGB, width, height, true);
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return shot;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                shot.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | XGetPixel(image, x, y))));
+        XDestroyImage(image);
+        return shot;
+    }
+
+private:
+    Display* display_;
+};
+
+int DistinctColours(const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return static_cast<int>(colours.size());
+}
+
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 150; ++i)
+    {
+        if (done())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    }
+    return done();
+}
+
+TEST_F(Vst3Host, TheEditorOpensInsideTheHostsWindow)
+{
+    XConnection x;
+    if (x.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    for (const Bundle& bundle : kBundles)
+    {
+        auto instance = Load(bundle);
+        ASSERT_NE(instance, nullptr) << bundle.name;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr) << bundle.name;
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible(true);
+        const int width = editor->getWidth();
+        const int height = editor->getHeight();
+        EXPECT_GT(width, 200) << bundle.name;
+        EXPECT_GT(height, 100) << bundle.name;
+        ASSERT_NE(editor->getPeer(), nullptr);
+        const auto window = reinterpret_cast<Window>(editor->getPeer()->getNativeHandle());
+        juce::Image shot;
+        EXPECT_TRUE(PumpUntil([&] { return DistinctColours(shot = x.Capture(window, width, height)) > 3; }))
+            << bundle.name << ": the scripts painted no picture";
+        voltarium::testing::SaveScreenshot(shot, juce::String("vst3/editor_") + bundle.name + ".png");
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        EXPECT_EQ(instance->getActiveEditor(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace vst3_host_test
