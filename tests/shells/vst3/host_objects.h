@@ -4,6 +4,7 @@
 // records what it is told, and a host application with a name. Fixed capacities: nothing here allocates while a
 // block is processed. These objects live on the test's stack, so they count no references.
 
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
