@@ -5,18 +5,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <exception>
 #include <utility>
 
 namespace voltarium::shells
 {
 namespace
 {
-
-// Thrown inside call_once so that the once flag stays unset and a later call tries again.
-struct LoadFailed final : std::exception
-{
-};
 
 std::string FolderOf(const std::string& path)
 {
@@ -82,19 +76,16 @@ void* EngineLibrary::tryLoad()
 
 void* EngineLibrary::load()
 {
-    try
-    {
-        std::call_once(loadOnce_, [this] {
-            handle_ = tryLoad();
-            if (handle_ == nullptr)
-                throw LoadFailed{};
-        });
-    }
-    catch (const LoadFailed&)
-    {
-        return nullptr;
-    }
-    return handle_;
+    if (void* handle = handle_.load(std::memory_order_acquire))
+        return handle;
+    // Not std::call_once: a failed load must leave the way open for the next call, and libstdc++'s call_once does
+    // not survive the exception that would signal the failure (it hangs under ThreadSanitizer).
+    const std::lock_guard<std::mutex> lock(loadLock_);
+    if (void* handle = handle_.load(std::memory_order_relaxed))
+        return handle;
+    void* handle = tryLoad();
+    handle_.store(handle, std::memory_order_release);
+    return handle;
 }
 
 AEffect* EngineLibrary::createEngineEffect(audioMasterCallback hostCallback)

@@ -9,6 +9,7 @@
 
 #include "platform/vst2/vst2_types.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,8 +49,8 @@ private:
 
     const std::string engineFileName_;
     const std::vector<std::string> folders_;
-    std::once_flag loadOnce_;
-    void* handle_ = nullptr;
+    std::mutex loadLock_; // one load at a time; later calls read the handle without it
+    std::atomic<void*> handle_{nullptr};
     mutable std::mutex textLock_; // guards the two texts below
     std::string loadedPath_;
     std::string lastError_;

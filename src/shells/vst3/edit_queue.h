@@ -29,7 +29,8 @@ struct EditRecord
 class EditQueue
 {
 public:
-    /** Adds an edit; a caller that must not wait (the audio thread) gives up when the queue is busy. */
+    /** Adds an edit; a caller that must not wait (the audio thread) gives up when the queue is busy. The lock is
+        held only to copy one record in or out. */
     bool push(const EditRecord& record, bool mayWait) noexcept
     {
         std::unique_lock<std::mutex> lock(lock_, std::defer_lock);

@@ -323,7 +323,8 @@ void GenericVst3Plugin::reportEdit(EditRecord::Kind kind, VstInt32 index)
         deliverEdit(record);
         return;
     }
-    edits_.push(record, /*mayWait*/ false);
+    // Edits reported on the audio thread must not wait for the queue's lock.
+    edits_.push(record, /*mayWait*/ std::this_thread::get_id() != audioThread_.load(std::memory_order_relaxed));
 }
 
 void GenericVst3Plugin::deliverQueuedEdits()

@@ -133,6 +133,7 @@ private:
     int32 bypassId_ = -1;
     uint32 announcedLatency_ = 0;
     std::thread::id userInterfaceThread_;
+    std::atomic<std::thread::id> audioThread_{}; // the thread of the latest process call
     voltarium::vst3::EditQueue edits_;
 };
 

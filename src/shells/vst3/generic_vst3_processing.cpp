@@ -130,6 +130,7 @@ tresult PLUGIN_API GenericVst3Plugin::process(ProcessData& data)
 {
     if (engine_ == nullptr)
         return kResultOk;
+    audioThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     eventList_->numEvents = 0;
     updateTimeInfo(data);
     convertEvents(data);
