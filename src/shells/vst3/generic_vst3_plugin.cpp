@@ -103,8 +103,9 @@ tresult PLUGIN_API GenericVst3Plugin::initialize(FUnknown* context)
     tPendingInstance = nullptr;
     if (engine == nullptr)
     {
+        const std::string reason = TheEngineLibrary().lastError();
         std::fprintf(stderr, "%s: no engine: %s\n", voltarium::vst3::ThisDeliverable().className,
-                     TheEngineLibrary().lastError().c_str());
+                     reason.empty() ? "the engine library made no instance" : reason.c_str());
         UnifiedComponent::terminate();
         return kInternalError;
     }
