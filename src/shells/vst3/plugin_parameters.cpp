@@ -4,6 +4,7 @@
 
 #include "platform/vst2/vst2_opcodes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Steinberg::Vst
@@ -15,6 +16,8 @@ GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info) :
 
 bool GenericParameter::setNormalized(ParamValue value)
 {
+    // The engine gets the value the parameter keeps: a host's value outside 0..1 is limited first.
+    value = std::clamp(value, 0.0, 1.0);
     if (engine_ != nullptr)
         engine_->setParameter(engine_, static_cast<VstInt32>(info.id), static_cast<float>(value));
     return Parameter::setNormalized(value);

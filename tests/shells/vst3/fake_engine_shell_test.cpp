@@ -217,6 +217,13 @@ TEST_F(ShellWithFakeEngine, ParameterTitlesAndTextsAreDecodedFromUtf8)
     ASSERT_EQ(controller_->getParamStringByValue(1, 0.5, text), kResultOk); // no text from the engine
     EXPECT_EQ(Utf8(text), "0.50");
     EXPECT_EQ(controller_->getParamStringByValue(99999, 0.5, text), kResultFalse);
+
+    // Values from the host reach the engine within 0..1; the engine's value is what the host reads back.
+    EXPECT_EQ(controller_->setParamNormalized(3, 1.5), kResultOk);
+    EXPECT_EQ(engine().parameters[3], 1.0f);
+    EXPECT_EQ(controller_->setParamNormalized(3, 0.25), kResultOk);
+    EXPECT_DOUBLE_EQ(controller_->getParamNormalized(3), 0.25);
+    EXPECT_EQ(controller_->setParamNormalized(99999, 0.5), kResultFalse);
 }
 
 TEST_F(ShellWithFakeEngine, ABlocksNotesAndParameterChangesBecomeOrderedMidiEvents)
