@@ -2,32 +2,35 @@
 // entry, so the host talks to the engine directly from then on.
 
 #include "platform/os/os_known_folders.h"
-#include "shells/vst_proxy/engine_link.h"
+#include "shells/common/engine_library.h"
 #include "shells/vst_proxy/engine_search.h"
 
 #include <cstdio>
-#include <mutex>
+#include <string>
 
 namespace
 {
 
 using namespace voltarium::vst_proxy;
 
-// Loaded lazily under call_once rather than from a static constructor: the host's dlopen of the proxy then does
-// nothing but map it, and concurrent first calls load the engine once.
-const EngineLink& Engine()
+struct ProxyEngine
 {
-    static std::once_flag once;
-    static EngineLink link;
-    std::call_once(once, [] {
-        std::string refusal;
-        const auto folders =
-            EngineFolders(voltarium::os::ModuleFilePath(), InstallEngineFolder(), kSystemSettingPath, &refusal);
-        link = LinkEngine(folders, kEngineFileName);
-        if (!refusal.empty())
-            link.error += "\n  " + refusal;
-    });
-    return link;
+    ProxyEngine()
+        : library(kEngineFileName,
+                  EngineFolders(voltarium::os::ModuleFilePath(), InstallEngineFolder(), kSystemSettingPath, &refusal))
+    {
+    }
+
+    std::string refusal; // a system setting that was not trusted; before the library, which reads it
+    voltarium::shells::EngineLibrary library;
+};
+
+// Made at the first call rather than when the host maps the proxy: no loading from a static constructor. The
+// library loads the engine once per process (under call_once) and never unloads it.
+ProxyEngine& Engine()
+{
+    static ProxyEngine engine;
+    return engine;
 }
 
 } // namespace
@@ -38,13 +41,17 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
     if (audioMaster == nullptr)
         return nullptr;
-    const EngineLink& engine = Engine();
-    if (engine.entry == nullptr)
-    {
-        std::fprintf(stderr, "Voltarium KX-4 VST2 proxy: %s\n", engine.error.c_str());
-        return nullptr;
-    }
-    return engine.entry(audioMaster);
+    ProxyEngine& engine = Engine();
+    if (AEffect* effect = engine.library.createEngineEffect(audioMaster))
+        return effect;
+    std::string why = engine.library.lastError();
+    if (!engine.refusal.empty())
+        why += engine.refusal + "\n";
+    std::fprintf(stderr,
+                 "Voltarium KX-4 VST2 proxy: no effect instance; the engine library \"%s\" could not be loaded or "
+                 "refused:\n%s",
+                 kEngineFileName, why.c_str());
+    return nullptr;
 }
 
 // Older hosts look for `main`; the assembler gives that name to the same code (C++ reserves it for programs).

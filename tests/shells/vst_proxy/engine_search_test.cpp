@@ -1,7 +1,5 @@
-// The proxy's search for the effect engine: the order of the folders, the one system setting it trusts, and what
-// it does with files that are missing, broken or not an engine.
+// The proxy's search for the effect engine: the order of the folders and the one system setting it trusts.
 
-#include "shells/vst_proxy/engine_link.h"
 #include "shells/vst_proxy/engine_search.h"
 
 #include <gtest/gtest.h>
@@ -82,23 +80,6 @@ TEST(VstProxySearch, SearchesOwnFolderThenInstallFolderThenSetting)
               (std::vector<std::string>{"/usr/lib/vst", "/opt/Orrexa/Voltarium KX-4/bin64"}));
     EXPECT_EQ(EngineFolders(std::nullopt, "/install", "/nonexistent"), (std::vector<std::string>{"/install"}));
     EXPECT_TRUE(InstallEngineFolder().ends_with("/Orrexa/Voltarium KX-4/bin64")) << InstallEngineFolder();
-}
-
-TEST(VstProxySearch, SkipsMissingAndBrokenFilesAndReportsThem)
-{
-    TempFolder empty, broken, good;
-    broken.file(kEngineFileName, "not a library");
-    ASSERT_EQ(symlink(VOLTARIUM_KX4_VST_EFFECT, (good.path + "/" + kEngineFileName).c_str()), 0);
-
-    const EngineLink none = LinkEngine({empty.path, broken.path}, kEngineFileName);
-    EXPECT_EQ(none.entry, nullptr);
-    EXPECT_NE(none.error.find(empty.path + "/" + kEngineFileName + ": not found"), std::string::npos) << none.error;
-    EXPECT_NE(none.error.find(broken.path + "/" + kEngineFileName + ": "), std::string::npos) << none.error;
-    EXPECT_NE(LinkEngine({}, kEngineFileName).error.find("no folder"), std::string::npos);
-
-    const EngineLink found = LinkEngine({empty.path, broken.path, good.path}, kEngineFileName);
-    EXPECT_NE(found.entry, nullptr) << found.error;
-    EXPECT_TRUE(found.error.empty());
 }
 
 } // namespace

@@ -131,8 +131,8 @@ TEST(VstProxy, WithoutTheEngineAnswersNullAndSaysWhy)
         EXPECT_EQ(again.effect(), nullptr);
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("Voltarium KX-4 VST2 proxy: the effect engine library \"Voltarium KX-4 Effect Shared.bin\" "
-                        "could not be loaded"),
+    EXPECT_NE(said.find("Voltarium KX-4 VST2 proxy: no effect instance; the engine library "
+                        "\"Voltarium KX-4 Effect Shared.bin\" could not be loaded or refused"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find((folder / "Voltarium KX-4 Effect Shared.bin").string() + ": not found"), std::string::npos)
