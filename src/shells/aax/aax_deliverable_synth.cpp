@@ -1,0 +1,12 @@
+#include "shells/aax/aax_deliverable.h"
+
+namespace voltarium::aax_shell
+{
+
+const AaxDeliverable& ThisDeliverable()
+{
+    static const AaxDeliverable deliverable{"Voltarium KX-4 Synth Shared.bin", AAX_ePlugInCategory_SWGenerators};
+    return deliverable;
+}
+
+} // namespace voltarium::aax_shell
