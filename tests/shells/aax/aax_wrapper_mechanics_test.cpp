@@ -33,7 +33,10 @@ struct ShellWithFakeEngine
             described = library->describe(collection);
         engineLibrary = dlopen(FAKE_ENGINE, RTLD_NOW | RTLD_LOCAL);
         if (engineLibrary != nullptr)
+        {
             instances = reinterpret_cast<aax_fake_engine::InstancesProc>(dlsym(engineLibrary, "FakeEngineInstances"));
+            refuse = reinterpret_cast<aax_fake_engine::RefuseProc>(dlsym(engineLibrary, "FakeEngineRefuse"));
+        }
     }
     ~ShellWithFakeEngine() { fs::remove_all(folder); }
 
@@ -43,6 +46,7 @@ struct ShellWithFakeEngine
     AAX_Result described = AAX_ERROR_NULL_OBJECT;
     void* engineLibrary = nullptr;
     aax_fake_engine::InstancesProc instances = nullptr;
+    aax_fake_engine::RefuseProc refuse = nullptr;
 };
 
 ShellWithFakeEngine& Shell()
@@ -298,6 +302,43 @@ TEST_F(AaxWrapper, TheEditorOpensOnlyInANativeContainer)
         EXPECT_EQ(engine->received, (std::vector<std::string>{"editOpen", "editClose"}));
         engine->editorParent = nullptr;
     }
+}
+
+TEST_F(AaxWrapper, WithoutAnEngineAnInstanceHasOnlyBypassAndRendersSilence)
+{
+    Shell().refuse(true);
+    FakeCollection collection;
+    EXPECT_EQ(Shell().library->describe(collection), AAX_ERROR_NULL_OBJECT);
+    EXPECT_TRUE(collection.effects.empty());
+    auto instance = std::make_unique<FakeInstance>(*Shell().collection.effects.at(0).second);
+    Shell().refuse(false);
+    ASSERT_NE(instance->effect, nullptr);
+    EXPECT_EQ(instance->initResult, AAX_SUCCESS);
+    ASSERT_EQ(instance->effect->GetNumberOfParameters(), 1);
+    EXPECT_EQ(instance->effect->GetParameter(0)->Identifier(), "MasterBypassID");
+
+    instance->noteOn(0, 60);
+    const std::vector<float> x(256, 0.5f);
+    const auto out = instance->render(256, {x, x});
+    EXPECT_EQ(out[0], std::vector<float>(256, 0.0f));
+    EXPECT_EQ(out[1], std::vector<float>(256, 0.0f));
+
+    std::uint32_t room = 0;
+    EXPECT_EQ(instance->effect->GetChunkSize(kChunkID, &room), AAX_ERROR_NULL_OBJECT);
+    std::vector<char> chunk(4096, '\0');
+    auto* header = reinterpret_cast<AAX_SPlugInChunk*>(chunk.data());
+    EXPECT_EQ(instance->effect->GetChunk(kChunkID, header), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(instance->effect->SetChunk(kChunkID, header, static_cast<std::uint32_t>(chunk.size())),
+              AAX_ERROR_NULL_OBJECT);
+    std::unique_ptr<AAX_IEffectGUI> gui(instance->guiProc());
+    gui->Initialize(instance->effect.get());
+    AAX_Point size;
+    EXPECT_EQ(gui->GetViewSize(&size), AAX_ERROR_NULL_OBJECT);
+    FakeViewContainer container;
+    container.type = AAX_eViewContainer_Type_HWND;
+    container.ptr = &size;
+    EXPECT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
+    EXPECT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);
 }
 
 } // namespace

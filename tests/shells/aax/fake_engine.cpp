@@ -14,6 +14,12 @@ std::vector<FakeEngine*>& Instances()
     return instances;
 }
 
+bool& Refusing()
+{
+    static bool refusing = false;
+    return refusing;
+}
+
 FakeEngine& Of(AEffect* effect)
 {
     return *static_cast<FakeEngine*>(effect->object);
@@ -104,8 +110,16 @@ extern "C" __attribute__((visibility("default"))) std::vector<FakeEngine*>* Fake
     return &Instances();
 }
 
+/** While set, VSTPluginMain creates nothing, as an engine whose start fails. */
+extern "C" __attribute__((visibility("default"))) void FakeEngineRefuse(bool refuse)
+{
+    Refusing() = refuse;
+}
+
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
+    if (Refusing())
+        return nullptr;
     auto* engine = new FakeEngine;
     engine->host = host;
     AEffect& effect = engine->effect;

@@ -39,5 +39,6 @@ struct FakeEngine
 };
 
 using InstancesProc = std::vector<FakeEngine*>* (*)();
+using RefuseProc = void (*)(bool);
 
 } // namespace aax_fake_engine
