@@ -5,6 +5,7 @@
 #include "shells/aax/vst_aax_wrapper.h"
 #include "shells/aax/vst_aax_wrapper_gui.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace voltarium::aax_shell

@@ -1,6 +1,7 @@
 #pragma once
 
 // The AAX GUI object of the shell: embeds the engine's own editor in the host's view container and reports its size.
+// The host deletes a GUI before the effect it was initialised with.
 
 #include "platform/aax/aax_effect_gui.h"
 
