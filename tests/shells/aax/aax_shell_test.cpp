@@ -74,6 +74,15 @@ float Peak(const std::vector<float>& samples, std::size_t from = 0)
     return peak;
 }
 
+/** A sine for the effect's input. */
+std::vector<float> Sine(int frames, int offset = 0)
+{
+    std::vector<float> x(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        x[static_cast<std::size_t>(i)] = 0.25f * std::sin(0.01f * static_cast<float>(offset + i));
+    return x;
+}
+
 /** Renders `blocks` blocks, a note at the start of the first when `note` is non-zero; left and right joined. */
 std::vector<std::vector<float>> Play(FakeInstance& instance, int blocks, unsigned char note)
 {
@@ -160,58 +169,28 @@ TEST_P(AaxShell, MirrorsTheEnginesParametersBothWays)
         EXPECT_FALSE(parameter->Name().empty()) << i;
         EXPECT_TRUE(parameter->Automatable());
     }
-    EXPECT_NE(instance.parameterNamed("Output Gain"), nullptr);
 
-    // A host change reaches the engine: the output gain at zero silences a note.
-    AAX_IParameter* gain = instance.parameterNamed("Output Gain");
+    // A host change reaches the engine: the synth's output gain at zero silences a note, the effect's input gain at
+    // zero its input.
+    const bool effect = GetParam().effect;
+    AAX_IParameter* gain = instance.parameterNamed(effect ? "Input Gain" : "Output Gain");
     ASSERT_NE(gain, nullptr);
-    if (GetParam().effect)
-        return; // the effect's sound needs an input; its gain path is covered by the long-block test
-    EXPECT_GT(Peak(Play(instance, 16, 60)[0]), 0.01f);
-    EXPECT_EQ(instance.effect->UpdateParameterNormalizedValue(gain->Identifier().c_str(), 0.0), AAX_SUCCESS);
-    Play(instance, 40, 0); // the knob glides down
-    EXPECT_LT(Peak(Play(instance, 16, 60)[0]), 1e-4f);
-}
-
-TEST_P(AaxShell, ANoteSoundsAsTheEngineItselfPlaysIt)
-{
-    if (GetParam().effect)
-        GTEST_SKIP() << "the effect's default patch passes its input through; see the long-block test";
-    FakeInstance instance(descriptor());
-    ASSERT_NE(instance.effect, nullptr);
-    const auto viaShell = Play(instance, 24, 60);
-    EXPECT_GT(Peak(viaShell[0]), 0.01f);
-    EXPECT_GT(Peak(viaShell[1]), 0.01f);
-
-    // The same engine hosted directly, with the transport the shell reports while stopped.
-    setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
-    Vst2Library library(GetParam().engine);
-    ASSERT_TRUE(library.isLoaded()) << library.error();
-    Vst2HostState host;
-    host.timeInfo.sampleRate = 48000.0;
-    host.timeInfo.flags = kVstTempoValid;
-    Vst2Instance direct(library.entry(), host);
-    ASSERT_NE(direct.effect(), nullptr);
-    direct.dispatch(effOpen);
-    direct.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    direct.dispatch(effMainsChanged, 0, 1);
-    std::vector<std::vector<float>> heard(2);
-    for (int block = 0; block < 24; ++block)
-    {
-        MidiBlock midi;
-        if (block == 0)
+    auto peakOf16Blocks = [&instance, effect] {
+        float peak = 0.0f;
+        for (int block = 0; block < 16; ++block)
         {
-            midi.add(0, 0x90, 60, 100);
-            direct.dispatch(effProcessEvents, 0, 0, midi.events());
+            if (block == 0 && !effect)
+                instance.noteOn(0, 60);
+            const std::vector<float> x = Sine(kBlock, block * kBlock);
+            peak = std::max(peak, Peak(instance.render(kBlock, {x, x})[0]));
         }
-        std::vector<float> left(kBlock), right(kBlock);
-        float* outputs[2] = {left.data(), right.data()};
-        direct.effect()->processReplacing(direct.effect(), nullptr, outputs, kBlock);
-        heard[0].insert(heard[0].end(), left.begin(), left.end());
-        heard[1].insert(heard[1].end(), right.begin(), right.end());
-    }
-    direct.dispatch(effMainsChanged, 0, 0);
-    EXPECT_EQ(viaShell, heard);
+        return peak;
+    };
+    EXPECT_GT(peakOf16Blocks(), 0.01f);
+    EXPECT_EQ(instance.effect->UpdateParameterNormalizedValue(gain->Identifier().c_str(), 0.0), AAX_SUCCESS);
+    for (int settle = 0; settle < 3; ++settle)
+        peakOf16Blocks(); // the knob glides down
+    EXPECT_LT(peakOf16Blocks(), 1e-4f);
 }
 
 TEST_P(AaxShell, AChunkRoundTripRestoresIdenticalAudio)
@@ -329,15 +308,6 @@ TEST_P(AaxShell, RefusesChunksThatClaimMoreThanTheHostHolds)
     EXPECT_EQ(instance.loadChunk(good), AAX_SUCCESS);
 }
 
-/** A sine for the effect's input. */
-std::vector<float> Sine(int frames, int offset = 0)
-{
-    std::vector<float> x(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        x[static_cast<std::size_t>(i)] = 0.25f * std::sin(0.01f * static_cast<float>(offset + i));
-    return x;
-}
-
 TEST_P(AaxShell, LongBlocksRenderInEveryConfiguration)
 {
     const Deliverable& deliverable = GetParam();
@@ -415,6 +385,46 @@ TEST_P(AaxShell, TheViewReportsTheEditorsSize)
 
 INSTANTIATE_TEST_SUITE_P(Builds, AaxShell, ::testing::Values(kSynth, kEffect),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The synth's default patch plays a note; the effect's passes its input through (see the long-block test).
+TEST(AaxSynthShell, ANoteSoundsAsTheEngineItselfPlaysIt)
+{
+    FakeInstance instance(DescribedShell(kSynth).descriptor());
+    ASSERT_NE(instance.effect, nullptr);
+    const auto viaShell = Play(instance, 24, 60);
+    EXPECT_GT(Peak(viaShell[0]), 0.01f);
+    EXPECT_GT(Peak(viaShell[1]), 0.01f);
+
+    // The same engine hosted directly, with the transport the shell reports while stopped.
+    setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+    Vst2Library library(kSynth.engine);
+    ASSERT_TRUE(library.isLoaded()) << library.error();
+    Vst2HostState host;
+    host.timeInfo.sampleRate = 48000.0;
+    host.timeInfo.flags = kVstTempoValid;
+    Vst2Instance direct(library.entry(), host);
+    ASSERT_NE(direct.effect(), nullptr);
+    direct.dispatch(effOpen);
+    direct.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    direct.dispatch(effMainsChanged, 0, 1);
+    std::vector<std::vector<float>> heard(2);
+    for (int block = 0; block < 24; ++block)
+    {
+        MidiBlock midi;
+        if (block == 0)
+        {
+            midi.add(0, 0x90, 60, 100);
+            direct.dispatch(effProcessEvents, 0, 0, midi.events());
+        }
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        direct.effect()->processReplacing(direct.effect(), nullptr, outputs, kBlock);
+        heard[0].insert(heard[0].end(), left.begin(), left.end());
+        heard[1].insert(heard[1].end(), right.begin(), right.end());
+    }
+    direct.dispatch(effMainsChanged, 0, 0);
+    EXPECT_EQ(viaShell, heard);
+}
 
 TEST(AaxShellWithoutEngine, FailsItsDescriptionWithoutTheEngine)
 {
