@@ -37,10 +37,7 @@ public:
     {
         return std::make_unique<AAX_CLinearTaperDelegate>(*this);
     }
-    T NormalizedToReal(double normalized) const override
-    {
-        return static_cast<T>(min_ + (max_ - min_) * normalized);
-    }
+    T NormalizedToReal(double normalized) const override { return static_cast<T>(min_ + (max_ - min_) * normalized); }
     double RealToNormalized(T real) const override
     {
         return max_ == min_ ? 0.0 : (static_cast<double>(real) - min_) / (static_cast<double>(max_) - min_);
@@ -100,8 +97,7 @@ class AAX_CBinaryDisplayDelegate final : public AAX_IDisplayDelegate<T>
 public:
     AAX_CBinaryDisplayDelegate(std::string falseText, std::string trueText)
         : false_(std::move(falseText)), true_(std::move(trueText))
-    {
-    }
+    {}
     std::unique_ptr<AAX_IDisplayDelegate<T>> Clone() const override
     {
         return std::make_unique<AAX_CBinaryDisplayDelegate>(*this);
@@ -142,8 +138,7 @@ public:
                    const AAX_IDisplayDelegate<T>& display, bool automatable)
         : id_(std::move(identifier)), name_(std::move(name)), taper_(taper.Clone()), display_(display.Clone()),
           automatable_(automatable), default_(taper_->RealToNormalized(defaultValue)), value_(default_)
-    {
-    }
+    {}
 
     const std::string& Identifier() const override { return id_; }
     const std::string& Name() const override { return name_; }

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 using AAX_Result = std::int32_t;
-using AAX_CTypeID = std::uint32_t;     // four-character code, first character in the most significant byte
-using AAX_CParamID = const char*;      // parameter identifier text
+using AAX_CTypeID = std::uint32_t; // four-character code, first character in the most significant byte
+using AAX_CParamID = const char*;  // parameter identifier text
 using AAX_CSampleRate = double;
 using AAX_CProcPtrID = std::int32_t;
 

@@ -105,11 +105,11 @@ AAX_Result describeAaxPlugIn(AAX_ICollection* collection)
         results |= AAX_CInstrumentParameters::StaticDescribe(descriptor, setup);
     }
 
-    results |= descriptor->AddProcPtr(reinterpret_cast<void*>(&createWrapperInstance),
-                                      kAAX_ProcPtrID_Create_EffectParameters);
+    results |=
+        descriptor->AddProcPtr(reinterpret_cast<void*>(&createWrapperInstance), kAAX_ProcPtrID_Create_EffectParameters);
     if (editor)
-        results |= descriptor->AddProcPtr(reinterpret_cast<void*>(&createWrapperGuiInstance),
-                                          kAAX_ProcPtrID_Create_EffectGUI);
+        results |=
+            descriptor->AddProcPtr(reinterpret_cast<void*>(&createWrapperGuiInstance), kAAX_ProcPtrID_Create_EffectGUI);
 
     AAX_Result result = results;
     if (results == 0)

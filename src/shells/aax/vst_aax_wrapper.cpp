@@ -23,8 +23,7 @@ ORX_AAX_CParameter::ORX_AAX_CParameter(VSTAAXWrapper& wrapper, VstInt32 index, s
     : AAX_CParameter<float>(std::to_string(index), std::move(name), defaultValue,
                             AAX_CLinearTaperDelegate<float>(0.0f, 1.0f), AAX_CNumberDisplayDelegate<float>(2), true),
       wrapper_(wrapper), index_(index)
-{
-}
+{}
 
 void ORX_AAX_CParameter::UpdateNormalizedValue(double value)
 {
@@ -74,9 +73,9 @@ VstIntPtr VSTAAXWrapper::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr val
 
 AAX_Result VSTAAXWrapper::EffectInit()
 {
-    auto bypass = std::make_unique<AAX_CParameter<bool>>(kBypassID, "Master Bypass", false,
-                                                         AAX_CBinaryTaperDelegate<bool>(),
-                                                         AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
+    auto bypass =
+        std::make_unique<AAX_CParameter<bool>>(kBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+                                               AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
     bypass->SetNumberOfSteps(2);
     bypass->SetType(AAX_eParameterType_Discrete);
     bypass_ = bypass.get();
@@ -88,8 +87,8 @@ AAX_Result VSTAAXWrapper::EffectInit()
     for (VstInt32 i = 0; i < engine_->numParams; ++i)
     {
         std::string name(kNameBufferSize, '\0');
-        if (dispatch(effVendorSpecific, kLongParameterNameRequest, i, name.data(), static_cast<float>(kNameBufferSize)) ==
-                0 ||
+        if (dispatch(effVendorSpecific, kLongParameterNameRequest, i, name.data(),
+                     static_cast<float>(kNameBufferSize)) == 0 ||
             name.front() == '\0')
         {
             std::fill(name.begin(), name.end(), '\0');
@@ -233,8 +232,8 @@ int VSTAAXWrapper::convertMidi(AAX_IMIDINode* node)
         event = VstMidiEvent{};
         event.type = kVstMidiType;
         event.byteSize = sizeof(VstMidiEvent);
-        event.deltaFrames = static_cast<VstInt32>(
-            std::min<std::uint32_t>(packet.mTimestamp, std::numeric_limits<VstInt32>::max()));
+        event.deltaFrames =
+            static_cast<VstInt32>(std::min<std::uint32_t>(packet.mTimestamp, std::numeric_limits<VstInt32>::max()));
         event.flags = packet.mIsImmediate ? kVstMidiEventIsRealtime : 0;
         event.midiData[0] = packet.mData[0];
         event.midiData[1] = packet.mData[1];
@@ -343,8 +342,7 @@ void VSTAAXWrapper::RenderAudio(AAX_SInstrumentRenderInfo* info)
         handEvents(0, eventCount);
         float* engineInputs[2] = {inputs != nullptr ? inputs[0] : nullptr, inputs != nullptr ? inputs[1] : nullptr};
         float* engineOutputs[2] = {outputs[0], outputs[1]};
-        engine_->processReplacing(engine_, synth_ || inputs == nullptr ? nullptr : engineInputs, engineOutputs,
-                                  frames);
+        engine_->processReplacing(engine_, synth_ || inputs == nullptr ? nullptr : engineInputs, engineOutputs, frames);
     }
     // Bypass of the effect: the engine kept running, the host hears the dry input.
     if (bypass && !synth_ && engine_ != nullptr && inputs != nullptr)

@@ -25,8 +25,7 @@ void VSTAAXWrapperGUI::CreateViewContainer()
     owner->SetGui(this);
     AEffect* engine = owner->Engine();
     const AAX_EViewContainer_Type type = GetViewContainerType();
-    if (engine != nullptr &&
-        (type == AAX_eViewContainer_Type_NSView || type == AAX_eViewContainer_Type_HWND) &&
+    if (engine != nullptr && (type == AAX_eViewContainer_Type_NSView || type == AAX_eViewContainer_Type_HWND) &&
         GetViewContainerPtr() != nullptr)
         engine->dispatcher(engine, effEditOpen, 0, 0, GetViewContainerPtr(), 0.0f);
 }

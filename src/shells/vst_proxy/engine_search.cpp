@@ -59,7 +59,8 @@ std::optional<std::string> ReadSystemEngineFolder(const std::string& path, std::
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat status{};
+    struct stat status
+    {};
     std::string text;
     bool trusted = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == 0 &&
                    (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;

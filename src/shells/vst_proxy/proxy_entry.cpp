@@ -18,8 +18,7 @@ struct ProxyEngine
     ProxyEngine()
         : library(kEngineFileName,
                   EngineFolders(voltarium::os::ModuleFilePath(), InstallEngineFolder(), kSystemSettingPath, &refusal))
-    {
-    }
+    {}
 
     std::string refusal; // a system setting that was not trusted; before the library, which reads it
     voltarium::shells::EngineLibrary library;

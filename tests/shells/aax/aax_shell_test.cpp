@@ -133,7 +133,8 @@ TEST_P(AaxShell, DescribesItselfFromATemporaryEngine)
         EXPECT_EQ(setup.mOutputStemFormat, format);
         EXPECT_EQ(setup.mPluginID, i == 0 ? AAX_FourCC('O', 'R', 'X', 'N') : AAX_FourCC('O', 'R', 'X', 'T'));
         EXPECT_EQ(setup.mManufacturerID, AAX_FourCC('O', 'R', 'X', ' '));
-        EXPECT_EQ(setup.mProductID, deliverable.effect ? AAX_FourCC('1', 'R', '7', 'A') : AAX_FourCC('X', 'D', '2', 'R'));
+        EXPECT_EQ(setup.mProductID,
+                  deliverable.effect ? AAX_FourCC('1', 'R', '7', 'A') : AAX_FourCC('X', 'D', '2', 'R'));
         EXPECT_TRUE(setup.mNeedsInputMIDI);
         EXPECT_EQ(midiNode, product + " MIDI In");
         EXPECT_EQ(setup.mInputMIDIChannelMask, 1u);
@@ -335,7 +336,8 @@ TEST_P(AaxShell, LongBlocksRenderInEveryConfiguration)
         for (int block = 0; block < 3; ++block)
         {
             const std::vector<float> x = Sine(kLong, block * kLong);
-            const auto out = instance.render(kLong, std::vector<std::vector<float>>(static_cast<std::size_t>(channels), x));
+            const auto out =
+                instance.render(kLong, std::vector<std::vector<float>>(static_cast<std::size_t>(channels), x));
             if (block == 0)
                 continue;
             for (int i = kLatency; i < kLong; ++i)

@@ -304,7 +304,8 @@ public:
         if (answer == AAX_SUCCESS)
         {
             chunk.assign(size, '\0');
-            answer = effect->GetChunk(AAX_FourCC('V', 'S', 'T', ' '), reinterpret_cast<AAX_SPlugInChunk*>(chunk.data()));
+            answer =
+                effect->GetChunk(AAX_FourCC('V', 'S', 'T', ' '), reinterpret_cast<AAX_SPlugInChunk*>(chunk.data()));
             if (answer != AAX_SUCCESS)
                 chunk.clear();
         }

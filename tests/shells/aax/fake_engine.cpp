@@ -40,8 +40,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
     case effSetChunk:
         engine.setChunk.assign(static_cast<const char*>(ptr), static_cast<std::size_t>(value));
         return value;
-    case effProcessEvents:
-    {
+    case effProcessEvents: {
         auto* events = static_cast<VstEvents*>(ptr);
         for (int i = 0; i < events->numEvents; ++i)
             engine.pending.push_back(*reinterpret_cast<VstMidiEvent*>(events->events[i]));
@@ -57,8 +56,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
     case effEditClose:
         engine.received.push_back("editClose");
         return 0;
-    case effEditGetRect:
-    {
+    case effEditGetRect: {
         static ERect rect{0, 0, 300, 400};
         *static_cast<ERect**>(ptr) = &rect;
         return 1;

@@ -29,7 +29,7 @@ struct FakeEngine
     VstIntPtr timeAtConstruction = -1;
     float parameters[8] = {};
     std::string chunk = "fake state";
-    float left = 0.25f;  // what processReplacing writes
+    float left = 0.25f; // what processReplacing writes
     float right = 0.75f;
     std::vector<VstMidiEvent> pending;
     std::vector<SeenBlock> blocks;
