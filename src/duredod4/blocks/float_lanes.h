@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace nd4
 {
@@ -51,6 +53,50 @@ template <typename Vector>
 void SetLane(Vector& x, std::size_t n, float value) noexcept
 {
     x[n] = value;
+}
+
+/** True when any lane of a comparison is true; a scalar comparison is its own only lane. */
+inline bool AnyLane(bool mask) noexcept
+{
+    return mask;
+}
+
+inline bool AnyLane(int mask) noexcept
+{
+    return mask != 0;
+}
+
+/** A vector comparison sets every bit of a true lane, so one integer test covers the whole mask. */
+template <typename Mask>
+bool AnyLane(const Mask& mask) noexcept
+{
+    static_assert(sizeof(Mask) % sizeof(std::uint64_t) == 0);
+    std::uint64_t words[sizeof(Mask) / sizeof(std::uint64_t)];
+    std::memcpy(words, &mask, sizeof(Mask));
+    std::uint64_t any = 0;
+    for (std::uint64_t word : words)
+    {
+        any |= word;
+    }
+    return any != 0;
+}
+
+/** The lanes of a sample vector read from one pointer per lane at the same index. */
+template <std::size_t N>
+typename FloatLanes<N>::type LoadLanes(const float* const (&from)[N], std::size_t i) noexcept
+{
+    if constexpr (N == 1)
+    {
+        return from[0][i];
+    }
+    else if constexpr (N == 2)
+    {
+        return typename FloatLanes<N>::type{from[0][i], from[1][i]};
+    }
+    else
+    {
+        return typename FloatLanes<N>::type{from[0][i], from[1][i], from[2][i], from[3][i]};
+    }
 }
 
 } // namespace nd4

@@ -1,10 +1,14 @@
 #include "duredod4/modules/state_variable_filter.h"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/float_lanes.h"
 
 namespace nd4
 {
@@ -58,61 +62,80 @@ float PoleAt(float hz, float rate) noexcept
     return kPoleRateShare * rate >= hz ? std::exp(-kTwoPi * hz / rate) : 0.0f;
 }
 
-/** The factors of both sections' high-pass for one coefficient K and damping J: the first section's high-pass is
-    (x - s2) first - firstState s1, the second's (scaled by K) (lp - s4) second - secondState s3. */
+/** `x` in every lane. */
+template <typename V>
+V Splat(float x) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        return x;
+    }
+    else
+    {
+        return V{} + x;
+    }
+}
+
+/** The factors of both sections for one coefficient K and damping J. The first section's high-pass is
+    (x - s2) first - firstState s1 and its band-pass, before the saturator, s1 + K hp, which is
+    first s1 + firstInput (x - s2): taken that way, the states reach it in fewer steps. The second section's
+    band-pass is secondKeep s3 + second (lp - s4). */
+template <typename V>
 struct SectionScales
 {
-    float first;       ///< 1 / (1 + J K + K^2)
-    float firstState;  ///< (K + J) / (1 + J K + K^2)
-    float second;      ///< K / (1 + K + K^2)
-    float secondState; ///< K (K + 1) / (1 + K + K^2)
+    V first;      ///< 1 / (1 + J K + K^2)
+    V firstState; ///< (K + J) / (1 + J K + K^2)
+    V firstInput; ///< K / (1 + J K + K^2)
+    V secondKeep; ///< 1 / (1 + K + K^2)
+    V second;     ///< K / (1 + K + K^2)
 };
 
-SectionScales ScalesFor(float K, float J) noexcept
+template <typename V>
+SectionScales<V> ScalesFor(V K, V J) noexcept
 {
-    const float first = 1.0f / (1.0f + J * K + K * K);
-    const float second = K / (1.0f + K + K * K);
-    return {first, (K + J) * first, second, (K + 1.0f) * second};
+    const V first = 1.0f / (1.0f + J * K + K * K);
+    const V secondKeep = 1.0f / (1.0f + K + K * K);
+    return {first, (K + J) * first, K * first, secondKeep, K * secondKeep};
 }
 
 /** Shares of the first section's outputs in the main output. */
+template <typename V>
 struct Blend
 {
-    float lowpass;
-    float highpass;
-    float bandpass;
+    V lowpass;
+    V highpass;
+    V bandpass;
 };
 
 /** "LP/HP" 0..10 runs from low-pass through low + high (each at full level) to high-pass; "BP" 0..1 then moves the
     result toward the band-pass. */
-Blend BlendAt(float lphp, float bpMix) noexcept
+template <typename V>
+Blend<V> BlendAt(V lphp, V bpMix) noexcept
 {
-    const float mm = LimitTo(0.1f * lphp, 0.0f, 1.0f);
-    const float p = mm < 0.5f ? 1.0f : 2.0f - 2.0f * mm;
-    const float q = mm < 0.5f ? 2.0f * mm : 1.0f;
-    const float d = LimitTo(bpMix, 0.0f, 1.0f);
+    const V zero = Splat<V>(0.0f);
+    const V one = Splat<V>(1.0f);
+    const V mm = LimitTo(0.1f * lphp, zero, one);
+    const V p = mm < 0.5f ? one : 2.0f - 2.0f * mm;
+    const V q = mm < 0.5f ? 2.0f * mm : one;
+    const V d = LimitTo(bpMix, zero, one);
     return {(1.0f - d) * p * p, (1.0f - d) * q * q, d};
 }
 
 /** Limits a band-pass value beyond +-10 and adds how far past it was to `excess`. The curve meets the line at
-    +-10 with slope 1 and tends to +-20. */
-float Saturate(float y, float& excess) noexcept
+    +-10 with slope 1 and tends to +-20. A NaN passes unchanged. */
+template <typename V>
+inline __attribute__((always_inline)) V Saturate(V y, V& excess) noexcept
 {
-    if (std::fabs(y) <= kSaturationThreshold)
+    const auto high = y > kSaturationThreshold;
+    const auto low = y < -kSaturationThreshold;
+    if (!AnyLane(high | low))
     {
         return y;
     }
-    if (y > 0.0f)
-    {
-        excess += y - kSaturationThreshold;
-        return kSaturationCurve / (0.0f - y) + kSaturationCeiling;
-    }
-    if (y < 0.0f)
-    {
-        excess += -kSaturationThreshold - y;
-        return kSaturationCurve / (0.0f - y) - kSaturationCeiling;
-    }
-    return y;
+    const V zero = Splat<V>(0.0f);
+    const V curve = kSaturationCurve / (0.0f - y);
+    excess += high ? y - kSaturationThreshold : (low ? -kSaturationThreshold - y : zero);
+    return high ? curve + kSaturationCeiling : (low ? curve - kSaturationCeiling : y);
 }
 
 } // namespace
@@ -168,7 +191,7 @@ void StateVariableFilter::UpdateCoefficients(float fc, float qc) noexcept
     damping = qc >= kSelfOscillationQ ? 0.0f : 1.0f / std::exp2(q);
 }
 
-void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
+StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t frames) noexcept
 {
     const float rate = sampleRate;
 
@@ -200,124 +223,266 @@ void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
     {
         UpdateCoefficients(fc, qc);
     }
-    const bool selfOscillating = qc >= kSelfOscillationQ;
 
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
-    const float m = fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f;
-    const float g = 0.05f * selfModulation;
-    const bool modulated = m != 0.0f || g != 0.0f;
+    const float m = inFM.IsAudioConnected() ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
+    return {lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+}
 
-    const float* in = inAudio.Samples();
-    const float* fm = inFM.Samples();
-    outAudio.MarkWritten();
-    outLowpass.MarkWritten();
-    outHighpass.MarkWritten();
-    outBandpass.MarkWritten();
-    outNotch.MarkWritten();
+void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept
+{
+    const float average = frames > 0 ? excess / static_cast<float>(frames) : 0.0f;
+    outFilterClip.Update(average > 0.0f ? 3.0f * average + 2.0f : 0.0f);
+}
 
-    const float J = damping;
-    const float K0 = baseCoefficient;
-    const float ceiling = coefficientCeiling;
-    const float kickStep = fc / rate;
-    const RegulationPoles pole = poles;
-    const float energyStep = energyCoefficient;
-    const float energyKeep = 1.0f - energyCoefficient;
+namespace
+{
 
-    float K = K0 < ceiling ? K0 : ceiling;
-    SectionScales scales = ScalesFor(K, J);
-    const bool blendMoves = !lphp.IsSteady() || !bpMix.IsSteady();
-    Blend blend = BlendAt(lphp.value, bpMix.value);
-    float H = 1.0f;
-    float excess = 0.0f;
-    // The loop works on a local copy: the outputs live in this object too, and would otherwise force every state
+/** The parts of the loop state that only the regulation of a self-oscillation changes. */
+struct Regulation
+{
+    float kickPhase;
+    float regulationPole;
+    float regulationGain;
+};
+
+/** One sample of the drive's regulation for one channel: returns the gain at which the band-pass is fed back and
+    adds what the oscillation needs to the drive `n`. */
+template <typename Poles>
+float Regulate(Regulation& s, const Poles& pole, bool selfOscillating, float energy, float previousBandpass, float H,
+               float kickStep, float& n) noexcept
+{
+    float o = 0.0f;
+    if (!selfOscillating)
+    {
+        if (s.regulationGain > kRegulationFloor)
+        {
+            s.regulationPole = pole.decay;
+            o = s.regulationGain * pole.decay + kDenormalGuard22;
+            s.regulationGain = o > kRegulationFloor ? o : 0.0f;
+        }
+    }
+    else if (energy < kOscillatingEnergy)
+    {
+        // Not oscillating yet: a small sine at the filter's own frequency starts it.
+        n += kKickLevel * std::sin(kTwoPi * s.kickPhase) + kKickBandpassShare * previousBandpass;
+        float phase = s.kickPhase + H * kickStep;
+        if (phase > 1.0f)
+        {
+            phase -= std::floor(phase);
+        }
+        // An infinite step leaves no phase to keep.
+        s.kickPhase = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
+        s.regulationGain = s.regulationGain * s.regulationPole + kDenormalGuard22;
+        o = s.regulationGain;
+    }
+    else
+    {
+        if (energy < kLoudEnergy)
+        {
+            s.regulationPole = pole.slow;
+            s.regulationGain = (1.0f - pole.slow) + pole.slow * s.regulationGain + kDenormalGuard22;
+        }
+        else
+        {
+            s.regulationPole = pole.settle;
+            const float target = energy < kVeryLoudEnergy ? kLoudTarget : kVeryLoudTarget;
+            s.regulationGain = (1.0f - pole.settle) * target + pole.settle * s.regulationGain + kDenormalGuard22;
+        }
+        o = s.regulationGain;
+        n += previousBandpass * o;
+    }
+    return o;
+}
+
+} // namespace
+
+template <std::size_t Lanes>
+void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept
+{
+    using V = typename FloatLanes<Lanes>::type;
+
+    // Each channel reads its controls as its own block would, in channel order.
+    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>) {
+        return std::array<BlockControls, Lanes>{channels[n]->ReadControls(frames)...};
+    }(std::make_index_sequence<Lanes>{});
+    const auto gather = [&](auto&& field) noexcept {
+        V v{};
+        for (std::size_t n = 0; n < Lanes; ++n)
+        {
+            SetLane(v, n, field(*channels[n], controls[n]));
+        }
+        return v;
+    };
+
+    const float* in[Lanes];
+    const float* fm[Lanes];
+    float* outs[Lanes][5];
+    bool modulated = false;
+    bool fmConnected = false;
+    bool blendMoves = false;
+    bool regulating = false;
+    Regulation regulation[Lanes];
+    for (std::size_t n = 0; n < Lanes; ++n)
+    {
+        StateVariableFilter& f = *channels[n];
+        const BlockControls& b = controls[n];
+        in[n] = f.inAudio.Samples();
+        fm[n] = f.inFM.Samples();
+        OutputBuffer* const buffers[] = {&f.outAudio, &f.outLowpass, &f.outHighpass, &f.outBandpass, &f.outNotch};
+        for (std::size_t k = 0; k < 5; ++k)
+        {
+            buffers[k]->MarkWritten();
+            outs[n][k] = buffers[k]->samples;
+        }
+        modulated = modulated || b.m != 0.0f || b.g != 0.0f;
+        fmConnected = fmConnected || f.inFM.IsAudioConnected();
+        blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
+        regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
+        regulation[n] = {f.loop.kickPhase, f.loop.regulationPole, f.loop.regulationGain};
+    }
+
+    using F = const StateVariableFilter&;
+    using C = const BlockControls&;
+    const V J = gather([](F f, C) { return f.damping; });
+    const V K0 = gather([](F f, C) { return f.baseCoefficient; });
+    const V ceiling = gather([](F f, C) { return f.coefficientCeiling; });
+    const V fmPole = gather([](F f, C) { return f.fmPole; });
+    const V fmPoleComplement = gather([](F f, C) { return f.fmPoleComplement; });
+    const V energyStep = gather([](F f, C) { return f.energyCoefficient; });
+    const V energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
+    const V m = gather([](F, C b) { return b.m; });
+    const V g = gather([](F, C b) { return b.g; });
+    V lphp = gather([](F, C b) { return b.lphp.value; });
+    const V lphpStep = gather([](F, C b) { return b.lphp.step; });
+    V bpMix = gather([](F, C b) { return b.bpMix.value; });
+    const V bpMixStep = gather([](F, C b) { return b.bpMix.step; });
+    V attenuator = gather([](F, C b) { return b.attenuator.value; });
+    const V attenuatorStep = gather([](F, C b) { return b.attenuator.step; });
+
+    // The loop works on local copies: the outputs live in the channels too, and would otherwise force every state
     // through memory on each sample.
-    LoopState s = loop;
+    V s1 = gather([](F f, C) { return f.loop.s1; });
+    V s2 = gather([](F f, C) { return f.loop.s2; });
+    V s3 = gather([](F f, C) { return f.loop.s3; });
+    V s4 = gather([](F f, C) { return f.loop.s4; });
+    V previousLowpass = gather([](F f, C) { return f.loop.previousLowpass; });
+    V previousBandpass = gather([](F f, C) { return f.loop.previousBandpass; });
+    V energy = gather([](F f, C) { return f.loop.energy; });
+    // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
+    V fmState = fmConnected ? gather([](F f, C) { return f.loop.fmState; }) : Splat<V>(0.0f);
+
+    V K = K0 < ceiling ? K0 : ceiling;
+    V K2 = K + K;
+    SectionScales<V> scales = ScalesFor(K, J);
+    Blend<V> blend = BlendAt(lphp, bpMix);
+    V H = Splat<V>(1.0f);
+    V excess = Splat<V>(0.0f);
     for (std::size_t i = 0; i < frames; ++i)
     {
-        // Limiting the input rather than the state keeps the limit off the recursion's path.
-        const float fmIn = LimitTo(NumberOr(fm[i], 0.0f), -kFMSignalLimit, kFMSignalLimit);
-        s.fmState = fmPole * s.fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+        if (fmConnected)
+        {
+            // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
+            V fmIn = LoadLanes(fm, i);
+            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+            fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+            fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+        }
         if (modulated)
         {
-            H = std::exp2(m * s.fmState + g * s.previousLowpass);
-            K = LimitTo(K0 * H, 0.0f, ceiling);
+            const V octaves = m * fmState + g * previousLowpass;
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                SetLane(H, n, std::exp2(Lane(octaves, n)));
+            }
+            K = LimitTo(K0 * H, Splat<V>(0.0f), ceiling);
+            K2 = K + K;
             scales = ScalesFor(K, J);
         }
 
         // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-        float n = 0.1f * attenuator.Next() * in[i];
-        float o = 0.0f;
-        if (!selfOscillating)
+        V drive = 0.1f * attenuator * LoadLanes(in, i);
+        attenuator += attenuatorStep;
+        V o = Splat<V>(0.0f);
+        if (regulating)
         {
-            if (s.regulationGain > kRegulationFloor)
+            for (std::size_t n = 0; n < Lanes; ++n)
             {
-                s.regulationPole = pole.decay;
-                o = s.regulationGain * pole.decay + kDenormalGuard22;
-                s.regulationGain = o > kRegulationFloor ? o : 0.0f;
+                float nn = Lane(drive, n);
+                SetLane(o, n,
+                        Regulate(regulation[n], channels[n]->poles, controls[n].selfOscillating, Lane(energy, n),
+                                 Lane(previousBandpass, n), Lane(H, n), controls[n].kickStep, nn));
+                SetLane(drive, n, nn);
             }
         }
-        else if (s.energy < kOscillatingEnergy)
-        {
-            // Not oscillating yet: a small sine at the filter's own frequency starts it.
-            n += kKickLevel * std::sin(kTwoPi * s.kickPhase) + kKickBandpassShare * s.previousBandpass;
-            float phase = s.kickPhase + H * kickStep;
-            if (phase > 1.0f)
-            {
-                phase -= std::floor(phase);
-            }
-            // An infinite step leaves no phase to keep.
-            s.kickPhase = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
-            s.regulationGain = s.regulationGain * s.regulationPole + kDenormalGuard22;
-            o = s.regulationGain;
-        }
-        else
-        {
-            if (s.energy < kLoudEnergy)
-            {
-                s.regulationPole = pole.slow;
-                s.regulationGain = (1.0f - pole.slow) + pole.slow * s.regulationGain + kDenormalGuard22;
-            }
-            else
-            {
-                s.regulationPole = pole.settle;
-                const float target = s.energy < kVeryLoudEnergy ? kLoudTarget : kVeryLoudTarget;
-                s.regulationGain = (1.0f - pole.settle) * target + pole.settle * s.regulationGain + kDenormalGuard22;
-            }
-            o = s.regulationGain;
-            n += s.previousBandpass * o;
-        }
-        const float x = n + o * s.previousBandpass;
+        const V x = drive + o * previousBandpass;
 
-        const float hp = (x - s.s2) * scales.first - scales.firstState * s.s1;
-        const float bp = Saturate(s.s1 + K * hp, excess);
-        s.s1 = bp + K * hp;
-        const float lp = s.s2 + K * bp + kDenormalGuard22;
-        s.s2 = lp + K * bp;
+        // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
+        // the outputs are taken beside that path.
+        const V hp = (x - s2) * scales.first - scales.firstState * s1;
+        const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
+        const V bp = Saturate(bpIn, excess);
+        const V lp = s2 + K * bp + kDenormalGuard22;
+        s1 = bp + (bpIn - s1);
+        s2 = (s2 + kDenormalGuard22) + K2 * bp;
 
-        const float v = (lp - s.s4) * scales.second - scales.secondState * s.s3;
-        const float bp2 = Saturate(s.s3 + v, excess);
-        s.s3 = v + bp2;
-        const float lp2 = s.s4 + K * bp2;
-        s.s4 = lp2 + K * bp2;
+        const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
+        const V bp2 = Saturate(bp2In, excess);
+        const V lp2 = s4 + K * bp2;
+        s3 = bp2 + (bp2In - s3);
+        s4 = s4 + K2 * bp2;
 
         if (blendMoves)
         {
-            blend = BlendAt(lphp.Next(), bpMix.Next());
+            blend = BlendAt(lphp, bpMix);
+            lphp += lphpStep;
+            bpMix += bpMixStep;
         }
-        outAudio.samples[i] = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-        outLowpass.samples[i] = lp2;
-        outHighpass.samples[i] = hp;
-        outBandpass.samples[i] = bp;
-        outNotch.samples[i] = x - J * bp;
+        const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
+        const V notch = x - J * bp;
+        for (std::size_t n = 0; n < Lanes; ++n)
+        {
+            outs[n][0][i] = Lane(main, n);
+            outs[n][1][i] = Lane(lp2, n);
+            outs[n][2][i] = Lane(hp, n);
+            outs[n][3][i] = Lane(bp, n);
+            outs[n][4][i] = Lane(notch, n);
+        }
 
-        s.previousLowpass = lp;
-        s.previousBandpass = bp;
-        s.energy = energyKeep * s.energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
+        previousLowpass = lp;
+        previousBandpass = bp;
+        energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
     }
-    loop = s;
 
-    const float average = frames > 0 ? excess / static_cast<float>(frames) : 0.0f;
-    outFilterClip.Update(average > 0.0f ? 3.0f * average + 2.0f : 0.0f);
+    for (std::size_t n = 0; n < Lanes; ++n)
+    {
+        StateVariableFilter& f = *channels[n];
+        f.loop = {Lane(s1, n),
+                  Lane(s2, n),
+                  Lane(s3, n),
+                  Lane(s4, n),
+                  Lane(previousLowpass, n),
+                  Lane(previousBandpass, n),
+                  regulation[n].kickPhase,
+                  Lane(fmState, n),
+                  regulation[n].regulationPole,
+                  regulation[n].regulationGain,
+                  Lane(energy, n)};
+        f.ShowClip(Lane(excess, n), frames);
+    }
+}
+
+void StateVariableFilter::ProcessBlock(std::size_t frames) noexcept
+{
+    StateVariableFilter* const channels[] = {this};
+    ProcessLanes(channels, frames);
+}
+
+void StateVariableFilter::ProcessPair(StateVariableFilter& first, StateVariableFilter& second,
+                                      std::size_t frames) noexcept
+{
+    StateVariableFilter* const channels[] = {&first, &second};
+    ProcessLanes(channels, frames);
 }
 
 } // namespace nd4

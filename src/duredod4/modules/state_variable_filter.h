@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -17,7 +18,7 @@ namespace nd4
       fed back at a regulated gain holds its level.
     - "inSelfModulation": the first section's low-pass sweeps the cutoff, 0.05 octaves per volt per unit.
     - "inFM": exponential FM in V/oct, smoothed by a 10 kHz one-pole, scaled by 0.1 x "inFMAmount" and by a depth
-      of 1 up to middle C falling to 0.4 three octaves above.
+      of 1 up to middle C falling to 0.4 three octaves above. With no cable in it, it costs nothing.
     - "inLPHPMix" 0..10 crossfades the main output from low-pass through low + high to high-pass; "inBPMix" 0..1
       blends the band-pass into it. Both are ramped across the block.
     - "inAudioInAttenuator" 0..10 scales the input (10 is unity), ramped.
@@ -50,6 +51,9 @@ public:
     explicit StateVariableFilter(float rate);
 
     void ProcessBlock(std::size_t frames) noexcept;
+    /** One block of two channels together, as the two lanes of one instruction stream: each keeps its own
+        controls, ports and state, and its outputs are exactly those its own ProcessBlock would give. */
+    static void ProcessPair(StateVariableFilter& first, StateVariableFilter& second, std::size_t frames) noexcept;
     /** Clears both sections and lets the clip LED fall one block; runs no filter. */
     void ProcessAlternateBlock(std::size_t frames) noexcept;
 
@@ -86,7 +90,25 @@ private:
         float settle = 0.0f; ///< 1 Hz: the gain settles to its target
     };
 
+    /** What one block's loop takes from the controls. */
+    struct BlockControls
+    {
+        BlockRamp lphp;
+        BlockRamp bpMix;
+        BlockRamp attenuator;
+        float m;        ///< FM depth in octaves per volt; 0 when nothing feeds "inFM"
+        float g;        ///< self-modulation in octaves per volt of the low-pass
+        float kickStep; ///< the starting sine's phase step at the unmodulated cutoff
+        bool selfOscillating;
+    };
+
+    /** Reads the controls (each previous value before its input) and updates the coefficients if needed. */
+    BlockControls ReadControls(std::size_t frames) noexcept;
+    void ShowClip(float excess, std::size_t frames) noexcept;
     void UpdateCoefficients(float fc, float qc) noexcept;
+
+    template <std::size_t Lanes>
+    static void ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
 
     float baseCoefficient = 0.0f; ///< K0 = tan(pi fc / rate)
     float damping = 1.0f;         ///< J

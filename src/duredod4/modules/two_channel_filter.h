@@ -38,7 +38,8 @@ struct CombinedLed
 
     and calls AttachChannels at the end of its constructor.
 
-    A block runs channel 1, then channel 2, then the LED (the larger channel LED, or the parent's own decaying
+    A block runs both channels (together, in one pass, where `Channel` has a static ProcessPair(first, second,
+    frames); else channel 1, then channel 2), then the LED (the larger channel LED, or the parent's own decaying
     value) and, when `copyMonoToSecondChannel` is set and only channel 1's input is connected, copies channel 1's
     outputs over channel 2's (channel 2 still runs, on silence, so its state keeps moving). */
 template <typename Derived, typename Channel>
@@ -55,8 +56,15 @@ public:
     void ProcessBlock(std::size_t frames) noexcept
     {
         ShareControlSources();
-        channel1.ProcessBlock(frames);
-        channel2.ProcessBlock(frames);
+        if constexpr (requires { Channel::ProcessPair(channel1, channel2, frames); })
+        {
+            Channel::ProcessPair(channel1, channel2, frames);
+        }
+        else
+        {
+            channel1.ProcessBlock(frames);
+            channel2.ProcessBlock(frames);
+        }
         if constexpr (requires { Derived::ClipLed(); })
         {
             constexpr auto led = Derived::ClipLed();
