@@ -81,6 +81,18 @@ bool AnyLane(const Mask& mask) noexcept
     return any != 0;
 }
 
+/** Whether lane n of a comparison is true. */
+inline bool IsLaneSet(bool mask, std::size_t) noexcept
+{
+    return mask;
+}
+
+template <typename Mask>
+bool IsLaneSet(const Mask& mask, std::size_t n) noexcept
+{
+    return mask[n] != 0;
+}
+
 /** The lanes of a sample vector read from one pointer per lane at the same index. */
 template <std::size_t N>
 typename FloatLanes<N>::type LoadLanes(const float* const (&from)[N], std::size_t i) noexcept

@@ -1,10 +1,14 @@
 #include "duredod4/modules/ladder_filter.h"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
+#include "duredod4/blocks/float_lanes.h"
 
 namespace nd4
 {
@@ -64,71 +68,98 @@ float NextNoise(std::uint32_t& state) noexcept
     return static_cast<float>(state & 0xffffffu) * kNoiseScale;
 }
 
+/** `x` in every lane. */
+template <typename V>
+V Splat(float x) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        return x;
+    }
+    else
+    {
+        return V{} + x;
+    }
+}
+
 /** Stage outputs of one solved sample. */
+template <typename V>
 struct Stages
 {
-    float y1c; ///< first stage after the soft clipper
-    float y2;
-    float y3;
-    float y4;
+    V y1c; ///< first stage after the soft clipper
+    V y2;
+    V y3;
+    V y4;
 };
 
-/** Solves the feedback loop for input x, feedback k and stage gain G, and advances the stages. */
-Stages Tick(LadderFilter::LoopState& loop, float x, float k, float G) noexcept
+/** The stage states and the loop estimate of every lane. */
+template <typename V>
+struct LaneState
+{
+    V s1;
+    V s2;
+    V s3;
+    V s4;
+    V estimate;
+};
+
+/** Solves the feedback loop for input x, feedback k and stage gain G, and advances the stages. Lanes are solved
+    together; a lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the
+    steps it would take alone. */
+template <typename V>
+inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V k, V G) noexcept
 {
     // Each stage is y = t x input + h x state, so the fourth stage is an affine function of the clipped first:
     // y4 = t^3 y1c + rest. The iteration only walks that short path; the middle stages are taken once at the end.
-    const float h = 1.0f / (1.0f + G);
-    const float t = G * h;
-    const float t2 = t * t;
-    const float loopGain = k * t2 * t2; // k G^4 / (1 + G)^4
-    const float firstFree = (x * G + loop.s1) * h;
-    const float firstPerW = k * t;
-    const float secondFree = loop.s2 * h;
-    const float thirdFree = loop.s3 * h;
-    const float fourthFree = loop.s4 * h;
-    const float fourthPerFirst = t2 * t;
-    const float fourthRest = (secondFree * t + thirdFree) * t + fourthFree;
+    const V zero = Splat<V>(0.0f);
+    const V h = 1.0f / (1.0f + G);
+    const V t = G * h;
+    const V t2 = t * t;
+    const V loopGain = k * t2 * t2; // k G^4 / (1 + G)^4
+    const V firstFree = (x * G + loop.s1) * h;
+    const V firstPerW = k * t;
+    const V secondFree = loop.s2 * h;
+    const V thirdFree = loop.s3 * h;
+    const V fourthFree = loop.s4 * h;
+    const V fourthPerFirst = t2 * t;
+    const V fourthRest = (secondFree * t + thirdFree) * t + fourthFree;
 
-    float w = loop.estimate;
-    float previousStep = 0.0f;
-    float y1c = 0.0f;
-    float y4 = 0.0f;
+    V w = loop.estimate;
+    V previousStep = zero;
+    V y1c = zero;
+    V y4 = zero;
+    auto solving = zero == zero;
     for (int iteration = 0; iteration < kMaxIterations; ++iteration)
     {
-        const float y1 = firstFree - firstPerW * w;
-        float slope; // of the clipper at y1
-        if (std::fabs(y1) >= kClipStart)
-        {
-            y1c = y1 > 0.0f ? 1.0f : -1.0f;
-            slope = 0.0f;
-        }
-        else
-        {
-            const float square = y1 * y1;
-            y1c = y1 - 0.14814815f * square * y1;
-            slope = 1.0f - 0.44444445f * square;
-        }
+        const V y1 = firstFree - firstPerW * w;
+        const V magnitude = y1 < 0.0f ? -y1 : y1;
+        const auto clipped = magnitude >= kClipStart;
+        const V square = y1 * y1;
+        // The slope of the clipper at y1.
+        const V slope = clipped ? zero : 1.0f - 0.44444445f * square;
+        const V y1cNow = clipped ? (y1 > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : y1 - 0.14814815f * square * y1;
         // The reciprocal is ready before y4, so it costs no time on the loop's path.
-        const float inverse = 1.0f / (1.0f + slope * loopGain);
-        y4 = y1c * fourthPerFirst + fourthRest;
-        float step = (y4 - w) * inverse;
+        const V inverse = 1.0f / (1.0f + slope * loopGain);
+        const V y4Now = y1cNow * fourthPerFirst + fourthRest;
+        V step = (y4Now - w) * inverse;
         // A step that reverses the previous one is halved, which damps a solve that would swing about the answer.
-        if ((previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f))
-        {
-            step *= 0.5f;
-        }
-        w += step;
-        previousStep = step;
-        if (std::fabs(step) <= kSolvedStep)
+        const auto reverses = (previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f);
+        step = reverses ? step * 0.5f : step;
+        w = solving ? w + step : w;
+        previousStep = solving ? step : previousStep;
+        y1c = solving ? y1cNow : y1c;
+        y4 = solving ? y4Now : y4;
+        const V stepMagnitude = step < 0.0f ? -step : step;
+        solving = solving && !(stepMagnitude <= kSolvedStep);
+        if (!AnyLane(solving))
         {
             break;
         }
     }
 
-    const float y2 = y1c * t + secondFree;
-    const float y3 = y2 * t + thirdFree;
-    const float g = 2.0f * G;
+    const V y2 = y1c * t + secondFree;
+    const V y3 = y2 * t + thirdFree;
+    const V g = 2.0f * G;
     loop.s1 += g * (x - k * w - y1c);
     loop.s2 += g * (y1c - y2);
     loop.s3 += g * (y2 - y3);
@@ -176,7 +207,7 @@ void LadderFilter::ProcessAlternateBlock(std::size_t) noexcept
     loop = LoopState{};
 }
 
-void LadderFilter::ProcessBlock(std::size_t frames) noexcept
+LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexcept
 {
     const float rate = sampleRate;
 
@@ -201,83 +232,173 @@ void LadderFilter::ProcessBlock(std::size_t frames) noexcept
         std::exp2(Control(driveScale * NumberOr(inDrive.Read(), 0.0f), -kGainExponentLimit, kGainExponentLimit));
 
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
-    const float fmDepth = LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f * fmAmount;
-
-    const float* in = inAudio.Samples();
-    const float* fm = inFM.Samples();
-    outAudio.MarkWritten();
-    outFilter24.MarkWritten();
-    outFilter18.MarkWritten();
-    outFilter12.MarkWritten();
-    outFilter6.MarkWritten();
-
-    const float g0 = 2.0f * std::tan(kPi * f / rate);
-    const float gMin = 2.0f * std::tan(kPi * kMinimumHz / rate);
-    const float gMax = 2.0f * std::tan(kPi * ceilingHz / rate);
+    const float fmDepth = inFM.IsAudioConnected() ? LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f * fmAmount : 0.0f;
 
     const float kLimit =
         LimitTo(kFeedbackLimitAtZeroVolts - kFeedbackLimitPerVolt * c, kHighFeedbackLimit, kLowFeedbackLimit);
-    const float k = k0 < kLimit ? k0 : kLimit;
+    return {BlockRamp(slopeStart, slopeEnd, frames),
+            BlockRamp(gainStart, gainEnd, frames),
+            BlockRamp(driveStart, driveEnd, frames),
+            2.0f * std::tan(kPi * f / rate),
+            2.0f * std::tan(kPi * kMinimumHz / rate),
+            2.0f * std::tan(kPi * ceilingHz / rate),
+            k0 < kLimit ? k0 : kLimit,
+            fmDepth};
+}
 
-    BlockRamp slope(slopeStart, slopeEnd, frames);
-    BlockRamp gain(gainStart, gainEnd, frames);
-    BlockRamp drive(driveStart, driveEnd, frames);
-    // The loop works on local copies: the outputs live in this object too, and would otherwise force every state
+template <std::size_t Lanes>
+void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept
+{
+    using V = typename FloatLanes<Lanes>::type;
+
+    // Each channel reads its controls as its own block would, in channel order.
+    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>) {
+        return std::array<BlockControls, Lanes>{channels[n]->ReadControls(frames)...};
+    }(std::make_index_sequence<Lanes>{});
+    const auto gather = [&](auto&& field) noexcept {
+        V v{};
+        for (std::size_t n = 0; n < Lanes; ++n)
+        {
+            SetLane(v, n, field(*channels[n], controls[n]));
+        }
+        return v;
+    };
+
+    const float* in[Lanes];
+    const float* fm[Lanes];
+    float* outs[Lanes][5];
+    bool modulated = false;
+    bool fmConnected = false;
+    std::uint32_t noise[Lanes];
+    for (std::size_t n = 0; n < Lanes; ++n)
+    {
+        LadderFilter& f = *channels[n];
+        in[n] = f.inAudio.Samples();
+        fm[n] = f.inFM.Samples();
+        OutputBuffer* const buffers[] = {&f.outAudio, &f.outFilter24, &f.outFilter18, &f.outFilter12,
+                                         &f.outFilter6};
+        for (std::size_t k = 0; k < 5; ++k)
+        {
+            buffers[k]->MarkWritten();
+            outs[n][k] = buffers[k]->samples;
+        }
+        modulated = modulated || controls[n].fmDepth != 0.0f;
+        fmConnected = fmConnected || f.inFM.IsAudioConnected();
+        noise[n] = f.noiseState;
+    }
+
+    using F = const LadderFilter&;
+    using C = const BlockControls&;
+    const V g0 = gather([](F, C b) { return b.g0; });
+    const V gMin = gather([](F, C b) { return b.gMin; });
+    const V gMax = gather([](F, C b) { return b.gMax; });
+    const V k = gather([](F, C b) { return b.k; });
+    const V fmDepth = gather([](F, C b) { return b.fmDepth; });
+    const V fmPole = gather([](F f, C) { return f.fmPole; });
+    const V fmPoleComplement = gather([](F f, C) { return f.fmPoleComplement; });
+    V slope = gather([](F, C b) { return b.slope.value; });
+    const V slopeStep = gather([](F, C b) { return b.slope.step; });
+    V gain = gather([](F, C b) { return b.gain.value; });
+    const V gainStep = gather([](F, C b) { return b.gain.step; });
+    V drive = gather([](F, C b) { return b.drive.value; });
+    const V driveStep = gather([](F, C b) { return b.drive.step; });
+
+    // The loop works on local copies: the outputs live in the channels too, and would otherwise force every state
     // through memory on each sample.
-    LoopState state = loop;
-    std::uint32_t noise = noiseState;
-    float peak = 0.0f;
-    float l = fmState;
+    LaneState<V> state{gather([](F f, C) { return f.loop.s1; }), gather([](F f, C) { return f.loop.s2; }),
+                       gather([](F f, C) { return f.loop.s3; }), gather([](F f, C) { return f.loop.s4; }),
+                       gather([](F f, C) { return f.loop.estimate; })};
+    // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
+    V l = fmConnected ? gather([](F f, C) { return f.fmState; }) : Splat<V>(0.0f);
+    V peak = Splat<V>(0.0f);
     for (std::size_t i = 0; i < frames; ++i)
     {
-        // Limiting the input rather than the state keeps the limit off the recursion's path.
-        const float fmIn = LimitTo(NumberOr(fm[i], 0.0f), -kFMSignalLimit, kFMSignalLimit);
-        l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
-        float gi = g0;
-        if (fmDepth != 0.0f)
+        if (fmConnected)
         {
-            gi = LimitTo(g0 * std::exp2(fmDepth * l), gMin, gMax);
+            // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
+            V fmIn = LoadLanes(fm, i);
+            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+            fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+            l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
         }
-        const float G = 0.5f * gi;
+        V gi = g0;
+        if (modulated)
+        {
+            const V octaves = fmDepth * l;
+            V factor;
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                SetLane(factor, n, std::exp2(Lane(octaves, n)));
+            }
+            gi = LimitTo(g0 * factor, gMin, gMax);
+        }
+        const V G = 0.5f * gi;
 
-        const float x = (in[i] * drive.Next() + NextNoise(noise)) / kVoltageScale;
-        const Stages y = Tick(state, x, k, G);
+        V floor;
+        for (std::size_t n = 0; n < Lanes; ++n)
+        {
+            SetLane(floor, n, NextNoise(noise[n]));
+        }
+        const V x = (LoadLanes(in, i) * drive + floor) / kVoltageScale;
+        drive += driveStep;
+        const Stages<V> y = Tick(state, x, k, G);
 
-        float z = slope.Next();
-        if (z < 0.0f || z > 3.0f)
+        V z = slope;
+        slope += slopeStep;
+        if (AnyLane(z < 0.0f || z > 3.0f))
         {
-            z = FoldSlope(z);
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                const float lane = Lane(z, n);
+                SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+            }
         }
-        float o;
-        if (z < 1.0f)
+        const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
+                    : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
+                               : y.y4 + (3.0f - z) * (y.y3 - y.y4);
+
+        const V out = kVoltageScale * gain;
+        gain += gainStep;
+        const V audio = out * o;
+        const V filter24 = out * state.estimate;
+        const V filter18 = out * y.y3;
+        const V filter12 = out * y.y2;
+        const V filter6 = out * y.y1c;
+        for (std::size_t n = 0; n < Lanes; ++n)
         {
-            o = y.y2 + (1.0f - z) * (y.y1c - y.y2);
-        }
-        else if (z < 2.0f)
-        {
-            o = y.y3 + (2.0f - z) * (y.y2 - y.y3);
-        }
-        else
-        {
-            o = y.y4 + (3.0f - z) * (y.y3 - y.y4);
+            outs[n][0][i] = Lane(audio, n);
+            outs[n][1][i] = Lane(filter24, n);
+            outs[n][2][i] = Lane(filter18, n);
+            outs[n][3][i] = Lane(filter12, n);
+            outs[n][4][i] = Lane(filter6, n);
         }
 
-        const float out = kVoltageScale * gain.Next();
-        outAudio.samples[i] = out * o;
-        outFilter24.samples[i] = out * state.estimate;
-        outFilter18.samples[i] = out * y.y3;
-        outFilter12.samples[i] = out * y.y2;
-        outFilter6.samples[i] = out * y.y1c;
-
-        const float magnitude = std::fabs(o);
+        const V magnitude = o < 0.0f ? -o : o;
         peak = magnitude > peak ? magnitude : peak;
     }
-    loop = state;
-    noiseState = noise;
-    fmState = l;
 
-    // Lights from a blend peak of 0.5 inside the filter, full at 0.9.
-    outFilterClipLed.Update(frames > 0 ? 25.0f * peak - 12.5f : -12.5f);
+    for (std::size_t n = 0; n < Lanes; ++n)
+    {
+        LadderFilter& f = *channels[n];
+        f.loop = {Lane(state.s1, n), Lane(state.s2, n), Lane(state.s3, n), Lane(state.s4, n),
+                  Lane(state.estimate, n)};
+        f.noiseState = noise[n];
+        f.fmState = Lane(l, n);
+        // Lights from a blend peak of 0.5 inside the filter, full at 0.9.
+        f.outFilterClipLed.Update(frames > 0 ? 25.0f * Lane(peak, n) - 12.5f : -12.5f);
+    }
+}
+
+void LadderFilter::ProcessBlock(std::size_t frames) noexcept
+{
+    LadderFilter* const channels[] = {this};
+    ProcessLanes(channels, frames);
+}
+
+void LadderFilter::ProcessPair(LadderFilter& first, LadderFilter& second, std::size_t frames) noexcept
+{
+    LadderFilter* const channels[] = {&first, &second};
+    ProcessLanes(channels, frames);
 }
 
 } // namespace nd4

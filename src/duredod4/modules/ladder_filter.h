@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "duredod4/blocks/block_ramp.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -19,7 +20,8 @@ namespace nd4
     - "inSlope": 0 (6 dB/oct, the first stage) to 10 (24 dB/oct, the fourth), ramped; the blend crossfades
       neighbouring stages. Values outside 0..10 fold back into it.
     - "inFM": exponential FM in V/oct, smoothed by a 10 kHz one-pole (unsmoothed below 22222 Hz), scaled by
-      0.1 x "inFMAmount" and by a depth of 1 up to middle C falling to 0.4 three octaves above.
+      0.1 x "inFMAmount" and by a depth of 1 up to middle C falling to 0.4 three octaves above. With no cable in
+      it, it costs nothing.
     - "inOutputGain": output factor 2^v, ramped in the linear domain.
     - A noise floor below 1e-5 V lets the resonance build up into self-oscillation without an input.
     - "outFilterClipLed" lights when the blended output reaches 7.5 V before the output gain, full at 13.5 V.
@@ -49,6 +51,9 @@ public:
     explicit LadderFilter(float rate);
 
     void ProcessBlock(std::size_t frames) noexcept;
+    /** One block of two channels together, as the two lanes of one instruction stream: each keeps its own
+        controls, ports and state, and its outputs are exactly those its own ProcessBlock would give. */
+    static void ProcessPair(LadderFilter& first, LadderFilter& second, std::size_t frames) noexcept;
     /** Clears the four stages and the loop estimate; runs no filter. */
     void ProcessAlternateBlock(std::size_t frames) noexcept;
 
@@ -70,6 +75,25 @@ public:
     };
 
 private:
+    /** What one block's loop takes from the controls. */
+    struct BlockControls
+    {
+        BlockRamp slope;
+        BlockRamp gain;
+        BlockRamp drive;
+        float g0;      ///< 2 tan(pi f / rate) at the cutoff
+        float gMin;    ///< ... at 0.1 Hz
+        float gMax;    ///< ... at the highest cutoff
+        float k;       ///< resonance feedback
+        float fmDepth; ///< octaves per volt of the smoothed FM; 0 when nothing feeds "inFM"
+    };
+
+    /** Reads the controls, each previous value before its input. */
+    BlockControls ReadControls(std::size_t frames) noexcept;
+
+    template <std::size_t Lanes>
+    static void ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
+
     LoopState loop;
     std::uint32_t noiseState;
     float fmPole = 0.0f;

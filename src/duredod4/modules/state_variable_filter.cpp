@@ -235,68 +235,6 @@ void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept
     outFilterClip.Update(average > 0.0f ? 3.0f * average + 2.0f : 0.0f);
 }
 
-namespace
-{
-
-/** The parts of the loop state that only the regulation of a self-oscillation changes. */
-struct Regulation
-{
-    float kickPhase;
-    float regulationPole;
-    float regulationGain;
-};
-
-/** One sample of the drive's regulation for one channel: returns the gain at which the band-pass is fed back and
-    adds what the oscillation needs to the drive `n`. */
-template <typename Poles>
-float Regulate(Regulation& s, const Poles& pole, bool selfOscillating, float energy, float previousBandpass, float H,
-               float kickStep, float& n) noexcept
-{
-    float o = 0.0f;
-    if (!selfOscillating)
-    {
-        if (s.regulationGain > kRegulationFloor)
-        {
-            s.regulationPole = pole.decay;
-            o = s.regulationGain * pole.decay + kDenormalGuard22;
-            s.regulationGain = o > kRegulationFloor ? o : 0.0f;
-        }
-    }
-    else if (energy < kOscillatingEnergy)
-    {
-        // Not oscillating yet: a small sine at the filter's own frequency starts it.
-        n += kKickLevel * std::sin(kTwoPi * s.kickPhase) + kKickBandpassShare * previousBandpass;
-        float phase = s.kickPhase + H * kickStep;
-        if (phase > 1.0f)
-        {
-            phase -= std::floor(phase);
-        }
-        // An infinite step leaves no phase to keep.
-        s.kickPhase = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
-        s.regulationGain = s.regulationGain * s.regulationPole + kDenormalGuard22;
-        o = s.regulationGain;
-    }
-    else
-    {
-        if (energy < kLoudEnergy)
-        {
-            s.regulationPole = pole.slow;
-            s.regulationGain = (1.0f - pole.slow) + pole.slow * s.regulationGain + kDenormalGuard22;
-        }
-        else
-        {
-            s.regulationPole = pole.settle;
-            const float target = energy < kVeryLoudEnergy ? kLoudTarget : kVeryLoudTarget;
-            s.regulationGain = (1.0f - pole.settle) * target + pole.settle * s.regulationGain + kDenormalGuard22;
-        }
-        o = s.regulationGain;
-        n += previousBandpass * o;
-    }
-    return o;
-}
-
-} // namespace
-
 template <std::size_t Lanes>
 void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept
 {
@@ -320,9 +258,9 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     float* outs[Lanes][5];
     bool modulated = false;
     bool fmConnected = false;
-    bool blendMoves = false;
     bool regulating = false;
-    Regulation regulation[Lanes];
+    bool blendMoves = false;
+    float kickPhase[Lanes];
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         StateVariableFilter& f = *channels[n];
@@ -339,7 +277,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
-        regulation[n] = {f.loop.kickPhase, f.loop.regulationPole, f.loop.regulationGain};
+        kickPhase[n] = f.loop.kickPhase;
     }
 
     using F = const StateVariableFilter&;
@@ -369,6 +307,12 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     V previousLowpass = gather([](F f, C) { return f.loop.previousLowpass; });
     V previousBandpass = gather([](F f, C) { return f.loop.previousBandpass; });
     V energy = gather([](F f, C) { return f.loop.energy; });
+    V regulationGain = gather([](F f, C) { return f.loop.regulationGain; });
+    V regulationPole = gather([](F f, C) { return f.loop.regulationPole; });
+    const V decayPole = gather([](F f, C) { return f.poles.decay; });
+    const V slowPole = gather([](F f, C) { return f.poles.slow; });
+    const V settlePole = gather([](F f, C) { return f.poles.settle; });
+    const auto selfOscillating = gather([](F, C b) { return b.selfOscillating ? 1.0f : 0.0f; }) > 0.5f;
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V fmState = fmConnected ? gather([](F f, C) { return f.loop.fmState; }) : Splat<V>(0.0f);
 
@@ -378,9 +322,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
+    // One loop is made for each case of the block, so that no sample tests what the block already knows.
+    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept {
     for (std::size_t i = 0; i < frames; ++i)
     {
-        if (fmConnected)
+        if constexpr (decltype(fmOn)::value)
         {
             // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
             V fmIn = LoadLanes(fm, i);
@@ -388,7 +334,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
             fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
         }
-        if (modulated)
+        if constexpr (decltype(modulatedOn)::value)
         {
             const V octaves = m * fmState + g * previousLowpass;
             for (std::size_t n = 0; n < Lanes; ++n)
@@ -401,21 +347,50 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
 
         // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-        V drive = 0.1f * attenuator * LoadLanes(in, i);
+        const V drive = 0.1f * attenuator * LoadLanes(in, i);
         attenuator += attenuatorStep;
-        V o = Splat<V>(0.0f);
-        if (regulating)
+        V x = drive;
+        if constexpr (decltype(regulatingOn)::value)
         {
-            for (std::size_t n = 0; n < Lanes; ++n)
+            // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then the
+            // band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
+            const V zero = Splat<V>(0.0f);
+            const auto kicking = selfOscillating && energy < kOscillatingEnergy;
+            const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
+            const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
+            const V decayed = regulationGain * decayPole + kDenormalGuard22;
+            const auto quiet = energy < kLoudEnergy;
+            const V target = energy < kVeryLoudEnergy ? Splat<V>(kLoudTarget) : Splat<V>(kVeryLoudTarget);
+            const V held = quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
+                                 : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+            V kick = zero;
+            if (AnyLane(kicking))
             {
-                float nn = Lane(drive, n);
-                SetLane(o, n,
-                        Regulate(regulation[n], channels[n]->poles, controls[n].selfOscillating, Lane(energy, n),
-                                 Lane(previousBandpass, n), Lane(H, n), controls[n].kickStep, nn));
-                SetLane(drive, n, nn);
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    if (IsLaneSet(kicking, n))
+                    {
+                        SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
+                        float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
+                        if (phase > 1.0f)
+                        {
+                            phase -= std::floor(phase);
+                        }
+                        // An infinite step leaves no phase to keep.
+                        kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
+                    }
+                }
             }
+            const V kicked = regulationGain * regulationPole + kDenormalGuard22;
+            regulationGain = fading     ? (decayed > kRegulationFloor ? decayed : zero)
+                             : kicking  ? kicked
+                             : holding  ? held
+                                        : regulationGain;
+            regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
+            const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
+            const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
+            x = drive + (kick + share * previousBandpass) + o * previousBandpass;
         }
-        const V x = drive + o * previousBandpass;
 
         // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
         // the outputs are taken beside that path.
@@ -453,6 +428,29 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         previousBandpass = bp;
         energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
     }
+    };
+    const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept {
+        if (regulating)
+        {
+            run(fmOn, modulatedOn, std::true_type{});
+        }
+        else
+        {
+            run(fmOn, modulatedOn, std::false_type{});
+        }
+    };
+    if (fmConnected)
+    {
+        dispatch(std::true_type{}, std::true_type{});
+    }
+    else if (modulated)
+    {
+        dispatch(std::false_type{}, std::true_type{});
+    }
+    else
+    {
+        dispatch(std::false_type{}, std::false_type{});
+    }
 
     for (std::size_t n = 0; n < Lanes; ++n)
     {
@@ -463,10 +461,10 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                   Lane(s4, n),
                   Lane(previousLowpass, n),
                   Lane(previousBandpass, n),
-                  regulation[n].kickPhase,
+                  kickPhase[n],
                   Lane(fmState, n),
-                  regulation[n].regulationPole,
-                  regulation[n].regulationGain,
+                  Lane(regulationPole, n),
+                  Lane(regulationGain, n),
                   Lane(energy, n)};
         f.ShowClip(Lane(excess, n), frames);
     }

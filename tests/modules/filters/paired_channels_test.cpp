@@ -77,6 +77,13 @@ struct Comparison
     }
 };
 
+/** The noise seed a ladder channel takes from its own address. */
+std::uint32_t NoiseSeedOf(const void* channel)
+{
+    const auto seed = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(channel));
+    return seed % 4294967291u == 0 ? 1 : seed;
+}
+
 } // namespace
 
 TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
@@ -180,5 +187,96 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
         {
             EXPECT_GT(regulated, 0.01f) << "the case never reached the regulation";
         }
+    }
+}
+
+TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
+{
+    struct Case
+    {
+        const char* name;
+        float emphasis;
+        float level;
+        float drive;
+        float fmAmount;
+        bool fmWired;
+        bool controlsMove; ///< slope (through the fold beyond 0..10), output gain and drive
+        bool rightWired;
+    };
+    const Case cases[] = {
+        {"plain", 5.0f, 5.0f, 3.0f, 0.0f, false, false, true},
+        {"fm wired", 5.0f, 5.0f, 3.0f, 5.0f, true, false, true},
+        {"fm amount, no cable", 5.0f, 5.0f, 3.0f, 5.0f, false, false, true},
+        {"moving slope, gain and drive", 7.0f, 5.0f, 3.0f, 0.0f, false, true, true},
+        {"clipping", 8.0f, 20.0f, 10.0f, 0.0f, false, false, true},
+        {"self-oscillation", 10.75f, 0.0f, 0.0f, 0.0f, false, false, true},
+        {"one silent channel", 9.0f, 5.0f, 3.0f, 2.0f, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nd4::MultiChannelLadderFilter<2> dsp(kRate);
+        dsp.SetDriveScale(0.3321928f);
+        nd4::reference::LadderFilter left(kRate);
+        nd4::reference::LadderFilter right(kRate);
+        // The noise floor that starts a self-oscillation is seeded from each channel's address.
+        left.SeedNoise(NoiseSeedOf(&dsp.channel1));
+        right.SeedNoise(NoiseSeedOf(&dsp.channel2));
+        Inputs inputs;
+        dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
+        left.inAudio.SetSource(&inputs.left.buffer);
+        if (c.rightWired)
+        {
+            dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
+            right.inAudio.SetSource(&inputs.right.buffer);
+        }
+        if (c.fmWired)
+        {
+            dsp.inFM.SetSource(&inputs.fm.buffer);
+            left.inFM.SetSource(&inputs.fm.buffer);
+            right.inFM.SetSource(&inputs.fm.buffer);
+        }
+        const std::size_t frames = BlockLength(kRate);
+        Comparison comparison;
+        float led = 0.0f;
+        for (std::size_t b = 0; b < kBlocks; ++b)
+        {
+            const float wave = std::sin(0.01f * static_cast<float>(b));
+            const float slope = c.controlsMove ? 5.0f + 8.0f * wave : 10.0f;
+            const float gain = c.controlsMove ? wave : 0.0f;
+            const float drive = c.controlsMove ? c.drive + 2.0f * wave : c.drive;
+            const auto set = [&](auto& f) {
+                f.inCutoff.value = 2.0f;
+                f.inEmphasis.value = c.emphasis;
+                f.inDrive.value = drive;
+                f.inSlope.value = slope;
+                f.inOutputGain.value = gain;
+                f.inFMAmount.value = c.fmAmount;
+            };
+            set(dsp);
+            set(left);
+            set(right);
+            left.SetDriveScale(0.3321928f);
+            right.SetDriveScale(0.3321928f);
+            inputs.Next(frames, c.level, c.rightWired);
+            dsp.Process(frames);
+            left.Process(frames);
+            right.Process(frames);
+            const auto compare = [&](const nd4::LadderFilter& got, const nd4::reference::LadderFilter& want,
+                                     const std::string& channel) {
+                comparison.Compare(got.outAudio, want.outAudio, frames, channel + " out", b);
+                comparison.Compare(got.outFilter24, want.outFilter24, frames, channel + " 24", b);
+                comparison.Compare(got.outFilter18, want.outFilter18, frames, channel + " 18", b);
+                comparison.Compare(got.outFilter12, want.outFilter12, frames, channel + " 12", b);
+                comparison.Compare(got.outFilter6, want.outFilter6, frames, channel + " 6", b);
+                led = std::max(led, std::fabs(got.outFilterClipLed.value - want.outFilterClipLed.value));
+            };
+            compare(dsp.channel1, left, "left");
+            compare(dsp.channel2, right, "right");
+        }
+        // Each lane does the old arithmetic step for step, so nothing may differ.
+        EXPECT_EQ(comparison.largest, 0.0f) << comparison.where;
+        EXPECT_EQ(led, 0.0f);
+        EXPECT_GT(comparison.peak, 1.0f) << "the case made no sound";
     }
 }
