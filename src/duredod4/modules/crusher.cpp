@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_fallback.h"
@@ -81,15 +82,30 @@ void Crusher<Channels>::ProcessBlock(std::size_t frames) noexcept
 
     std::size_t connectedCount = 0;
     std::size_t connected = 0;
+    std::size_t pending[Channels];
     for (std::size_t c = 0; c < Channels; ++c)
     {
         if (inAudio[c].IsAudioConnected())
         {
-            const bool over = ProcessChannel(c, frames, s);
-            outInputClipLed[c].Update(over ? kTriggerPulse : 0.0f);
-            ++connectedCount;
+            pending[connectedCount++] = c;
             connected = c;
         }
+    }
+    std::size_t k = 0;
+    for (; k + 2 <= connectedCount; k += 2)
+    {
+        const std::size_t which[2] = {pending[k], pending[k + 1]};
+        bool over[2];
+        ProcessChannels(which, frames, s, over);
+        outInputClipLed[which[0]].Update(over[0] ? kTriggerPulse : 0.0f);
+        outInputClipLed[which[1]].Update(over[1] ? kTriggerPulse : 0.0f);
+    }
+    if (k < connectedCount)
+    {
+        const std::size_t which[1] = {pending[k]};
+        bool over[1];
+        ProcessChannels(which, frames, s, over);
+        outInputClipLed[which[0]].Update(over[0] ? kTriggerPulse : 0.0f);
     }
 
     FillUnconnectedChannels<Channels>(inAudio, outAudio, connected, connectedCount == 1 && _copyMonoToSecondChannel,
@@ -97,58 +113,119 @@ void Crusher<Channels>::ProcessBlock(std::size_t frames) noexcept
 }
 
 template <std::size_t Channels>
-bool Crusher<Channels>::ProcessChannel(std::size_t c, std::size_t frames, const BlockSettings& s) noexcept
+template <std::size_t N>
+void Crusher<Channels>::ProcessChannels(const std::size_t (&which)[N], std::size_t frames, const BlockSettings& s,
+                                        bool (&over)[N]) noexcept
 {
-    const float* in = inAudio[c].Samples();
-    float* const out = outAudio[c].samples;
-    Channel& ch = _channels[c];
+    // Everything the loop reads or changes is local: the outputs live in this object too, and would otherwise
+    // force each value through memory on every sample.
+    const float* in[N];
+    float* out[N];
+    Channel state[N];
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        in[k] = inAudio[which[k]].Samples();
+        out[k] = outAudio[which[k]].samples;
+        state[k] = _channels[which[k]];
+        // A hold never outlasts one period of the current rate, so a faster rate takes effect within a period.
+        state[k].countdown = std::min(state[k].countdown, s.holdPeriod);
+    }
+    const float bias = s.bias;
+    const bool hold = s.hold;
+    const float holdPeriod = s.holdPeriod;
+    const bool quantise = s.quantise;
+    const float levels = s.levels;
+    const float deadZone = s.deadZone;
+    const bool acCoupling = s.acCoupling;
     const float codeStep = 10.0f / (s.levels - 1.0f);
-    // A hold never outlasts one period of the current rate, so a faster rate takes effect within a period.
-    ch.countdown = std::min(ch.countdown, s.holdPeriod);
-    bool over = false;
+    const float acB = _acB;
+    const float acQ = _acQ;
+    const float wetStep = s.wetStep;
+    const float gainStep = s.gainStep;
     float wet = s.wetStart;
     float gain = s.gainStart;
+    bool clipped[N] = {};
 
+    // One loop is made for each combination of the block's switches, so that no sample tests them.
+    const auto run = [&](auto holdOn, auto quantiseOn, auto acCouplingOn) noexcept {
     for (std::size_t n = 0; n < frames; ++n)
     {
-        const float input = in[n];
-        if (s.hold)
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < N; ++k)
         {
-            if (ch.countdown <= 0.0f)
+            Channel& ch = state[k];
+            const float input = in[k][n];
+            if constexpr (decltype(holdOn)::value)
             {
-                ch.countdown += s.holdPeriod;
+                if (ch.countdown <= 0.0f)
+                {
+                    ch.countdown += holdPeriod;
+                    ch.held = input;
+                }
+                ch.countdown -= 1.0f;
+            }
+            else
+            {
                 ch.held = input;
             }
-            ch.countdown -= 1.0f;
+
+            float x = ch.held - bias;
+            if constexpr (decltype(quantiseOn)::value)
+            {
+                clipped[k] = clipped[k] || std::fabs(x) > kWindow;
+                const float o = std::fabs(x) < deadZone ? 0.5f : 0.1f * x + 0.5f;
+                // Non-negative, so truncation is the floor.
+                const float code = static_cast<float>(static_cast<int>(LimitTo(o, 0.0f, 1.0f) * levels));
+                x = std::clamp(code * codeStep - kWindow, -kWindow, kWindow);
+            }
+            float y = x + bias;
+            if constexpr (decltype(acCouplingOn)::value)
+            {
+                const float high = (y - ch.previousIn) * acB - ch.previousOut * acQ + kGuard;
+                ch.previousIn = y;
+                ch.previousOut = high;
+                y = high;
+            }
+            out[k][n] = wet * gain * y + input * (1.0f - wet);
+        }
+        wet += wetStep;
+        gain += gainStep;
+    }
+    };
+    const auto withAC = [&](auto holdOn, auto quantiseOn) noexcept {
+        if (acCoupling)
+        {
+            run(holdOn, quantiseOn, std::true_type{});
         }
         else
         {
-            ch.held = input;
+            run(holdOn, quantiseOn, std::false_type{});
         }
-
-        float x = ch.held - s.bias;
-        if (s.quantise)
+    };
+    const auto withQuantiser = [&](auto holdOn) noexcept {
+        if (quantise)
         {
-            over |= std::fabs(x) > kWindow;
-            const float o = std::fabs(x) < s.deadZone ? 0.5f : 0.1f * x + 0.5f;
-            // Non-negative, so truncation is the floor.
-            const float code = static_cast<float>(static_cast<int>(LimitTo(o, 0.0f, 1.0f) * s.levels));
-            x = std::clamp(code * codeStep - kWindow, -kWindow, kWindow);
+            withAC(holdOn, std::true_type{});
         }
-        float y = x + s.bias;
-        if (s.acCoupling)
+        else
         {
-            const float high = (y - ch.previousIn) * _acB - ch.previousOut * _acQ + kGuard;
-            ch.previousIn = y;
-            ch.previousOut = high;
-            y = high;
+            withAC(holdOn, std::false_type{});
         }
-        out[n] = wet * gain * y + input * (1.0f - wet);
-        wet += s.wetStep;
-        gain += s.gainStep;
+    };
+    if (hold)
+    {
+        withQuantiser(std::true_type{});
     }
-    outAudio[c].MarkWritten();
-    return over;
+    else
+    {
+        withQuantiser(std::false_type{});
+    }
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        _channels[which[k]] = state[k];
+        outAudio[which[k]].MarkWritten();
+        over[k] = clipped[k];
+    }
 }
 
 template class Crusher<2>;

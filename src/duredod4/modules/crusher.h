@@ -79,8 +79,11 @@ private:
         float countdown = 0.0f;
     };
 
-    /** Crushes one connected channel; true when its signal left the quantiser's window. */
-    bool ProcessChannel(std::size_t c, std::size_t frames, const BlockSettings& s) noexcept;
+    /** Crushes the connected channels `which` in one pass, so that their recursions overlap; sets `over[k]` when
+        channel which[k] left the quantiser's window. */
+    template <std::size_t N>
+    void ProcessChannels(const std::size_t (&which)[N], std::size_t frames, const BlockSettings& s,
+                         bool (&over)[N]) noexcept;
 
     float _acB = 0.0f;
     float _acQ = 0.0f;
