@@ -160,10 +160,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
     const float feedbackStep = (feedbackEnd - feedbackStart) / static_cast<float>(frames);
     const bool lowPassOn = lowPassHz < kLowPassBypassFrom;
     const bool highPassOn = highPassHz > kHighPassBypassUpTo;
-    for (std::size_t c = 0; c < Channels; ++c)
-    {
-        ProcessChannel(c, frames, delayStart, delayEnd, feedbackStart, feedbackStep, lowPassOn, highPassOn);
-    }
+    ProcessChannels(frames, delayStart, delayEnd, feedbackStart, feedbackStep, lowPassOn, highPassOn);
 
     for (std::size_t j = 0; j < frames; ++j)
     {
@@ -173,14 +170,27 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
 }
 
 template <int MaxSeconds, std::size_t Channels>
-void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t frames, float delayStart,
-                                                      float delayEnd, float feedbackStart, float feedbackStep,
-                                                      bool lowPassOn, bool highPassOn) noexcept
+void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float delayStart, float delayEnd,
+                                                       float feedbackStart, float feedbackStep, bool lowPassOn,
+                                                       bool highPassOn) noexcept
 {
-    const float* x = inSignal[c].Samples();
-    const float* f = inFeedbackSignal[c].IsAudioConnected() ? inFeedbackSignal[c].Samples() : _feedback[c];
-    float* out = outDelayedSignal[c].samples;
-    float* const line = _lines[c].data();
+    // All channels run in one loop: they share the taps' positions and weights, and their filters' recursions
+    // overlap instead of following one another.
+    const float* x[Channels];
+    const float* f[Channels];
+    float* out[Channels];
+    float* line[Channels];
+    float lowState[Channels];
+    float highState[Channels];
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        x[c] = inSignal[c].Samples();
+        f[c] = inFeedbackSignal[c].IsAudioConnected() ? inFeedbackSignal[c].Samples() : _feedback[c];
+        out[c] = outDelayedSignal[c].samples;
+        line[c] = _lines[c].data();
+        lowState[c] = _lowPass.state[c];
+        highState[c] = _highPass.state[c];
+    }
     const std::uint32_t* const stamps = _stamps.data();
     const std::uint32_t generation = _generation;
     const std::uint64_t mask = _mask;
@@ -195,8 +205,6 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t
 
     const TrapezoidalOnePole lowPass = _lowPass.section;
     const TrapezoidalOnePole highPass = _highPass.section;
-    float lowState = _lowPass.state[c];
-    float highState = _highPass.state[c];
     float feedback = feedbackStart;
 
     for (std::size_t j = 0; j < frames; ++j)
@@ -211,25 +219,38 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannel(std::size_t c, std::size_t
         const std::uint64_t i0 = (write + j + length - back) & mask;
         const std::uint64_t i1 = (i0 - 1) & mask;
         const std::uint64_t i2 = (i0 - 2) & mask;
-        const float s0 = stamps[i0] == generation ? line[i0] : 0.0f;
-        const float s1 = stamps[i1] == generation ? line[i1] : 0.0f;
-        const float s2 = stamps[i2] == generation ? line[i2] : 0.0f;
+        const bool fresh0 = stamps[i0] == generation;
+        const bool fresh1 = stamps[i1] == generation;
+        const bool fresh2 = stamps[i2] == generation;
+        const std::uint64_t now = (write + j) & mask;
+        const std::uint64_t fed = (write + length - frames + j) & mask;
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < Channels; ++c)
+        {
+            float* const l = line[c];
+            const float s0 = fresh0 ? l[i0] : 0.0f;
+            const float s1 = fresh1 ? l[i1] : 0.0f;
+            const float s2 = fresh2 ? l[i2] : 0.0f;
 
-        line[(write + j) & mask] = Limit(x[j]);
-        line[(write + length - frames + j) & mask] += Limit(feedback * f[j]);
+            l[now] = Limit(x[c][j]);
+            l[fed] += Limit(feedback * f[c][j]);
 
-        const float y = s0 * weights.w0 + s1 * weights.w1 + s2 * weights.w2;
-        const float low = lowPass.LowPass(y + kGuard, lowState);
-        const float a = lowPassOn ? low : y;
-        const float u = a + kGuard;
-        const float high = u - highPass.LowPass(u, highState);
-        out[j] = highPassOn ? high : a;
+            const float y = s0 * weights.w0 + s1 * weights.w1 + s2 * weights.w2;
+            const float low = lowPass.LowPass(y + kGuard, lowState[c]);
+            const float a = lowPassOn ? low : y;
+            const float u = a + kGuard;
+            const float high = u - highPass.LowPass(u, highState[c]);
+            out[c][j] = highPassOn ? high : a;
+        }
         feedback += feedbackStep;
     }
-    _lowPass.state[c] = lowState;
-    _highPass.state[c] = highState;
-    outDelayedSignal[c].MarkWritten();
-    std::copy(out, out + frames, _feedback[c]);
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        _lowPass.state[c] = lowState[c];
+        _highPass.state[c] = highState[c];
+        outDelayedSignal[c].MarkWritten();
+        std::copy(out[c], out[c] + frames, _feedback[c]);
+    }
 }
 
 template class AudioDelay<20, 2>;

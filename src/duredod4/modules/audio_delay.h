@@ -87,8 +87,9 @@ private:
     static std::uint64_t LengthFor(float sampleRate) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
-    void ProcessChannel(std::size_t c, std::size_t frames, float delayStart, float delayEnd, float feedbackStart,
-                        float feedbackStep, bool lowPassOn, bool highPassOn) noexcept;
+    /** One block of every channel, in one loop. */
+    void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart,
+                         float feedbackStep, bool lowPassOn, bool highPassOn) noexcept;
 
     std::uint64_t _length = 0;
     std::uint64_t _mask = 0;
