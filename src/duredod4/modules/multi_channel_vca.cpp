@@ -1,6 +1,7 @@
 #include "duredod4/modules/multi_channel_vca.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/hybrid_input.h"
@@ -133,10 +134,41 @@ void MultiChannelVCA<Channels>::ProcessBlock(std::size_t frames) noexcept
         return;
     }
 
-    float gains[kAudioBufferSize];
-    ComputeGains(gains, frames, mode, k, lowest, b0, b1,
-                 controlsSilent && _smoothers[0].state == 0.0f && _smoothers[1].state == 0.0f);
+    const bool controlsIdle = controlsSilent && _smoothers[0].state == 0.0f && _smoothers[1].state == 0.0f;
+    bool direct = true;
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        direct = direct && !outSignal[c].NeedsFirstSampleOnly() && inSignal[c].ReadStep() == 1;
+    }
+    if (direct)
+    {
+        // Every output wants the whole block of an audio signal: each gain goes straight to the outputs.
+        const float* in[Channels];
+        float* out[Channels];
+        for (std::size_t c = 0; c < Channels; ++c)
+        {
+            in[c] = inSignal[c].Samples();
+            out[c] = outSignal[c].samples;
+        }
+        ComputeGains(
+            [in, out](std::size_t i, float gain) noexcept {
+#pragma GCC unroll 4
+                for (std::size_t c = 0; c < Channels; ++c)
+                {
+                    out[c][i] = LimitTo(in[c][i] * gain, -kOutputLimit, kOutputLimit);
+                }
+            },
+            frames, mode, k, lowest, b0, b1, controlsIdle);
+        for (OutputBuffer& output : outSignal)
+        {
+            output.MarkWritten();
+        }
+        return;
+    }
 
+    float gains[kAudioBufferSize];
+    ComputeGains([&](std::size_t i, float gain) noexcept { gains[i] = gain; }, frames, mode, k, lowest, b0, b1,
+                 controlsIdle);
     for (std::size_t c = 0; c < Channels; ++c)
     {
         OutputBuffer& output = outSignal[c];
@@ -171,7 +203,8 @@ void MultiChannelVCA<Channels>::ProcessBlock(std::size_t frames) noexcept
 }
 
 template <std::size_t Channels>
-void MultiChannelVCA<Channels>::ComputeGains(float* gains, std::size_t frames, int mode, float k, float lowest,
+template <typename Sink>
+void MultiChannelVCA<Channels>::ComputeGains(Sink&& sink, std::size_t frames, int mode, float k, float lowest,
                                              float b0, float b1, bool controlsIdle) noexcept
 {
     const float n = frames > 0 ? static_cast<float>(frames) : 1.0f;
@@ -183,36 +216,102 @@ void MultiChannelVCA<Channels>::ComputeGains(float* gains, std::size_t frames, i
     // 2^d once per block unless "inDynamics" moves.
     const bool steady = dStep == 0.0f;
     const float steadyScale = std::exp2(d0) * k;
-
+    // The scale of a frame: 2^d once per block unless "inDynamics" moves. Frame numbers count up as floats,
+    // exactly, far below 2^24.
+    const auto scaleAt = [&](auto moving, float fi) noexcept {
+        if constexpr (decltype(moving)::value)
+        {
+            return std::exp2(d0 + fi * dStep) * k;
+        }
+        else
+        {
+            return steadyScale;
+        }
+    };
     if (controlsIdle)
     {
         // Silent controls and settled smoothers stay at exactly 0 for the whole block.
-        for (std::size_t i = 0; i < frames; ++i)
+        const auto idle = [&](auto moving) noexcept {
+            float fi = 0.0f;
+            for (std::size_t i = 0; i < frames; ++i, fi += 1.0f)
+            {
+                sink(i, LimitTo(scaleAt(moving, fi) * (b0 + fi * bStep), lowest, kHighestGain));
+            }
+        };
+        if (steady)
         {
-            const float fi = static_cast<float>(i);
-            const float scale = steady ? steadyScale : std::exp2(d0 + fi * dStep) * k;
-            gains[i] = LimitTo(scale * (b0 + fi * bStep), lowest, kHighestGain);
+            idle(std::false_type{});
+        }
+        else
+        {
+            idle(std::true_type{});
         }
         return;
     }
-
     Smoother& sa = _smoothers[0];
     Smoother& sb = _smoothers[1];
     const float* a = inAmplitude1.Samples();
     const float* b = inAmplitude2.Samples();
     const std::size_t stepA = inAmplitude1.ReadStep();
     const std::size_t stepB = inAmplitude2.ReadStep();
+    const float feedbackA = sa.feedback;
+    const float directA = sa.direct;
+    const float feedbackB = sb.feedback;
+    const float directB = sb.direct;
     float stateA = sa.state;
     float stateB = sb.state;
-    for (std::size_t i = 0; i < frames; ++i)
+    // A silent control whose smoother rests at 0 stays there: one loop is made for each such case.
+    const auto run = [&](auto aMoves, auto bMoves, auto moving) noexcept {
+        float fi = 0.0f;
+        for (std::size_t i = 0; i < frames; ++i, fi += 1.0f)
+        {
+            if constexpr (decltype(aMoves)::value)
+            {
+                const float va = a[i * stepA];
+                stateA = (va != 0.0f || std::fabs(stateA) >= kSettledState) ? stateA * feedbackA + va * directA
+                                                                              : 0.0f;
+            }
+            if constexpr (decltype(bMoves)::value)
+            {
+                const float vb = b[i * stepB];
+                stateB = (vb != 0.0f || std::fabs(stateB) >= kSettledState) ? stateB * feedbackB + vb * directB
+                                                                              : 0.0f;
+            }
+            sink(i, LimitTo(scaleAt(moving, fi) * (stateA + (b0 + fi * bStep) + stateB), lowest, kHighestGain));
+        }
+    };
+    const bool aMoves = !inAmplitude1.IsSilent(frames) || stateA != 0.0f;
+    const bool bMoves = !inAmplitude2.IsSilent(frames) || stateB != 0.0f;
+    // A resting smoother holds +0, whatever zero it came to.
+    stateA = aMoves ? stateA : 0.0f;
+    stateB = bMoves ? stateB : 0.0f;
+    const auto withB = [&](auto aMoving, auto moving) noexcept {
+        if (bMoves)
+        {
+            run(aMoving, std::true_type{}, moving);
+        }
+        else
+        {
+            run(aMoving, std::false_type{}, moving);
+        }
+    };
+    const auto withA = [&](auto moving) noexcept {
+        if (aMoves)
+        {
+            withB(std::true_type{}, moving);
+        }
+        else
+        {
+            withB(std::false_type{}, moving);
+        }
+    };
+    if (steady)
     {
-        const float va = a[i * stepA];
-        const float vb = b[i * stepB];
-        stateA = (va != 0.0f || std::fabs(stateA) >= kSettledState) ? stateA * sa.feedback + va * sa.direct : 0.0f;
-        stateB = (vb != 0.0f || std::fabs(stateB) >= kSettledState) ? stateB * sb.feedback + vb * sb.direct : 0.0f;
-        const float fi = static_cast<float>(i);
-        const float scale = steady ? steadyScale : std::exp2(d0 + fi * dStep) * k;
-        gains[i] = LimitTo(scale * (stateA + (b0 + fi * bStep) + stateB), lowest, kHighestGain);
+        withA(std::false_type{});
+    }
+    else
+    {
+        withA(std::true_type{});
     }
     sa.state = stateA;
     sb.state = stateB;

@@ -73,9 +73,10 @@ public:
 
 private:
     void ApplyMode(int mode) noexcept;
-    /** Runs the smoothers and computes the block's gains into `gains` (one per frame). `controlsIdle`: both
-        control inputs silent and both smoothers at 0. */
-    void ComputeGains(float* gains, std::size_t frames, int mode, float k, float lowest, float b0, float b1,
+    /** Runs the smoothers and hands each frame's gain to `sink(frame, gain)`. `controlsIdle`: both control
+        inputs silent and both smoothers at 0. */
+    template <typename Sink>
+    void ComputeGains(Sink&& sink, std::size_t frames, int mode, float k, float lowest, float b0, float b1,
                       bool controlsIdle) noexcept;
 
     Smoother _smoothers[2];
