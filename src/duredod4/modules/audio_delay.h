@@ -88,8 +88,8 @@ private:
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
     /** One block of every channel, in one loop. */
-    void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart,
-                         float feedbackStep, bool lowPassOn, bool highPassOn) noexcept;
+    void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart, float feedbackStep,
+                         bool lowPassOn, bool highPassOn) noexcept;
 
     std::uint64_t _length = 0;
     std::uint64_t _mask = 0;

@@ -148,49 +148,49 @@ void Crusher<Channels>::ProcessChannels(const std::size_t (&which)[N], std::size
 
     // One loop is made for each combination of the block's switches, so that no sample tests them.
     const auto run = [&](auto holdOn, auto quantiseOn, auto acCouplingOn) noexcept {
-    for (std::size_t n = 0; n < frames; ++n)
-    {
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t n = 0; n < frames; ++n)
         {
-            Channel& ch = state[k];
-            const float input = in[k][n];
-            if constexpr (decltype(holdOn)::value)
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < N; ++k)
             {
-                if (ch.countdown <= 0.0f)
+                Channel& ch = state[k];
+                const float input = in[k][n];
+                if constexpr (decltype(holdOn)::value)
                 {
-                    ch.countdown += holdPeriod;
+                    if (ch.countdown <= 0.0f)
+                    {
+                        ch.countdown += holdPeriod;
+                        ch.held = input;
+                    }
+                    ch.countdown -= 1.0f;
+                }
+                else
+                {
                     ch.held = input;
                 }
-                ch.countdown -= 1.0f;
-            }
-            else
-            {
-                ch.held = input;
-            }
 
-            float x = ch.held - bias;
-            if constexpr (decltype(quantiseOn)::value)
-            {
-                clipped[k] = clipped[k] || std::fabs(x) > kWindow;
-                const float o = std::fabs(x) < deadZone ? 0.5f : 0.1f * x + 0.5f;
-                // Non-negative, so truncation is the floor.
-                const float code = static_cast<float>(static_cast<int>(LimitTo(o, 0.0f, 1.0f) * levels));
-                x = std::clamp(code * codeStep - kWindow, -kWindow, kWindow);
+                float x = ch.held - bias;
+                if constexpr (decltype(quantiseOn)::value)
+                {
+                    clipped[k] = clipped[k] || std::fabs(x) > kWindow;
+                    const float o = std::fabs(x) < deadZone ? 0.5f : 0.1f * x + 0.5f;
+                    // Non-negative, so truncation is the floor.
+                    const float code = static_cast<float>(static_cast<int>(LimitTo(o, 0.0f, 1.0f) * levels));
+                    x = std::clamp(code * codeStep - kWindow, -kWindow, kWindow);
+                }
+                float y = x + bias;
+                if constexpr (decltype(acCouplingOn)::value)
+                {
+                    const float high = (y - ch.previousIn) * acB - ch.previousOut * acQ + kGuard;
+                    ch.previousIn = y;
+                    ch.previousOut = high;
+                    y = high;
+                }
+                out[k][n] = wet * gain * y + input * (1.0f - wet);
             }
-            float y = x + bias;
-            if constexpr (decltype(acCouplingOn)::value)
-            {
-                const float high = (y - ch.previousIn) * acB - ch.previousOut * acQ + kGuard;
-                ch.previousIn = y;
-                ch.previousOut = high;
-                y = high;
-            }
-            out[k][n] = wet * gain * y + input * (1.0f - wet);
+            wet += wetStep;
+            gain += gainStep;
         }
-        wet += wetStep;
-        gain += gainStep;
-    }
     };
     const auto withAC = [&](auto holdOn, auto quantiseOn) noexcept {
         if (acCoupling)

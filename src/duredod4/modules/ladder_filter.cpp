@@ -252,9 +252,11 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     using V = typename FloatLanes<Lanes>::type;
 
     // Each channel reads its controls as its own block would, in channel order.
-    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>) {
+    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
+    {
         return std::array<BlockControls, Lanes>{channels[n]->ReadControls(frames)...};
-    }(std::make_index_sequence<Lanes>{});
+    }
+    (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
         V v{};
         for (std::size_t n = 0; n < Lanes; ++n)
@@ -275,8 +277,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
         LadderFilter& f = *channels[n];
         in[n] = f.inAudio.Samples();
         fm[n] = f.inFM.Samples();
-        OutputBuffer* const buffers[] = {&f.outAudio, &f.outFilter24, &f.outFilter18, &f.outFilter12,
-                                         &f.outFilter6};
+        OutputBuffer* const buffers[] = {&f.outAudio, &f.outFilter24, &f.outFilter18, &f.outFilter12, &f.outFilter6};
         for (std::size_t k = 0; k < 5; ++k)
         {
             buffers[k]->MarkWritten();
@@ -380,8 +381,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         LadderFilter& f = *channels[n];
-        f.loop = {Lane(state.s1, n), Lane(state.s2, n), Lane(state.s3, n), Lane(state.s4, n),
-                  Lane(state.estimate, n)};
+        f.loop = {Lane(state.s1, n), Lane(state.s2, n), Lane(state.s3, n), Lane(state.s4, n), Lane(state.estimate, n)};
         f.noiseState = noise[n];
         f.fmState = Lane(l, n);
         // Lights from a blend peak of 0.5 inside the filter, full at 0.9.

@@ -204,8 +204,8 @@ void MultiChannelVCA<Channels>::ProcessBlock(std::size_t frames) noexcept
 
 template <std::size_t Channels>
 template <typename Sink>
-void MultiChannelVCA<Channels>::ComputeGains(Sink&& sink, std::size_t frames, int mode, float k, float lowest,
-                                             float b0, float b1, bool controlsIdle) noexcept
+void MultiChannelVCA<Channels>::ComputeGains(Sink&& sink, std::size_t frames, int mode, float k, float lowest, float b0,
+                                             float b1, bool controlsIdle) noexcept
 {
     const float n = frames > 0 ? static_cast<float>(frames) : 1.0f;
     const float dPrevious = inDynamics.PreviousFirstReadAware();
@@ -268,14 +268,12 @@ void MultiChannelVCA<Channels>::ComputeGains(Sink&& sink, std::size_t frames, in
             if constexpr (decltype(aMoves)::value)
             {
                 const float va = a[i * stepA];
-                stateA = (va != 0.0f || std::fabs(stateA) >= kSettledState) ? stateA * feedbackA + va * directA
-                                                                              : 0.0f;
+                stateA = (va != 0.0f || std::fabs(stateA) >= kSettledState) ? stateA * feedbackA + va * directA : 0.0f;
             }
             if constexpr (decltype(bMoves)::value)
             {
                 const float vb = b[i * stepB];
-                stateB = (vb != 0.0f || std::fabs(stateB) >= kSettledState) ? stateB * feedbackB + vb * directB
-                                                                              : 0.0f;
+                stateB = (vb != 0.0f || std::fabs(stateB) >= kSettledState) ? stateB * feedbackB + vb * directB : 0.0f;
             }
             sink(i, LimitTo(scaleAt(moving, fi) * (stateA + (b0 + fi * bStep) + stateB), lowest, kHighestGain));
         }

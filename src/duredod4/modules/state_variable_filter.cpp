@@ -241,9 +241,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     using V = typename FloatLanes<Lanes>::type;
 
     // Each channel reads its controls as its own block would, in channel order.
-    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>) {
+    const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
+    {
         return std::array<BlockControls, Lanes>{channels[n]->ReadControls(frames)...};
-    }(std::make_index_sequence<Lanes>{});
+    }
+    (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
         V v{};
         for (std::size_t n = 0; n < Lanes; ++n)
@@ -324,110 +326,110 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     V excess = Splat<V>(0.0f);
     // One loop is made for each case of the block, so that no sample tests what the block already knows.
     const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept {
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        if constexpr (decltype(fmOn)::value)
+        for (std::size_t i = 0; i < frames; ++i)
         {
-            // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-            V fmIn = LoadLanes(fm, i);
-            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-            fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
-            fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
-        }
-        if constexpr (decltype(modulatedOn)::value)
-        {
-            const V octaves = m * fmState + g * previousLowpass;
-            for (std::size_t n = 0; n < Lanes; ++n)
+            if constexpr (decltype(fmOn)::value)
             {
-                SetLane(H, n, std::exp2(Lane(octaves, n)));
+                // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
+                V fmIn = LoadLanes(fm, i);
+                fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+                fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
             }
-            K = LimitTo(K0 * H, Splat<V>(0.0f), ceiling);
-            K2 = K + K;
-            scales = ScalesFor(K, J);
-        }
-
-        // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-        const V drive = 0.1f * attenuator * LoadLanes(in, i);
-        attenuator += attenuatorStep;
-        V x = drive;
-        if constexpr (decltype(regulatingOn)::value)
-        {
-            // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then the
-            // band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
-            const V zero = Splat<V>(0.0f);
-            const auto kicking = selfOscillating && energy < kOscillatingEnergy;
-            const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
-            const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
-            const V decayed = regulationGain * decayPole + kDenormalGuard22;
-            const auto quiet = energy < kLoudEnergy;
-            const V target = energy < kVeryLoudEnergy ? Splat<V>(kLoudTarget) : Splat<V>(kVeryLoudTarget);
-            const V held = quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
-                                 : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-            V kick = zero;
-            if (AnyLane(kicking))
+            if constexpr (decltype(modulatedOn)::value)
             {
+                const V octaves = m * fmState + g * previousLowpass;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
-                    if (IsLaneSet(kicking, n))
+                    SetLane(H, n, std::exp2(Lane(octaves, n)));
+                }
+                K = LimitTo(K0 * H, Splat<V>(0.0f), ceiling);
+                K2 = K + K;
+                scales = ScalesFor(K, J);
+            }
+
+            // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
+            const V drive = 0.1f * attenuator * LoadLanes(in, i);
+            attenuator += attenuatorStep;
+            V x = drive;
+            if constexpr (decltype(regulatingOn)::value)
+            {
+                // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then the
+                // band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
+                const V zero = Splat<V>(0.0f);
+                const auto kicking = selfOscillating && energy < kOscillatingEnergy;
+                const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
+                const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
+                const V decayed = regulationGain * decayPole + kDenormalGuard22;
+                const auto quiet = energy < kLoudEnergy;
+                const V target = energy < kVeryLoudEnergy ? Splat<V>(kLoudTarget) : Splat<V>(kVeryLoudTarget);
+                const V held = quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
+                                     : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                V kick = zero;
+                if (AnyLane(kicking))
+                {
+                    for (std::size_t n = 0; n < Lanes; ++n)
                     {
-                        SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
-                        float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
-                        if (phase > 1.0f)
+                        if (IsLaneSet(kicking, n))
                         {
-                            phase -= std::floor(phase);
+                            SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
+                            float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
+                            if (phase > 1.0f)
+                            {
+                                phase -= std::floor(phase);
+                            }
+                            // An infinite step leaves no phase to keep.
+                            kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
                         }
-                        // An infinite step leaves no phase to keep.
-                        kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
                     }
                 }
+                const V kicked = regulationGain * regulationPole + kDenormalGuard22;
+                regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
+                                 : kicking ? kicked
+                                 : holding ? held
+                                           : regulationGain;
+                regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
+                const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
+                const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
+                x = drive + (kick + share * previousBandpass) + o * previousBandpass;
             }
-            const V kicked = regulationGain * regulationPole + kDenormalGuard22;
-            regulationGain = fading     ? (decayed > kRegulationFloor ? decayed : zero)
-                             : kicking  ? kicked
-                             : holding  ? held
-                                        : regulationGain;
-            regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
-            const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
-            const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
-            x = drive + (kick + share * previousBandpass) + o * previousBandpass;
+
+            // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
+            // the outputs are taken beside that path.
+            const V hp = (x - s2) * scales.first - scales.firstState * s1;
+            const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
+            const V bp = Saturate(bpIn, excess);
+            const V lp = s2 + K * bp + kDenormalGuard22;
+            s1 = bp + (bpIn - s1);
+            s2 = (s2 + kDenormalGuard22) + K2 * bp;
+
+            const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
+            const V bp2 = Saturate(bp2In, excess);
+            const V lp2 = s4 + K * bp2;
+            s3 = bp2 + (bp2In - s3);
+            s4 = s4 + K2 * bp2;
+
+            if (blendMoves)
+            {
+                blend = BlendAt(lphp, bpMix);
+                lphp += lphpStep;
+                bpMix += bpMixStep;
+            }
+            const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
+            const V notch = x - J * bp;
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                outs[n][0][i] = Lane(main, n);
+                outs[n][1][i] = Lane(lp2, n);
+                outs[n][2][i] = Lane(hp, n);
+                outs[n][3][i] = Lane(bp, n);
+                outs[n][4][i] = Lane(notch, n);
+            }
+
+            previousLowpass = lp;
+            previousBandpass = bp;
+            energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
         }
-
-        // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
-        // the outputs are taken beside that path.
-        const V hp = (x - s2) * scales.first - scales.firstState * s1;
-        const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
-        const V bp = Saturate(bpIn, excess);
-        const V lp = s2 + K * bp + kDenormalGuard22;
-        s1 = bp + (bpIn - s1);
-        s2 = (s2 + kDenormalGuard22) + K2 * bp;
-
-        const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
-        const V bp2 = Saturate(bp2In, excess);
-        const V lp2 = s4 + K * bp2;
-        s3 = bp2 + (bp2In - s3);
-        s4 = s4 + K2 * bp2;
-
-        if (blendMoves)
-        {
-            blend = BlendAt(lphp, bpMix);
-            lphp += lphpStep;
-            bpMix += bpMixStep;
-        }
-        const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-        const V notch = x - J * bp;
-        for (std::size_t n = 0; n < Lanes; ++n)
-        {
-            outs[n][0][i] = Lane(main, n);
-            outs[n][1][i] = Lane(lp2, n);
-            outs[n][2][i] = Lane(hp, n);
-            outs[n][3][i] = Lane(bp, n);
-            outs[n][4][i] = Lane(notch, n);
-        }
-
-        previousLowpass = lp;
-        previousBandpass = bp;
-        energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
-    }
     };
     const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept {
         if (regulating)

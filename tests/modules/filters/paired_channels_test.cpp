@@ -164,8 +164,8 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
             dsp.Process(frames);
             left.Process(frames);
             right.Process(frames);
-            const auto compare = [&](const nd4::StateVariableFilter& got, const nd4::reference::StateVariableFilter& want,
-                                     const std::string& channel) {
+            const auto compare = [&](const nd4::StateVariableFilter& got,
+                                     const nd4::reference::StateVariableFilter& want, const std::string& channel) {
                 comparison.Compare(got.outAudio, want.outAudio, frames, channel + " main", b);
                 comparison.Compare(got.outLowpass, want.outLowpass, frames, channel + " low-pass", b);
                 comparison.Compare(got.outHighpass, want.outHighpass, frames, channel + " high-pass", b);
@@ -182,7 +182,8 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
             EXPECT_LE(comparison.largest, c.tolerance * comparison.peak) << comparison.where;
             EXPECT_LE(led, 0.05f);
         }
-        EXPECT_NEAR(std::sqrt(comparison.gotSquares), std::sqrt(comparison.wantSquares), 0.02 * std::sqrt(comparison.wantSquares));
+        EXPECT_NEAR(std::sqrt(comparison.gotSquares), std::sqrt(comparison.wantSquares),
+                    0.02 * std::sqrt(comparison.wantSquares));
         if (c.q >= 7.0f)
         {
             EXPECT_GT(regulated, 0.01f) << "the case never reached the regulation";
