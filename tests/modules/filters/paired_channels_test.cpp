@@ -121,9 +121,11 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
         nd4::MultiChannelStateVariableFilter<2> dsp(kRate);
         nd4::reference::StateVariableFilter left(kRate);
         nd4::reference::StateVariableFilter right(kRate);
+        nd4::StateVariableFilter single(kRate); // the same kernel, one channel alone
         Inputs inputs;
         dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
         left.inAudio.SetSource(&inputs.left.buffer);
+        single.inAudio.SetSource(&inputs.left.buffer);
         if (c.rightWired)
         {
             dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
@@ -134,9 +136,11 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
             dsp.inFM.SetSource(&inputs.fm.buffer);
             left.inFM.SetSource(&inputs.fm.buffer);
             right.inFM.SetSource(&inputs.fm.buffer);
+            single.inFM.SetSource(&inputs.fm.buffer);
         }
         const std::size_t frames = BlockLength(kRate);
         Comparison comparison;
+        Comparison alone;
         float regulated = 0.0f;
         float led = 0.0f;
         for (std::size_t b = 0; b < kBlocks; ++b)
@@ -151,15 +155,17 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
             dsp.inBPMix.value = bpMix;
             dsp.inSelfModulation.value = c.growl;
             dsp.inFMAmount.value = c.fmAmount;
-            for (nd4::reference::StateVariableFilter* f : {&left, &right})
-            {
-                f->inCutoff.value = 2.0f;
-                f->inQ.value = q;
-                f->inLPHPMix.value = lphp;
-                f->inBPMix.value = bpMix;
-                f->inSelfModulation.value = c.growl;
-                f->inFMAmount.value = c.fmAmount;
-            }
+            const auto set = [&](auto& f) {
+                f.inCutoff.value = 2.0f;
+                f.inQ.value = q;
+                f.inLPHPMix.value = lphp;
+                f.inBPMix.value = bpMix;
+                f.inSelfModulation.value = c.growl;
+                f.inFMAmount.value = c.fmAmount;
+            };
+            set(left);
+            set(right);
+            set(single);
             inputs.Next(frames, c.level, c.rightWired);
             dsp.Process(frames);
             left.Process(frames);
@@ -177,6 +183,7 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
             compare(dsp.channel2, right, "right");
             regulated = std::max(regulated, dsp.channel1.GetRegulationGain());
         }
+        EXPECT_EQ(alone.largest, 0.0f) << "a channel alone differs from the pair: " << alone.where;
         if (c.tolerance > 0.0f)
         {
             EXPECT_LE(comparison.largest, c.tolerance * comparison.peak) << comparison.where;
