@@ -183,6 +183,10 @@ LadderFilter::LadderFilter(float rate) : Module<LadderFilter>(rate)
 
 void LadderFilter::PrepareForSampleRate()
 {
+    const float ceilingHz = kMaximumHz < kMaximumRateShare * sampleRate ? kMaximumHz : kMaximumRateShare * sampleRate;
+    gMin = 2.0f * std::tan(kPi * kMinimumHz / sampleRate);
+    gMax = 2.0f * std::tan(kPi * ceilingHz / sampleRate);
+    cutoffG = {};
     if (0.45f * sampleRate >= kFMCornerHz)
     {
         fmPole = std::exp(-kTwoPi * kFMCornerHz / sampleRate);
@@ -212,8 +216,12 @@ LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexc
     const float rate = sampleRate;
 
     const float c = Control(inCutoff.Read(), -kPitchLimit, kPitchLimit);
-    const float ceilingHz = kMaximumHz < kMaximumRateShare * rate ? kMaximumHz : kMaximumRateShare * rate;
-    const float f = LimitTo(PitchToHz(c), kMinimumHz, ceilingHz);
+    if (c != cutoffG.argument)
+    {
+        const float ceilingHz = kMaximumHz < kMaximumRateShare * rate ? kMaximumHz : kMaximumRateShare * rate;
+        const float f = LimitTo(PitchToHz(c), kMinimumHz, ceilingHz);
+        cutoffG = {c, 2.0f * std::tan(kPi * f / rate)};
+    }
 
     const float k0 = LimitTo(kFeedbackPerVolt * inEmphasis.Read(), 0.0f, kLowFeedbackLimit);
 
@@ -222,14 +230,22 @@ LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexc
 
     const float fmAmount = LimitTo(0.1f * inFMAmount.Read(), 0.0f, kFMAmountLimit);
 
+    // The start of a ramp is most often the end of the one before, so one remembered value serves both.
+    const auto exp2Of = [](Remembered& memory, float octaves) noexcept {
+        if (octaves != memory.argument)
+        {
+            memory = {octaves, std::exp2(octaves)};
+        }
+        return memory.value;
+    };
     const float gainStart =
-        std::exp2(Control(inOutputGain.PreviousFirstReadAware(), -kGainExponentLimit, kGainExponentLimit));
-    const float gainEnd = std::exp2(Control(inOutputGain.Read(), -kGainExponentLimit, kGainExponentLimit));
+        exp2Of(outputGain, Control(inOutputGain.PreviousFirstReadAware(), -kGainExponentLimit, kGainExponentLimit));
+    const float gainEnd = exp2Of(outputGain, Control(inOutputGain.Read(), -kGainExponentLimit, kGainExponentLimit));
 
-    const float driveStart = std::exp2(Control(driveScale * NumberOr(inDrive.PreviousFirstReadAware(), 0.0f),
-                                               -kGainExponentLimit, kGainExponentLimit));
+    const float driveStart = exp2Of(drive, Control(driveScale * NumberOr(inDrive.PreviousFirstReadAware(), 0.0f),
+                                                   -kGainExponentLimit, kGainExponentLimit));
     const float driveEnd =
-        std::exp2(Control(driveScale * NumberOr(inDrive.Read(), 0.0f), -kGainExponentLimit, kGainExponentLimit));
+        exp2Of(drive, Control(driveScale * NumberOr(inDrive.Read(), 0.0f), -kGainExponentLimit, kGainExponentLimit));
 
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
     const float fmDepth = inFM.IsAudioConnected() ? LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f * fmAmount : 0.0f;
@@ -239,9 +255,9 @@ LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexc
     return {BlockRamp(slopeStart, slopeEnd, frames),
             BlockRamp(gainStart, gainEnd, frames),
             BlockRamp(driveStart, driveEnd, frames),
-            2.0f * std::tan(kPi * f / rate),
-            2.0f * std::tan(kPi * kMinimumHz / rate),
-            2.0f * std::tan(kPi * ceilingHz / rate),
+            cutoffG.value,
+            gMin,
+            gMax,
             k0 < kLimit ? k0 : kLimit,
             fmDepth};
 }

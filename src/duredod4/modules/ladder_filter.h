@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/duredod4.h"
@@ -94,8 +95,20 @@ private:
     template <std::size_t Lanes>
     static void ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
 
+    /** The last value of a function of one control, so that a steady control costs no transcendental call. */
+    struct Remembered
+    {
+        float argument = std::numeric_limits<float>::quiet_NaN(); ///< NaN: nothing remembered
+        float value = 0.0f;
+    };
+
     LoopState loop;
     std::uint32_t noiseState;
+    float gMin = 0.0f; ///< 2 tan(pi f / rate) at the lowest cutoff
+    float gMax = 0.0f; ///< ... and at the highest
+    Remembered cutoffG;
+    Remembered outputGain;
+    Remembered drive;
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     float fmState = 0.0f;
