@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -147,6 +148,7 @@ StateVariableFilter::StateVariableFilter(float rate) : Module<StateVariableFilte
 
 void StateVariableFilter::PrepareForSampleRate()
 {
+    cutoffVolts = std::numeric_limits<float>::quiet_NaN();
     const float rate = sampleRate;
     const float ceilingHz = kCeilingHz < kCeilingRateShare * rate ? kCeilingHz : kCeilingRateShare * rate;
     coefficientCeiling = std::tan(kPi * ceilingHz / rate);
@@ -210,8 +212,13 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
     BlockRamp bpMix(bpMixStart, Control(inBPMix.Read(), -kMixLimit, kMixLimit), frames);
 
     const float c = Control(inCutoff.Read(), -kPitchLimit, kPitchLimit);
-    float fc = PitchToHz(c);
-    fc = fc < kMinimumHz ? kMinimumHz : (fc < kMaximumRateShare * rate ? fc : kMaximumRateShare * rate);
+    if (c != cutoffVolts)
+    {
+        const float hz = PitchToHz(c);
+        cutoffVolts = c;
+        cutoffHz = hz < kMinimumHz ? kMinimumHz : (hz < kMaximumRateShare * rate ? hz : kMaximumRateShare * rate);
+    }
+    const float fc = cutoffHz;
 
     const float selfModulation = Control(inSelfModulation.Read(), -kSelfModulationLimit, kSelfModulationLimit);
     const float fmAmount = LimitTo(0.1f * inFMAmount.Read(), 0.0f, kFMAmountLimit);

@@ -110,6 +110,8 @@ private:
     template <std::size_t Lanes>
     static void ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
 
+    float cutoffVolts = 0.0f;     ///< the cutoff control of `cutoffHz`; NaN after a rate change
+    float cutoffHz = 0.0f;        ///< fc, limited
     float baseCoefficient = 0.0f; ///< K0 = tan(pi fc / rate)
     float damping = 1.0f;         ///< J
     LoopState loop;
