@@ -81,6 +81,15 @@ bool AnyLane(const Mask& mask) noexcept
     return any != 0;
 }
 
+/** x limited to lo..hi (lo <= hi) in every lane, NaN giving lo: the same as LimitTo, in the form that compiles to
+    one maximum and one minimum instead of masks. */
+template <typename V>
+inline __attribute__((always_inline)) V LimitLanes(V x, V lo, V hi) noexcept
+{
+    const V floor = x > lo ? x : lo;
+    return floor < hi ? floor : hi;
+}
+
 /** Whether lane n of a comparison is true. */
 inline bool IsLaneSet(bool mask, std::size_t) noexcept
 {

@@ -307,8 +307,8 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     using F = const LadderFilter&;
     using C = const BlockControls&;
     const V g0 = gather([](F, C b) { return b.g0; });
-    const V gMin = gather([](F, C b) { return b.gMin; });
-    const V gMax = gather([](F, C b) { return b.gMax; });
+    const V lowestG = gather([](F, C b) { return b.gMin; });
+    const V highestG = gather([](F, C b) { return b.gMax; });
     const V k = gather([](F, C b) { return b.k; });
     const V fmDepth = gather([](F, C b) { return b.fmDepth; });
     const V fmPole = gather([](F f, C) { return f.fmPole; });
@@ -335,7 +335,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
             V fmIn = LoadLanes(fm, i);
             fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-            fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+            fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
             l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
         }
         V gi = g0;
@@ -347,7 +347,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             {
                 SetLane(factor, n, std::exp2(Lane(octaves, n)));
             }
-            gi = LimitTo(g0 * factor, gMin, gMax);
+            gi = LimitLanes(g0 * factor, lowestG, highestG);
         }
         const V G = 0.5f * gi;
 

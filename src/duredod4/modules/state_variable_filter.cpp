@@ -10,6 +10,7 @@
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/float_lanes.h"
+#include "duredod4/blocks/lane_exp2.h"
 
 namespace nd4
 {
@@ -115,10 +116,10 @@ Blend<V> BlendAt(V lphp, V bpMix) noexcept
 {
     const V zero = Splat<V>(0.0f);
     const V one = Splat<V>(1.0f);
-    const V mm = LimitTo(0.1f * lphp, zero, one);
+    const V mm = LimitLanes(0.1f * lphp, zero, one);
     const V p = mm < 0.5f ? one : 2.0f - 2.0f * mm;
     const V q = mm < 0.5f ? 2.0f * mm : one;
-    const V d = LimitTo(bpMix, zero, one);
+    const V d = LimitLanes(bpMix, zero, one);
     return {(1.0f - d) * p * p, (1.0f - d) * q * q, d};
 }
 
@@ -340,17 +341,13 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
                 V fmIn = LoadLanes(fm, i);
                 fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-                fmIn = LimitTo(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
                 fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
             }
             if constexpr (decltype(modulatedOn)::value)
             {
-                const V octaves = m * fmState + g * previousLowpass;
-                for (std::size_t n = 0; n < Lanes; ++n)
-                {
-                    SetLane(H, n, std::exp2(Lane(octaves, n)));
-                }
-                K = LimitTo(K0 * H, Splat<V>(0.0f), ceiling);
+                H = LaneExp2(m * fmState + g * previousLowpass);
+                K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
                 K2 = K + K;
                 scales = ScalesFor(K, J);
             }
