@@ -1,8 +1,6 @@
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
-#include "duredod4/blocks/float_lanes.h"
-#include "duredod4/blocks/lane_exp2.h"
 #include "duredod4/blocks/level_detector.h"
 #include "duredod4/blocks/seeded_random.h"
 
@@ -172,40 +170,4 @@ TEST(SeededRandom, EachGeneratorGetsItsOwnSeed)
     for (int i = 0; i < 4; ++i)
         differs = differs || first() != second();
     EXPECT_TRUE(differs);
-}
-
-TEST(LaneExp2, FollowsTheLibraryWithinAFewUnitsInTheLastPlaceInEveryLane)
-{
-    using Pair = nd4::FloatLanes<2>::type;
-    double worst = 0.0;
-    for (float x = -126.0f; x <= 127.0f; x += 0.0009765625f * 3.0f + 0.000123f)
-    {
-        const double want = std::exp2(static_cast<double>(x));
-        const Pair got = nd4::LaneExp2(Pair{x, -x});
-        const float scalar = nd4::LaneExp2(x);
-        ASSERT_EQ(scalar, got[0]) << x; // lanes and a plain float agree exactly
-        worst = std::max(worst, std::fabs(scalar - want) / want);
-        if (-x >= -126.0f)
-        {
-            worst = std::max(worst, std::fabs(got[1] - std::exp2(static_cast<double>(-x))) / std::exp2(-x));
-        }
-    }
-    EXPECT_LT(worst, 4.0 * 0x1p-24) << "relative error";
-}
-
-TEST(LaneExp2, LimitsItsArgumentAndReadsNaNAsTheLowest)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        float x;
-        float want;
-    };
-    const Case cases[] = {{0.0f, 1.0f},         {1.0f, 2.0f},         {-1.0f, 0.5f},          {200.0f, 0x1p127f},
-                          {infinity, 0x1p127f}, {-200.0f, 0x1p-126f}, {-infinity, 0x1p-126f}, {nan, 0x1p-126f}};
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(nd4::LaneExp2(c.x), c.want) << c.x;
-    }
 }

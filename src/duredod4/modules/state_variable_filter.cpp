@@ -10,7 +10,6 @@
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/float_lanes.h"
-#include "duredod4/blocks/lane_exp2.h"
 
 namespace nd4
 {
@@ -346,7 +345,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             }
             if constexpr (decltype(modulatedOn)::value)
             {
-                H = LaneExp2(m * fmState + g * previousLowpass);
+                const V octaves = m * fmState + g * previousLowpass;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    SetLane(H, n, std::exp2(Lane(octaves, n)));
+                }
                 K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
                 K2 = K + K;
                 scales = ScalesFor(K, J);
@@ -363,39 +366,62 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 const V zero = Splat<V>(0.0f);
                 const auto kicking = selfOscillating && energy < kOscillatingEnergy;
                 const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
-                const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
-                const V decayed = regulationGain * decayPole + kDenormalGuard22;
                 const auto quiet = energy < kLoudEnergy;
-                const V target = energy < kVeryLoudEnergy ? Splat<V>(kLoudTarget) : Splat<V>(kVeryLoudTarget);
-                const V held = quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
-                                     : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-                V kick = zero;
-                if (AnyLane(kicking))
+                const auto veryLoud = !(energy < kVeryLoudEnergy);
+                // While every lane holds an oscillation on the same side of the energy thresholds, a branch (which
+                // the processor predicts) takes the decisions, so the gain does not wait for this sample's energy.
+                if (!AnyLane(!holding) && (!AnyLane(quiet) || !AnyLane(!quiet)) &&
+                    (!AnyLane(veryLoud) || !AnyLane(!veryLoud)))
                 {
-                    for (std::size_t n = 0; n < Lanes; ++n)
+                    if (IsLaneSet(quiet, 0))
                     {
-                        if (IsLaneSet(kicking, n))
+                        regulationPole = slowPole;
+                        regulationGain = (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22;
+                    }
+                    else
+                    {
+                        const V target = IsLaneSet(veryLoud, 0) ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                        regulationPole = settlePole;
+                        regulationGain = (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                    }
+                    x = drive + (zero + regulationGain * previousBandpass) + regulationGain * previousBandpass;
+                }
+                else
+                {
+                    const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
+                    const V decayed = regulationGain * decayPole + kDenormalGuard22;
+                    const V target = veryLoud ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                    const V held = quiet
+                                       ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
+                                       : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                    V kick = zero;
+                    if (AnyLane(kicking))
+                    {
+                        for (std::size_t n = 0; n < Lanes; ++n)
                         {
-                            SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
-                            float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
-                            if (phase > 1.0f)
+                            if (IsLaneSet(kicking, n))
                             {
-                                phase -= std::floor(phase);
+                                SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
+                                float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
+                                if (phase > 1.0f)
+                                {
+                                    phase -= std::floor(phase);
+                                }
+                                // An infinite step leaves no phase to keep.
+                                kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
                             }
-                            // An infinite step leaves no phase to keep.
-                            kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
                         }
                     }
+                    const V kicked = regulationGain * regulationPole + kDenormalGuard22;
+                    regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
+                                     : kicking ? kicked
+                                     : holding ? held
+                                               : regulationGain;
+                    regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
+                    const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
+                    const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
+                    x = drive + (kick + share * previousBandpass) + o * previousBandpass;
                 }
-                const V kicked = regulationGain * regulationPole + kDenormalGuard22;
-                regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
-                                 : kicking ? kicked
-                                 : holding ? held
-                                           : regulationGain;
-                regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
-                const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
-                const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
-                x = drive + (kick + share * previousBandpass) + o * previousBandpass;
             }
 
             // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
