@@ -328,6 +328,10 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V l = fmConnected ? gather([](F f, C) { return f.fmState; }) : Splat<V>(0.0f);
     V peak = Splat<V>(0.0f);
+    // What does not depend on the filter's state is worked out for the whole block first, at full speed, instead of
+    // inside the loop that waits on the solve: each frame's input and stage gain.
+    V inputs[kAudioBufferSize];
+    V stageGains[kAudioBufferSize];
     for (std::size_t i = 0; i < frames; ++i)
     {
         if (fmConnected)
@@ -349,16 +353,20 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             }
             gi = LimitLanes(g0 * factor, lowestG, highestG);
         }
-        const V G = 0.5f * gi;
+        stageGains[i] = 0.5f * gi;
 
         V floor;
         for (std::size_t n = 0; n < Lanes; ++n)
         {
             SetLane(floor, n, NextNoise(noise[n]));
         }
-        const V x = (LoadLanes(in, i) * drive + floor) / kVoltageScale;
+        inputs[i] = (LoadLanes(in, i) * drive + floor) / kVoltageScale;
         drive += driveStep;
-        const Stages<V> y = Tick(state, x, k, G);
+    }
+
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const Stages<V> y = Tick(state, inputs[i], k, stageGains[i]);
 
         V z = slope;
         slope += slopeStep;
