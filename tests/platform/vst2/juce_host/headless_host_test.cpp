@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "headless_display.h"
+
 namespace voltarium::vst2::testing
 {
 namespace
@@ -15,7 +17,12 @@ namespace
 class HeadlessJuceHost : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(std::getenv("DISPLAY"), nullptr); }
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_NE(display, nullptr);
+        ASSERT_STREQ(display, kDisplayNobodyServes);
+    }
 
     juce::ScopedJuceInitialiser_GUI juce_;
 };
