@@ -233,8 +233,25 @@ void PaintDisplay(juce::Graphics& g, const Record& r)
     g.fillRoundedRectangle(r.bounds, 2.0f);
 }
 
+/** A piano key under a button that the panel image shows: white or black, lit from above. */
+void PaintKey(juce::Graphics& g, const Record& r, bool white)
+{
+    const juce::Colour face = white ? juce::Colour(0xffeeeeee) : juce::Colour(0xff1c1d20);
+    g.setColour(Style::kKnobEdge);
+    g.fillRoundedRectangle(r.bounds.expanded(0.75f), 3.0f);
+    g.setGradientFill(juce::ColourGradient(face.brighter(white ? 0.05f : 0.4f), r.bounds.getCentreX(),
+                                           r.bounds.getY(), face.darker(white ? 0.12f : 0.2f),
+                                           r.bounds.getCentreX(), r.bounds.getBottom(), false));
+    g.fillRoundedRectangle(r.bounds, 2.5f);
+}
+
 void PaintInvisibleButton(juce::Graphics& g, const Record& r)
 {
+    if (r.art == "white-key" || r.art == "black-key")
+    {
+        PaintKey(g, r, r.art == "white-key");
+        return;
+    }
     g.setColour(Style::kKnobEdge);
     g.fillRoundedRectangle(r.bounds.expanded(1.0f), 4.0f);
     g.setGradientFill(juce::ColourGradient(Style::kKnobBodyLight, r.bounds.getCentreX(), r.bounds.getY(),

@@ -7,7 +7,8 @@
 // Records may carry keys for the art alone, which the definition loader ignores: "label" replaces the port's
 // display name (the empty text leaves the control unlabelled) and "side" ("above", the default, "below",
 // "left" or "right") places it. On a placeholder, "art" names what is painted under the panel class's own
-// component: "object-strip" (the resonator filter's six object boxes) or "well" (a dark recess).
+// component: "object-strip" (the resonator filter's six object boxes) or "well" (a dark recess). On an invisible
+// push button it names the face painted under it: "white-key" or "black-key" (a piano key of the record's size).
 
 #include <juce_graphics/juce_graphics.h>
 

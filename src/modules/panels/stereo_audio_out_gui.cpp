@@ -12,6 +12,8 @@ namespace VoltariumGUI
 
 StereoAudioOutGUI::StereoAudioOutGUI(ModuleServiceProvider* provider, Voltarium::Module* module,
                                      const std::string& definition)
+    // 70 is the width until the panel image loads (and without one); the image then sizes the panel, since four
+    // channel strips, the master, the effect amounts, the limiter and their jacks need far more than 70 points.
     : ModuleGUI(provider, module, 70, true)
 {
     LoadGUIDefinition(definition, false);

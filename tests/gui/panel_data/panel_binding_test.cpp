@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 
@@ -180,6 +181,74 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelData, testing::ValuesIn(VoltariumArt::GetP
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+/** The links of a definition's records of one kind of control ("jack-", "led-"), with ":m<n>" after a
+    modulation link. */
+std::set<std::string> LinksOf(const std::string& definition, const std::string& kind)
+{
+    std::set<std::string> links;
+    for (const DefinitionRecord& r : ReadDefinition(definition))
+    {
+        if (r.type.find(kind) != std::string::npos)
+            links.insert(r.hasMod ? r.link + ":m" + std::to_string(r.mod) : r.link);
+    }
+    return links;
+}
+
+// Sockets and lamps a musician needs that these panels once lacked: each definition shows every audio input and
+// output, CV output and MIDI input of its module, and the ones named here besides.
+TEST(ProductData, ThePanelsShowEveryJackOfTheirModuleAndTheirStateLamps)
+{
+    struct Case
+    {
+        const char* definition;
+        const char* moduleType;
+        std::vector<std::string> jacks; // beyond the module's audio, CV-output and MIDI ports
+        std::vector<std::string> leds;
+        std::vector<std::string> notShown; // ports the definition leaves out on purpose
+    };
+    std::vector<std::string> quantizerLeds;
+    for (int n = 1; n <= 12; ++n)
+    {
+        quantizerLeds.push_back("outActiveLed" + std::to_string(n));
+        quantizerLeds.push_back("outPlayLed" + std::to_string(n));
+    }
+    const Case cases[] = {
+        {"quantizer", "Quantizer", {}, quantizerLeds, {}},
+        {"stereo-input", "StereoAudioIn", {}, {}, {}},
+        // The synth build has no dry/wet stage, so its panel leaves out the dry/wet pass-through outputs.
+        {"mix-4-output", "StereoAudioOut", {}, {"outLimiterPassthroughLed"},
+         {"outDryWetPassthrough", "outDryWetCurvePassthrough"}},
+        {"mix-4-output-effect", "StereoAudioOut", {}, {"outLimiterPassthroughLed"}, {}},
+        {"keyboard-1u", "MasterMidiToCV", {}, {}, {}},
+        {"panner", "Panner", {"inPan:m1"}, {}, {}},
+    };
+    Voltarium::SynthState state(48000.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.definition);
+        Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(c.moduleType, state);
+        ASSERT_NE(module, nullptr);
+        module->Release();
+
+        std::vector<std::string> wanted = c.jacks;
+        for (const auto* map : {&module->_audioInputNameMap, &module->_audioOutputNameMap, &module->_cvOutputNameMap,
+                                &module->_midiInputNameMap})
+        {
+            for (const auto& entry : *map)
+            {
+                if (std::find(c.notShown.begin(), c.notShown.end(), entry.first) == c.notShown.end())
+                    wanted.push_back(entry.first);
+            }
+        }
+        const std::set<std::string> jacks = LinksOf(c.definition, "jack-");
+        for (const std::string& port : wanted)
+            EXPECT_TRUE(jacks.contains(port)) << "no socket for " << port;
+        const std::set<std::string> leds = LinksOf(c.definition, "led-");
+        for (const std::string& led : c.leds)
+            EXPECT_TRUE(leds.contains(led)) << "no lamp for " << led;
+    }
+}
 
 TEST(ProductData, EveryControlAndCableImageIsATwiceSizedPicture)
 {
