@@ -40,7 +40,7 @@ public:
         or default values that are not finite, change nothing; returns whether the definition was taken. */
     bool DefineParameter(std::uint64_t index, std::string_view name, float minimum, float maximum, float defaultValue,
                          bool stepped, bool canAutomate, const char* formatterName, float formatterFactor,
-                         std::vector<std::string> valueNames);
+                         std::vector<std::string> valueNames, bool bipolar = false);
 
     std::uint64_t GetNumParameters() const noexcept { return definitions_.size(); }
     /** Null beyond the count. */

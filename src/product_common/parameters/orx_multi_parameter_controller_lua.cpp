@@ -161,6 +161,8 @@ void SetParameterInfo(Controller& controller, std::uint64_t index, const LuaIntf
         throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (field 'name': string expected, got nil)");
     }
     const bool canAutomate = reader.Flag("canAutomate").value_or(true);
+    // Mirrors the range around the middle of the host's travel; no parameter of the product's own uses it.
+    const bool bipolar = reader.Flag("bipolar").value_or(false);
     const std::optional<std::string> formatter = reader.Text("formatter");
     const double factor = reader.Number("formatterFactor").value_or(1.0);
     std::vector<std::string> valueNames = reader.Texts("formatterIndex");
@@ -173,7 +175,7 @@ void SetParameterInfo(Controller& controller, std::uint64_t index, const LuaIntf
     }
     controller.GetFirstStorage().DefineParameter(
         NativeIndex(index), *name, asFloat(minimum), asFloat(maximum), asFloat(middle), steps.has_value(), canAutomate,
-        formatter ? formatter->c_str() : nullptr, asFloat(factor), std::move(valueNames));
+        formatter ? formatter->c_str() : nullptr, asFloat(factor), std::move(valueNames), bipolar);
 }
 
 // ---- Listeners ------------------------------------------------------------------------------------------------

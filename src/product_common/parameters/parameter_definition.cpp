@@ -19,14 +19,14 @@ ParameterDefinition::ParameterDefinition() : formatter_(&orx::Formatter::Get(nul
 
 void ParameterDefinition::Define(std::string_view name, float minimum, float maximum, float defaultValue, bool stepped,
                                  bool canAutomate, const char* formatterName, float formatterFactor,
-                                 std::vector<std::string> valueNames)
+                                 std::vector<std::string> valueNames, bool bipolar)
 {
     formatter_ = &orx::Formatter::Get(formatterName);
     formatterFactor_ = static_cast<double>(formatterFactor);
     valueNames_ = std::move(valueNames);
 
     if (name == name_ && minimum == minimum_ && maximum == maximum_ && defaultValue == default_ &&
-        stepped == stepped_ && canAutomate == canAutomate_)
+        stepped == stepped_ && canAutomate == canAutomate_ && bipolar == bipolar_)
     {
         return;
     }
@@ -37,6 +37,7 @@ void ParameterDefinition::Define(std::string_view name, float minimum, float max
     range_ = static_cast<double>(maximum) - static_cast<double>(minimum);
     curve_ = range_ != 0.0 ? orx::SkewCurve((static_cast<double>(defaultValue) - minimum) / range_) : orx::SkewCurve();
     stepped_ = stepped;
+    bipolar_ = bipolar;
     canAutomate_ = canAutomate;
     ++revision_;
 }
@@ -51,34 +52,60 @@ float ParameterDefinition::ToNormalised(float plain) const noexcept
     return stepped_ ? SteppedPlainToNormalised(plain) : PlainToNormalised(plain);
 }
 
+double ParameterDefinition::UnipolarToPlain(double normalised) const noexcept
+{
+    return minimum_ + range_ * curve_.ToFraction(Normalised(normalised));
+}
+
+double ParameterDefinition::UnipolarToNormalised(double plain) const noexcept
+{
+    if (range_ == 0.0)
+    {
+        return 0.0;
+    }
+    return Normalised(curve_.ToPosition((plain - minimum_) / range_));
+}
+
 float ParameterDefinition::NormalisedToPlain(float normalised) const noexcept
 {
-    const double fraction = curve_.ToFraction(Normalised(normalised));
-    return static_cast<float>(minimum_ + range_ * fraction);
+    const double x = Normalised(normalised);
+    if (!bipolar_)
+    {
+        return static_cast<float>(UnipolarToPlain(x));
+    }
+    return static_cast<float>(x >= 0.5 ? UnipolarToPlain(2.0 * x - 1.0) : -UnipolarToPlain(1.0 - 2.0 * x));
 }
 
 float ParameterDefinition::PlainToNormalised(float plain) const noexcept
 {
+    const double v = plain;
+    if (!bipolar_)
+    {
+        return static_cast<float>(UnipolarToNormalised(v));
+    }
     if (range_ == 0.0)
     {
-        return 0.0f;
+        return 0.5f;
     }
-    const double fraction = (static_cast<double>(plain) - minimum_) / range_;
-    return static_cast<float>(Normalised(curve_.ToPosition(fraction)));
+    // NaN lands on the middle: the lower half's curve gives it 0.
+    return static_cast<float>(v >= 0.0 ? 0.5 + 0.5 * UnipolarToNormalised(v) : 0.5 - 0.5 * UnipolarToNormalised(-v));
 }
 
 float ParameterDefinition::SteppedNormalisedToPlain(float normalised) const noexcept
 {
-    const double steps = range_;
+    const double lowest = GetLowest();
+    const double steps = static_cast<double>(maximum_) - lowest;
     const double step = std::min(std::floor((steps + 1.0) * Normalised(normalised)), steps);
-    return static_cast<float>(minimum_ + step);
+    return static_cast<float>(lowest + step);
 }
 
 float ParameterDefinition::SteppedPlainToNormalised(float plain) const noexcept
 {
-    if (range_ == 0.0)
+    const double lowest = GetLowest();
+    const double steps = static_cast<double>(maximum_) - lowest;
+    if (steps == 0.0)
     {
         return 0.0f;
     }
-    return static_cast<float>(Normalised((static_cast<double>(plain) - minimum_) / range_));
+    return static_cast<float>(Normalised((static_cast<double>(plain) - lowest) / steps));
 }

@@ -15,6 +15,10 @@
     default at the normalised middle (orx::SkewCurve). A stepped parameter takes whole steps from its minimum to its
     maximum, each an equal share of the normalised range.
 
+    A bipolar parameter mirrors its range around the normalised middle: 0.5 to 1 runs from the minimum to the
+    maximum and 0.5 down to 0 from minus the minimum to minus the maximum, so a range of 0 to 12 spans -12 to 12
+    with 0 in the middle; stepped, it takes the steps from minus the maximum to the maximum.
+
     Conversions never give NaN: normalised values are taken within 0 to 1 (NaN as 0), plain values map into 0 to
     1, and a parameter whose minimum equals its maximum stays at its minimum (normalised 0). */
 class ParameterDefinition
@@ -26,9 +30,11 @@ public:
     /** Takes a new range, flags and display. The revision counts up when anything the conversions or the host's
         lists depend on changes (name, range, default, stepped, canAutomate); the formatter, its factor and the
         value names are taken either way. A null or unknown formatter name gives the default formatter
-        (orx::Formatter::Get). minimum, maximum and defaultValue must be finite. */
+        (orx::Formatter::Get). minimum, maximum and defaultValue must be finite. A change of the bipolar flag
+        counts as a change of the range. */
     void Define(std::string_view name, float minimum, float maximum, float defaultValue, bool stepped, bool canAutomate,
-                const char* formatterName, float formatterFactor, std::vector<std::string> valueNames);
+                const char* formatterName, float formatterFactor, std::vector<std::string> valueNames,
+                bool bipolar = false);
 
     /** The plain value of a normalised one, stepped or not as the parameter is. */
     float ToPlain(float normalised) const noexcept;
@@ -39,7 +45,7 @@ public:
     float NormalisedToPlain(float normalised) const noexcept;
     float PlainToNormalised(float plain) const noexcept;
     /** The stepped conversions: a parameter from 0 to 3 has four equal quarters of the normalised range; a plain
-        value v maps to (v − minimum) / (maximum − minimum). */
+        value v maps to (v − minimum) / (maximum − minimum). Bipolar, the steps start at −maximum instead. */
     float SteppedNormalisedToPlain(float normalised) const noexcept;
     float SteppedPlainToNormalised(float plain) const noexcept;
 
@@ -49,6 +55,9 @@ public:
     float GetDefault() const noexcept { return default_; }
     bool IsSkewed() const noexcept { return curve_.IsSkewed(); }
     bool IsStepped() const noexcept { return stepped_; }
+    bool IsBipolar() const noexcept { return bipolar_; }
+    /** The lowest plain value: −maximum when bipolar, else the minimum (for stepped parameters, the first step). */
+    float GetLowest() const noexcept { return bipolar_ ? -maximum_ : minimum_; }
     bool CanAutomate() const noexcept { return canAutomate_; }
     const orx::Formatter& GetFormatter() const noexcept { return *formatter_; }
     /** The plain value is multiplied by it before formatting. */
@@ -68,7 +77,12 @@ private:
     const orx::Formatter* formatter_;
     double formatterFactor_ = 1.0;
     std::vector<std::string> valueNames_;
+    /** The unipolar curve: minimum + range × curve(x), and back (a plain value below the range maps to 0). */
+    double UnipolarToPlain(double normalised) const noexcept;
+    double UnipolarToNormalised(double plain) const noexcept;
+
     bool stepped_ = false;
+    bool bipolar_ = false;
     bool canAutomate_ = false;
     std::uint64_t revision_ = 0;
 };

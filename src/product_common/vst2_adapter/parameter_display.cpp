@@ -48,7 +48,7 @@ float DisplayedPlainValue(const ParameterDefinition& definition, float normalise
     {
         return definition.NormalisedToPlain(n);
     }
-    const double low = definition.GetMinimum();
+    const double low = definition.GetLowest();
     const double steps = static_cast<double>(definition.GetMaximum()) - low;
     const double step = std::min(std::floor((steps + 1.0) * n), steps);
     return static_cast<float>(low + step);

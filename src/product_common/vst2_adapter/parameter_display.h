@@ -7,7 +7,7 @@
 #include <cstdint>
 
 /** The plain value the display shows for a normalised one. A stepped parameter takes whole steps from its minimum
-    to its maximum; others follow ParameterDefinition::NormalisedToPlain. NaN counts as 0. */
+    (−maximum when bipolar) to its maximum; others follow ParameterDefinition::NormalisedToPlain. NaN counts as 0. */
 float DisplayedPlainValue(const ParameterDefinition& definition, float normalised) noexcept;
 
 /** Writes the text of plain value `plain` of parameter `index` (at most size − 1 bytes and a zero): "N/A" beyond

@@ -118,6 +118,19 @@ TEST_F(ControllerLuaTest, ScriptsDefineSkewedAndSteppedParameters)
     EXPECT_EQ(hiddenStorage.GetDefinition(0)->GetRevision(), 0u);
 }
 
+TEST_F(ControllerLuaTest, ScriptsMayMirrorARangeAroundTheMiddle)
+{
+    EXPECT_EQ(Run(R"(
+        kernel:SetParameterInfo(1, { name = "Offset", min = 0, max = 12, bipolar = true })
+        kernel:SetParameterInfo(2, { name = "Level", max = 12 })
+    )"),
+              "");
+    const ParameterDefinition& offset = *hostStorage.GetDefinition(0);
+    EXPECT_TRUE(offset.IsBipolar());
+    EXPECT_FLOAT_EQ(offset.ToPlain(0.25f), -6.0f);
+    EXPECT_FALSE(hostStorage.GetDefinition(1)->IsBipolar());
+}
+
 TEST_F(ControllerLuaTest, BadInfoTablesRaiseErrorsThatNameTheField)
 {
     EXPECT_EQ(Run(R"(kernel:SetParameterInfo(1, { min = 0 }))"),

@@ -1,5 +1,5 @@
 // Plain and normalised values of parameter definitions: linear, skewed and stepped ranges at their ends, middles
-// and defaults, ranges whose default sits at an end, empty ranges, and redefinition.
+// and defaults, ranges whose default sits at an end, empty ranges, bipolar ranges, and redefinition.
 
 #include "product_common/parameters/parameter_definition.h"
 
@@ -166,6 +166,66 @@ TEST(ParameterDefinition, CountsRevisionsOnlyForChangedConversions)
     EXPECT_EQ(definition.GetRevision(), 7u);
     EXPECT_TRUE(definition.IsStepped());
     EXPECT_FLOAT_EQ(definition.GetMinimum(), 10.0f);
+}
+
+// A bipolar definition mirrors its range around the normalised middle, skew and steps included.
+TEST(ParameterDefinition, BipolarRangesMirrorAroundTheMiddle)
+{
+    struct Case
+    {
+        const char* what;
+        float minimum, maximum, defaultValue;
+        bool stepped;
+        float normalised, plain;
+    };
+    const Case cases[] = {
+        {"linear, top half", 0.0f, 12.0f, 6.0f, false, 0.75f, 6.0f},
+        {"linear, bottom half", 0.0f, 12.0f, 6.0f, false, 0.25f, -6.0f},
+        {"linear, ends", 0.0f, 12.0f, 6.0f, false, 0.0f, -12.0f},
+        {"linear, middle", 0.0f, 12.0f, 6.0f, false, 0.5f, 0.0f},
+        {"minimum above 0: the middle is the minimum", 2.0f, 12.0f, 7.0f, false, 0.5f, 2.0f},
+        {"minimum above 0, bottom", 2.0f, 12.0f, 7.0f, false, 0.0f, -12.0f},
+        // The skew puts the default at the middle of each half.
+        {"skewed, top half", 20.0f, 20000.0f, 1000.0f, false, 0.75f, 1000.0f},
+        {"skewed, bottom half", 20.0f, 20000.0f, 1000.0f, false, 0.25f, -1000.0f},
+        // Steps from -maximum to maximum: -3 .. 3 is seven steps.
+        {"stepped, first", 0.0f, 3.0f, 0.0f, true, 0.0f, -3.0f},
+        {"stepped, middle", 0.0f, 3.0f, 0.0f, true, 0.5f, 0.0f},
+        {"stepped, last", 0.0f, 3.0f, 0.0f, true, 1.0f, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ParameterDefinition definition;
+        definition.Define("p", c.minimum, c.maximum, c.defaultValue, c.stepped, true, nullptr, 1.0f, {}, true);
+        EXPECT_TRUE(definition.IsBipolar()) << c.what;
+        EXPECT_NEAR(definition.ToPlain(c.normalised), c.plain, std::abs(c.plain) * 1e-5f + 1e-5f) << c.what;
+        if (c.minimum == 0.0f)
+        {
+            EXPECT_NEAR(definition.ToNormalised(c.plain), c.normalised, 1e-5f) << c.what;
+        }
+    }
+    ParameterDefinition stepped;
+    stepped.Define("p", 0.0f, 3.0f, 0.0f, true, true, nullptr, 1.0f, {}, true);
+    EXPECT_FLOAT_EQ(stepped.ToNormalised(-3.0f), 0.0f);
+    EXPECT_FLOAT_EQ(stepped.ToNormalised(3.0f), 1.0f);
+}
+
+TEST(ParameterDefinition, ABipolarFlagOfItsOwnIsANewRevisionAndNoNaN)
+{
+    ParameterDefinition definition;
+    definition.Define("Offset", 0.0f, 12.0f, 6.0f, false, true, nullptr, 1.0f, {});
+    EXPECT_FALSE(definition.IsBipolar());
+    definition.Define("Offset", 0.0f, 12.0f, 6.0f, false, true, nullptr, 1.0f, {}, true);
+    EXPECT_EQ(definition.GetRevision(), 2u);
+    EXPECT_FLOAT_EQ(definition.ToPlain(0.25f), -6.0f);
+    EXPECT_FLOAT_EQ(definition.ToNormalised(std::numeric_limits<float>::quiet_NaN()), 0.5f);
+    EXPECT_FALSE(std::isnan(definition.ToPlain(std::numeric_limits<float>::quiet_NaN())));
+
+    // An empty bipolar range stays at its middle.
+    ParameterDefinition empty;
+    empty.Define("Empty", 1.0f, 1.0f, 1.0f, false, true, nullptr, 1.0f, {}, true);
+    EXPECT_FLOAT_EQ(empty.ToNormalised(1.0f), 0.5f);
+    EXPECT_FALSE(std::isnan(empty.ToPlain(0.3f)));
 }
 
 } // namespace

@@ -64,6 +64,21 @@ TEST_F(ParameterDisplay, OtherParametersGoThroughTheirFormatter)
     EXPECT_EQ(Show(4, 0.5f), "N/A");
 }
 
+TEST_F(ParameterDisplay, BipolarParametersShowTheMirroredValue)
+{
+    // Stepped without names: the steps run from -4 to 4, nine of them.
+    storage.DefineParameter(2, "Steps", 1.0f, 4.0f, 1.0f, true, true, nullptr, 1.0f, {}, true);
+    storage.DefineParameter(3, "Level", 0.0f, 10.0f, 5.0f, false, true, nullptr, 1.0f, {}, true);
+    char expected[8];
+    storage.GetDefinition(2)->GetFormatter().valueToText(-4.0, 1.0, 4.0, 1.0, expected, sizeof expected);
+    EXPECT_EQ(Show(2, 0.0f), expected);
+    storage.GetDefinition(2)->GetFormatter().valueToText(0.0, 1.0, 4.0, 1.0, expected, sizeof expected);
+    EXPECT_EQ(Show(2, 0.5f), expected);
+    storage.GetDefinition(3)->GetFormatter().valueToText(-5.0, 0.0, 10.0, 5.0, expected, sizeof expected);
+    EXPECT_EQ(Show(3, 0.25f), expected);
+    EXPECT_EQ(std::string(expected).find('-'), 0u) << expected;
+}
+
 TEST_F(ParameterDisplay, NamesAreCutToTheHostsField)
 {
     storage.DefineParameter(0, "Long", 0.0f, 1.0f, 0.0f, true, true, nullptr, 1.0f, {"Sawtooth wave", "Square"});
