@@ -26,6 +26,7 @@ struct Record
     std::string label;
     std::string side;
     std::string art;
+    bool bipolar = false; ///< a knob whose travel has its zero at the centre
 };
 
 std::string TextOf(const orx::Llon& record, const char* key)
@@ -145,11 +146,13 @@ void PaintKnobScale(juce::Graphics& g, const juce::Rectangle<float>& area, bool 
     for (int step = 0; step <= 10; ++step)
     {
         const float angle = juce::degreesToRadians(-150.0f + 30.0f * static_cast<float>(step));
-        const bool major = step == 0 || step == 10 || (bipolar && step == 5);
-        const float inner = radius + 2.0f, outer = radius + (major ? 5.0f : 4.0f);
+        // The centre of a bipolar knob, its zero, stands out further than the ends.
+        const bool zero = bipolar && step == 5;
+        const bool major = step == 0 || step == 10 || zero;
+        const float inner = radius + 2.0f, outer = radius + (zero ? 7.0f : major ? 5.0f : 4.0f);
         const float s = std::sin(angle), c = -std::cos(angle);
         g.drawLine(centre.x + s * inner, centre.y + c * inner, centre.x + s * outer, centre.y + c * outer,
-                   major ? 1.25f : 0.75f);
+                   zero ? 1.5f : major ? 1.25f : 0.75f);
     }
 }
 
@@ -160,7 +163,7 @@ void PaintKnob(juce::Graphics& g, const Record& r)
     const bool lightGrey = r.type == "1x-knob-light-grey";
     const bool effect = r.type == "2x-effect-knob";
     if (!small)
-        PaintKnobScale(g, area, r.mod > 0);
+        PaintKnobScale(g, area, r.bipolar);
     g.setColour(Style::kKnobEdge);
     g.fillEllipse(area.expanded(small ? 0.75f : 1.0f));
     if (effect)
@@ -355,6 +358,19 @@ void PaintOutputPlate(juce::Graphics& g, const Record& r, const juce::Rectangle<
     g.fillRoundedRectangle(plate, 3.0f);
 }
 
+/** Modulation amounts turn both ways, and so do pan knobs and knobs over a range such as -5 to 5: their scale
+    marks the centre. */
+bool IsBipolarKnob(Voltarium::Module& module, const Record& r)
+{
+    if (!IsKnob(r))
+        return false;
+    if (r.mod > 0)
+        return true;
+    const Voltarium::VarInputDesc* desc = module.GetVarInputDesc(r.link);
+    return desc != nullptr && desc->HasRange() &&
+           (desc->controlKind == Voltarium::kControlPanKnob || (desc->maximum > 0.0f && desc->minimum == -desc->maximum));
+}
+
 } // namespace
 
 std::string GetPortDisplayName(Voltarium::Module& module, const std::string& link)
@@ -387,7 +403,10 @@ void PaintPanelBackground(juce::Graphics& g, const PanelEntry& panel, const std:
 
     std::vector<Record> records;
     for (const orx::Llon& value : definition.array)
+    {
         records.push_back(ReadRecord(value));
+        records.back().bipolar = IsBipolarKnob(module, records.back());
+    }
 
     const juce::Font labelFont = fonts.Medium(Style::kLabelHeight);
     const auto labelText = [&module](const Record& r) {
