@@ -5,7 +5,9 @@
 #include "core/module.h"
 #include "core/module_factory.h"
 #include "core/update_group.h"
+#include "core/shared_value.h"
 #include "duredod4/modules/level.h"
+#include "gui/buttons/momentary_button.h"
 #include "gui/sketch/sketch_control.h"
 #include "gui/panel/module_gui.h"
 #include "modules/panels/gate_cv_sequencer8_gui.h"
@@ -298,6 +300,35 @@ TEST_F(ModulePanels, TheLevelMeterDrawsTheRangeAndAsksForAFreshOne)
 
     voltarium::testing::ShootComponent(*panel, "panels/level-meter-1x.png", 1.0f);
     voltarium::testing::ShootComponent(*panel, "panels/level-meter-2x.png", 2.0f);
+}
+
+TEST_F(ModulePanels, EachQuantizerKeySwitchesItsNoteOffAndOnAgain)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("Quantizer", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("Quantizer", &services, module));
+    ASSERT_NE(panel, nullptr);
+    for (int n = 1; n <= 12; ++n)
+    {
+        const std::string name = "inActive" + std::to_string(n);
+        SCOPED_TRACE(name);
+        auto* key = dynamic_cast<VoltariumGUI::MomentaryButton*>(panel->Get(name));
+        ASSERT_NE(key, nullptr);
+        // The whole key face takes the press.
+        EXPECT_TRUE(key->hitTest(1, 1));
+        EXPECT_TRUE(key->hitTest(key->getWidth() - 2, key->getHeight() - 2));
+        const float* active = module->GetCVInputValuePointer(name);
+        ASSERT_NE(active, nullptr);
+        ASSERT_EQ(Voltarium::LoadShared(*active), 10.0f);
+        key->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(Voltarium::LoadShared(*active), 0.0f);
+        key->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(Voltarium::LoadShared(*active), 10.0f);
+    }
 }
 
 } // namespace
