@@ -1,6 +1,8 @@
 // Per-block preparation of a module's inputs before its DSP object runs (audio thread).
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "core/diagnostic_queue.h"
 #include "core/module_io.h"
@@ -22,6 +24,20 @@ constexpr float kGainScale = 0.2f;   // attenuator 5 is unity gain
 nd4::OutputBuffer* CurrentProducerBuffer(const nd4::InputBuffer& port) noexcept
 {
     return port.source != port.defaultSource ? port.source : nullptr;
+}
+
+constexpr std::uint32_t kNegativeZero = 0x80000000u;
+
+/** What adding every unwired slot's term (amount x 0.2 x 0) in slot order makes of a sum of -0. */
+float SumWithUnwiredSlots(const VarInputDesc& desc, float sum) noexcept
+{
+    for (std::size_t i = 0; i < desc.slotCount && i < desc.slots.size(); ++i)
+    {
+        const ModulationSlot& slot = desc.slots[i];
+        if ((desc.wiredSlots & (1u << i)) == 0)
+            sum += nd4::FiniteOr(LoadShared(*slot.amountSource), 0.0f) * kAmountScale * 0.0f;
+    }
+    return sum;
 }
 
 void FillConstant(nd4::OutputBuffer& buffer, float value, std::size_t frames) noexcept
@@ -54,23 +70,36 @@ void VarInputDesc::Gather() noexcept
         restart = false;
     }
     float gathered = current;
-
-    auto modulate = [&gathered](ModulationSlot& slot) {
+    std::uint32_t wired = wiredSlots;
+    if (slotCount < slots.size())
+        wired &= (1u << slotCount) - 1u;
+    for (; wired != 0; wired &= wired - 1u)
+    {
+        ModulationSlot& slot = slots[static_cast<std::size_t>(std::countr_zero(wired))];
         SlewPerBlock(nd4::FiniteOr(LoadShared(*slot.amountSource), 0.0f), slot.current, slot.target, slot.step,
                      slot.restart);
         gathered += slot.current * kAmountScale * nd4::FiniteOr(*slot.source, 0.0f);
-    };
-    if (slotCount >= slots.size())
-    {
-        for (ModulationSlot& slot : slots) // the usual case: a fixed count the compiler unrolls
-            modulate(slot);
     }
-    else
-    {
-        for (std::size_t i = 0; i < slotCount; ++i)
-            modulate(slots[i]);
-    }
+    // An unwired slot would add amount x 0, which changes nothing but the sign of a zero sum: -0 turns +0 when any
+    // such term is +0.
+    if (std::bit_cast<std::uint32_t>(gathered) == kNegativeZero) [[unlikely]]
+        gathered = SumWithUnwiredSlots(*this, gathered);
     output = nd4::FiniteOr(gathered, 0.0f);
+}
+
+void ModulationSlot::CatchUp(std::uint64_t blockCounter, bool inputGathered) noexcept
+{
+    // The input's first gathering is still due: it takes every amount as it stands.
+    if (!inputGathered)
+        return;
+    const float wanted = nd4::FiniteOr(LoadShared(*amountSource), 0.0f);
+    // Once current, target and wanted agree the slew has nothing left to do, however many blocks remain.
+    for (std::uint64_t missed = blockCounter - lastGathered; missed > 0; --missed)
+    {
+        if (!restart && current == target && target == wanted)
+            break;
+        SlewPerBlock(wanted, current, target, step, restart);
+    }
 }
 
 void AudioInputDesc::Gather(SynthState& state) noexcept

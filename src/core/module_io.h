@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/shared_value.h"
+#include "duredod4/blocks/finite_fallback.h"
 #include "duredod4/duredod4.h"
 
 namespace Voltarium
@@ -48,6 +51,12 @@ struct ModulationSlot
     ModulationSlot(const ModulationSlot&) = delete;
     ModulationSlot& operator=(const ModulationSlot&) = delete;
 
+    /** A slot without a cable adds nothing, so the gathering skips it and its amount's slew stands still. When a
+        cable arrives this catches the slew up over the blocks missed since (`blockCounter` is the graph's), so that
+        the amount is where gathering it every block would have put it. `inputGathered` tells whether the CV input
+        has been gathered yet. Defined with block processing. */
+    void CatchUp(std::uint64_t blockCounter, bool inputGathered) noexcept;
+
     Module* producer = nullptr;     ///< module feeding the slot, null without a cable
     std::int32_t sourceKind = kSourceNone;
     float amount = 1.0f;           ///< modulation depth; saved with the module
@@ -58,6 +67,7 @@ struct ModulationSlot
     float target = 0.0f;
     float step = 0.0f;
     float* source = &unconnected; ///< modulating value; the producer's output while a cable feeds the slot
+    std::uint64_t lastGathered = 0; ///< block counter of the last block gathered before the cable went
 };
 
 /** One CV input: the value of its panel control plus up to four modulation inputs.
@@ -82,6 +92,33 @@ struct VarInputDesc
     /** Computes output for the coming block; defined with block processing. */
     void Gather() noexcept;
 
+    /** Gather for the usual block, in line: no modulation cable and a base value that is settled (or not slewed),
+        finite and not -0. False, having changed nothing, when Gather is needed. */
+    bool TryGatherPlain() noexcept
+    {
+        if (wiredSlots != 0 || restart)
+            return false;
+        const float wanted = LoadShared(*valueSource);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(wanted);
+        if (bits == 0x80000000u) // -0: unwired amounts decide its sign
+            return false;
+        if (smooth)
+        {
+            // target is always finite, so equal bits also mean a finite value
+            if (bits != std::bit_cast<std::uint32_t>(target) || bits != std::bit_cast<std::uint32_t>(current))
+                return false;
+        }
+        else
+        {
+            if (!std::isfinite(wanted))
+                return false;
+            current = wanted;
+            target = wanted;
+        }
+        output = wanted;
+        return true;
+    }
+
     std::uint32_t controlKind = kControlNone;
     float minimum = std::numeric_limits<float>::lowest();
     float maximum = std::numeric_limits<float>::max();
@@ -90,6 +127,7 @@ struct VarInputDesc
     float defaultValue = 0.0f; ///< reset value of the panel control
     std::array<ModulationSlot, 4> slots;
     std::uint64_t slotCount = 4; ///< slots the gathering walks
+    std::uint32_t wiredSlots = 0; ///< bit i set while a cable feeds slots[i]: the only slots gathered
     nd4::InputVar* port = nullptr;
     Module* producer = nullptr; ///< module whose output feeds the input itself
     std::int32_t sourceKind = kSourceNone;
@@ -116,6 +154,20 @@ struct AudioInputDesc
 
     /** Completes a fade after the module ran; defined with block processing. */
     void PostProcess() noexcept;
+
+    /** The usual block of a wired audio input: unity gain, settled, no cable on its way in or out and only finite
+        samples, so that the port reads the producer's buffer as it is and Gather would change nothing. */
+    bool IsSettledDirectRead(std::size_t frames) const noexcept
+    {
+        constexpr std::uint32_t kUnityBits = 0x3f800000u; // 1.0f
+        return (transition == 0 || transition == 2) && pendingBuffer == nullptr && producer != nullptr && sourceKind == kSourceAudioOutput && !restart &&
+               std::bit_cast<std::uint32_t>(current) == kUnityBits &&
+               std::bit_cast<std::uint32_t>(target) == kUnityBits &&
+               LoadShared(*attenuatorSource) == kUnityAttenuator &&
+               (port->IsSilent(frames) || nd4::AllFinite(port->Samples(), frames));
+    }
+
+    static constexpr float kUnityAttenuator = 5.0f; ///< 5 x 0.2 is exactly 1.0f
 
     /** Whether PostProcess has anything to do: only around a cable being added or removed. */
     bool NeedsPostProcess() const noexcept { return transition == 1 || transition == 3 || pendingBuffer != nullptr; }

@@ -42,20 +42,43 @@ void Module::PullProcess() noexcept
     }
     for (MidiInputDesc* desc : _midiInputList)
         PullProducer(desc->producer);
+    RunBlock();
+}
 
+bool Module::RunBlock() noexcept
+{
+    SynthState& state = *_synthState;
     state.ResetScratch();
+    const std::size_t frames = state.GetRenderBlockLength();
+    bool gathered = false; // whether any audio input took the full gathering, which a fade may need to finish
     for (AudioInputDesc* desc : _audioInputList)
-        desc->Gather(state);
+    {
+        if (!desc->IsSettledDirectRead(frames)) [[unlikely]]
+        {
+            desc->Gather(state);
+            gathered = true;
+        }
+    }
     for (VarInputDesc* desc : _varInputList)
-        desc->Gather();
+    {
+        if (!desc->TryGatherPlain())
+            desc->Gather();
+    }
 
-    _dsp->Process(state.GetRenderBlockLength());
+    _dsp->Process(frames);
 
+    if (!gathered) [[likely]]
+        return false;
+    bool rewired = false;
     for (AudioInputDesc* desc : _audioInputList)
     {
         if (desc->NeedsPostProcess()) [[unlikely]]
+        {
+            rewired |= desc->transition == 3; // the fade-out ends by letting go of the producer
             desc->PostProcess();
+        }
     }
+    return rewired;
 }
 
 } // namespace Voltarium

@@ -27,6 +27,7 @@ SynthState::SynthState(float sampleRate, std::uint64_t blockLength)
     _blockRate = _sampleRate / static_cast<float>(_blockLength);
     _terminalModules.reserve(kListReserve);
     _audioInputModules.reserve(kListReserve);
+    _schedule.reserve(kListReserve);
     _mutex = orx::MutexNew();
 }
 
@@ -163,7 +164,8 @@ void SynthState::PrepareListRoom(const ModuleEntry& entry)
     }
     _terminalCount += entry.terminal ? 1 : 0;
     _audioInputCount += entry.audioInput != nullptr ? 1 : 0;
-    if (std::max(_terminalCount, _audioInputCount) <= _listRoom)
+    // The schedule may hold every module of the table, removed ones included until they are released.
+    if (std::max({_terminalCount, _audioInputCount, _modules.size()}) <= _listRoom)
         return;
     // Queued before the addition: the audio side has the room when it links the module.
     auto* storage = new SynthStateListStorage();
@@ -171,6 +173,7 @@ void SynthState::PrepareListRoom(const ModuleEntry& entry)
     _listRoom *= 2;
     storage->terminalModules.reserve(_listRoom);
     storage->audioInputModules.reserve(_listRoom);
+    storage->schedule.reserve(_listRoom);
     Operation op;
     op.code = kOpAdoptLargerLists;
     op.lists = storage;

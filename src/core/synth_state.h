@@ -159,8 +159,13 @@ public:
     nd4::OutputMidi& GetMidiOutput() noexcept { return _midiOutput; }
     TransportInfo& GetTransport() noexcept { return _transport; }
     const TransportInfo& GetTransport() const noexcept { return _transport; }
-    /** Counts the block, processes every running module once (terminal modules first, then any other not yet
-        reached) and lets go of modules removed before the block. */
+    /** Counts the block, processes every running module once, each after its producers, and lets go of modules
+        removed before the block.
+
+        The order is that of a depth-first pull from the terminal modules (then from any running module not yet
+        reached), producers in input order; a module reached again through a feedback path is not waited for, so
+        its consumer reads what it made in the previous block. That order is worked out once per change of the
+        graph into a flat schedule, which each block then walks. */
     void RenderBlock() noexcept;
 
     /** The audio side's lists; read them on the audio thread or while the graph is stopped. */
@@ -207,6 +212,11 @@ private:
     /** Takes every wire of a module off the audio side at once: ports reset, producers released. */
     static void DetachInputs(Module& module) noexcept;
 
+    /** Works out the processing order again into the schedule; false when the schedule's room ran out (the block
+        is then pulled recursively). Audio side. */
+    bool RebuildSchedule() noexcept;
+    bool Schedule(Module* module) noexcept;
+
     float _sampleRate;
     std::uint64_t _blockLength;
     float _blockDuration = 0.0f;
@@ -217,6 +227,12 @@ private:
 
     std::vector<Module*> _terminalModules;
     std::vector<AudioInputModule*> _audioInputModules;
+    // Audio side: every module a block runs, in order, rebuilt when the graph has changed. Its room is reserved
+    // with the lists above, for every module of the table.
+    std::vector<Module*> _schedule;
+    bool _scheduleStale = true;
+    bool _scheduleFull = false;
+    std::uint64_t _schedulePass = 0;
     // Editing side: live modules of each list kind, the room the audio side's lists have or will have once the
     // queue is applied, and the storages queued or handed back by the audio side.
     std::size_t _terminalCount = 0;

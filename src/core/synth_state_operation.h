@@ -16,6 +16,7 @@ struct SynthStateListStorage
 {
     std::vector<Module*> terminalModules;
     std::vector<AudioInputModule*> audioInputModules;
+    std::vector<Module*> schedule;
 };
 
 /** What a queued graph operation does. The disconnection of a wire kind is its connection plus 5. */

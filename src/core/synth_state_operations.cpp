@@ -73,6 +73,8 @@ void SynthState::SetProducer(Module*& field, Module* producer) noexcept
 
 void SynthState::ProcessOperations() noexcept
 {
+    if (!_operations.empty())
+        _scheduleStale = true;
     for (const Operation& op : _operations)
         ApplyOperation(op);
     _operations.clear();
@@ -196,6 +198,9 @@ void SynthState::AdoptLists(SynthStateListStorage& storage) noexcept
     storage.audioInputModules.assign(_audioInputModules.begin(), _audioInputModules.end());
     _terminalModules.swap(storage.terminalModules);
     _audioInputModules.swap(storage.audioInputModules);
+    _schedule.clear();
+    _schedule.swap(storage.schedule);
+    _scheduleStale = true;
 }
 
 void SynthState::UnlinkModule(ModuleEntry* entry) noexcept
@@ -227,6 +232,7 @@ void SynthState::FinishRetiring() noexcept
 {
     while (_retiringHead != nullptr)
     {
+        _scheduleStale = true;
         ModuleEntry* entry = _retiringHead;
         _retiringHead = entry->next;
         entry->next = nullptr;
@@ -247,6 +253,7 @@ void SynthState::DetachInputs(Module& module) noexcept
             slot.source = &slot.unconnected;
             SetProducer(slot.producer, nullptr);
         }
+        desc.wiredSlots = 0;
     }
     for (auto& [id, desc] : module._audioInputs)
     {
@@ -304,7 +311,11 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     }
     else if (op.modulationIndex >= 1 && op.modulationIndex <= 4)
     {
-        ModulationSlot& slot = desc->slots[static_cast<std::size_t>(op.modulationIndex - 1)];
+        const std::size_t index = static_cast<std::size_t>(op.modulationIndex - 1);
+        ModulationSlot& slot = desc->slots[index];
+        if ((desc->wiredSlots & (1u << index)) == 0)
+            slot.CatchUp(_blockCounter, !desc->restart);
+        desc->wiredSlots |= 1u << index;
         SetProducer(slot.producer, op.producer);
         slot.sourceKind = kind;
         slot.source = value;
@@ -394,8 +405,11 @@ void SynthState::DisconnectCV(const Operation& op) noexcept
     }
     else if (op.modulationIndex >= 1 && op.modulationIndex <= 4)
     {
-        ModulationSlot& slot = desc->slots[static_cast<std::size_t>(op.modulationIndex - 1)];
+        const std::size_t index = static_cast<std::size_t>(op.modulationIndex - 1);
+        ModulationSlot& slot = desc->slots[index];
         slot.source = &slot.unconnected;
+        slot.lastGathered = _blockCounter;
+        desc->wiredSlots &= ~(1u << index);
         SetProducer(slot.producer, nullptr);
     }
     else

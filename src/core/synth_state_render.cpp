@@ -37,15 +37,73 @@ bool SynthState::OfferOutputBuffers(float** buffers, std::size_t channels) noexc
 void SynthState::RenderBlock() noexcept
 {
     ++_blockCounter;
+    if (_scheduleStale)
+    {
+        _scheduleFull = !RebuildSchedule();
+        _scheduleStale = false;
+    }
+    if (!_scheduleFull) [[likely]]
+    {
+        for (Module* module : _schedule)
+        {
+            if (module->RunBlock()) [[unlikely]]
+                _scheduleStale = true;
+        }
+    }
+    else
+    {
+        // No room to write the order down (never expected: the room is reserved with every addition).
+        for (Module* module : _terminalModules)
+            module->PullProcess();
+        for (ModuleEntry* entry = _runningHead; entry != nullptr; entry = entry->next)
+        {
+            if (entry->module->_lastBlock != _blockCounter)
+                entry->module->PullProcess();
+        }
+        _scheduleStale = true;
+    }
+    FinishRetiring();
+}
+
+bool SynthState::RebuildSchedule() noexcept
+{
+    ++_schedulePass;
+    _schedule.clear();
     for (Module* module : _terminalModules)
-        module->PullProcess();
+    {
+        if (!Schedule(module))
+            return false;
+    }
     // Modules that no terminal module depends on still run once per block.
     for (ModuleEntry* entry = _runningHead; entry != nullptr; entry = entry->next)
     {
-        if (entry->module->_lastBlock != _blockCounter)
-            entry->module->PullProcess();
+        if (!Schedule(entry->module))
+            return false;
     }
-    FinishRetiring();
+    return true;
+}
+
+bool SynthState::Schedule(Module* module) noexcept
+{
+    if (module == nullptr || module->_scheduleMark == _schedulePass)
+        return true;
+    // Marked first: a module reached again through a feedback path is left where it is.
+    module->_scheduleMark = _schedulePass;
+    bool fits = true;
+    for (AudioInputDesc* desc : module->_audioInputList)
+        fits = fits && Schedule(desc->producer);
+    for (VarInputDesc* desc : module->_varInputList)
+    {
+        fits = fits && Schedule(desc->producer);
+        for (std::size_t i = 0; i < desc->slotCount && i < desc->slots.size(); ++i)
+            fits = fits && Schedule(desc->slots[i].producer);
+    }
+    for (MidiInputDesc* desc : module->_midiInputList)
+        fits = fits && Schedule(desc->producer);
+    if (!fits || _schedule.size() == _schedule.capacity())
+        return false;
+    _schedule.push_back(module);
+    return true;
 }
 
 nd4::OutputBuffer* SynthState::TakeScratchBuffer() noexcept

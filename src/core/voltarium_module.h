@@ -194,8 +194,13 @@ public:
     /** No CV, audio or MIDI output (LEDs do not count): the graph pulls such a module each block. */
     bool IsTerminal() const noexcept { return _cvOutputs.empty() && _audioOutputs.empty() && _midiOutputs.empty(); }
 
-    /** Processes the module once in the current block, producers first; defined with block processing. */
+    /** Processes the module once in the current block, producers first; defined with block processing. Only
+        used while the graph has no usable schedule. */
     void PullProcess() noexcept;
+
+    /** Gathers the inputs, runs the DSP object and completes input fades: one block, its producers having run.
+        Answers whether a wire finished fading out, which changes the graph. */
+    bool RunBlock() noexcept;
 
     // ---------------------------------------------------------------------------------------------------------
     // State
@@ -207,6 +212,7 @@ public:
     SynthState* _synthState;
     nd4::ModuleBase* _dsp = nullptr; ///< set by ModuleWrapper
     std::uint64_t _lastBlock = 0;
+    std::uint64_t _scheduleMark = 0; ///< audio side: the schedule pass that last placed the module
     /** The inputs in declaration order, for the per-block walk. They point into the tables below, whose elements
         never move, and gain an entry with every new declaration, so they always list every input. */
     std::vector<AudioInputDesc*> _audioInputList;

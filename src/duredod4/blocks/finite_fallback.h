@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace nd4
 {
@@ -14,15 +15,26 @@ inline float FiniteOr(float x, float fallback) noexcept
     return std::isfinite(x) ? x : fallback;
 }
 
-/** True when every one of the n samples is finite. Written as an integer test of the exponent bits, which the
-    compiler vectorises: input gathering runs it on every audio input that reads its producer's buffer directly. */
+/** True when every one of the n samples is finite. Input gathering runs it on every audio input that reads its
+    producer's buffer directly, every block, so it works on eight samples at a time: x * 0 is 0 for a finite x and
+    NaN for an infinity or a NaN, and a sum holding a NaN stays NaN. */
 inline bool AllFinite(const float* samples, std::size_t n) noexcept
 {
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    std::uint32_t nonFinite = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        nonFinite |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(samples[i]) & kExponent) == kExponent);
-    return nonFinite == 0;
+    const __m128 zero = _mm_setzero_ps();
+    __m128 a = zero;
+    __m128 b = zero;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(samples + i), zero));
+        b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(samples + i + 4), zero));
+    }
+    a = _mm_add_ps(a, b);
+    bool finite = _mm_movemask_ps(_mm_cmpunord_ps(a, a)) == 0;
+    float tail = 0.0f;
+    for (; i < n; ++i)
+        tail += samples[i] * 0.0f;
+    return finite && tail == tail;
 }
 
 } // namespace nd4
