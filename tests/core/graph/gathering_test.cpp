@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/graph/graph_test_modules.h"
+#include "core/per_block_slew.h"
 
 using namespace GraphTest;
 using Voltarium::SynthState;
@@ -136,4 +137,94 @@ TEST_F(Gathering, ACVOutputFeedsAudioInputsWithItsValue)
     EXPECT_FALSE(pass->GetDSP().inAudio.IsFedByValue());
     for (std::uint64_t i = 0; i < kBlock; ++i)
         EXPECT_EQ(PassOut()[i], 3.0f + 0.5f * 3.0f) << i;
+}
+
+namespace
+{
+
+/** A modulation amount as it was always handled before unwired slots were skipped: slewed on every block, cable or
+    not. The gathered value of an input whose own value is 0 is then amount x 0.2 x source while wired. */
+struct AmountReference
+{
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    bool restart = true;
+
+    float Block(float amount, bool wired, float source)
+    {
+        Voltarium::SlewPerBlock(amount, current, target, step, restart);
+        return wired ? 0.0f + current * 0.2f * source : 0.0f;
+    }
+};
+
+struct SettleCase
+{
+    const char* name;
+    bool wiredFromStart;
+    int slewBlocksBeforeUnplug; ///< after the amount changes to its second value, while wired
+    int unpluggedBlocks;
+};
+
+} // namespace
+
+// A slot without a cable is not gathered; a cable arriving later must find the amount exactly where slewing it every
+// block would have put it, and from then on the amount slews as it always did.
+TEST_F(Gathering, AnAmountSettlesExactlyAsBeforeWhenACableArrivesLater)
+{
+    const SettleCase cases[] = {
+        {"cable arrives long after the amount was set", false, 0, 300},
+        {"cable arrives while the module's first block is still due", false, 0, 0},
+        {"unplugged mid-slew, plugged back within the slew", true, 40, 30},
+        {"unplugged mid-slew, plugged back long after", true, 40, 400},
+        {"unplugged when settled, plugged back at once", true, 250, 1},
+    };
+    for (const SettleCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SynthState graph{48000.0f};
+        Source* cv = Add<Source>(graph);
+        Pass* target = Add<Pass>(graph);
+        cv->SetInputValue("inValue", 2.0f);
+        float* amount = target->GetModulationAmountPointer("inCV", 1);
+        ASSERT_NE(amount, nullptr);
+        AmountReference reference;
+        bool wired = false;
+        auto block = [&] {
+            const float expected = reference.Block(*amount, wired, 2.0f);
+            graph.RenderBlock();
+            return expected;
+        };
+        auto plug = [&](bool on) {
+            if (on)
+                ASSERT_TRUE(graph.Connect(cv, "outCV", target, "inCV", 2));
+            else
+                ASSERT_TRUE(graph.Disconnect(cv, "outCV", target, "inCV", 2));
+            wired = on;
+        };
+
+        *amount = 3.0f;
+        if (c.wiredFromStart)
+            plug(true);
+        if (c.unpluggedBlocks > 0)
+        {
+            for (int i = 0; i < 300; ++i)
+                block();
+        }
+        if (c.wiredFromStart)
+        {
+            *amount = 8.0f;
+            for (int i = 0; i < c.slewBlocksBeforeUnplug; ++i)
+                block();
+            plug(false);
+        }
+        for (int i = 0; i < c.unpluggedBlocks; ++i)
+            block();
+        plug(true);
+        for (int i = 0; i < 260; ++i)
+        {
+            if (i == 20)
+                *amount = -4.0f; // and a change once wired slews as before
+            const float expected = block();
+            ASSERT_EQ(target->GetDSP().outCV.value, expected) << "block " << i << " after the cable arrived";
+        }
+    }
 }
