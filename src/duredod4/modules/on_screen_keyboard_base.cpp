@@ -16,6 +16,12 @@ bool IsNote(int note) noexcept
 void OnScreenKeyboardBase::ProcessBlock(std::size_t) noexcept
 {
     outMidi.Clear();
+    // After a scan every note sounds as requested, so until a request or a reset comes there is nothing to send.
+    if (!_requestsChanged && !resetPending)
+    {
+        return;
+    }
+    _requestsChanged = false;
     if (resetPending)
     {
         resetPending = false;
@@ -55,6 +61,7 @@ void OnScreenKeyboardBase::Request(int note, std::uint8_t velocity) noexcept
     if (IsNote(note))
     {
         _requestedVelocities[note] = velocity & 0x7F;
+        _requestsChanged = true;
     }
 }
 

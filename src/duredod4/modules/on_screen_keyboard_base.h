@@ -32,6 +32,7 @@ public:
 private:
     std::uint8_t _soundingVelocities[kMidiNoteCount] = {};
     std::uint8_t _requestedVelocities[kMidiNoteCount] = {};
+    bool _requestsChanged = false; ///< a request came since the last block's scan: otherwise sounding == requested
 };
 
 } // namespace nd4
