@@ -1,6 +1,8 @@
 #include "duredod4/modules/crossfader.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
@@ -29,6 +31,16 @@ bool RisingEdge(InputVar& input) noexcept
 bool Moved(float value, float reference) noexcept
 {
     return !(std::fabs(value - reference) <= kStepExitDistance);
+}
+
+/** True when all n values are the same bit for bit. */
+bool SameThroughout(const float* values, std::size_t n) noexcept
+{
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(values[0]);
+    std::uint32_t differ = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        differ |= std::bit_cast<std::uint32_t>(values[i]) ^ first;
+    return differ == 0;
 }
 
 } // namespace
@@ -258,6 +270,52 @@ void Crossfader<Channels, Inputs>::MixChannel(std::size_t channel, const float* 
         in[k] = inSignal[channel][k].Samples();
     }
     OutputBuffer& out = outSignal[channel];
+
+    if (curve != kSlewedCurve && frames > 0 && SameThroughout(positions, frames)) [[likely]]
+    {
+        // The usual block, knob still and no modulation: one position, so one pair of inputs and one pair of gains
+        // serve every sample. The arithmetic is the loop's below, sample for sample.
+        float p = positions[0];
+        _slewed[channel] = p;
+        if (p >= countF)
+        {
+            p -= countF;
+        }
+        p = LimitTo(p, 0.0f, countF);
+        std::size_t k = static_cast<std::size_t>(p);
+        k = k < count ? k : count - 1;
+        const std::size_t k1 = k + 1 < count ? k + 1 : 0;
+        const float f = p - static_cast<float>(k);
+        weights[k] = weights[k] > 1.0f - f ? weights[k] : 1.0f - f;
+        weights[k1] = weights[k1] > f ? weights[k1] : f;
+        const float* a = in[k];
+        const float* b = in[k1];
+        if (curve == 1)
+        {
+            const float gainA = std::cos(f * kHalfPi);
+            const float gainB = std::sin(f * kHalfPi);
+            for (std::size_t i = 0; i < frames; ++i)
+                out.samples[i] = a[i] * gainA + b[i] * gainB;
+        }
+        else if (curve == 2 && f < 0.5f)
+        {
+            for (std::size_t i = 0; i < frames; ++i)
+                out.samples[i] = a[i] + b[i] * 2.0f * f;
+        }
+        else if (curve == 2)
+        {
+            for (std::size_t i = 0; i < frames; ++i)
+                out.samples[i] = a[i] * 2.0f * (1.0f - f) + b[i];
+        }
+        else
+        {
+            for (std::size_t i = 0; i < frames; ++i)
+                out.samples[i] = a[i] * (1.0f - f) + b[i] * f;
+        }
+        out.MarkWritten();
+        return;
+    }
+
     float slewed = jumpToNearest ? std::floor(positions[0] + 0.5f) : _slewed[channel];
 
     for (std::size_t i = 0; i < frames; ++i)
