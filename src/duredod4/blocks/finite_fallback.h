@@ -29,6 +29,11 @@ inline bool AllFinite(const float* samples, std::size_t n) noexcept
         a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(samples + i), zero));
         b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(samples + i + 4), zero));
     }
+    if (i + 4 <= n)
+    {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(samples + i), zero));
+        i += 4;
+    }
     a = _mm_add_ps(a, b);
     bool finite = _mm_movemask_ps(_mm_cmpunord_ps(a, a)) == 0;
     float tail = 0.0f;

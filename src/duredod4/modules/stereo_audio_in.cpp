@@ -1,5 +1,8 @@
 #include "duredod4/modules/stereo_audio_in.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "duredod4/blocks/finite_values.h"
 
 namespace nd4
@@ -31,12 +34,26 @@ void StereoAudioIn::ProcessBlock(std::size_t frames) noexcept
     const float previous = inGain.PreviousFirstReadAware();
     const float current = inGain.Read();
     const float count = static_cast<float>(frames);
-    for (std::size_t i = 0; i < frames; ++i)
+    if (std::bit_cast<std::uint32_t>(previous) == std::bit_cast<std::uint32_t>(current))
     {
-        const float gain = previous + static_cast<float>(i) * (current - previous) / count;
+        // A gain that stands still: every sample's ramp step below comes out the same as the first one's.
+        const float gain = previous + 0.0f * (current - previous) / count;
         const float factor = LimitTo(0.2f * gain, 0.0f, kMaximumGainFactor);
-        outAudioLeft.samples[i] = left[i] * factor;
-        outAudioRight.samples[i] = right[i] * factor;
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            outAudioLeft.samples[i] = left[i] * factor;
+            outAudioRight.samples[i] = right[i] * factor;
+        }
+    }
+    else
+    {
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float gain = previous + static_cast<float>(i) * (current - previous) / count;
+            const float factor = LimitTo(0.2f * gain, 0.0f, kMaximumGainFactor);
+            outAudioLeft.samples[i] = left[i] * factor;
+            outAudioRight.samples[i] = right[i] * factor;
+        }
     }
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();
