@@ -3,6 +3,7 @@
 #include "lua_host/gui/component/quit_question.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
+#include "standalone/offline_audio_device.h"
 #include "standalone/setup_menu.h"
 #include "standalone/setup_fonts.h"
 
@@ -28,6 +29,7 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 
 MainContentComponent::MainContentComponent() : audioMidiSetup(deviceManager, *this)
 {
+    orx::addOfflineDeviceType(deviceManager);
     setupButton.setButtonText("Setup");
     orx::StandaloneInterface::Slot() = this;
 

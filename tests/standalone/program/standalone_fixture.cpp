@@ -36,6 +36,8 @@ ScopedEnvironment::~ScopedEnvironment()
 JackServer::JackServer(int playbackChannels)
     : name_("voltarium-test-" + std::to_string(getpid()) + "-" + std::to_string(playbackChannels))
 {
+    if (playbackChannels <= 0)
+        return;
     // A server that fails to come up (a busy machine, a registry left by another one) gets two more tries.
     for (int attempt = 0; attempt < 3 && !running_; ++attempt)
         start(playbackChannels);

@@ -36,7 +36,8 @@ private:
 };
 
 /** A JACK server on a name of its own with the dummy driver: 48 kHz, 256-frame periods, no capture ports and the
-    given number of playback ports. Stopped (and waited for) on destruction. */
+    given number of playback ports; none at all for 0, so the name leads nowhere. Stopped (and waited for) on
+    destruction. */
 class JackServer
 {
 public:
