@@ -21,10 +21,10 @@ juce::Component* FindBubbleParent(juce::Component* target,
     return target->getTopLevelComponent();
 }
 
-bool IsLuaBuiltComponent(const juce::Component& /*component*/)
+bool IsLuaBuiltComponent(const juce::Component& component)
 {
-    // No scripted window class exists in this library yet; every bubble goes to the top-level component.
-    return false;
+    // The scripted component class lives in a library above this one, so it is recognised by its mark.
+    return static_cast<bool>(component.getProperties()[kLuaBuiltComponentProperty]);
 }
 
 } // namespace VoltariumGUI

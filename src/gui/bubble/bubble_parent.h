@@ -13,7 +13,11 @@ namespace VoltariumGUI
 juce::Component* FindBubbleParent(juce::Component* target,
                                   const std::function<bool(const juce::Component&)>& isBubbleHost);
 
-/** Whether a component is a window built by the scripts, which hosts the bubbles of the panels inside it. */
+/** The component property that marks a component built by the scripts (set to true by its constructor). */
+inline constexpr const char* kLuaBuiltComponentProperty = "orx_is_lua_component";
+
+/** Whether a component is a window built by the scripts (it carries the property above), which hosts the bubbles
+    of the panels inside it: a bubble there is scaled and clipped with the editor, not laid over it unscaled. */
 bool IsLuaBuiltComponent(const juce::Component& component);
 
 } // namespace VoltariumGUI

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "gui/bubble/bubble_parent.h"
 #include "lua_host/gui/component/component_sets.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/lua_gui_registry.h"
@@ -80,7 +81,7 @@ LuaComponent::LuaComponent(const char* supportScriptPath, const HostText* hostTe
     : luaState_(L), resizeCorner_(std::make_unique<juce::ResizableCornerComponent>(this, &sizeConstrainer_))
 {
     lua_component_sets::AddLive(this);
-    getProperties().set("orx_is_lua_component", true);
+    getProperties().set(VoltariumGUI::kLuaBuiltComponentProperty, true);
 
     if (L != nullptr)
     {
