@@ -37,7 +37,15 @@ public:
     void close() override;
     /** Pumps JUCE's messages. A modal loop of the scripts may run inside it, for as long as the user takes: the host
         is then given idle time (audioMasterIdle) every few tens of milliseconds, and a host that calls idle()
-        again meanwhile returns at once. */
+        again meanwhile returns at once.
+
+        Needed on Linux, where idle() cannot be left empty: a Windows host's own message loop would deliver the
+        editor window's messages and its timers, but an X11 host's loop knows nothing of JUCE. The editor's X
+        events, repaints and timers (the scripts' 10 ms timer among them) are JUCE messages, and they must be
+        delivered on the thread that owns the editor's components, which is the host's user-interface thread
+        while the editor is open; effEditIdle is the only call a VST2 host makes there regularly. For the same
+        reason a script's modal loop inside idle() holds the host's thread, so the host's own loop stands still
+        unless the plug-in hands it idle time: hence the timer that calls audioMasterIdle. */
     void idle() override;
     /** Forwards a host key to the editor. A key with neither character nor virtual key is taken from the keyboard
         ('.', '-', '+', ',' or space, the first held down); false when none is, before the first open, and for a
