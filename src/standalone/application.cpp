@@ -2,6 +2,7 @@
 
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
+#include "standalone/system_scale.h"
 
 #include <exception>
 #include <iostream>
@@ -27,6 +28,8 @@ bool AudioAppExampleApplication::moreThanOneInstanceAllowed()
 
 void AudioAppExampleApplication::initialise(const juce::String&)
 {
+    // A Windows program that knows the system's DPI is scaled by it; on Linux JUCE does not read it alone.
+    orx::honourSystemDpiScale();
     try
     {
         mainWindow = std::make_unique<MainWindow>(getApplicationName());

@@ -18,7 +18,8 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
-    /** Builds the window, which starts the engine and the audio device. The command line is not used. */
+    /** Takes the system's DPI scale (see system_scale.h), then builds the window, which starts the engine and the
+        audio device. The command line is not used. */
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;
