@@ -61,6 +61,18 @@ Document::~Document()
     // and the graph last, which frees every module. Panels therefore always go before their modules.
 }
 
+void Document::StartTicking()
+{
+    _rackSystem->StartTicking();
+    _specialServices->StartTicking();
+}
+
+void Document::StopTicking()
+{
+    _rackSystem->StopTicking();
+    _specialServices->StopTicking();
+}
+
 void Document::ReleaseSpecialModules() noexcept
 {
     for (auto& [module, panel] : _specialModuleGUIs)

@@ -53,7 +53,13 @@ struct PatchReading;
 
     One editing thread at a time (builder, then the message thread or the holder of the global Lua lock); no
     lock of its own. The audio thread reaches the graph only through the graph's queue and the automation values
-    only through the automation handler. */
+    only through the automation handler.
+
+    Ticks: the panels tick, and run the tasks queued for them, on the message thread. A document built on the
+    message thread ticks from the start. One built on any other thread stays silent (nothing of it runs on the
+    message thread, so the builder fills it without locks) until its owner hands it over by calling StartTicking
+    on the message thread; its owner calls StopTicking when it retires the document, and deletes it only where no
+    message callback runs (see Synth). */
 class Document
 {
 public:
@@ -166,6 +172,15 @@ public:
     /** The panel of a special module by path: "Effect/Reverb", "Effect/Delay" or "Keyboard/Small"; null for
         another path or a module without panel. */
     juce::Component* GetSpecialModuleGUI(const std::string& path) const;
+
+    // ---------------------------------------------------------------------------------------------------------
+    // Ticks (see the class notes)
+
+    /** Starts the ticks of the rack view's panels and of the special panels. Message thread (or under its lock)
+        only, once the building thread is done. */
+    void StartTicking();
+    /** Stops them, from any thread; a tick running now finishes. */
+    void StopTicking();
 
     // ---------------------------------------------------------------------------------------------------------
     // Settings the engine passes on

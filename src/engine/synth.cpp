@@ -36,6 +36,7 @@ Synth::~Synth()
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         messageThreadHeld.emplace();
     stopTimer();
+    cancelPendingUpdate();
     // The kernel retires the running document first; one left running is retired here rather than leaked.
     if (_running != nullptr)
         SetRunningDocument(nullptr, false);
@@ -205,12 +206,16 @@ bool Synth::SetRunningDocument(Document* document, bool owned)
     _running = next;
     _parameterCalls.document.store(next, std::memory_order_seq_cst);
 
-    // The ticket is taken after the swap: every later host call sees the new document.
-    if (replaced != nullptr && replaced != next && _runningOwned)
+    if (replaced != nullptr && replaced != next)
     {
+        // The ticket is taken after the swap: every later host call sees the new document.
         const RetiredDocument retired{orx::GetTimeInSeconds(), _processor.TakeRetireTicket(), replaced};
         orx::ScopedMutexLock lock(_retireMutex);
-        _retired.push_back(retired);
+        if (_awaitingTicks == replaced)
+            _awaitingTicks = nullptr;
+        replaced->StopTicking();
+        if (_runningOwned)
+            _retired.push_back(retired);
     }
     _runningOwned = owned;
     if (next == nullptr)
@@ -228,7 +233,31 @@ bool Synth::SetRunningDocument(Document* document, bool owned)
             _parameterController->SetParameter(index, value);
     }
     next->GetRackSystem().SetRackClickedListener([this](std::uint64_t row) { ShowModulesPanel(row); });
+    if (next != replaced)
+        HandOverTicks(next);
     return true;
+}
+
+void Synth::HandOverTicks(Document* document)
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    orx::ScopedMutexLock lock(_retireMutex);
+    if (manager == nullptr || manager->currentThreadHasLockedMessageManager())
+    {
+        _awaitingTicks = nullptr;
+        document->StartTicking();
+        return;
+    }
+    _awaitingTicks = document;
+    triggerAsyncUpdate();
+}
+
+void Synth::handleAsyncUpdate()
+{
+    orx::ScopedMutexLock lock(_retireMutex);
+    if (_awaitingTicks != nullptr)
+        _awaitingTicks->StartTicking();
+    _awaitingTicks = nullptr;
 }
 
 int Synth::LoadPatchText(const std::string* patchText, std::string* message)

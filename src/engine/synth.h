@@ -52,9 +52,15 @@ namespace Voltarium
     the message manager's lock (the destructor, see there). Any other thread only retires a document, including
     one it built and then refused: the retire timer deletes it.
 
+    Hand-over of ticks: a document the host thread builds (under the Lua lock, where the message manager's lock
+    must not be taken) does not tick while it is built (see Document). Once it is the running document, its ticks
+    are started on the message thread: at once when it was made the running one there, else by an asynchronous
+    call that the engine posts. A document that is replaced stops ticking before it goes to the retire list, and
+    one replaced before that call ran is never started. Start and stop both happen under the retire mutex.
+
     Threads: Process on the host's audio thread; GetParameter and SetParameter from any host thread (they touch
     only whole floats); everything else on the message thread (or under the global Lua lock). */
-class Synth : public OrxDSPInterface, public UndoRedoManager, private juce::Timer
+class Synth : public OrxDSPInterface, public UndoRedoManager, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     /** What every document the engine builds writes into its saved patches. */
@@ -191,6 +197,10 @@ private:
     };
 
     void timerCallback() override;
+    /** Starts the ticks of the running document handed over off the message thread, if it still runs. */
+    void handleAsyncUpdate() override;
+    /** Starts the new running document's ticks on the message thread, now or by the asynchronous call. */
+    void HandOverTicks(Document* document);
     /** Deletes the retired documents that are old enough and that the audio thread has left. Only where no
         message callback runs (see the class notes). */
     void DeleteRetiredDocuments(bool all);
@@ -216,6 +226,7 @@ private:
     std::unique_ptr<OrxMultiParameterController> _parameterController;
     std::vector<RetiredDocument> _retired; ///< oldest first
     orx::MutexHandle _retireMutex = nullptr;
+    Document* _awaitingTicks = nullptr; ///< under _retireMutex: the running document whose ticks wait to start
     juce::Component* _rackContainer = nullptr;
     orx::MutexHandle _luaLock = nullptr;
     lua_State* _luaState = nullptr;

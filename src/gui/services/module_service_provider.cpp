@@ -15,7 +15,23 @@ namespace VoltariumGUI
 ModuleServiceProvider::ModuleServiceProvider() : orx::UpdateGroup(false)
 {
     juce::MessageManager::getInstance();
+    // Started here, a timer on another thread could call timerCallback before a derived class is constructed.
+    if (MayChangeTimerList())
+    {
+        startTimer(kTickIntervalMs);
+    }
+}
+
+void ModuleServiceProvider::StartTicking()
+{
+    jassert(MayChangeTimerList());
+    // On a running tick this only restarts its countdown.
     startTimer(kTickIntervalMs);
+}
+
+void ModuleServiceProvider::StopTicking()
+{
+    stopTimer();
 }
 
 ModuleServiceProvider::~ModuleServiceProvider()

@@ -39,6 +39,12 @@ class ModuleMover;
 // Threads: tasks may be posted and control timers registered from any thread. The list of control timers is only
 // ever changed on the message thread (or by a thread holding the message manager's lock); changes asked for on
 // any other thread are applied at the start of the next tick, in the order they were asked for.
+//
+// The tick starts at construction only where no tick can interleave with the building: on the message thread (or
+// under its lock). A provider built on any other thread, together with the panels it serves, stays silent until
+// its owner calls StartTicking on the message thread once the building is over; until then nothing of it runs
+// on the message thread, so the building thread may fill it (controls joining the update group, a derived class
+// still being constructed) without a lock.
 class ModuleServiceProvider : public orx::UpdateGroup, public juce::Timer
 {
 public:
@@ -46,10 +52,18 @@ public:
 
     static constexpr int kTickIntervalMs = 33;
 
-    /** Makes sure the message manager exists and starts the tick. */
+    /** Makes sure the message manager exists; starts the tick when built on the message thread (see above). */
     ModuleServiceProvider();
     /** Stops the tick; queued tasks are dropped without running. */
     ~ModuleServiceProvider() override;
+
+    /** Starts the tick of a provider built off the message thread (a running tick only restarts its countdown).
+        Message thread (or under its lock) only, after the building thread has finished with the provider and its
+        panels. */
+    void StartTicking();
+    /** Stops the tick, from any thread: for a provider whose owner is retired and no longer shown. A tick
+        running now finishes; queued tasks wait (StartTicking runs them). */
+    void StopTicking();
 
     /** Adds a timer to tick; the same timer added twice is ticked twice per tick. */
     void AddControlTimer(ControlTimer* timer);

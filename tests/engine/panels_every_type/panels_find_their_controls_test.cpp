@@ -1,6 +1,7 @@
 // Every module's own panel finds every control its class configures by name and every control its module's
 // automation list names, in the plug-in's and the standalone program's look, when the document is built on
-// another thread while the message thread ticks its panels (as a plug-in builds its documents).
+// another thread while the message thread runs (as a plug-in builds its documents) and then handed over to the
+// message thread, which starts its ticks.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ std::string MissingControlLines(const std::string& err)
     return found;
 }
 
-/** Built on a thread of its own while this thread, the message thread, keeps ticking; then ticked a few times
-    more, since automation is tied to the controls on a panel's first tick. */
+/** Built on a thread of its own while this thread, the message thread, keeps dispatching; then handed over as
+    the engine does and ticked a few times, since automation is tied to the controls on a panel's first tick. */
 std::unique_ptr<Document> BuildWhileTicking(const std::string& patch, std::string& err)
 {
     testing::internal::CaptureStderr();
@@ -47,6 +48,8 @@ std::unique_ptr<Document> BuildWhileTicking(const std::string& patch, std::strin
     while (!built.load())
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     builder.join();
+    if (document != nullptr)
+        document->StartTicking();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(150);
     err = testing::internal::GetCapturedStderr();
     return document;
