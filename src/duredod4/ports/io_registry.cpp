@@ -18,8 +18,11 @@ namespace
 // Classes are added while modules are constructed (on an editing thread), while the audio thread may look up
 // classes already present (wiring operations, Reset). Readers must never wait, so the directory is an append-only
 // list published through an atomic head: readers walk it without a lock, writers serialise on a mutex and look
-// again before adding. Entries are never removed, so a registry reference stays valid until process exit. Both
-// globals are constant-initialised, which makes concurrent first use safe.
+// again before adding. Entries are never removed while the code runs, so a registry reference stays valid until
+// the static objects are destroyed; then the directory goes with them. That happens at process exit, and also
+// each time a host unloads a plug-in library holding this code: kept, the entries would outlive the only pointer
+// to them and be lost with every unload. No module may exist by then. The globals are constant-initialised, which
+// makes concurrent first use safe.
 struct DirectoryEntry
 {
     std::string typeName;
@@ -29,6 +32,25 @@ struct DirectoryEntry
 
 constinit std::atomic<DirectoryEntry*> directoryHead{nullptr};
 constinit std::mutex directoryInsertion;
+
+struct DirectoryOwner
+{
+    constexpr DirectoryOwner() noexcept = default;
+    ~DirectoryOwner()
+    {
+        DirectoryEntry* entry = directoryHead.exchange(nullptr, std::memory_order_acq_rel);
+        while (entry != nullptr)
+        {
+            DirectoryEntry* const next = entry->next;
+            delete entry;
+            entry = next;
+        }
+    }
+    DirectoryOwner(const DirectoryOwner&) = delete;
+    DirectoryOwner& operator=(const DirectoryOwner&) = delete;
+};
+
+constinit DirectoryOwner directoryOwner;
 
 const char* TypeName(const ModuleBase& object) noexcept
 {
