@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,7 +70,9 @@ public:
         std::uint32_t version = 0; ///< packed: major in bits 16-23, minor 8-15, patch level 0-7
     };
 
-    /** Passes the user's gestures on host-linked controls to the host's parameter controller, when one is set. */
+    /** Passes the user's gestures on host-linked controls to the host's parameter controller, when one is set.
+        Gestures come on the message thread; the engine sets and clears the controller from a host thread (a
+        replaced document may still be on screen), so the pointer is atomic. */
     class AutomationDelegate : public AutomationHandler::Delegate
     {
     public:
@@ -77,11 +80,11 @@ public:
         void EndParameterChange(std::uint64_t index) override;
         void ParameterChanged(std::uint64_t index, double value) override;
 
-        void SetController(OrxParameterControllerInterface* controller) noexcept { _controller = controller; }
-        OrxParameterControllerInterface* GetController() const noexcept { return _controller; }
+        void SetController(OrxParameterControllerInterface* controller) noexcept { _controller.store(controller); }
+        OrxParameterControllerInterface* GetController() const noexcept { return _controller.load(); }
 
     private:
-        OrxParameterControllerInterface* _controller = nullptr; ///< not owned
+        std::atomic<OrxParameterControllerInterface*> _controller{nullptr}; ///< not owned
     };
 
     /** Makes the panel of a module: the rack view places modules by their panels. A document normally takes the
