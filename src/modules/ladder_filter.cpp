@@ -4,6 +4,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_ladder_filter.h"
+#include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
 {
@@ -28,37 +29,15 @@ public:
         DeclareKnob("Out Gain", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f); // +-20 dB
         DeclareLed("Over", dsp.outFilterClipLed);
 
-        nd4::LadderFilter& left = dsp.channel1;
-        nd4::LadderFilter& right = dsp.channel2;
-        DeclareAudioInput("In 1", left.inAudio);
-        DeclareAudioInput("In 2", right.inAudio);
-        DeclareAudioInput("FM", dsp.inFM);
-        DeclareAudioOutput("24dB/oct 1", left.outFilter24);
-        DeclareAudioOutput("24dB/oct 2", right.outFilter24);
-        DeclareAudioOutput("18dB/oct 1", left.outFilter18);
-        DeclareAudioOutput("18dB/oct 2", right.outFilter18);
-        DeclareAudioOutput("12dB/oct 1", left.outFilter12);
-        DeclareAudioOutput("12dB/oct 2", right.outFilter12);
-        DeclareAudioOutput("6dB/oct 1", left.outFilter6);
-        DeclareAudioOutput("6dB/oct 2", right.outFilter6);
-        DeclareAudioOutput("Out 1", left.outAudio);
-        DeclareAudioOutput("Out 2", right.outAudio);
-
-        // Patches of the single-channel filter connected these ports.
-        DeclareRenamedIO("inAudio", "inAudio1");
-        DeclareRenamedIO("outFilter24", "outFilter24_1");
-        DeclareRenamedIO("outFilter18", "outFilter18_1");
-        DeclareRenamedIO("outFilter12", "outFilter12_1");
-        DeclareRenamedIO("outFilter6", "outFilter6_1");
-        DeclareRenamedIO("outAudio", "outAudio1");
-
-        SetupMultiChannel(left.inAudio, right.inAudio);
-        SetupMultiChannel(left.outFilter24, right.outFilter24);
-        SetupMultiChannel(left.outFilter18, right.outFilter18);
-        SetupMultiChannel(left.outFilter12, right.outFilter12);
-        SetupMultiChannel(left.outFilter6, right.outFilter6);
-        SetupMultiChannel(left.outAudio, right.outAudio);
-        dsp.copyMonoToSecondChannel = true;
+        using Output = ChannelOutput<nd4::LadderFilter>;
+        static constexpr Output outputs[] = {
+            {"24dB/oct", &nd4::LadderFilter::outFilter24, "outFilter24"},
+            {"18dB/oct", &nd4::LadderFilter::outFilter18, "outFilter18"},
+            {"12dB/oct", &nd4::LadderFilter::outFilter12, "outFilter12"},
+            {"6dB/oct", &nd4::LadderFilter::outFilter6, "outFilter6"},
+            {"Out", &nd4::LadderFilter::outAudio, "outAudio"},
+        };
+        DeclareChannelPorts(*this, dsp, " ", &dsp.inFM, outputs);
     }
 };
 

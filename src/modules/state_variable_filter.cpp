@@ -4,6 +4,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_state_variable_filter.h"
+#include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
 {
@@ -27,33 +28,14 @@ public:
         DeclareSquareLawKnob("FM", dsp.inFMAmount, 0.0f, 10.0f, 0.0f);
         DeclareLed("Out Clip", dsp.outFilterClip);
 
-        nd4::StateVariableFilter& left = dsp.channel1;
-        nd4::StateVariableFilter& right = dsp.channel2;
-        DeclareAudioInput("In 1", left.inAudio);
-        DeclareAudioInput("In 2", right.inAudio);
-        DeclareAudioInput("FM", dsp.inFM);
-        DeclareAudioOutput("LP 1", left.outLowpass);
-        DeclareAudioOutput("LP 2", right.outLowpass);
-        DeclareAudioOutput("HP 1", left.outHighpass);
-        DeclareAudioOutput("HP 2", right.outHighpass);
-        DeclareAudioOutput("BP 1", left.outBandpass);
-        DeclareAudioOutput("BP 2", right.outBandpass);
-        DeclareAudioOutput("Main 1", left.outAudio);
-        DeclareAudioOutput("Main 2", right.outAudio);
-
-        // Patches of the single-channel filter connected these ports.
-        DeclareRenamedIO("inAudio", "inAudio1");
-        DeclareRenamedIO("outLowpass", "outLowpass1");
-        DeclareRenamedIO("outHighpass", "outHighpass1");
-        DeclareRenamedIO("outBandpass", "outBandpass1");
-        DeclareRenamedIO("outAudio", "outAudio1");
-
-        SetupMultiChannel(left.inAudio, right.inAudio);
-        SetupMultiChannel(left.outLowpass, right.outLowpass);
-        SetupMultiChannel(left.outHighpass, right.outHighpass);
-        SetupMultiChannel(left.outBandpass, right.outBandpass);
-        SetupMultiChannel(left.outAudio, right.outAudio);
-        dsp.copyMonoToSecondChannel = true;
+        using Output = ChannelOutput<nd4::StateVariableFilter>;
+        static constexpr Output outputs[] = {
+            {"LP", &nd4::StateVariableFilter::outLowpass, "outLowpass"},
+            {"HP", &nd4::StateVariableFilter::outHighpass, "outHighpass"},
+            {"BP", &nd4::StateVariableFilter::outBandpass, "outBandpass"},
+            {"Main", &nd4::StateVariableFilter::outAudio, "outAudio"},
+        };
+        DeclareChannelPorts(*this, dsp, " ", &dsp.inFM, outputs);
     }
 
     /** Up to version 1 the input level was a CV input of 0..10; it is now the input's attenuator, where 5 is

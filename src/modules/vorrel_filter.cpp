@@ -4,6 +4,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_vorrel_filter.h"
+#include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
 {
@@ -23,16 +24,11 @@ public:
         DeclareKnob("Object", dsp.inResonator, 0.0f, 10.0f, 6.0f);
         DeclareKnob("Out Gain", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f); // gain 0.1 .. 10
         DeclareCVInput("Pitch", dsp.inModularPitch);
-        DeclareAudioInput("In1", dsp.channels[0].inAudio);
-        DeclareAudioInput("In2", dsp.channels[1].inAudio);
-        DeclareAudioOutput("Out1", dsp.channels[0].outAudio);
-        DeclareAudioOutput("Out2", dsp.channels[1].outAudio);
-        // Patches of the single-channel filter connect to the first channel.
-        DeclareRenamedIO("inAudio", "inAudio1");
-        DeclareRenamedIO("outAudio", "outAudio1");
-        SetupMultiChannel(dsp.channels[0].inAudio, dsp.channels[1].inAudio);
-        SetupMultiChannel(dsp.channels[0].outAudio, dsp.channels[1].outAudio);
-        dsp.SetMonoCopy(true);
+        // Its labels carry the channel number without a blank: "In1", "Out2".
+        static constexpr ChannelOutput<nd4::VorrelFilter> outputs[] = {
+            {"Out", &nd4::VorrelFilter::outAudio, "outAudio"},
+        };
+        DeclareChannelPorts(*this, dsp, "", nullptr, outputs);
     }
 };
 

@@ -99,8 +99,8 @@ void VorrelFilter(benchmark::State& state)
     nd4::MultiChannelVorrelFilter<2> dsp(kRate);
     NoiseSource left(7);
     NoiseSource right(8);
-    dsp.channels[0].inAudio.SetSource(&left.buffer);
-    dsp.channels[1].inAudio.SetSource(&right.buffer);
+    dsp.channel1.inAudio.SetSource(&left.buffer);
+    dsp.channel2.inAudio.SetSource(&right.buffer);
     Run(state, dsp, [&](std::size_t block) { dsp.inResonator.value = 0.1f * static_cast<float>(block % 100); });
 }
 

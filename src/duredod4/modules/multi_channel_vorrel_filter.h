@@ -1,31 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "duredod4/duredod4.h"
+#include "duredod4/modules/two_channel_filter.h"
 #include "duredod4/modules/vorrel_filter.h"
 
 namespace nd4
 {
 
-/** `Channels` Vorrel filters sharing one set of controls.
-
-    The module's own CV inputs mirror every CV input of the mono filter; each block the channels read exactly what
-    the module's inputs read, each ramping from its own previous values. The channels' audio ports are published
-    as "inAudio1", "outAudio1", "inAudio2" and so on. With the mono-copy flag set, a block in which only the first
-    channel's input is connected copies its output to the other channels (they still run on silence). */
+/** The stereo Vorrel filter: two VorrelFilter channels sharing every CV input of the mono filter. Its ports are
+    the controls below and, per channel n, "inAudio<n>" and "outAudio<n>". No LED and no shared FM input. Channel
+    count 2 is the only one built. */
 template <std::size_t Channels>
-class MultiChannelVorrelFilter final : public Module<MultiChannelVorrelFilter<Channels>>
+class MultiChannelVorrelFilter final : public TwoChannelFilter<MultiChannelVorrelFilter<Channels>, VorrelFilter>
 {
     static_assert(Channels == 2, "the stereo module is the only one built");
 
 public:
-    using Base = Module<MultiChannelVorrelFilter<Channels>>;
-
-    /** Built at this rate, then brought to the module's. */
-    static constexpr float kChannelConstructionRate = 44100.0f;
-
-    VorrelFilter channels[Channels]{VorrelFilter(kChannelConstructionRate), VorrelFilter(kChannelConstructionRate)};
+    using Base = TwoChannelFilter<MultiChannelVorrelFilter<Channels>, VorrelFilter>;
 
     InputVar inCutoff{this, "inCutoff", 0.0f};
     InputVar inQ{this, "inQ", 5.0f};
@@ -36,25 +30,28 @@ public:
     InputVar inInputGain{this, "inInputGain", 0.0f};
     InputVar inOutputGain{this, "inOutputGain", 0.0f};
 
-    explicit MultiChannelVorrelFilter(float rate);
+    explicit MultiChannelVorrelFilter(float rate) : Base(rate) { this->AttachChannels(); }
 
-    void ProcessBlock(std::size_t frames) noexcept;
-    /** Points the channels at the shared inputs and runs nothing. */
-    void ProcessAlternateBlock(std::size_t) noexcept { ShareInputs(); }
+    static constexpr auto MirroredInputs() noexcept
+    {
+        using Self = MultiChannelVorrelFilter;
+        using Input = MirroredInput<Self, VorrelFilter>;
+        return std::array<Input, 8>{{
+            {&Self::inCutoff, &VorrelFilter::inCutoff},
+            {&Self::inQ, &VorrelFilter::inQ},
+            {&Self::inPosition, &VorrelFilter::inPosition},
+            {&Self::inLowCutMode, &VorrelFilter::inLowCutMode},
+            {&Self::inResonator, &VorrelFilter::inResonator},
+            {&Self::inModularPitch, &VorrelFilter::inModularPitch},
+            {&Self::inInputGain, &VorrelFilter::inInputGain},
+            {&Self::inOutputGain, &VorrelFilter::inOutputGain},
+        }};
+    }
 
-    /** Brings each channel to the module's rate. */
-    void PrepareForSampleRate() override;
-    /** Resets every channel. */
-    void ResetState() override;
-
-    void SetMonoCopy(bool on) noexcept { _copyMonoToSecondChannel = on; }
-
-private:
-    void ShareInputs() noexcept;
-
-    bool _copyMonoToSecondChannel = false;
+    static constexpr auto CopiedOutputs() noexcept
+    {
+        return std::array<OutputBuffer VorrelFilter::*, 1>{&VorrelFilter::outAudio};
+    }
 };
-
-extern template class MultiChannelVorrelFilter<2>;
 
 } // namespace nd4

@@ -250,26 +250,26 @@ TEST(VorrelFilter, NonFiniteControlsKeepTheOutputFinite)
 TEST(VorrelFilter, StereoFilterSharesItsKnobsAndSpreadsTheFirstInput)
 {
     nd4::MultiChannelVorrelFilter<2> dsp(48000.0f);
-    dsp.SetMonoCopy(true);
-    EXPECT_EQ(dsp.channels[1].sampleRate, 48000.0f);
+    dsp.copyMonoToSecondChannel = true;
+    EXPECT_EQ(dsp.channel2.sampleRate, 48000.0f);
     ConstantSource source(3.0f);
-    dsp.channels[0].inAudio.SetSource(&source.buffer);
+    dsp.channel1.inAudio.SetSource(&source.buffer);
     dsp.inCutoff.value = 1.0f;
     for (int b = 0; b < 20; ++b)
     {
         dsp.Process(kBlock);
     }
-    EXPECT_NEAR(BandHz(dsp.channels[1], 0), 523.25f, 0.1f) << "the knob reaches both channels";
-    EXPECT_GT(std::fabs(dsp.channels[0].outAudio.samples[5]), 0.1f);
+    EXPECT_NEAR(BandHz(dsp.channel2, 0), 523.25f, 0.1f) << "the knob reaches both channels";
+    EXPECT_GT(std::fabs(dsp.channel1.outAudio.samples[5]), 0.1f);
     for (std::size_t i = 0; i < kBlock; ++i)
     {
-        ASSERT_EQ(dsp.channels[0].outAudio.samples[i], dsp.channels[1].outAudio.samples[i]) << i;
+        ASSERT_EQ(dsp.channel1.outAudio.samples[i], dsp.channel2.outAudio.samples[i]) << i;
     }
 
     ConstantSource silence;
-    dsp.channels[1].inAudio.SetSource(&silence.buffer);
+    dsp.channel2.inAudio.SetSource(&silence.buffer);
     dsp.Process(kBlock);
-    EXPECT_LT(std::fabs(dsp.channels[1].outAudio.samples[5]), 1e-6f) << "a connected second input stops the copy";
+    EXPECT_LT(std::fabs(dsp.channel2.outAudio.samples[5]), 1e-6f) << "a connected second input stops the copy";
 }
 
 TEST(VorrelFilter, ModuleDeclaresTheSharedKnobsAndTheFormerPortNames)
