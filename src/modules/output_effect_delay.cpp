@@ -3,6 +3,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/standard_delay.h"
+#include "modules/output_effect.h"
 
 namespace VoltariumModules
 {
@@ -26,10 +27,7 @@ public:
         DeclareKnob("inDelay", dsp.inDelay, -4.321928f, 2.0f); // 0.05 s .. 4 s
         DeclareKnob("inFeedback", dsp.inFeedback, 0.0f, 10.0f);
         DeclareKnob("inWet", dsp.inWet, 0.0f, 10.0f);
-        DeclareAudioOutput("Out L", dsp.outAudioLeft);
-        DeclareAudioOutput("Out R", dsp.outAudioRight);
-        DeclareAudioInput("In L", dsp.inAudioLeft);
-        DeclareAudioInput("In R", dsp.inAudioRight);
+        DeclareOutputEffectAudio(*this, dsp);
     }
 };
 
@@ -37,8 +35,7 @@ namespace
 {
 
 const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
-    factory.RegisterModuleType(&Voltarium::CreateModuleObject<OutputEffectDelayModule>, "OutputEffectDelay", "", "",
-                               "_INTERNAL_", {"_SPECIAL_"}, 1);
+    RegisterOutputEffect<OutputEffectDelayModule>(factory, "OutputEffectDelay");
 });
 
 } // namespace

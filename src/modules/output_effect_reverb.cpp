@@ -3,6 +3,7 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/standard_reverb.h"
+#include "modules/output_effect.h"
 
 namespace VoltariumModules
 {
@@ -26,10 +27,7 @@ public:
         DeclareKnob("Decay", dsp.inDecay, 0.0f, 10.0f);
         DeclareKnob("High", dsp.inHighFreqDecayRatio, 0.0f, 10.0f);
         DeclareKnob("Wet", dsp.inMix, 0.0f, 10.0f);
-        DeclareAudioOutput("Out L", dsp.outAudioLeft);
-        DeclareAudioOutput("Out R", dsp.outAudioRight);
-        DeclareAudioInput("In L", dsp.inAudioLeft);
-        DeclareAudioInput("In R", dsp.inAudioRight);
+        DeclareOutputEffectAudio(*this, dsp);
     }
 };
 
@@ -37,8 +35,7 @@ namespace
 {
 
 const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
-    factory.RegisterModuleType(&Voltarium::CreateModuleObject<OutputEffectReverbModule>, "OutputEffectReverb", "", "",
-                               "_INTERNAL_", {"_SPECIAL_"}, 1);
+    RegisterOutputEffect<OutputEffectReverbModule>(factory, "OutputEffectReverb");
 });
 
 } // namespace
