@@ -41,7 +41,7 @@ ModuleFactory& ModuleFactory::GetInstance()
 }
 
 void ModuleFactory::RegisterModuleTypeImp(ModuleCreator creator, const std::string& typeName,
-                                          const std::string& displayName, const std::string& /*imageName*/,
+                                          const std::string& displayName, const std::string& imageName,
                                           const std::string& collection, const std::vector<std::string>& categories,
                                           int stateVersion)
 {
@@ -59,6 +59,7 @@ void ModuleFactory::RegisterModuleTypeImp(ModuleCreator creator, const std::stri
     _collections[collection].push_back(typeName);
     _stateVersions.emplace(typeName, stateVersion);
     _displayNames.emplace(typeName, displayName);
+    _imageNames.emplace(typeName, imageName);
 }
 
 void ModuleFactory::RegisterModuleGUIImp(ModuleGUICreator creator, const std::string& typeName)

@@ -80,7 +80,7 @@ public:
 
     /** A second registration of a name prints "RegisterModuleTypeImp: trying to register module type with name %s,
         but it already exists." and stores nothing: the first one stays whole. Categories and the collection list
-        the name in registration order. The image name is taken but not kept: nothing here reads it. */
+        the name in registration order. The image name is kept with the type; no operation reads it back. */
     void RegisterModuleTypeImp(ModuleCreator creator, const std::string& typeName, const std::string& displayName,
                                const std::string& imageName, const std::string& collection,
                                const std::vector<std::string>& categories, int stateVersion);
@@ -156,6 +156,7 @@ private:
     NameLists _categories;
     std::unordered_map<std::string, int> _stateVersions;
     std::unordered_map<std::string, std::string> _displayNames;
+    std::unordered_map<std::string, std::string> _imageNames;
     std::unordered_map<std::string, std::string> _aliases;
     PanelImageRenderer _panelImageRenderer;
     /** Never erased: map nodes keep their address, so handed-out pointers stay valid. */
