@@ -172,13 +172,14 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
 
 LadderFilter::LadderFilter(float rate) : Module<LadderFilter>(rate)
 {
-    // Any value that is not 0 modulo the prime keeps the generator running; each channel's address differs.
-    noiseState = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this));
-    if (noiseState % kNoiseModulus == 0)
-    {
-        noiseState = 1;
-    }
+    SeedNoise(kNoiseSeed);
     PrepareForSampleRate();
+}
+
+void LadderFilter::SeedNoise(std::uint32_t seed) noexcept
+{
+    // Any value that is not 0 modulo the prime keeps the generator running.
+    noiseState = seed % kNoiseModulus == 0 ? 1 : seed;
 }
 
 void LadderFilter::PrepareForSampleRate()

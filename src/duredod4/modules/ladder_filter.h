@@ -24,7 +24,8 @@ namespace nd4
       0.1 x "inFMAmount" and by a depth of 1 up to middle C falling to 0.4 three octaves above. With no cable in
       it, it costs nothing.
     - "inOutputGain": output factor 2^v, ramped in the linear domain.
-    - A noise floor below 1e-5 V lets the resonance build up into self-oscillation without an input.
+    - A noise floor below 1e-5 V lets the resonance build up into self-oscillation without an input. Its generator
+      starts from a fixed seed, so a patch renders the same samples in every run of the program.
     - "outFilterClipLed" lights when the blended output reaches 7.5 V before the output gain, full at 13.5 V.
     Outputs: "outAudio" the slope blend, "outFilter24" the solved loop output, "outFilter18", "outFilter12" and
     "outFilter6" the third, second and (clipped) first stage.
@@ -49,6 +50,9 @@ public:
     OutputBuffer outFilter12{this, "outFilter12", 0.0f};
     OutputBuffer outFilter6{this, "outFilter6", 0.0f};
 
+    /** Where the noise floor's generator starts unless told otherwise. */
+    static constexpr std::uint32_t kNoiseSeed = 0x6A09E667u;
+
     explicit LadderFilter(float rate);
 
     void ProcessBlock(std::size_t frames) noexcept;
@@ -64,6 +68,10 @@ public:
     /** Octaves of drive per volt of "inDrive" (1 unless the module sets another). */
     void SetDriveScale(float octavesPerVolt) noexcept { driveScale = octavesPerVolt; }
     float GetDriveScale() const noexcept { return driveScale; }
+
+    /** Restarts the noise floor's generator from `seed`; a seed that would stop it (0 modulo its prime) reads
+        as 1. A second channel takes its own seed, so that two channels left to self-oscillate drift apart. */
+    void SeedNoise(std::uint32_t seed) noexcept;
 
     /** The four stage states and the solved loop output, which is the next sample's first guess. */
     struct LoopState

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "duredod4/duredod4.h"
 #include "duredod4/modules/ladder_filter.h"
@@ -31,7 +32,14 @@ public:
     OutputLed outFilterClipLed{this, "outFilterClipLed", 0.0f};
     InputBuffer inFM{this, "inFM"};
 
-    explicit MultiChannelLadderFilter(float rate) : Base(rate) { this->AttachChannels(&inFM, &LadderFilter::inFM); }
+    /** The second channel's noise floor starts here, the first's at LadderFilter::kNoiseSeed. */
+    static constexpr std::uint32_t kSecondChannelNoiseSeed = 0xBB67AE85u;
+
+    explicit MultiChannelLadderFilter(float rate) : Base(rate)
+    {
+        this->AttachChannels(&inFM, &LadderFilter::inFM);
+        this->channel2.SeedNoise(kSecondChannelNoiseSeed);
+    }
 
     static constexpr auto MirroredInputs() noexcept
     {

@@ -77,13 +77,6 @@ struct Comparison
     }
 };
 
-/** The noise seed a ladder channel takes from its own address. */
-std::uint32_t NoiseSeedOf(const void* channel)
-{
-    const auto seed = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(channel));
-    return seed % 4294967291u == 0 ? 1 : seed;
-}
-
 } // namespace
 
 TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
@@ -227,9 +220,9 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
         dsp.SetDriveScale(0.3321928f);
         nd4::reference::LadderFilter left(kRate);
         nd4::reference::LadderFilter right(kRate);
-        // The noise floor that starts a self-oscillation is seeded from each channel's address.
-        left.SeedNoise(NoiseSeedOf(&dsp.channel1));
-        right.SeedNoise(NoiseSeedOf(&dsp.channel2));
+        // The noise floor that starts a self-oscillation has its own fixed seed in each channel.
+        left.SeedNoise(nd4::LadderFilter::kNoiseSeed);
+        right.SeedNoise(nd4::MultiChannelLadderFilter<2>::kSecondChannelNoiseSeed);
         Inputs inputs;
         dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
         left.inAudio.SetSource(&inputs.left.buffer);

@@ -144,12 +144,8 @@ Stages Tick(LadderFilter::LoopState& loop, float x, float k, float G) noexcept
 
 LadderFilter::LadderFilter(float rate) : Module<LadderFilter>(rate)
 {
-    // Any value that is not 0 modulo the prime keeps the generator running; each channel's address differs.
-    noiseState = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this));
-    if (noiseState % kNoiseModulus == 0)
-    {
-        noiseState = 1;
-    }
+    // A fixed start, the same in every run; any value that is not 0 modulo the prime keeps the generator running.
+    noiseState = 0x6A09E667u;
     PrepareForSampleRate();
 }
 
