@@ -38,8 +38,14 @@ file(READ "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" _voltariu
 string(REPLACE "speakers[];" "speakers[8];" _voltarium_fst "${_voltarium_fst}")
 file(WRITE "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" "${_voltarium_fst}")
 
-add_library(voltarium_juce STATIC)
-target_link_libraries(voltarium_juce
+#
+# The module sources are compiled once, into objects that go both into a static library and into a shared one.
+# Deliverables (plug-in libraries, the standalone program, tools, benchmarks) link the static library: each
+# plug-in keeps its own copy, which its version script hides. Test binaries link the shared one instead, so that
+# a hundred test programs do not each carry (and link) a copy of their own. A target selects the shared library
+# with the VOLTARIUM_SHARED_JUCE property (voltarium_add_test sets it); everyone else just links voltarium_juce.
+add_library(voltarium_juce_objects OBJECT)
+target_link_libraries(voltarium_juce_objects
     PRIVATE
         juce::juce_core
         juce::juce_events
@@ -61,7 +67,7 @@ target_link_libraries(voltarium_juce
         ZLIB::ZLIB
         Threads::Threads
         ${CMAKE_DL_LIBS})
-target_compile_definitions(voltarium_juce
+target_compile_definitions(voltarium_juce_objects
     PUBLIC
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
@@ -76,17 +82,43 @@ target_compile_definitions(voltarium_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
-target_include_directories(voltarium_juce BEFORE PRIVATE "${VOLTARIUM_VST2_HOST_INCLUDE}")
+target_include_directories(voltarium_juce_objects BEFORE PRIVATE "${VOLTARIUM_VST2_HOST_INCLUDE}")
 # JACK as an audio device type besides ALSA. The switch only selects code inside the library's own sources (no
 # header depends on it), so it is kept out of the definitions users see and changing it rebuilds nothing else.
-target_compile_options(voltarium_juce PRIVATE -DJUCE_JACK=1)
+target_compile_options(voltarium_juce_objects PRIVATE -DJUCE_JACK=1)
 # The JACK client name other programs show for the standalone (src/standalone/product_name.h says the same).
-target_compile_options(voltarium_juce PRIVATE "-DJUCE_JACK_CLIENT_NAME=\"Voltarium KX-4\"")
+target_compile_options(voltarium_juce_objects PRIVATE "-DJUCE_JACK_CLIENT_NAME=\"Voltarium KX-4\"")
 # Third-party code is not held to our warning flags.
-target_compile_options(voltarium_juce PRIVATE -w)
+target_compile_options(voltarium_juce_objects PRIVATE -w)
+# The shared library must export JUCE, so its objects keep default visibility; the plug-ins' version scripts hide
+# it again in each plug-in. Without semantic interposition the code is optimised as if it were hidden.
+set_target_properties(voltarium_juce_objects PROPERTIES
+    CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+target_compile_options(voltarium_juce_objects PRIVATE -fno-semantic-interposition)
+
+add_library(voltarium_juce_static STATIC $<TARGET_OBJECTS:voltarium_juce_objects>)
+add_library(voltarium_juce_shared SHARED $<TARGET_OBJECTS:voltarium_juce_objects>)
+foreach(library voltarium_juce_static voltarium_juce_shared)
+    target_link_libraries(${library} PUBLIC
+        PkgConfig::VOLTARIUM_ALSA
+        PkgConfig::VOLTARIUM_FREETYPE
+        PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_PNG
+        PkgConfig::VOLTARIUM_JPEG
+        ZLIB::ZLIB
+        Threads::Threads
+        voltarium_dl)
+endforeach()
+set_target_properties(voltarium_juce_static voltarium_juce_shared PROPERTIES OUTPUT_NAME voltarium_juce)
+target_link_options(voltarium_juce_shared PRIVATE "-Wl,--no-undefined")
+
+add_library(voltarium_juce INTERFACE)
 # Users see the same definitions and module include paths as the library was compiled with.
-target_compile_definitions(voltarium_juce INTERFACE $<TARGET_PROPERTY:voltarium_juce,COMPILE_DEFINITIONS>)
-target_include_directories(voltarium_juce INTERFACE $<TARGET_PROPERTY:voltarium_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(voltarium_juce INTERFACE $<TARGET_PROPERTY:voltarium_juce_objects,COMPILE_DEFINITIONS>)
+target_include_directories(voltarium_juce INTERFACE
+    $<TARGET_PROPERTY:voltarium_juce_objects,INCLUDE_DIRECTORIES>)
+target_link_libraries(voltarium_juce INTERFACE
+    $<IF:$<BOOL:$<TARGET_PROPERTY:VOLTARIUM_SHARED_JUCE>>,voltarium_juce_shared,voltarium_juce_static>)
 
 # ---------------------------------------------------------------------------------------------------------------
 # Lua 5.1 (C++ build: Lua errors unwind as exceptions) and the static LuaSocket cores.
