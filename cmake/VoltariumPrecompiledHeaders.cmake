@@ -6,8 +6,12 @@
 #   voltarium_pch_juce_library  JUCE and the standard library, for our libraries that link JUCE
 #   voltarium_pch_juce_test     the same plus GoogleTest, for test binaries that link JUCE
 #   voltarium_pch_test          GoogleTest and the standard library, for the other test binaries
-# The headers are force-included, which adds declarations but changes no code: a source compiles to the same
-# objects with and without them.
+# The headers are force-included ahead of each source of those targets.
+#
+# One cost: GCC 12 reports its known false -Warray-bounds inside libstdc++'s string concatenation
+# (bits/char_traits.h) in sources that use a precompiled header, where the system-header rule hides it otherwise,
+# and neither that rule nor a diagnostic pragma around the include reaches it. Those targets build without
+# -Warray-bounds when the option is on; builds without precompiled headers (the default) keep it.
 #
 # Off by default: GCC's precompiled headers differ from one build to the next, so ccache misses every source that
 # uses them in a fresh build folder, and with a warm shared cache that costs far more than it saves. scripts/test
@@ -112,15 +116,20 @@ function(voltarium_precompile_headers)
         get_target_property(type ${target} TYPE)
         get_target_property(source_dir ${target} SOURCE_DIR)
         _voltarium_links_juce(${target} links_juce)
+        set(holder "")
         if(target IN_LIST tests)
             if(links_juce)
-                target_precompile_headers(${target} REUSE_FROM voltarium_pch_juce_test)
+                set(holder voltarium_pch_juce_test)
             else()
-                target_precompile_headers(${target} REUSE_FROM voltarium_pch_test)
+                set(holder voltarium_pch_test)
             endif()
         elseif(links_juce AND type MATCHES "^(STATIC|OBJECT)_LIBRARY$"
                AND source_dir MATCHES "^${PROJECT_SOURCE_DIR}/(src|tools)/")
-            target_precompile_headers(${target} REUSE_FROM voltarium_pch_juce_library)
+            set(holder voltarium_pch_juce_library)
+        endif()
+        if(holder)
+            target_precompile_headers(${target} REUSE_FROM ${holder})
+            target_compile_options(${target} PRIVATE -Wno-array-bounds)
         endif()
     endforeach()
 endfunction()
