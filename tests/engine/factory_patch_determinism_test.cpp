@@ -138,7 +138,8 @@ std::map<std::string, std::string> ParseHashLines(const std::string& text)
 /** This test binary run again, rendering only; its hashes by patch name. */
 std::map<std::string, std::string> ChildHashes(std::string& output)
 {
-    const juce::File self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    // JUCE names the file its own code lives in, which for a test linked to JUCE as a shared library is that library.
+    const juce::File self("/proc/self/exe");
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     setenv(kChildVariable, "1", 1);
     juce::ChildProcess child;

@@ -21,16 +21,4 @@ function M.path(name)
   return M.folder() .. '/' .. name .. '.llon'
 end
 
--- The text of the named factory patch, or nil and why not.
-function M.read(name)
-  local path = M.path(name)
-  local file, why = io.open(path, 'rb')
-  if file == nil then
-    return nil, why
-  end
-  local text = file:read('*a')
-  file:close()
-  return text
-end
-
 return M

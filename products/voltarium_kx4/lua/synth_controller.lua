@@ -6,6 +6,7 @@
 
 local appInfo = require 'app_info'
 local factoryPatches = require 'factory_patches'
+local folders = require 'patch_folders'
 local session = require 'patch_session'
 
 callbacks = callbacks or {}
@@ -89,7 +90,7 @@ local function loadInitPatch()
   if stateRestored then
     return
   end
-  local text, why = factoryPatches.read('Init')
+  local text, why = folders.read(factoryPatches.path('Init'))
   if text ~= nil then
     local loaded, message = session.load(text, { name = 'Init' })
     if loaded then
