@@ -7,6 +7,7 @@
 #include "core/base_services.h"
 #include "core/diagnostic_queue.h"
 #include "duredod4/ports/diagnostics.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -39,6 +40,11 @@ void QueueLibraryLine(const char* line) noexcept
     DiagnosticQueue::Shared().Post(line);
 }
 
+bool QueueRealTimeLine(const char* format, std::va_list arguments) noexcept
+{
+    return DiagnosticQueue::Shared().PostFormatList(format, arguments);
+}
+
 void Run(void* argument)
 {
     auto& writer = *static_cast<WriterThread*>(argument);
@@ -67,7 +73,10 @@ DiagnosticWriter::DiagnosticWriter()
     writer.thread = orx::StartThread(&Run, &writer);
     // Without a thread the library keeps writing directly; the engine's own lines wait for the last writer.
     if (writer.thread != nullptr)
+    {
         nd4::SetDiagnosticSink(&QueueLibraryLine);
+        voltarium::os::SetRealTimeLogSink(&QueueRealTimeLine);
+    }
 }
 
 DiagnosticWriter::~DiagnosticWriter()
@@ -84,6 +93,7 @@ DiagnosticWriter::~DiagnosticWriter()
     orx::CloseThread(writer.thread);
     writer.thread = nullptr;
     nd4::SetDiagnosticSink(nullptr);
+    voltarium::os::SetRealTimeLogSink(nullptr);
     DiagnosticQueue::FlushShared();
 }
 

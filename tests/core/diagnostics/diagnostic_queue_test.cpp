@@ -12,6 +12,7 @@
 #include "core/diagnostic_queue.h"
 #include "core/diagnostic_writer.h"
 #include "duredod4/ports/diagnostics.h"
+#include "platform/os/os_log.h"
 
 using Voltarium::DiagnosticQueue;
 
@@ -125,7 +126,7 @@ TEST(DiagnosticQueue, ConcurrentProducersStressLosesAndMixesNothing)
     EXPECT_EQ(lines, static_cast<std::size_t>(kThreads * kLines));
 }
 
-TEST(DiagnosticWriter, QueuesTheLibrarysLinesWhileAnEngineLives)
+TEST(DiagnosticWriter, QueuesTheLibrarysAndTheRealTimeLinesWhileAnEngineLives)
 {
     DiagnosticQueue::FlushShared();
     testing::internal::CaptureStderr();
@@ -135,11 +136,15 @@ TEST(DiagnosticWriter, QueuesTheLibrarysLinesWhileAnEngineLives)
         const std::size_t before = DiagnosticQueue::Shared().GetDroppedCount();
         nd4::ReportAssertFailed("../duredod4/duredod4", 36);
         nd4::ReportLine(nd4::kMidiOverflowMessage);
+        voltarium::os::LogTextRealTime("unknown operation type in ProcessOperations: %d\n", 13);
         EXPECT_EQ(DiagnosticQueue::Shared().GetDroppedCount(), before);
     } // the last writer writes out what is left
     nd4::ReportLine("direct again\n");
+    voltarium::os::LogTextRealTime("direct %s\n", "too");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Assert failed ../duredod4/duredod4:36\n"
               "Failed to append MIDI event, you might want to increase kMaxMidi\n"
-              "direct again\n");
+              "unknown operation type in ProcessOperations: 13\n"
+              "direct again\n"
+              "direct too\n");
 }
