@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/shared_value.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -28,8 +29,7 @@ void AutomationHandler::AddLink(std::uint64_t index, float* value, const VarInpu
 {
     if (index >= kMaxLinks)
     {
-        std::fprintf(stderr, "AutomationHandler::AddLink: parameter index %llu out of range\n",
-                     static_cast<unsigned long long>(index));
+        ORX_LOG("parameter index %llu out of range", static_cast<unsigned long long>(index));
         return;
     }
     if (_links.size() < index + 1)
@@ -54,7 +54,7 @@ void AutomationHandler::AddLink(std::uint64_t index, float* value, const VarInpu
     const auto existing = _indexByValue.find(value);
     if (existing != _indexByValue.end())
     {
-        std::fputs("AutomationHandler::AddLink: ERROR - Two automation parameters on the same pointer\n", stderr);
+        voltarium::os::LogText("AutomationHandler::AddLink: ERROR - Two automation parameters on the same pointer\n");
         _indexByValue.erase(existing);
     }
     _indexByValue.emplace(value, index);

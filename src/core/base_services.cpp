@@ -1,6 +1,7 @@
 #include "core/base_services.h"
 
 #include "platform/os/os_thread.h"
+#include "platform/os/os_log.h"
 
 #include <chrono>
 #include <cstdio>
@@ -67,8 +68,7 @@ void CloseThread(ThreadHandle thread)
         return;
     constexpr std::chrono::milliseconds kCloseTimeout{5000};
     if (!voltarium::os::JoinThread(thread->thread, kCloseTimeout))
-        std::fprintf(stderr, "orx::CloseThread: thread still running after %d ms, left detached\n",
-                     static_cast<int>(kCloseTimeout.count()));
+        ORX_LOG("thread still running after %d ms, left detached", static_cast<int>(kCloseTimeout.count()));
     delete thread;
 }
 

@@ -6,6 +6,7 @@
 #include "core/host_midi_block.h"
 #include "core/scoped_no_denormals.h"
 #include "core/synth_state.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -54,14 +55,14 @@ bool BlockProcessor::SetRunningSynthState(SynthState* state, SynthState** previo
     bool accepted = true;
     if (state != nullptr && state->GetSampleRate() != _sampleRate)
     {
-        std::fprintf(stderr, "Setting synth with bad sampling rate (got %f, expected %f)\n",
-                     static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
+        voltarium::os::LogText("Setting synth with bad sampling rate (got %f, expected %f)\n",
+                               static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
         accepted = false;
     }
     else if (state != nullptr && state->GetBlockLength() != GetBlockLength())
     {
-        std::fprintf(stderr, "Setting synth with bad buffer length (got %d, expected %d)\n",
-                     static_cast<int>(state->GetBlockLength()), static_cast<int>(GetBlockLength()));
+        voltarium::os::LogText("Setting synth with bad buffer length (got %d, expected %d)\n",
+                               static_cast<int>(state->GetBlockLength()), static_cast<int>(GetBlockLength()));
         accepted = false;
     }
     SynthState* next = accepted ? state : nullptr;

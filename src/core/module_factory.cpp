@@ -4,6 +4,7 @@
 
 #include "core/module.h"
 #include "core/synth_state.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -48,9 +49,9 @@ void ModuleFactory::RegisterModuleTypeImp(ModuleCreator creator, const std::stri
     orx::ScopedMutexLock lock(GetLock());
     if (_moduleCreators.count(typeName) != 0)
     {
-        std::fprintf(stderr,
-                     "RegisterModuleTypeImp: trying to register module type with name %s, but it already exists.",
-                     typeName.c_str());
+        voltarium::os::LogText(
+            "RegisterModuleTypeImp: trying to register module type with name %s, but it already exists.",
+            typeName.c_str());
         return;
     }
     _moduleCreators.emplace(typeName, std::move(creator));
@@ -66,9 +67,9 @@ void ModuleFactory::RegisterModuleGUIImp(ModuleGUICreator creator, const std::st
 {
     orx::ScopedMutexLock lock(GetLock());
     if (_moduleGUICreators.count(typeName) != 0)
-        std::fprintf(stderr,
-                     "RegisterModuleGUIImp: trying to register module type with name %s, but it already exists.",
-                     typeName.c_str());
+        voltarium::os::LogText(
+            "RegisterModuleGUIImp: trying to register module type with name %s, but it already exists.",
+            typeName.c_str());
     _moduleGUICreators.emplace(typeName, std::move(creator));
 }
 
@@ -94,8 +95,8 @@ void ModuleFactory::AddTypeAlias(const std::string& alias, const std::string& ty
     }
     if (reason != nullptr)
     {
-        std::fprintf(stderr, "Error in ModuleFactory::AddTypeAlias(\"%s\", \"%s\"): %s %s.\n", alias.c_str(),
-                     typeName.c_str(), named->c_str(), reason);
+        voltarium::os::LogText("Error in ModuleFactory::AddTypeAlias(\"%s\", \"%s\"): %s %s.\n", alias.c_str(),
+                               typeName.c_str(), named->c_str(), reason);
         return;
     }
     _aliases.emplace(alias, typeName);
@@ -118,7 +119,7 @@ Module* ModuleFactory::CreateModule(const std::string& typeName, SynthState& sta
     }
     if (const std::string* target = Find(_aliases, typeName))
         return CreateModule(*target, state);
-    std::fprintf(stderr, "CreateModule: module type %s does not exist.\n", typeName.c_str());
+    voltarium::os::LogText("CreateModule: module type %s does not exist.\n", typeName.c_str());
     return nullptr;
 }
 
@@ -130,7 +131,7 @@ VoltariumGUI::ModuleGUI* ModuleFactory::CreateModuleGUI(const std::string& typeN
         return (*creator)(provider, module);
     if (const std::string* target = Find(_aliases, typeName))
         return CreateModuleGUI(*target, provider, module);
-    std::fprintf(stderr, "CreateModuleGUI: module type %s does not exist.", typeName.c_str());
+    voltarium::os::LogText("CreateModuleGUI: module type %s does not exist.", typeName.c_str());
     return nullptr;
 }
 
@@ -175,7 +176,7 @@ std::string ModuleFactory::GetNiceNameForTypeName(const std::string& typeName) c
     orx::ScopedMutexLock lock(GetLock());
     if (const std::string* displayName = Find(_displayNames, typeName))
         return *displayName;
-    std::fprintf(stderr, "%s: module type %s does not exist.\n", "GetNiceNameForTypeName", typeName.c_str());
+    voltarium::os::LogText("%s: module type %s does not exist.\n", "GetNiceNameForTypeName", typeName.c_str());
     return {};
 }
 
@@ -202,7 +203,7 @@ const juce::Image* ModuleFactory::GetImageForTypeName(const std::string& typeNam
         if (std::shared_ptr<const juce::Image> image = _panelImageRenderer(typeName))
             return _panelImages.emplace(typeName, std::move(image)).first->second.get();
     }
-    std::fprintf(stderr, "%s: module type %s does not exist.\n", "GetImageForTypeName", typeName.c_str());
+    voltarium::os::LogText("%s: module type %s does not exist.\n", "GetImageForTypeName", typeName.c_str());
     return nullptr;
 }
 

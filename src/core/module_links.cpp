@@ -1,5 +1,6 @@
 // Relations between a module's ports: old names, multi-channel chains and stereo-friendly marks.
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -11,13 +12,13 @@ void Module::DeclareRenamedIO(const std::string& oldName, const std::string& cur
 {
     if (_ioNames.count(currentName) == 0)
     {
-        std::fprintf(stderr, "Error in Module::DeclareRenamedIO: %s is not a valid I/O name.\n", currentName.c_str());
+        voltarium::os::LogText("Error in Module::DeclareRenamedIO: %s is not a valid I/O name.\n", currentName.c_str());
         return;
     }
     if (_ioNames.count(oldName) != 0)
     {
-        std::fprintf(stderr, "Error in Module::DeclareRenamedIO: %s is already the name of a valid I/O.\n",
-                     oldName.c_str());
+        voltarium::os::LogText("Error in Module::DeclareRenamedIO: %s is already the name of a valid I/O.\n",
+                               oldName.c_str());
         return;
     }
     _renamedIO.emplace(oldName, currentName);
@@ -27,14 +28,14 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
 {
     if (_multiChannelNext.count(first) != 0)
     {
-        std::fprintf(stderr, "Error in Module::SetupMultiChannel: I/O %s is already in a multi-channel list.\n",
-                     first.c_str());
+        voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s is already in a multi-channel list.\n",
+                               first.c_str());
     }
     for (const std::string* name : {&first, &second})
     {
         if (_ioNames.count(*name) == 0)
         {
-            std::fprintf(stderr, "Error in Module::SetupMultiChannel: I/O %s doesn't exist.\n", name->c_str());
+            voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s doesn't exist.\n", name->c_str());
         }
     }
     // A name the nd4 object never registered was reported as missing above and has no kind to compare.
@@ -42,8 +43,8 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
     {
         if (nd4::GetIOTypeByName(*_dsp, first) != nd4::GetIOTypeByName(*_dsp, second))
         {
-            std::fprintf(stderr, "Error in Module::SetupMultiChannel: I/O %s and %s don't have the same type.\n",
-                         first.c_str(), second.c_str());
+            voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s and %s don't have the same type.\n",
+                                   first.c_str(), second.c_str());
         }
     }
     catch (const std::out_of_range&)
@@ -57,9 +58,9 @@ namespace
 
 void ReportUnnamedMultiChannelPort()
 {
-    std::fputs("Error in Module::SetupMultiChannel(IOType, IOType): could not find name of one of the IO in module. "
-               "This may have been called from Module::SetupMultiChannel(IOArrayType).\n",
-               stderr);
+    voltarium::os::LogText(
+        "Error in Module::SetupMultiChannel(IOType, IOType): could not find name of one of the IO in module. "
+        "This may have been called from Module::SetupMultiChannel(IOArrayType).\n");
 }
 
 } // namespace
@@ -107,7 +108,7 @@ void Module::MarkStereoFriendly(IoId id)
     const std::string name = PortName(id);
     if (_ioNames.count(name) == 0)
     {
-        std::fprintf(stderr, "Error in Module::SetIsStereoFriendly: I/O %s doesn't exist.\n", name.c_str());
+        voltarium::os::LogText("Error in Module::SetIsStereoFriendly: I/O %s doesn't exist.\n", name.c_str());
     }
     _stereoFriendly.insert(name);
 }

@@ -1,5 +1,6 @@
 // Access to a module's inputs and outputs by current port name, for panels, automation and module files.
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -75,8 +76,8 @@ void Module::SetInputValue(const std::string& name, float value)
     }
     else
     {
-        std::fprintf(stderr, "Error in Module::SetInputValue: no CV input or audio input attenuator called %s\n",
-                     name.c_str());
+        voltarium::os::LogText("Error in Module::SetInputValue: no CV input or audio input attenuator called %s\n",
+                               name.c_str());
     }
 }
 
@@ -86,7 +87,7 @@ float Module::GetInputValue(const std::string& name)
     {
         return LoadShared(*cv);
     }
-    std::fprintf(stderr, "Error in Module::GetInputValue: no CV input called %s\n", name.c_str());
+    voltarium::os::LogText("Error in Module::GetInputValue: no CV input called %s\n", name.c_str());
     return 0.0f;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -20,13 +21,13 @@ typename DescMap::mapped_type* FindSavedDesc(const NameMap& names, DescMap& desc
     const auto id = names.find(name);
     if (id == names.end())
     {
-        std::fprintf(stderr, unknownFormat, name.c_str(), typeName.c_str());
+        voltarium::os::LogText(unknownFormat, name.c_str(), typeName.c_str());
         return nullptr;
     }
     const auto desc = descs.find(id->second);
     if (desc == descs.end())
     {
-        std::fprintf(stderr, undescribedFormat, name.c_str(), typeName.c_str());
+        voltarium::os::LogText(undescribedFormat, name.c_str(), typeName.c_str());
         return nullptr;
     }
     return &desc->second;
@@ -97,8 +98,7 @@ bool Module::LoadStrings(const std::unordered_map<std::string, std::string>& str
     {
         return true;
     }
-    std::fprintf(
-        stderr,
+    voltarium::os::LogText(
         "Module::LoadStrings: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -111,8 +111,7 @@ bool Module::LoadData(const std::vector<char>& data)
     {
         return true;
     }
-    std::fprintf(
-        stderr,
+    voltarium::os::LogText(
         "Module::LoadData: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -206,7 +205,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
     }
     else
     {
-        std::fputs("Module::LoadUserValues: not loading data because of mismatched version number\n", stderr);
+        voltarium::os::LogText("Module::LoadUserValues: not loading data because of mismatched version number\n");
     }
 
     if (_stateVersion < record->stateVersion)

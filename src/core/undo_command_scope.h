@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/undo_redo_manager.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -35,7 +36,7 @@ public:
         }
         catch (const std::exception& error)
         {
-            std::fprintf(stderr, "ScopedFullPatchCommand: %s\n", error.what());
+            voltarium::os::LogText("ScopedFullPatchCommand: %s\n", error.what());
         }
     }
 

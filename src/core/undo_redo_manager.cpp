@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/undo_command.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -57,7 +58,7 @@ std::string UndoRedoManager::Undo()
 {
     if (_undoStack.empty())
     {
-        std::fputs("UndoRedoManager::Undo: called with empty undo stack\n", stderr);
+        voltarium::os::LogText("UndoRedoManager::Undo: called with empty undo stack\n");
         return {};
     }
     return Transfer(_undoStack, _redoStack, &Command::Undo);
@@ -67,7 +68,7 @@ std::string UndoRedoManager::Redo()
 {
     if (_redoStack.empty())
     {
-        std::fputs("UndoRedoManager::Redo: called with empty redo stack\n", stderr);
+        voltarium::os::LogText("UndoRedoManager::Redo: called with empty redo stack\n");
         return {};
     }
     return Transfer(_redoStack, _undoStack, &Command::Redo);
@@ -135,8 +136,8 @@ void UndoRedoManager::FinalizeFullPatchCommand(const std::string& label, const s
 {
     if (!_pendingBefore)
     {
-        std::fputs("UndoRedoManager::FinalizeFullPatchCommand: called without matching BeginFullPatchCommand\n",
-                   stderr);
+        voltarium::os::LogText(
+            "UndoRedoManager::FinalizeFullPatchCommand: called without matching BeginFullPatchCommand\n");
         return;
     }
     if (!label.empty())
@@ -160,7 +161,7 @@ void UndoRedoManager::PushCommand(std::unique_ptr<Command> command)
 {
     if (!command)
     {
-        std::fputs("UndoRedoManager::PushCommand: called with null command\n", stderr);
+        ORX_LOG("called with null command");
         return;
     }
     const bool redoHeldCommands = !_redoStack.empty();

@@ -1,4 +1,5 @@
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -29,15 +30,16 @@ std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table
     const IoId id = IoIdOf(port);
     if (auto found = table.find(id); found != table.end())
     {
-        std::fprintf(stderr, duplicatePortFormat, displayName.c_str());
+        voltarium::os::LogText(duplicatePortFormat, displayName.c_str());
         return {found->second, false};
     }
     const std::string portName = PortName(id);
     if (nameMap.count(portName) != 0 || _ioNames.count(portName) != 0)
     {
         // Every kind reports this with the same text. The name keeps designating the first port.
-        std::fprintf(stderr, "Error in Module::DeclareCVInput: module already contains an input or output called %s.\n",
-                     portName.c_str());
+        voltarium::os::LogText(
+            "Error in Module::DeclareCVInput: module already contains an input or output called %s.\n",
+            portName.c_str());
     }
     nameMap.emplace(portName, id);
     _ioNames.insert(portName);

@@ -5,6 +5,7 @@
 #include "core/build_variant.h"
 #include "core/module.h"
 #include "core/synth_state.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -25,7 +26,8 @@ void WireMidiPath(SynthState& state, const SpecialModules& specials, const RowZe
 {
     if (row0.midiToCV == nullptr)
     {
-        std::fputs("CreateInputOutputPaths: Failed to find MasterMidiToCV module. MIDI input will not work.\n", stderr);
+        voltarium::os::LogText(
+            "CreateInputOutputPaths: Failed to find MasterMidiToCV module. MIDI input will not work.\n");
         return;
     }
     Wire(state, specials.keyboard, "outMidi", specials.midiInput, "inMidi2");
@@ -37,8 +39,8 @@ bool WireAudioPath(SynthState& state, const SpecialModules& specials, const RowZ
     Module* out = row0.audioOut;
     if (out == nullptr)
     {
-        std::fputs("CreateInputOutputPaths: failed to find StereoAudioOut module. There will be no audio output.\n",
-                   stderr);
+        voltarium::os::LogText(
+            "CreateInputOutputPaths: failed to find StereoAudioOut module. There will be no audio output.\n");
         return false;
     }
     Wire(state, out, "outAudioLeft", specials.delay, "inAudioLeft");
@@ -77,17 +79,17 @@ void WireTempo(SynthState& state, const SpecialModules& specials, const RowZeroM
 {
     if (row0.clock == nullptr)
     {
-        std::fputs("CreateInputOutputPaths: failed to find MasterClock module. Delay will not be synchronized.\n",
-                   stderr);
+        voltarium::os::LogText(
+            "CreateInputOutputPaths: failed to find MasterClock module. Delay will not be synchronized.\n");
         return;
     }
     Wire(state, row0.clock, "outTempo", specials.delay, "inDelay", 1);
     float* amount = specials.delay->GetModulationAmountPointer("inDelay", 0);
     if (amount == nullptr)
     {
-        std::fputs("CreateInputOutputPaths: could not get pointer to inDelay modulation 1 attenuator. Tempo "
-                   "synchronization will be broken.\n",
-                   stderr);
+        voltarium::os::LogText(
+            "CreateInputOutputPaths: could not get pointer to inDelay modulation 1 attenuator. Tempo "
+            "synchronization will be broken.\n");
         return;
     }
     StoreShared(*amount, -5.0f);

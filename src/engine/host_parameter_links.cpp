@@ -4,6 +4,7 @@
 
 #include "core/automation_handler.h"
 #include "core/module.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -15,33 +16,33 @@ void CheckAutomationList(const Module& module, const std::vector<std::string>& e
     if (declared == nullptr)
     {
         // A programming error in the module, but the patch still works without its host links: report it only.
-        std::fprintf(stderr,
-                     "Error in %s automation list: no list defined. You probably forgot to call SetAutomationList in "
-                     "the module's FillIO function.\n",
-                     type);
+        voltarium::os::LogText(
+            "Error in %s automation list: no list defined. You probably forgot to call SetAutomationList in "
+            "the module's FillIO function.\n",
+            type);
         return;
     }
     if (declared->size() != expected.size())
     {
         if (declared->empty())
-            std::fprintf(stderr,
-                         "Error in %s automation list: expected %d entries, but got %d. You probably forgot to call "
-                         "SetAutomationList in the module's FillIO function.\n",
-                         type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
+            voltarium::os::LogText(
+                "Error in %s automation list: expected %d entries, but got %d. You probably forgot to call "
+                "SetAutomationList in the module's FillIO function.\n",
+                type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
         else
-            std::fprintf(stderr,
-                         "Error in %s automation list: expected %d entries, but got %d. Check the list passed to "
-                         "SetAutomationList in the module's FillIO call.\n",
-                         type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
+            voltarium::os::LogText(
+                "Error in %s automation list: expected %d entries, but got %d. Check the list passed to "
+                "SetAutomationList in the module's FillIO call.\n",
+                type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
         return;
     }
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         if ((*declared)[i] != expected[i])
-            std::fprintf(stderr,
-                         "Error in %s automation list: entry %d should be %s, but got %s. Check the list passed to "
-                         "SetAutomationList in the module's FillIO call.\n",
-                         type, static_cast<int>(i), expected[i].c_str(), (*declared)[i].c_str());
+            voltarium::os::LogText(
+                "Error in %s automation list: entry %d should be %s, but got %s. Check the list passed to "
+                "SetAutomationList in the module's FillIO call.\n",
+                type, static_cast<int>(i), expected[i].c_str(), (*declared)[i].c_str());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/module_ids.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -11,8 +12,8 @@ std::uint32_t ModuleIds::Generate(const Module* module)
 {
     if (auto found = _moduleIds.find(module); found != _moduleIds.end())
     {
-        std::fprintf(stderr, "Document::GenerateIdForModule error: called twice for the same module at address %p\n",
-                     static_cast<const void*>(module));
+        voltarium::os::LogText("Document::GenerateIdForModule error: called twice for the same module at address %p\n",
+                               static_cast<const void*>(module));
         return found->second;
     }
     std::uint32_t id = _idRange(_idGenerator);
@@ -28,10 +29,10 @@ void ModuleIds::Replace(const Module* module, std::uint32_t newId)
     auto found = _moduleIds.find(module);
     if (found == _moduleIds.end())
     {
-        std::fprintf(stderr,
-                     "Document::ReplaceIdForModule error: called with a module that had no id, for module at address "
-                     "%p.\n",
-                     static_cast<const void*>(module));
+        voltarium::os::LogText(
+            "Document::ReplaceIdForModule error: called with a module that had no id, for module at address "
+            "%p.\n",
+            static_cast<const void*>(module));
         Generate(module);
         return;
     }
@@ -39,7 +40,7 @@ void ModuleIds::Replace(const Module* module, std::uint32_t newId)
         return;
     if (IsInUse(newId))
     {
-        std::fprintf(stderr, "Document::ReplaceIdForModule error: new id %u already in use.\n", newId);
+        voltarium::os::LogText("Document::ReplaceIdForModule error: new id %u already in use.\n", newId);
         return;
     }
     _idsInUse.erase(found->second);

@@ -8,6 +8,7 @@
 
 #include "core/module.h"
 #include "engine/saved_value_checks.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -44,8 +45,8 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
         const orx::Llon& effect = effects.array[i];
         if (!effect.IsTable())
         {
-            std::fprintf(stderr, "Document::CreateInputOutputPaths: effect record %d is not a table.\n",
-                         static_cast<int>(i));
+            voltarium::os::LogText("Document::CreateInputOutputPaths: effect record %d is not a table.\n",
+                                   static_cast<int>(i));
             formatError = true;
             continue;
         }
@@ -57,16 +58,16 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectReverb")
                 records.reverb = &effect;
             else
-                std::fprintf(stderr, "Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
-                             typeName);
+                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
+                                       typeName);
         }
         else if (id == kDelayId)
         {
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectDelay")
                 records.delay = &effect;
             else
-                std::fprintf(stderr, "Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
-                             typeName);
+                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
+                                       typeName);
         }
     }
     if (formatError)
@@ -89,8 +90,8 @@ void ApplyOutputEffectRecord(Module& module, const orx::Llon& record, std::vecto
     catch (const std::runtime_error& error)
     {
         // The effect keeps its defaults; the rest of the patch is still good.
-        std::fprintf(stderr, "Document::CreateInputOutputPaths: saved values of %s not applied: %s\n",
-                     module._typeName.c_str(), error.what());
+        voltarium::os::LogText("Document::CreateInputOutputPaths: saved values of %s not applied: %s\n",
+                               module._typeName.c_str(), error.what());
         messages.push_back({LoadMessage::kModulesNotLoadedCode, LoadMessage::kModulesNotLoadedText});
         return;
     }

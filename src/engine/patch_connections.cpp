@@ -8,6 +8,7 @@
 #include "engine/patch_fields.h"
 #include "engine/patch_format.h"
 #include "engine/patch_reading.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -48,8 +49,8 @@ void Document::LoadConnections(const orx::Llon& connections, PatchReading& readi
             producer != nullptr && consumer != nullptr && !output.empty() && !input.empty() && modulationIndex;
         if (!usable || !_state.Connect(producer, output, consumer, input, *modulationIndex))
         {
-            std::fprintf(stderr, "Document::LoadPatchFromTable: connection %d has a bad definition.\n",
-                         static_cast<int>(k));
+            voltarium::os::LogText("Document::LoadPatchFromTable: connection %d has a bad definition.\n",
+                                   static_cast<int>(k));
             reading.wireError = true;
         }
     }

@@ -15,6 +15,7 @@
 #include "engine/saved_value_checks.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -61,8 +62,8 @@ UserValues ReadUserValues(const orx::Llon& record, std::uint32_t stateVersion, s
     }
     catch (const std::runtime_error& error)
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: saved values do not convert at %d, %d: %s\n",
-                     static_cast<int>(rack), static_cast<int>(position), error.what());
+        voltarium::os::LogText("Document::LoadPatchFromTable: saved values do not convert at %d, %d: %s\n",
+                               static_cast<int>(rack), static_cast<int>(position), error.what());
         failed = true;
         return {};
     }
@@ -127,7 +128,8 @@ std::int64_t Document::ChooseRow(int size, std::size_t index, PatchReading& read
 {
     if (size != PatchFormat::kOneUnitRack && size != PatchFormat::kFullHeightRack)
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: bad Size for rack %d: %d\n", static_cast<int>(index), size);
+        voltarium::os::LogText("Document::LoadPatchFromTable: bad Size for rack %d: %d\n", static_cast<int>(index),
+                               size);
         reading.formatError = true;
     }
     const bool oneUnit = size == PatchFormat::kOneUnitRack;
@@ -149,17 +151,17 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     if (!record.IsTable() || record.Size() == 0 ||
         (record.Size() != kModuleItems && record.Size() != kModuleItemsWithoutStrings))
     {
-        std::fprintf(stderr,
-                     "Document::LoadPatchFromTable: rack contents expected to be an array of exactly 8 elements at "
-                     "%d, %d.\n",
-                     i, j);
+        voltarium::os::LogText(
+            "Document::LoadPatchFromTable: rack contents expected to be an array of exactly 8 elements at "
+            "%d, %d.\n",
+            i, j);
         reading.formatError = true;
         return;
     }
     const orx::Llon& tag = record.array[kModuleTagItem];
     if (!PatchFields::IsString(&tag) || tag.string != kModuleTag)
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: Expected item[0] to be \"Module\" at %d, %d.\n", i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Expected item[0] to be \"Module\" at %d, %d.\n", i, j);
         reading.formatError = true;
         return;
     }
@@ -171,18 +173,17 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
         PatchFields::TruncatedIn(&savedId, ModuleIds::kModuleIdStart, ModuleIds::kModuleIdEnd);
     if (!id)
     {
-        std::fprintf(stderr,
-                     "Document::LoadPatchFromTable: Module id must be an integer between kModuleIdStart and "
-                     "kModuleIdEnd, got %f at %d, %d\n",
-                     PatchFields::IsNumber(&savedId) ? savedId.number : 0.0, i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Module id must be an integer between kModuleIdStart and "
+                               "kModuleIdEnd, got %f at %d, %d\n",
+                               PatchFields::IsNumber(&savedId) ? savedId.number : 0.0, i, j);
         reading.moduleError = true;
         return;
     }
     const auto moduleId = static_cast<std::uint32_t>(*id);
     if (reading.idToModule.count(moduleId) != 0)
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: Two modules have the same id (%d) at %d, %d\n",
-                     static_cast<int>(moduleId), i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Two modules have the same id (%d) at %d, %d\n",
+                               static_cast<int>(moduleId), i, j);
         reading.moduleError = true;
     }
 
@@ -190,14 +191,14 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     if (!factory.TypeExists(type))
     {
         reading.AddMissingName(name);
-        std::fprintf(stderr, "Document::LoadPatchFromTable: Unknown module type %s at %d, %d\n", type.c_str(), i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Unknown module type %s at %d, %d\n", type.c_str(), i, j);
         reading.missingModule = true;
         return;
     }
     if (IsSystemOnlyType(factory, type))
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: Module type %s cannot be placed in a rack at %d, %d\n",
-                     type.c_str(), i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Module type %s cannot be placed in a rack at %d, %d\n",
+                               type.c_str(), i, j);
         reading.moduleError = true;
         return;
     }
@@ -216,8 +217,8 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
         }
         else
         {
-            std::fprintf(stderr, "Document::LoadPatchFromTable: bad state version %g at %d, %d\n", savedVersion.number,
-                         i, j);
+            voltarium::os::LogText("Document::LoadPatchFromTable: bad state version %g at %d, %d\n",
+                                   savedVersion.number, i, j);
             valuesLost = true;
         }
     }
@@ -246,8 +247,8 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     }
     if (result != kLoadGood)
     {
-        std::fprintf(stderr, "Document::LoadPatchFromTable: Module::LoadUserValues returned an error %d at %d, %d\n",
-                     static_cast<int>(result), i, j);
+        voltarium::os::LogText("Document::LoadPatchFromTable: Module::LoadUserValues returned an error %d at %d, %d\n",
+                               static_cast<int>(result), i, j);
         reading.moduleError = true;
     }
 }

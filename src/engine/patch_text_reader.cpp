@@ -8,6 +8,7 @@
 #include "engine/patch_fields.h"
 #include "engine/patch_format.h"
 #include "engine/patch_limits.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -50,7 +51,7 @@ std::optional<LoadMessage> ReadPatchText(const std::string& text, orx::Llon& pat
     }
     catch (const std::runtime_error& error)
     {
-        std::fprintf(stderr, "Document::Deserialize: runtime error: %s\n", error.what());
+        voltarium::os::LogText("Document::Deserialize: runtime error: %s\n", error.what());
         return LoadMessage{0, "Corrupted patch data"};
     }
     if (!patch.IsTable())

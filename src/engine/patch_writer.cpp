@@ -18,6 +18,7 @@
 #include "gui/cables/connection_handler.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -121,15 +122,15 @@ void Document::SerializeContents(orx::Llon& patch)
         const std::uint32_t producerId = GetIdForModule(wire.producer);
         if (producerId == 0)
         {
-            std::fprintf(stderr, "Serialize: producer module %p has connections but does not appear in rack\n",
-                         static_cast<void*>(wire.producer));
+            voltarium::os::LogText("Serialize: producer module %p has connections but does not appear in rack\n",
+                                   static_cast<void*>(wire.producer));
             continue;
         }
         const std::uint32_t consumerId = GetIdForModule(wire.consumer);
         if (consumerId == 0)
         {
-            std::fprintf(stderr, "Serialize: consumer module %p has connections but does not appear in rack\n",
-                         static_cast<void*>(wire.consumer));
+            voltarium::os::LogText("Serialize: consumer module %p has connections but does not appear in rack\n",
+                                   static_cast<void*>(wire.consumer));
             continue;
         }
         orx::Llon& record = connections.Append(orx::Llon::MakeTable());

@@ -5,6 +5,7 @@
 
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_widgets/optional_lua_lock.h"
+#include "platform/os/os_log.h"
 
 namespace orx::ui
 {
@@ -43,7 +44,7 @@ void ContextMenuCallback::modalStateFinished(int result)
             }
             catch (const LuaIntf::LuaException& error)
             {
-                std::fprintf(stderr, "Error in menu callback:\n%s\n", error.what());
+                voltarium::os::LogText("Error in menu callback:\n%s\n", error.what());
             }
         }
         callback = LuaIntf::LuaRef();

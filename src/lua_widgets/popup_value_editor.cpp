@@ -5,6 +5,7 @@
 
 #include "lua_widgets/optional_lua_lock.h"
 #include "lua_widgets/popup_value.h"
+#include "platform/os/os_log.h"
 
 namespace orx::ui
 {
@@ -117,7 +118,7 @@ void PopupValueEditor::Notify(const char* event)
     catch (const LuaIntf::LuaException& error)
     {
         // The framework's message loop has no one to hand the error to.
-        std::fprintf(stderr, "Error in popup value editor callback:\n%s\n", error.what());
+        voltarium::os::LogText("Error in popup value editor callback:\n%s\n", error.what());
     }
 }
 

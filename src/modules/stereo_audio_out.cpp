@@ -10,6 +10,7 @@
 #include "core/module_registration.h"
 #include "duredod4/modules/internal_stereo_audio_out.h"
 #include "duredod4/modules/stereo_audio_out_with_mixer.h"
+#include "platform/os/os_log.h"
 
 namespace VoltariumModules
 {
@@ -142,9 +143,8 @@ private:
         float* value = GetCVInputValuePointer(name);
         if (value == nullptr)
         {
-            std::fprintf(stderr,
-                         "Error in StereoAudioOutWithMixer::SetupUpgradedModuleAfterConnections: can't find %s.\n",
-                         name);
+            voltarium::os::LogText(
+                "Error in StereoAudioOutWithMixer::SetupUpgradedModuleAfterConnections: can't find %s.\n", name);
         }
         return value;
     }

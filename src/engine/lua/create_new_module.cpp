@@ -10,6 +10,7 @@
 #include "gui/panel/module_gui.h"
 #include "gui/rack/module_mover.h"
 #include "gui/rack/rack_system.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -108,7 +109,7 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
             VoltariumGUI::ModuleGUI* panel = document.FindPanel(module);
             if (mover == nullptr || panel == nullptr)
             {
-                std::fputs("CreateNewModuleInDocument error: could not get ModuleMover instance.\n", stderr);
+                voltarium::os::LogText("CreateNewModuleInDocument error: could not get ModuleMover instance.\n");
                 DiscardDraggedModule(document, nullptr, module);
                 rackSystem.UserModuleOperationCancel();
                 return ReportFailure(typeName, resultName, message);

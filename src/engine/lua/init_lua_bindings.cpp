@@ -5,6 +5,7 @@
 #include "engine/lua/module_factory_lua.h"
 #include "engine/lua/synth_lua.h"
 #include "engine/synth.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -45,7 +46,7 @@ void InitLuaBindings(lua_State* L, Synth& engine)
     catch (const std::exception& error)
     {
         // The flag stays unset, so that a later call binds again.
-        std::fprintf(stderr, "Caught exception calling Lua from Voltarium::InitLuaBindings(): %s\n", error.what());
+        voltarium::os::LogText("Caught exception calling Lua from Voltarium::InitLuaBindings(): %s\n", error.what());
         return;
     }
     MarkBound(L);

@@ -4,6 +4,7 @@
 #include "core/undo_command_scope.h"
 #include "gui/look/draw_scaled_image.h"
 #include "lua_host/data_files/image_factory.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -34,14 +35,14 @@ void MomentaryButton::SetImage(const juce::String& name, int dx, int dy, int wid
     if (!_upImage.isValid() || !_downImage.isValid())
     {
         const juce::String& missing = _upImage.isValid() ? downName : upName;
-        std::fprintf(stderr, "MomentaryButton::SetImage: failed to load %s\n", missing.toRawUTF8());
+        voltarium::os::LogText("MomentaryButton::SetImage: failed to load %s\n", missing.toRawUTF8());
         _upImage = {};
         _downImage = {};
     }
     else if (_upImage.getBounds() != _downImage.getBounds())
     {
-        std::fprintf(stderr, "MomentaryButton::SetImage: %s and %s don't have the same size.\n", upName.toRawUTF8(),
-                     downName.toRawUTF8());
+        voltarium::os::LogText("MomentaryButton::SetImage: %s and %s don't have the same size.\n", upName.toRawUTF8(),
+                               downName.toRawUTF8());
         _upImage = {};
         _downImage = {};
     }

@@ -3,6 +3,7 @@
 #include "core/connection.h"
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <vector>
@@ -60,22 +61,22 @@ void ConnectionHandler::Connect(IOControl* producer, IOControl* consumer)
     bool usable = true;
     if (producer == nullptr)
     {
-        std::fprintf(stderr, "Error in ConnectionHandler::Connect: producer is nullptr.\n");
+        voltarium::os::LogText("Error in ConnectionHandler::Connect: producer is nullptr.\n");
         usable = false;
     }
     if (consumer == nullptr)
     {
-        std::fprintf(stderr, "Error in ConnectionHandler::Connect: consumer is nullptr.\n");
+        voltarium::os::LogText("Error in ConnectionHandler::Connect: consumer is nullptr.\n");
         usable = false;
     }
     if (producer != nullptr && !producer->IsProducer())
     {
-        std::fprintf(stderr, "Error in ConnectionHandler::Connect: producer is not a producer.\n");
+        voltarium::os::LogText("Error in ConnectionHandler::Connect: producer is not a producer.\n");
         usable = false;
     }
     if (consumer != nullptr && !consumer->IsConsumer())
     {
-        std::fprintf(stderr, "Error in ConnectionHandler::Connect: consumer is not a consumer.\n");
+        voltarium::os::LogText("Error in ConnectionHandler::Connect: consumer is not a consumer.\n");
         usable = false;
     }
     if (!usable)
@@ -99,7 +100,7 @@ ConnectionHandler::IOControl* ConnectionHandler::Disconnect(IOControl* consumer)
     const auto entry = _connections.find(consumer);
     if (entry == _connections.end())
     {
-        std::fprintf(stderr, "ConnectionHandler::Disconnect called with a jack that is not connected.\n");
+        voltarium::os::LogText("ConnectionHandler::Disconnect called with a jack that is not connected.\n");
         return nullptr;
     }
     IOControl* producer = entry->second;
@@ -137,18 +138,19 @@ void ConnectionHandler::ReloadWiresFromPatch()
             IOControl* producer = FindProducerForReload({connection.producer, connection.output});
             if (producer == nullptr)
             {
-                std::fprintf(stderr,
-                             "ConnectionHandler::ReloadWiresFromPatch: failed to find producer for output %s in "
-                             "module %s.\n",
-                             connection.output.c_str(), TypeKeyOf(connection.producer));
+                voltarium::os::LogText(
+                    "ConnectionHandler::ReloadWiresFromPatch: failed to find producer for output %s in "
+                    "module %s.\n",
+                    connection.output.c_str(), TypeKeyOf(connection.producer));
                 continue;
             }
             IOControl* consumer =
                 FindConsumerForReload({connection.consumer, connection.input, connection.modulationIndex});
             if (consumer == nullptr)
             {
-                std::fprintf(stderr, "ConnectionHandler::ReloadWiresFromPatch: failed to find consumer for input %s\n",
-                             connection.input.c_str());
+                voltarium::os::LogText(
+                    "ConnectionHandler::ReloadWiresFromPatch: failed to find consumer for input %s\n",
+                    connection.input.c_str());
                 continue;
             }
             RecordCable(producer, consumer);
@@ -298,7 +300,7 @@ ConnectionHandler::IOControl* ConnectionHandler::FindProducerForReload(const Out
     {
         if (candidate.module == key.module && candidate.name == key.name)
         {
-            std::fprintf(stderr, "!!???\n");
+            voltarium::os::LogText("!!???\n");
             return jack;
         }
     }
@@ -314,7 +316,7 @@ ConnectionHandler::IOControl* ConnectionHandler::FindConsumerForReload(const Inp
         if (candidate.module == key.module && candidate.name == key.name &&
             candidate.modulationIndex == key.modulationIndex)
         {
-            std::fprintf(stderr, "!!???\n");
+            voltarium::os::LogText("!!???\n");
             return jack;
         }
     }

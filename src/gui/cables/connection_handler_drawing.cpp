@@ -3,6 +3,7 @@
 
 #include "gui/look/draw_scaled_image.h"
 #include "lua_host/data_files/image_factory.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,9 +288,9 @@ void ConnectionHandler::PaintWires(juce::Graphics& g, bool /*onlyHovered*/, bool
     IOControl* target = pairs[0].second;
     if (target == nullptr)
     {
-        std::fprintf(stderr,
-                     "Error in ConnectionHandler:PaintWires: there should be a jack under the mouse cursor, but "
-                     "it could not be found.\n");
+        voltarium::os::LogText(
+            "Error in ConnectionHandler:PaintWires: there should be a jack under the mouse cursor, but "
+            "it could not be found.\n");
         return;
     }
     // One-to-many when the first two cables share an end, else many-to-many.

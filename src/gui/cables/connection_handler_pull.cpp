@@ -1,6 +1,7 @@
 #include "gui/cables/connection_handler.h"
 
 #include "core/undo_redo_manager.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,7 +29,7 @@ void ConnectionHandler::StartPullingWire(IOControl* jack, const juce::MouseEvent
     CancelCurrentAction();
     if (jack == nullptr)
     {
-        std::fprintf(stderr, "ConnectionHandler::StartPullingWire called with NULL io.\n");
+        voltarium::os::LogText("ConnectionHandler::StartPullingWire called with NULL io.\n");
         return;
     }
     // The jack is checked before the command begins, so that a refused press leaves the undo history alone.
@@ -129,7 +130,7 @@ void ConnectionHandler::CancelCurrentAction()
         ReleaseWire();
         return;
     }
-    std::fprintf(stderr, "ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
+    voltarium::os::LogText("ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
 }
 
 void ConnectionHandler::ReleaseWire()
@@ -203,7 +204,7 @@ void ConnectionHandler::FinalizePullCommand(const std::string& label)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "ConnectionHandler: recording the cable change failed: %s\n", error.what());
+        ORX_LOG("recording the cable change failed: %s", error.what());
     }
 }
 
@@ -249,11 +250,11 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "ConnectionHandler::%s: %s\n", where, error.what());
+        voltarium::os::LogText("ConnectionHandler::%s: %s\n", where, error.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "ConnectionHandler::%s: unknown error\n", where);
+        voltarium::os::LogText("ConnectionHandler::%s: unknown error\n", where);
     }
     try
     {
@@ -261,7 +262,7 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (...)
     {
-        std::fprintf(stderr, "ConnectionHandler::%s: the pull could not be ended cleanly\n", where);
+        voltarium::os::LogText("ConnectionHandler::%s: the pull could not be ended cleanly\n", where);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/voltarium_module.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -21,15 +22,14 @@ ModuleGUI* PanelOf(ConnectionHandler::IOControl* io, const char* operation)
     auto* component = dynamic_cast<juce::Component*>(io);
     if (component == nullptr)
     {
-        std::fprintf(stderr,
-                     "Error in ConnectionHandler::IOControl::%s called on an object that isn't a juce::Component.\n",
-                     operation);
+        voltarium::os::LogText(
+            "Error in ConnectionHandler::IOControl::%s called on an object that isn't a juce::Component.\n", operation);
         return nullptr;
     }
     if (auto* panel = component->findParentComponentOfClass<ModuleGUI>())
         return panel;
-    std::fprintf(stderr, "Error in ConnectionHandler::IOControl::%s called on a control without a ModuleGUI parent.\n",
-                 operation);
+    voltarium::os::LogText(
+        "Error in ConnectionHandler::IOControl::%s called on a control without a ModuleGUI parent.\n", operation);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "gui/controls/jack.h"
 
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -55,7 +56,7 @@ void Jack::mouseDown(const juce::MouseEvent& e)
         const std::string name = getName().isNotEmpty() ? getName().toStdString()
                                  : IsProducer()         ? GetOutputName()
                                                         : GetInputName();
-        std::fprintf(stderr, "Jack::mouseDown: jack '%s' is linked to no input or output.\n", name.c_str());
+        ORX_LOG("jack '%s' is linked to no input or output.", name.c_str());
         return;
     }
     try
@@ -67,11 +68,11 @@ void Jack::mouseDown(const juce::MouseEvent& e)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "Jack::mouseDown: %s\n", error.what());
+        ORX_LOG("%s", error.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "Jack::mouseDown: unknown error\n");
+        ORX_LOG("unknown error");
     }
 }
 

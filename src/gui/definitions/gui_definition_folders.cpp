@@ -1,4 +1,5 @@
 #include "gui/definitions/gui_definition_folders.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <mutex>
@@ -36,7 +37,7 @@ void SetOnce(std::string& stored, const std::string& folder, const char* label)
     }
     else if (folder != stored)
     {
-        std::fprintf(stderr, "%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
+        voltarium::os::LogText("%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
     }
 }
 

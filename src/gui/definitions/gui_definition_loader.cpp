@@ -5,6 +5,7 @@
 #include "gui/knob/knob_base.h"
 #include "gui/sketch/sketch_control.h"
 #include "gui/sketch/sketch_dummy_control.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ bool GUIDefinitionLoader::Load(const std::string& name, const std::string& folde
     }
     if (!in.is_open())
     {
-        std::fprintf(stderr, "Could not find GUI definition %s\n", fileName.c_str());
+        voltarium::os::LogText("Could not find GUI definition %s\n", fileName.c_str());
         return false;
     }
     std::ostringstream text;
@@ -117,7 +118,7 @@ bool GUIDefinitionLoader::LoadString(const std::string& text, const std::string&
     }
     catch (const std::runtime_error& error)
     {
-        std::fprintf(stderr, "GUIDefinitionLoader::LoadString parse error: %s\n", error.what());
+        voltarium::os::LogText("GUIDefinitionLoader::LoadString parse error: %s\n", error.what());
     }
     catch (...)
     {}
@@ -141,8 +142,8 @@ void GUIDefinitionLoader::InternalLoad(orx::Llon& definition, const std::string&
         std::unique_ptr<SketchControl> made(CreateControl(type, _undoManager));
         if (made == nullptr)
         {
-            std::fprintf(stderr, "GUIDefinitionLoader::InternalLoad: could not create control of type %s from %s\n",
-                         type.c_str(), path.c_str());
+            voltarium::os::LogText("GUIDefinitionLoader::InternalLoad: could not create control of type %s from %s\n",
+                                   type.c_str(), path.c_str());
             continue;
         }
         // Read before the control is kept, so a bad list discards the half-made control instead of leaking it.
@@ -191,7 +192,7 @@ SketchControl* GUIDefinitionLoader::FindReporting(const std::string& name, const
     SketchControl* const control = Find(name);
     if (control == nullptr)
     {
-        std::fprintf(stderr, "%s: could not find control named %s\n", label, name.c_str());
+        voltarium::os::LogText("%s: could not find control named %s\n", label, name.c_str());
     }
     return control;
 }

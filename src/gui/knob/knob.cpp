@@ -5,6 +5,7 @@
 #include "gui/bubble/value_bubble.h"
 #include "gui/look/draw_scaled_image.h"
 #include "lua_host/data_files/image_factory.h"
+#include "platform/os/os_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,11 +30,11 @@ void Guarded(const char* where, Action&& action)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "%s: %s\n", where, error.what());
+        voltarium::os::LogText("%s: %s\n", where, error.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "%s: unknown error\n", where);
+        voltarium::os::LogText("%s: unknown error\n", where);
     }
 }
 
@@ -258,9 +259,10 @@ void Knob::AdjustBoundsImp()
     if (!_image.isValid())
         return;
     if (_style.diameter > getHeight())
-        std::fprintf(stderr, "Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
+        voltarium::os::LogText("Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
     if (_style.diameter > getWidth())
-        std::fprintf(stderr, "Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame horizontally.\n");
+        voltarium::os::LogText(
+            "Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame horizontally.\n");
     const float height = static_cast<float>(_image.getHeight()) * GetImageScaling(_image);
     if (height > static_cast<float>(getHeight()))
         setSize(getWidth(), getHeight() + static_cast<int>(std::ceil(height - static_cast<float>(getHeight()))));

@@ -1,6 +1,7 @@
 #include "gui/knob/knob_base.h"
 
 #include "gui/knob/knob_taper.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void KnobBase::SetKnobQuantizationStep(double step)
 {
     if (!(step >= 0.0))
     {
-        std::fprintf(stderr, "KnobBase::SetKnobQuantizationStep called with a negative step length: %f\n", step);
+        voltarium::os::LogText("KnobBase::SetKnobQuantizationStep called with a negative step length: %f\n", step);
         _quantizationStep = 0.0;
         return;
     }
@@ -110,7 +111,7 @@ void KnobBase::SetKnobIncrement(double normal, double fine)
 {
     if (!(normal > 0.0 && normal < 1.0))
     {
-        std::fprintf(stderr, "KnobBase::SetKnobIncrement called with invalid value: %f\n", normal);
+        voltarium::os::LogText("KnobBase::SetKnobIncrement called with invalid value: %f\n", normal);
         normal = 0.01;
     }
     if (fine == 0.0)
@@ -119,13 +120,13 @@ void KnobBase::SetKnobIncrement(double normal, double fine)
     }
     else if (!(fine > 0.0))
     {
-        std::fprintf(stderr, "KnobBase::SetKnobIncrement called with invalid fine-tune value: %f\n", fine);
+        voltarium::os::LogText("KnobBase::SetKnobIncrement called with invalid fine-tune value: %f\n", fine);
         fine = 0.05 * normal;
     }
     else if (fine > normal)
     {
-        std::fprintf(stderr, "KnobBase::SetKnobIncrement called with fine-tune larger than normal: %f vs %f\n", fine,
-                     normal);
+        voltarium::os::LogText("KnobBase::SetKnobIncrement called with fine-tune larger than normal: %f vs %f\n", fine,
+                               normal);
         fine = 0.05 * normal;
     }
     // The drag length for the whole travel stays.
@@ -144,7 +145,7 @@ void KnobBase::SetKnobDragLength(int points)
 {
     if (points <= 0)
     {
-        std::fprintf(stderr, "KnobBase::SetKnobDragLength: invalid length (%d points)\n", points);
+        voltarium::os::LogText("KnobBase::SetKnobDragLength: invalid length (%d points)\n", points);
         points = 300;
     }
     _pointsPerStep = points * _normalIncrement;

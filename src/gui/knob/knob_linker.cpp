@@ -2,6 +2,7 @@
 
 #include "core/update_group.h"
 #include "gui/knob/knob.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -33,7 +34,7 @@ KnobLinker::KnobLinker(Knob* first, Knob* second) : _first(first), _second(secon
 {
     if (first == nullptr || second == nullptr)
     {
-        std::fprintf(stderr, "KnobLinker::KnobLinker: missing argument\n");
+        voltarium::os::LogText("KnobLinker::KnobLinker: missing argument\n");
         return;
     }
     _firstMember = first;

@@ -1,4 +1,5 @@
 #include "gui/knob/knob_taper.h"
+#include "platform/os/os_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,7 +62,7 @@ bool RefusesBipolar(int taper, bool bipolar)
     {
         return false;
     }
-    std::fprintf(stderr, "Antilog%d potentiometer can't be bipolar\n", taper - KnobTaper::Antilog1 + 1);
+    voltarium::os::LogText("Antilog%d potentiometer can't be bipolar\n", taper - KnobTaper::Antilog1 + 1);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "gui/linking/mmpc_control.h"
 #include "gui/look/draw_scaled_image.h"
 #include "gui/services/module_service_provider.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -113,9 +114,9 @@ void ModuleGUI::Add(juce::Component* component, bool makeVisible, bool takeOwner
         }
         else
         {
-            std::fputs("ModuleGUI::Add: adding I/O jacks to a module that is not in the rack. Can't initialize "
-                       "connection handler.\n",
-                       stderr);
+            voltarium::os::LogText(
+                "ModuleGUI::Add: adding I/O jacks to a module that is not in the rack. Can't initialize "
+                "connection handler.\n");
         }
         io->SetModule(_module);
     }
@@ -209,7 +210,7 @@ ConnectionHandler::IOControl* ModuleGUI::FindChannel(ConnectionHandler::IOContro
     }
     if (io == nullptr)
     {
-        std::fprintf(stderr, "ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
+        voltarium::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
         return nullptr;
     }
     const auto& channels = next ? _module->_multiChannelNext : _module->_multiChannelPrevious;

@@ -9,6 +9,7 @@
 #include "gui/controls/automatable_control.h"
 #include "gui/services/module_service_provider.h"
 #include "gui/sketch/sketch_control.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -105,9 +106,9 @@ void ModuleGUI::SetupAutomation()
         }
         else
         {
-            std::fprintf(stderr,
-                         "ModuleGUI::MakeAutomatable - could not get AutomatableControl pointer to %s in module %s.\n",
-                         name.c_str(), _module->_typeName.c_str());
+            voltarium::os::LogText(
+                "ModuleGUI::MakeAutomatable - could not get AutomatableControl pointer to %s in module %s.\n",
+                name.c_str(), _module->_typeName.c_str());
         }
     }
     if (_automatedControls.empty())

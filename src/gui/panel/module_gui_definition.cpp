@@ -7,6 +7,7 @@
 #include "gui/sketch/sketch_control.h"
 #include "gui/sketch/sketch_control_placeholder.h"
 #include "lua_host/data_files/image_factory.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -46,7 +47,7 @@ void ModuleGUI::LoadGUIDefinition(const std::string& name, bool smallMode)
 
     if (!Load(name))
     {
-        std::fprintf(stderr, "ModuleGUI::LoadGUIDefinition: error in GUI definition for %s\n", name.c_str());
+        voltarium::os::LogText("ModuleGUI::LoadGUIDefinition: error in GUI definition for %s\n", name.c_str());
     }
     else if (childParent != nullptr)
     {
@@ -73,8 +74,7 @@ void ModuleGUI::AddLoadedChild(SketchControl* control, int x, int y, int w, int 
         {
             // A control that cannot bind (a jack outside a rack has no cable handler) stays unbound; the rest
             // of the definition still loads.
-            std::fprintf(stderr, "ModuleGUI::AddLoadedChild: could not bind '%s': %s\n", control->GetId().c_str(),
-                         error.what());
+            ORX_LOG("could not bind '%s': %s", control->GetId().c_str(), error.what());
         }
     }
     else if (auto* placeholder = dynamic_cast<SketchControlPlaceholder*>(control))
@@ -83,14 +83,14 @@ void ModuleGUI::AddLoadedChild(SketchControl* control, int x, int y, int w, int 
     }
     else
     {
-        std::fputs("ModuleGUI::AddLoadedChild: child object can't be converted to a juce::Component\n", stderr);
+        voltarium::os::LogText("ModuleGUI::AddLoadedChild: child object can't be converted to a juce::Component\n");
     }
 }
 
 void ModuleGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int /*x*/, int /*y*/, int /*w*/, int /*h*/)
 {
-    std::fprintf(stderr, "ModuleGUI::HandlePlaceholder: unhandled placeholder '%s'.\n",
-                 placeholder != nullptr ? placeholder->GetId().c_str() : "");
+    voltarium::os::LogText("ModuleGUI::HandlePlaceholder: unhandled placeholder '%s'.\n",
+                           placeholder != nullptr ? placeholder->GetId().c_str() : "");
 }
 
 juce::ImageComponent* ModuleGUI::FindPanelImage(const std::string& definitionName) const

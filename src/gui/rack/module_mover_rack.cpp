@@ -3,6 +3,7 @@
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -42,7 +43,7 @@ void ModuleMover::StartMoving(const std::vector<ModuleGUI*>& panels, bool remove
 
     if (panels.size() != 1 || panels.front() == nullptr || _rackSystem == nullptr)
     {
-        std::fprintf(stderr, "ModuleMover::StartMoving: Only supports moving one module for now...\n");
+        voltarium::os::LogText("ModuleMover::StartMoving: Only supports moving one module for now...\n");
         return;
     }
     ModuleGUI& panel = *panels.front();
@@ -155,7 +156,7 @@ void ModuleMover::Drop(std::size_t rackIndex, std::size_t position)
     }
     else
     {
-        std::fprintf(stderr, "ModuleMover::Drop: rack index doesn't exist: %d\n", static_cast<int>(rackIndex));
+        voltarium::os::LogText("ModuleMover::Drop: rack index doesn't exist: %d\n", static_cast<int>(rackIndex));
     }
     EndMove(true);
 }

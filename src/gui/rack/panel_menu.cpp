@@ -5,6 +5,7 @@
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -73,7 +74,7 @@ void HandlePanelMenuOption(ModuleGUI& panel, int option)
     // Compared as unsigned, so that negative results count as unexpected too.
     if (static_cast<unsigned>(option) > kPanelMenuDuplicateWithInputs)
     {
-        std::fprintf(stderr, "ModuleGUI::HandleMenuOption: unexpected menu option %d\n", option);
+        voltarium::os::LogText("ModuleGUI::HandleMenuOption: unexpected menu option %d\n", option);
         return;
     }
     auto* rackSystem = dynamic_cast<RackSystem*>(panel.GetProvider());

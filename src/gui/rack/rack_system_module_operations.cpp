@@ -8,6 +8,7 @@
 #include "core/voltarium_module.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -46,13 +47,13 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
 {
     if (panel == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::DuplicateModule called with null pointer.\n");
+        voltarium::os::LogText("RackSystem::DuplicateModule called with null pointer.\n");
         return false;
     }
     Voltarium::Module* source = panel->GetModule();
     if (source == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::DuplicateModule: module GUI doesn't have an underlying module.\n");
+        voltarium::os::LogText("RackSystem::DuplicateModule: module GUI doesn't have an underlying module.\n");
         return false;
     }
     if (_synthState == nullptr)
@@ -71,7 +72,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
         }
         catch (const std::exception& error)
         {
-            std::fprintf(stderr, "RackSystem::DuplicateModule: %s\n", error.what());
+            voltarium::os::LogText("RackSystem::DuplicateModule: %s\n", error.what());
             return false;
         }
     }
@@ -94,7 +95,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
     Voltarium::Module* copy = factory.CreateModule(typeName, *_synthState);
     if (copy == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::DuplicateModule failed to create module of type %s.\n", typeName.c_str());
+        voltarium::os::LogText("RackSystem::DuplicateModule failed to create module of type %s.\n", typeName.c_str());
         command.Cancel();
         return false;
     }
@@ -103,8 +104,8 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
     ModuleGUI* copyPanel = factory.CreateModuleGUI(typeName, this, copy);
     if (copyPanel == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::DuplicateModule failed to create module GUI for type %s.\n",
-                     typeName.c_str());
+        voltarium::os::LogText("RackSystem::DuplicateModule failed to create module GUI for type %s.\n",
+                               typeName.c_str());
         command.Cancel();
         DiscardCopy(copy, nullptr);
         return false;
@@ -152,8 +153,8 @@ void RackSystem::UserModuleOperationBegin(const std::string& label)
     }
     if (_operationOpen)
     {
-        std::fprintf(stderr, "RackSystem::UserModuleOperationBegin called two times without matching "
-                             "RackSystem::UserModuleOperationEnd or RackSystem::UserModuleOperationCancel\n");
+        voltarium::os::LogText("RackSystem::UserModuleOperationBegin called two times without matching "
+                               "RackSystem::UserModuleOperationEnd or RackSystem::UserModuleOperationCancel\n");
         UserModuleOperationCancel();
     }
     _operationOpen = true;
@@ -167,8 +168,7 @@ void RackSystem::UserModuleOperationEnd()
 {
     if (!_operationOpen)
     {
-        std::fprintf(
-            stderr,
+        voltarium::os::LogText(
             "RackSystem::UserModuleOperationEnd called without matching RackSystem::UserModuleOperationBegin\n");
         return;
     }
@@ -184,8 +184,7 @@ void RackSystem::UserModuleOperationCancel()
 {
     if (!_operationOpen)
     {
-        std::fprintf(
-            stderr,
+        voltarium::os::LogText(
             "RackSystem::UserModuleOperationCancel called without matching RackSystem::UserModuleOperationBegin\n");
         return;
     }

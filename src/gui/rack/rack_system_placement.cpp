@@ -3,6 +3,7 @@
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_geometry.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -17,7 +18,7 @@ bool RackSystem::AddToRack(ModuleGUI* panel, int row, std::size_t position, bool
 {
     if (panel == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::AddToRack called with null pointer.\n");
+        voltarium::os::LogText("RackSystem::AddToRack called with null pointer.\n");
         return false;
     }
     if (row == kAutomaticRow)
@@ -26,13 +27,13 @@ bool RackSystem::AddToRack(ModuleGUI* panel, int row, std::size_t position, bool
     }
     if (row != kStagingRow && (row < 0 || static_cast<std::size_t>(row) >= _rows.size()))
     {
-        std::fprintf(stderr, "Bad rack index in call to RackSystem::AddToRack: %d\n", row);
+        voltarium::os::LogText("Bad rack index in call to RackSystem::AddToRack: %d\n", row);
         return false;
     }
     // Refused before anything changes, a widening of the rows included.
     if (panel->GetProvider() != this)
     {
-        std::fprintf(stderr, "Module was created for a different rack system.\n");
+        voltarium::os::LogText("Module was created for a different rack system.\n");
         return false;
     }
 
@@ -114,7 +115,7 @@ void RackSystem::HideModuleFromRackSystem(ModuleGUI* panel)
 {
     if (panel == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::HideModuleFromRackSystem called with NULL moduleGUI\n");
+        voltarium::os::LogText("RackSystem::HideModuleFromRackSystem called with NULL moduleGUI\n");
         return;
     }
     // The panel is taken out of the rack system it was built for, which need not be this one.
@@ -137,7 +138,7 @@ void RackSystem::MoveModuleToRack(ModuleGUI* panel, Rack* row, std::size_t posit
 {
     if (panel == nullptr || row == nullptr)
     {
-        std::fprintf(stderr, "RackSystem::MoveModuleToRack called with NULL moduleGUI or rack\n");
+        voltarium::os::LogText("RackSystem::MoveModuleToRack called with NULL moduleGUI or rack\n");
         return;
     }
     HideModuleFromRackSystem(panel);

@@ -3,6 +3,7 @@
 #include "core/voltarium_module.h"
 #include "gui/buttons/momentary_button.h"
 #include "gui/sketch/sketch_control.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ float* BindSketchButton(MomentaryButton& button, const SketchControl& record, vo
 {
     if (userData == nullptr)
     {
-        std::fprintf(stderr, "%s::SetupControl: called with NULL userData\n", className);
+        voltarium::os::LogText("%s::SetupControl: called with NULL userData\n", className);
         return nullptr;
     }
     const std::string& link = record.GetLink();
@@ -25,7 +26,7 @@ float* BindSketchButton(MomentaryButton& button, const SketchControl& record, vo
     float* const target = module.GetCVInputValuePointer(link);
     if (target == nullptr)
     {
-        std::fprintf(stderr, "%s::SetupControl: could not find '%s' in module\n", className, link.c_str());
+        voltarium::os::LogText("%s::SetupControl: could not find '%s' in module\n", className, link.c_str());
         return nullptr;
     }
     const Voltarium::VarInputDesc* desc = module.GetVarInputDesc(link);

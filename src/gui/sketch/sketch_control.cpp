@@ -1,4 +1,5 @@
 #include "gui/sketch/sketch_control.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <utility>
@@ -11,7 +12,7 @@ namespace
 
 void ReportUnimplemented(const char* operation)
 {
-    std::fprintf(stderr, "SketchControl: called unimplemented %s\n", operation);
+    voltarium::os::LogText("SketchControl: called unimplemented %s\n", operation);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/shared_value.h"
 #include "core/voltarium_module.h"
 #include "gui/formatters/shared_formatters.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,7 +98,7 @@ void SketchControlKnob::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        std::fputs("SketchControlKnob::SetupControl: called with NULL userData\n", stderr);
+        voltarium::os::LogText("SketchControlKnob::SetupControl: called with NULL userData\n");
         return;
     }
     if (GetLink().empty())
@@ -166,7 +167,7 @@ void SketchControlKnob::SetupControl(void* userData)
     }
     else
     {
-        std::fprintf(stderr, "SketchControlKnob::SetupControl: could not find '%s' in module.\n", GetId().c_str());
+        voltarium::os::LogText("SketchControlKnob::SetupControl: could not find '%s' in module.\n", GetId().c_str());
     }
     if (target.defaultValue && target.minimum <= *target.defaultValue && *target.defaultValue <= target.maximum)
     {

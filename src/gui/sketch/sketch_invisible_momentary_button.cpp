@@ -2,6 +2,7 @@
 
 #include "core/shared_value.h"
 #include "gui/sketch/sketch_button_binding.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -31,7 +32,7 @@ void SketchInvisibleMomentaryButton::paintButton(juce::Graphics& g, bool highlig
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "SketchInvisibleMomentaryButton::paintButton: %s\n", error.what());
+        ORX_LOG("%s", error.what());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/sketch/sketch_jack.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -10,7 +11,7 @@ void SketchJack::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        std::fputs("SketchJack::SetupControl: called with NULL userData\n", stderr);
+        voltarium::os::LogText("SketchJack::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -22,12 +23,12 @@ void SketchJack::SetupControl(void* userData)
         else if (link.starts_with("out"))
             LinkToOutput(link);
         else
-            std::fprintf(stderr, "SketchJack::SetupControl: can't tell whether '%s' is an input or output jack.\n",
-                         GetId().c_str());
+            voltarium::os::LogText("SketchJack::SetupControl: can't tell whether '%s' is an input or output jack.\n",
+                                   GetId().c_str());
     }
     catch (const std::runtime_error& error)
     {
-        std::fprintf(stderr, "SketchJack::SetupControl: %s\n", error.what());
+        voltarium::os::LogText("SketchJack::SetupControl: %s\n", error.what());
     }
 }
 

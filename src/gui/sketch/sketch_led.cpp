@@ -1,6 +1,7 @@
 #include "gui/sketch/sketch_led.h"
 
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ void SketchLed::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        std::fputs("SketchLed::SetupControl: called with NULL userData\n", stderr);
+        voltarium::os::LogText("SketchLed::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -35,7 +36,7 @@ void SketchLed::SetupControl(void* userData)
     }
     else
     {
-        std::fprintf(stderr, "SketchLed::SetupControl: could not find '%s' in module\n", link.c_str());
+        voltarium::os::LogText("SketchLed::SetupControl: could not find '%s' in module\n", link.c_str());
     }
     if (GetValues().size() == 1)
     {

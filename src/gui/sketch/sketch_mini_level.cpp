@@ -1,6 +1,7 @@
 #include "gui/sketch/sketch_mini_level.h"
 
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ void SketchMiniLevel::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        std::fputs("SketchMiniLevel::SetupControl: called with NULL userData\n", stderr);
+        voltarium::os::LogText("SketchMiniLevel::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -25,7 +26,7 @@ void SketchMiniLevel::SetupControl(void* userData)
     }
     else
     {
-        std::fprintf(stderr, "SketchMiniLevel::SetupControl: could not find '%s' in module\n", link.c_str());
+        voltarium::os::LogText("SketchMiniLevel::SetupControl: could not find '%s' in module\n", link.c_str());
     }
 }
 

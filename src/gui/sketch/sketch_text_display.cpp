@@ -3,6 +3,7 @@
 #include "core/shared_value.h"
 #include "core/voltarium_module.h"
 #include "gui/formatters/value_formatter.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -34,7 +35,7 @@ void SketchTextDisplay::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        std::fputs("SketchTextDisplay::SetupControl: called with NULL userData\n", stderr);
+        voltarium::os::LogText("SketchTextDisplay::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -82,7 +83,7 @@ void SketchTextDisplay::RefreshText(float value)
         }
         catch (const std::exception& error)
         {
-            std::fprintf(stderr, "SketchTextDisplay: %s\n", error.what());
+            voltarium::os::LogText("SketchTextDisplay: %s\n", error.what());
         }
         return;
     }

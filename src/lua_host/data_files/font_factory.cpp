@@ -2,6 +2,7 @@
 
 #include "lua_host/data_files/font_data.h"
 #include "lua_host/data_files/linked_file.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <map>
@@ -40,8 +41,8 @@ juce::Font LoadFont(const juce::String& folder, const juce::String& fileName, fl
             return juce::Font(typeface).withPointHeight(height);
         }
     }
-    std::fprintf(stderr, "FontFactory::GetFont: could not load font data from %s\n",
-                 file.getFullPathName().toRawUTF8());
+    voltarium::os::LogText("FontFactory::GetFont: could not load font data from %s\n",
+                           file.getFullPathName().toRawUTF8());
     return juce::Font(juce::Font::getDefaultSansSerifFontName(), height, styleFlags);
 }
 
@@ -65,7 +66,7 @@ const juce::Font* FontFactory::GetFont(const juce::String& fileName, float heigh
     }
     if (cache.folder.isEmpty())
     {
-        std::fprintf(stderr, "GetFont: Trying to get typeface %s before calling SetFontPath\n", fileName.toRawUTF8());
+        voltarium::os::LogText("GetFont: Trying to get typeface %s before calling SetFontPath\n", fileName.toRawUTF8());
     }
     const auto added = cache.fonts.emplace(std::move(key), LoadFont(cache.folder, fileName, height, styleFlags));
     return &added.first->second;

@@ -1,6 +1,7 @@
 #include "lua_host/data_files/image_factory.h"
 
 #include "lua_host/data_files/linked_file.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <mutex>
@@ -79,8 +80,8 @@ juce::Image ImageFactory::GetImage(const juce::String& folder, const juce::Strin
     }
     else
     {
-        std::fprintf(stderr, "ImageFactory::GetImage: file not found for %s (%s)\n", name.toRawUTF8(),
-                     file.getFullPathName().toRawUTF8());
+        voltarium::os::LogText("ImageFactory::GetImage: file not found for %s (%s)\n", name.toRawUTF8(),
+                               file.getFullPathName().toRawUTF8());
     }
     cache.images.emplace(key.toStdString(), image);
     return image;

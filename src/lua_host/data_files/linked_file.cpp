@@ -1,4 +1,5 @@
 #include "lua_host/data_files/linked_file.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -34,8 +35,8 @@ juce::File GetJuceFileAtPath(const juce::File& file)
     const juce::StringArray lines = juce::StringArray::fromLines(linkFile.loadFileAsString());
     if (lines.isEmpty())
     {
-        std::fprintf(stderr, "orx::GetJuceFileAtPath - invalid orxlink file or bad permissions for %s\n",
-                     linkFile.getFullPathName().toRawUTF8());
+        voltarium::os::LogText("orx::GetJuceFileAtPath - invalid orxlink file or bad permissions for %s\n",
+                               linkFile.getFullPathName().toRawUTF8());
         return file;
     }
 
@@ -46,8 +47,8 @@ juce::File GetJuceFileAtPath(const juce::File& file)
     {
         return target;
     }
-    std::fprintf(stderr, "orx::GetJuceFileAtPath - linked file %s doesn't exist (linked from %s)\n",
-                 target.getFullPathName().toRawUTF8(), linkFile.getFullPathName().toRawUTF8());
+    voltarium::os::LogText("orx::GetJuceFileAtPath - linked file %s doesn't exist (linked from %s)\n",
+                           target.getFullPathName().toRawUTF8(), linkFile.getFullPathName().toRawUTF8());
     return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include "lua_host/formatters/formatter.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <exception>
@@ -64,8 +65,8 @@ void InitValueFormattersLua(lua_State* L)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "Caught exception calling Lua from OrxMultiParameterControllerLua::Init(): %s\n",
-                     e.what());
+        voltarium::os::LogText("Caught exception calling Lua from OrxMultiParameterControllerLua::Init(): %s\n",
+                               e.what());
     }
 }
 

@@ -1,12 +1,12 @@
 #include "lua_widgets/tree_view/tree_view.h"
 
-#include <iostream>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "lua_host/state/lua_state.h"
 #include "lua_widgets/optional_lua_lock.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -101,7 +101,8 @@ void TreeView::SetTreeViewCallback(lua_State* L, int index)
     callback = LuaIntf::LuaRef(L, index);
     lock = LuaGetLock(L);
     if (lock == nullptr)
-        std::cerr << "TreeView::SetTreeViewCallback: missing GlobalLuaLock in Lua state. Expect unexpected behaviour.\n";
+        voltarium::os::LogText(
+            "TreeView::SetTreeViewCallback: missing GlobalLuaLock in Lua state. Expect unexpected behaviour.\n");
 }
 
 void TreeView::SetRoot(const std::shared_ptr<ItemImp>& item, bool rootVisible)
@@ -243,8 +244,8 @@ void TreeView::SendEvent(const char* name, const std::shared_ptr<ItemImp>& recor
                         pendingError = lastCallbackError;
                 }
                 else
-                    std::cerr << "TreeView: error in the callback for \"" << name << "\": " << lastCallbackError
-                              << '\n';
+                    voltarium::os::LogText("TreeView: error in the callback for \"%s\": %s\n", name,
+                                           lastCallbackError.c_str());
             }
         }
         lua_settop(L, top);

@@ -10,6 +10,7 @@
 #include "gui/sketch/sketch_control_placeholder.h"
 #include "lua_host/data_files/font_factory.h"
 #include "modules/panels/gate_sequencer8_gui.h"
+#include "platform/os/os_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -67,7 +68,7 @@ GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltar
         auto* knob = dynamic_cast<SketchControlKnob*>(Get("inStepCV", i));
         if (knob == nullptr)
         {
-            std::fputs("GateCVSequencer8GUI: Failed to find one of the CV steps\n", stderr);
+            voltarium::os::LogText("GateCVSequencer8GUI: Failed to find one of the CV steps\n");
             allSteps = false;
             break;
         }
@@ -85,7 +86,7 @@ GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltar
     _widthKnob = dynamic_cast<SketchControlKnob*>(Get("inCVRangeWidth"));
     if (_startKnob == nullptr || _widthKnob == nullptr)
     {
-        std::fputs("GateCVSequencer8GUI: Failed to find range knobs\n", stderr);
+        voltarium::os::LogText("GateCVSequencer8GUI: Failed to find range knobs\n");
     }
     else
     {

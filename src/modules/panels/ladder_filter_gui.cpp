@@ -5,8 +5,7 @@
 #include "duredod4/modules/multi_channel_ladder_filter.h"
 #include "gui/formatters/shared_formatters.h"
 #include "gui/knob/knob_taper.h"
-
-#include <iostream>
+#include "platform/os/os_log.h"
 
 namespace VoltariumGUI
 {
@@ -25,7 +24,7 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
     }
     else
     {
-        std::cerr << "LadderFilterGUI: Expected module to be of class LadderFilter\n";
+        voltarium::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
     }
 
     SetAudioTaper("inEmphasis", KnobTaper::Antilog1);

@@ -9,6 +9,7 @@
 #include "gui/indicators/led.h"
 #include "gui/services/module_service_provider.h"
 #include "gui/sketch/sketch_momentary_button.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
 
     if (juce::ImageComponent* notes = FindPanelImage(kNotesDefinition); notes == nullptr)
     {
-        std::fputs("OnScreenSmallKeyboardGUI: could not load on-screen-small-keyboard-notes\n", stderr);
+        voltarium::os::LogText("OnScreenSmallKeyboardGUI: could not load on-screen-small-keyboard-notes\n");
     }
     else
     {
@@ -60,7 +61,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
                 keys.insert(key);
         }
         if (keys.empty())
-            std::fputs("OnScreenSmallKeyboardGUI: could not find note buttons\n", stderr);
+            voltarium::os::LogText("OnScreenSmallKeyboardGUI: could not find note buttons\n");
         for (MomentaryButton* key : keys)
             key->AssignButtonGroup(keys);
     }
@@ -68,7 +69,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
     auto* keyboard = dynamic_cast<Voltarium::ModuleWrapper<nd4::OnScreenSmallKeyboard>*>(module);
     if (keyboard == nullptr)
     {
-        std::fputs("OnScreenSmallKeyboardGUI: failed to cast module.\n", stderr);
+        voltarium::os::LogText("OnScreenSmallKeyboardGUI: failed to cast module.\n");
         return;
     }
     // LED n stands for octave n - 4; the outer two also for the octaves beyond them.
@@ -89,8 +90,8 @@ void OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler(nd4::OnScreenSmallKeybo
 {
     if (led == nullptr)
     {
-        std::fprintf(stderr, "OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler: could not find led for octave %d\n",
-                     octave);
+        voltarium::os::LogText(
+            "OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler: could not find led for octave %d\n", octave);
         return;
     }
     // The octave is playing state, not patch state: it is neither saved nor undone.

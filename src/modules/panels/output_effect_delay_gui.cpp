@@ -6,8 +6,7 @@
 #include "duredod4/modules/standard_delay.h"
 #include "gui/knob/knob.h"
 #include "gui/sketch/sketch_control.h"
-
-#include <iostream>
+#include "platform/os/os_log.h"
 
 namespace VoltariumGUI
 {
@@ -21,7 +20,7 @@ OutputEffectDelayGUI::OutputEffectDelayGUI(ModuleServiceProvider* provider, Volt
     auto* knob = dynamic_cast<Knob*>(Get("inDelay"));
     if (knob == nullptr)
     {
-        std::cerr << "OutputEffectDelayGUI: couldn't find inDelay knob\n";
+        voltarium::os::LogText("OutputEffectDelayGUI: couldn't find inDelay knob\n");
         return;
     }
     // The group lives exactly as long as the knob.
@@ -32,7 +31,7 @@ OutputEffectDelayGUI::OutputEffectDelayGUI(ModuleServiceProvider* provider, Volt
     auto* delay = dynamic_cast<Voltarium::ModuleWrapper<nd4::StandardDelay>*>(module);
     if (delay == nullptr)
     {
-        std::cerr << "OutputEffectDelayGUI: failed to get module\n";
+        voltarium::os::LogText("OutputEffectDelayGUI: failed to get module\n");
         return;
     }
     // The knob moves on the message thread while the lines are in use on the audio thread: the clear is asked

@@ -5,6 +5,7 @@
 #include "gui/services/module_service_provider.h"
 #include "gui/sketch/sketch_control_placeholder.h"
 #include "lua_host/data_files/font_factory.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -46,7 +47,7 @@ PatchInfoGUI::PatchInfoGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     if (_patchInfo != nullptr)
         _patchInfo->AttachView(this);
     else
-        std::fputs("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n", stderr);
+        voltarium::os::LogText("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n");
 }
 
 PatchInfoGUI::~PatchInfoGUI()
@@ -64,7 +65,7 @@ void PatchInfoGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int 
     const bool description = link == kDescriptionLink;
     if (!description && link != kSoundDesignerLink)
     {
-        std::fprintf(stderr, "PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
+        voltarium::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
         return;
     }
     // Editors are framework components for the message thread; the panel may be built on another.

@@ -1,10 +1,10 @@
 #include "modules/panels/vertical_blur.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <iostream>
 #include <vector>
 
 namespace VoltariumGUI
@@ -18,7 +18,7 @@ void ApplyVerticalBlur(juce::Image& image)
     {
         static std::atomic<bool> reported{false};
         if (!reported.exchange(true))
-            std::cerr << "ApplyVerticalBlur: unsupported pixel format.\n";
+            voltarium::os::LogText("ApplyVerticalBlur: unsupported pixel format.\n");
         return;
     }
     static constexpr std::array<int, 7> kWeights = {11, 14, 16, 18, 16, 14, 11};

@@ -7,6 +7,7 @@
 #include "gui/definitions/gui_definition_loader.h"
 #include "gui/look/look_table.h"
 #include "product_common/kernel/data_paths_from_lua.h"
+#include "platform/os/os_log.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ void VoltariumPlugInKernel::PostCreateSynthController()
     lua_State* L = GetLuaState();
     if (L == nullptr)
     {
-        std::fputs("VoltariumPlugInKernel::PostCreateSynthController error: got a NULL Lua state.\n", stderr);
+        voltarium::os::LogText("VoltariumPlugInKernel::PostCreateSynthController error: got a NULL Lua state.\n");
         return;
     }
     SetDataPathsFromLua(L);

@@ -4,6 +4,7 @@
 #include "platform/luaintf/LuaIntf.h"
 #include "product_common/parameters/lua_parameter_listener.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "platform/os/os_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -184,8 +185,8 @@ std::shared_ptr<LuaParameterListener> SetListener(Controller& controller, const 
 {
     if (controller.GetListener() != nullptr)
     {
-        std::fprintf(stderr, "%s:%d - parameter controller already had a listener.\n",
-                     "../product_common/orx_multi_parameter_controller_lua", 115);
+        voltarium::os::LogText("%s:%d - parameter controller already had a listener.\n",
+                               "../product_common/orx_multi_parameter_controller_lua", 115);
         controller.SetListener(nullptr);
     }
     auto listener = std::make_shared<LuaParameterListener>(L, callbackName);
@@ -230,10 +231,9 @@ void RegisterClasses(lua_State* L)
 
 void ReportError(const char* what)
 {
-    std::fprintf(stderr,
-                 "Caught exception calling Lua from "
-                 "OrxMultiParameterControllerLua::RegisterMultiParameterControllerLibrary(): %s\n",
-                 what);
+    voltarium::os::LogText("Caught exception calling Lua from "
+                           "OrxMultiParameterControllerLua::RegisterMultiParameterControllerLibrary(): %s\n",
+                           what);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "product_common/engine_interface/orx_parameter_controller_interface.h"
 #include "product_common/synth_controller/midi_map_lua.h"
 #include "product_common/synth_controller/synth_instance.h"
+#include "platform/os/os_log.h"
 
 namespace
 {
@@ -242,7 +243,7 @@ int DebugPrint(lua_State* L)
         lua_pop(L, 1);
     }
     line += "\n";
-    std::fputs(line.c_str(), stderr);
+    voltarium::os::LogText("%s", line.c_str());
     return 0;
 }
 
@@ -272,11 +273,11 @@ int DoSpecialRequest(SynthInstance& s, int code, void* in, void* out)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "Exception in OrxSynthController - DoSpecialRequest: %s\n", e.what());
+        voltarium::os::LogText("Exception in OrxSynthController - DoSpecialRequest: %s\n", e.what());
     }
     catch (...)
     {
-        std::fputs("Unknown exception in OrxSynthController - DoSpecialRequest\n", stderr);
+        voltarium::os::LogText("Unknown exception in OrxSynthController - DoSpecialRequest\n");
     }
     return 0;
 }

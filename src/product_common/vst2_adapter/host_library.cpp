@@ -6,6 +6,7 @@
 #include "product_common/vst2_adapter/nks/nks_note_functions.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -50,13 +51,13 @@ int ResizeWindow(lua_State* L)
     auto* editor = dynamic_cast<Platform2VSTPlugInEditor*>(adapter->getEditor());
     if (editor == nullptr)
     {
-        std::fputs("ResizeWindow called with no editor -> should not happen.\n", stderr);
+        voltarium::os::LogText("ResizeWindow called with no editor -> should not happen.\n");
     }
     const bool vst3 = adapter->GetWrapperType() == "VST3";
     char capability[] = "sizeWindow";
     if (adapter->canHostDo(capability) == 0)
     {
-        std::fputs("Host does not support sizeWindow, trying anyway.\n", stderr);
+        voltarium::os::LogText("Host does not support sizeWindow, trying anyway.\n");
     }
     ERect saved{};
     if (editor != nullptr)

@@ -10,6 +10,7 @@
 #include "lua_host/gui/editor/orx_gui_imp.h"
 #include "product_common/kernel/plug_in_gui_kernel.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
+#include "platform/os/os_log.h"
 
 namespace
 {
@@ -109,7 +110,7 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
     catch (const std::exception& error)
     {
         // The scripts would not name their data folders; the host gets no editor rather than an exception.
-        std::fprintf(stderr, "Cannot open the editor: %s\n", error.what());
+        voltarium::os::LogText("Cannot open the editor: %s\n", error.what());
         if (systemWindow == nullptr && !inIdle_) // inside idle(), the close that led here ends the loop later
             messageLoop_.reset();
         return false;

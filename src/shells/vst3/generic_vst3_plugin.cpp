@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,8 +105,8 @@ tresult PLUGIN_API GenericVst3Plugin::initialize(FUnknown* context)
     if (engine == nullptr)
     {
         const std::string reason = TheEngineLibrary().lastError();
-        std::fprintf(stderr, "%s: no engine: %s\n", voltarium::vst3::ThisDeliverable().className,
-                     reason.empty() ? "the engine library made no instance" : reason.c_str());
+        voltarium::os::LogText("%s: no engine: %s\n", voltarium::vst3::ThisDeliverable().className,
+                               reason.empty() ? "the engine library made no instance" : reason.c_str());
         UnifiedComponent::terminate();
         return kInternalError;
     }

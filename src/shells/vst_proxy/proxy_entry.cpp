@@ -4,6 +4,7 @@
 #include "platform/os/os_known_folders.h"
 #include "shells/common/engine_library.h"
 #include "shells/vst_proxy/engine_search.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 #include <string>
@@ -46,10 +47,10 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     std::string why = engine.library.lastError();
     if (!engine.refusal.empty())
         why += engine.refusal + "\n";
-    std::fprintf(stderr,
-                 "Voltarium KX-4 VST2 proxy: no effect instance; the engine library \"%s\" could not be loaded or "
-                 "refused:\n%s",
-                 kEngineFileName, why.c_str());
+    voltarium::os::LogText(
+        "Voltarium KX-4 VST2 proxy: no effect instance; the engine library \"%s\" could not be loaded or "
+        "refused:\n%s",
+        kEngineFileName, why.c_str());
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "lua_host/gui/drawing/gc_operands.h"
 #include "lua_host/gui/drawing/gc_operations.h"
 #include "lua_host/gui/drawing/gc_run_state.h"
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -52,7 +53,7 @@ void DrawGCOperationList(lua_State* L, juce::Graphics& g)
         const GCOperationSpec* operation = FindGCOperation(code);
         if (operation == nullptr)
         {
-            std::fprintf(stderr, "UNKNOWN GC OPERATION: %d\n", code);
+            voltarium::os::LogText("UNKNOWN GC OPERATION: %d\n", code);
             return;
         }
         for (int j = 1; j <= operation->operandCount; ++j)

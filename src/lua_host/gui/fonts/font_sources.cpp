@@ -1,6 +1,7 @@
 #include "lua_host/gui/fonts/font_sources.h"
 
 #include "lua_host/data_files/font_data.h"
+#include "platform/os/os_log.h"
 
 #include <cstdio>
 
@@ -24,8 +25,8 @@ LuaFontRecord MakeFontFromFile(const juce::File& file, float height)
     }
     else
     {
-        std::fprintf(stderr, "LuaComponent createFontFromFile: could not load font data from %s\n",
-                     file.getFullPathName().toRawUTF8());
+        voltarium::os::LogText("LuaComponent createFontFromFile: could not load font data from %s\n",
+                               file.getFullPathName().toRawUTF8());
         font = juce::Font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
     }
     const float offset = ComputeBaselineOffset(font);

@@ -6,6 +6,7 @@
 
 #include "lua_host/libraries/utf8/command_line.h"
 #include "lua_host/libraries/utf8/process_spawn.h"
+#include "platform/os/os_log.h"
 
 namespace orx::utf8
 {
@@ -38,7 +39,7 @@ int Execute(lua_State* L)
     pid_t child = 0;
     if (const int error = SpawnProgram(SplitCommandLine(commandLine), child); error != 0)
     {
-        std::fprintf(stderr, "CreateProcessW failed.\n%s\n", commandLine.c_str());
+        voltarium::os::LogText("CreateProcessW failed.\n%s\n", commandLine.c_str());
         lua_pushnil(L);
         lua_pushinteger(L, error);
         return 2;
