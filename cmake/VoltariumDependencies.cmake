@@ -133,3 +133,8 @@ target_link_libraries(voltarium_luasocket INTERFACE
 
 add_library(voltarium_cryptopp INTERFACE)
 target_link_libraries(voltarium_cryptopp INTERFACE PkgConfig::VOLTARIUM_CRYPTOPP)
+if(VOLTARIUM_SANITIZE MATCHES "thread")
+    # Crypto++'s singletons publish through a fence, which ThreadSanitizer does not model; GCC says so wherever
+    # their headers are used.
+    target_compile_options(voltarium_cryptopp INTERFACE -Wno-tsan)
+endif()

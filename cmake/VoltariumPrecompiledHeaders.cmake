@@ -8,10 +8,10 @@
 #   voltarium_pch_test          GoogleTest and the standard library, for the other test binaries
 # The headers are force-included ahead of each source of those targets.
 #
-# One cost: GCC 12 reports its known false -Warray-bounds and -Wstringop-overflow inside libstdc++'s string concatenation
+# One cost: GCC 12 reports its known false -Warray-bounds and -Wstringop-overflow/-overread inside libstdc++'s string concatenation
 # (bits/char_traits.h) in sources that use a precompiled header, where the system-header rule hides it otherwise,
 # and neither that rule nor a diagnostic pragma around the include reaches it. Those targets build without
-# these two warnings when the option is on; builds without precompiled headers (the default) keep them.
+# these warnings when the option is on; builds without precompiled headers (the default) keep them.
 #
 # Off by default: GCC's precompiled headers differ from one build to the next, so ccache misses every source that
 # uses them in a fresh build folder, and with a warm shared cache that costs far more than it saves. scripts/test
@@ -129,7 +129,7 @@ function(voltarium_precompile_headers)
         endif()
         if(holder)
             target_precompile_headers(${target} REUSE_FROM ${holder})
-            target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+            target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
         endif()
     endforeach()
 endfunction()

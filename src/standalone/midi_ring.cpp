@@ -7,7 +7,6 @@ bool MidiRing::push(std::uint8_t byte0, std::uint8_t byte1, std::uint8_t byte2, 
 {
     if (length < 1 || length > 3)
         return false;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     const std::int32_t write = writeIndex_.load();
     if (next(write) == readIndex_.load())
     {

@@ -19,7 +19,8 @@ struct MidiRingEntry
 
 /** The MIDI messages that arrive between two audio blocks, from the MIDI input thread (one writer) to the audio
     thread (one reader). Lock-free and allocation-free: each side owns its index, fills or reads its entries first
-    and then advances its index with a compare-and-swap behind full fences.
+    and then advances its index with a sequentially consistent compare-and-swap; the indices are read sequentially
+    consistent too, so every entry is complete before the other side can see it.
 
     Equal indices mean empty, so at most kCapacity − 1 messages can wait. When the ring is full a new message is
     dropped and counted; the messages already waiting stay, so a flood of input never loses the backlog. */
@@ -37,10 +38,8 @@ public:
     template <typename Sink>
     std::int32_t drain(Sink&& sink) noexcept
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         const std::int32_t read = readIndex_.load();
         const std::int32_t write = writeIndex_.load();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         std::int32_t count = 0;
         for (std::int32_t i = read; i != write; i = next(i), ++count)
             sink(static_cast<const MidiRingEntry&>(entries_[static_cast<std::size_t>(i)]));

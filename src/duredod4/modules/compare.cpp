@@ -112,7 +112,16 @@ void Compare::ProcessBlock(std::size_t frames) noexcept
             values[j] = *readPointers[j];
             readPointers[j] += strides[j];
         }
-        std::sort(values, values + m);
+        // A plain insertion sort, as std::sort does for so few values; GCC's std::sort over this short array
+        // trips a false -Warray-bounds in instrumented builds.
+        for (std::size_t j = 1; j < m; ++j)
+        {
+            const float value = values[j];
+            std::size_t k = j;
+            for (; k > 0 && value < values[k - 1]; --k)
+                values[k] = values[k - 1];
+            values[k] = value;
+        }
 
         outMin.samples[i] = values[0];
         outMax.samples[i] = values[m - 1];
