@@ -6,6 +6,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VOLTARIUM_ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(VOLTARIUM_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(VOLTARIUM_X11 REQUIRED IMPORTED_TARGET x11)
+# The tests that act as a person would move the server's pointer and keys through its test extension.
+pkg_check_modules(VOLTARIUM_XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(VOLTARIUM_LUA REQUIRED IMPORTED_TARGET lua5.1-c++)

@@ -2,19 +2,16 @@
 // keys reaching the scripts, close and reopen, two instances at once) and through the plain dlopen harness for
 // what JUCE's host never does (keys before the first open, closing the instance with its editor open).
 
-#include "product_common/vst2_adapter/plugin_under_test.h"
+#include "product_common/vst2_adapter/juce_hosted_plugin.h"
+#include "support/message_loop.h"
 #include "support/screenshot.h"
+#include "support/x_desktop.h"
 #include "support/x_errors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <functional>
-#include <set>
 
 #if defined(__SANITIZE_ADDRESS__)
 // JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
@@ -29,9 +26,16 @@ namespace editor_host_test
 namespace
 {
 
+using vst2_adapter_test::EditorSize;
+using vst2_adapter_test::EffectOf;
 using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadedPlugIn;
+using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
+using voltarium::testing::DistinctColours;
+using voltarium::testing::Pump;
+using voltarium::testing::PumpUntil;
+using voltarium::testing::XDesktop;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
@@ -49,130 +53,9 @@ juce::Point<int> SliderThumb(int width)
     return {width - 12, 20};
 }
 
-/** A connection of the test's own to the X server, for looking at windows as a person would. */
-class XConnection
-{
-public:
-    XConnection() : display_(XOpenDisplay(nullptr)) {}
-    ~XConnection()
-    {
-        if (display_ != nullptr)
-            XCloseDisplay(display_);
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    Display* get() const { return display_; }
-
-    /** The first child of `parent` of the given size, 0 when there is none. */
-    Window ChildOfSize(Window parent, int width, int height) const
-    {
-        Window root = 0, parentOfParent = 0, found = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display_, parent, &root, &parentOfParent, &children, &count) != 0)
-        {
-            for (unsigned i = 0; i < count && found == 0; ++i)
-            {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable && attributes.width == width && attributes.height == height)
-                    found = children[i];
-            }
-            XFree(children);
-        }
-        return found;
-    }
-
-    /** What the window shows now. */
-    juce::Image Capture(Window window, int width, int height) const
-    {
-        juce::Image shot(juce::Image::RGB, width, height, true);
-        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return shot;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                shot.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | XGetPixel(image, x, y))));
-        XDestroyImage(image);
-        return shot;
-    }
-
-    /** A left click at (x, y) of the window, as the server would deliver it. */
-    void Click(Window window, int x, int y) const
-    {
-        for (const int type : {ButtonPress, ButtonRelease})
-        {
-            XEvent event{};
-            event.xbutton.type = type;
-            event.xbutton.display = display_;
-            event.xbutton.window = window;
-            event.xbutton.root = DefaultRootWindow(display_);
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            event.xbutton.same_screen = True;
-            event.xbutton.time = CurrentTime;
-            XSendEvent(display_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        }
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-};
-
-int DistinctColours(const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4)
-            colours.insert(image.getPixelAt(x, y).getARGB());
-    return static_cast<int>(colours.size());
-}
-
-AEffect* EffectOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.effect;
-}
-
 VstIntPtr KeyDown(AEffect* effect, VstInt32 character, VstIntPtr virtualKey)
 {
     return effect->dispatcher(effect, effEditKeyDown, character, virtualKey, nullptr, 0.0f);
-}
-
-/** The editor rectangle's width and height. */
-std::pair<int, int> EditorSize(AEffect* effect)
-{
-    ERect* rect = nullptr;
-    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
-    return rect != nullptr ? std::pair<int, int>{rect->right - rect->left, rect->bottom - rect->top}
-                           : std::pair<int, int>{0, 0};
-}
-
-/** Runs the host's message loop (which idles open editors) until `done` or about three seconds. */
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 100; ++i)
-    {
-        if (done())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-    return done();
-}
-
-void Pump(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
 class PlugInEditor : public ::testing::Test
@@ -185,19 +68,7 @@ protected:
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
 
-    static std::unique_ptr<juce::AudioPluginInstance> Load()
-    {
-        juce::VSTPluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, kSynthBuild.library);
-        if (types.isEmpty())
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-        if (instance != nullptr)
-            instance->prepareToPlay(kRate, kBlock);
-        return instance;
-    }
+    static std::unique_ptr<juce::AudioPluginInstance> Load() { return LoadWithJuce(kSynthBuild, kRate, kBlock); }
 
     /** JUCE's host window for the instance's editor, on the desktop. */
     static std::unique_ptr<juce::AudioProcessorEditor> OpenEditor(juce::AudioPluginInstance& instance, int x)
@@ -219,7 +90,7 @@ protected:
 
     ScopedScriptsFromSourceTree scripts_;
     juce::ScopedJuceInitialiser_GUI juce_;
-    XConnection x_;
+    XDesktop x_;
 };
 
 TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
@@ -245,7 +116,7 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // no panel open: the host's key
     const auto click = InTheSlider(width);
     const auto thumb = SliderThumb(width);
-    x_.Click(window, click.x, click.y);
+    x_.Click(window, click);
     EXPECT_TRUE(PumpUntil([&] {
         return x_.Capture(window, width, height).getPixelAt(thumb.x, thumb.y) != opened.getPixelAt(thumb.x, thumb.y);
     })) << "the click went astray";
@@ -293,7 +164,7 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
     const juce::Image firstBefore = x_.Capture(firstWindow, width, height);
     const auto click = InTheSlider(width);
     const auto thumb = SliderThumb(width);
-    x_.Click(secondWindow, click.x, click.y);
+    x_.Click(secondWindow, click);
     EXPECT_TRUE(PumpUntil([&] {
         return x_.Capture(secondWindow, width, height).getPixelAt(thumb.x, thumb.y) !=
                firstBefore.getPixelAt(thumb.x, thumb.y);

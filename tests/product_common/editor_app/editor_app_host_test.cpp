@@ -8,10 +8,11 @@
 // rack's geometry, the panel images' widths and the panel definitions in the build's data folder.
 
 #include "product_common/kernel/kernel_fixture.h"
-#include "product_common/vst2_adapter/plugin_under_test.h"
+#include "product_common/vst2_adapter/juce_hosted_plugin.h"
+#include "support/message_loop.h"
 #include "support/screenshot.h"
+#include "support/x_desktop.h"
 #include "support/x_errors.h"
-#include "x_desktop.h"
 
 #include "core/module_factory.h"
 #include "gui/rack/rack_geometry.h"
@@ -41,8 +42,16 @@ namespace editor_app_test
 namespace
 {
 
+using vst2_adapter_test::EditorSize;
+using vst2_adapter_test::EffectOf;
 using vst2_adapter_test::kSynthBuild;
+using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
+using voltarium::testing::LaterHand;
+using voltarium::testing::Pump;
+using voltarium::testing::PumpUntil;
+using voltarium::testing::SaveTopWindow;
+using voltarium::testing::XDesktop;
 namespace geometry = VoltariumGUI::RackGeometry;
 
 constexpr double kRate = 48000.0;
@@ -166,18 +175,6 @@ Places FindPlaces(int width, int height)
     return places;
 }
 
-AEffect* EffectOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.effect;
-}
-
-/** The patch the host would save now. */
 std::string PatchText(AEffect* effect)
 {
     void* data = nullptr;
@@ -201,31 +198,6 @@ bool HasConnection(const std::string& patch, const std::string& from, const std:
     return std::regex_search(patch, std::regex("\\{" + from + ",\"[^\"]+\"," + to + ",\"[^\"]+\",0,\\}"));
 }
 
-std::pair<int, int> EditorSize(AEffect* effect)
-{
-    ERect* rect = nullptr;
-    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
-    return rect != nullptr ? std::pair<int, int>{rect->right - rect->left, rect->bottom - rect->top}
-                           : std::pair<int, int>{0, 0};
-}
-
-/** Runs the host's message loop (which idles the open editor) until `done` or about five seconds. */
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 170; ++i)
-    {
-        if (done())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-    return done();
-}
-
-void Pump(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
 class EditorApp : public ::testing::Test
 {
 protected:
@@ -236,19 +208,7 @@ protected:
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
 
-    static std::unique_ptr<juce::AudioPluginInstance> Load()
-    {
-        juce::VSTPluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, kSynthBuild.library);
-        if (types.isEmpty())
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-        if (instance != nullptr)
-            instance->prepareToPlay(kRate, kBlock);
-        return instance;
-    }
+    static std::unique_ptr<juce::AudioPluginInstance> Load() { return LoadWithJuce(kSynthBuild, kRate, kBlock); }
 
     /** Clicks and gives the editor time to answer. */
     void Click(juce::Point<int> at)

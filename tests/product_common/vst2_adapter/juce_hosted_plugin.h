@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
 
 namespace vst2_adapter_test
 {
@@ -46,6 +47,27 @@ inline std::unique_ptr<juce::AudioPluginInstance> LoadWithJuce(const Build& buil
     if (instance != nullptr && prepare)
         instance->prepareToPlay(rate, block);
     return instance;
+}
+
+/** The VST2 entry JUCE's host holds for the instance; null when it is not a VST2 plug-in. */
+inline AEffect* EffectOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        AEffect* effect = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.effect;
+}
+
+/** The editor rectangle's width and height, as the plug-in reports it. */
+inline std::pair<int, int> EditorSize(AEffect* effect)
+{
+    ERect* rect = nullptr;
+    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+    return rect != nullptr ? std::pair<int, int>{rect->right - rect->left, rect->bottom - rect->top}
+                           : std::pair<int, int>{0, 0};
 }
 
 } // namespace vst2_adapter_test

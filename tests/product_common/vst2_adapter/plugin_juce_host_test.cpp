@@ -135,18 +135,6 @@ TEST_F(JuceHost, AHostParameterMovesTheLinkedInput)
     EXPECT_LT(run.PeakOfLast(kBlock * 2), 1e-4f);
 }
 
-/** The AEffect behind a JUCE instance: the state chunk as the plug-in writes it, without JUCE's bank wrapping. */
-AEffect* EffectOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.effect;
-}
-
 /** Sign changes per second of the left channel. */
 double Frequency(const juce::AudioBuffer<float>& buffer)
 {

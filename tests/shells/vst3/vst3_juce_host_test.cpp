@@ -3,6 +3,7 @@
 // audio, states moved between instances (also as VST2 banks and with the bypass marker), and the editor inside the
 // host's window.
 
+#include "support/message_loop.h"
 #include "support/screenshot.h"
 #include "support/x_errors.h"
 
@@ -15,13 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/x_desktop.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,8 @@ namespace
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using voltarium::testing::DistinctColours;
+using voltarium::testing::PumpUntil;
 
 constexpr int kBlock = 512;
 
@@ -448,62 +449,9 @@ TEST_F(Vst3Host, TheBypassMarkerRoundTrips)
     EXPECT_EQ(other->getParamNormalized(bypass), 1.0);
 }
 
-/** A connection of the test's own to the X server, to look at the host's window as a person would. */
-class XConnection
-{
-public:
-    XConnection() : display_(XOpenDisplay(nullptr)) {}
-    ~XConnection()
-    {
-        if (display_ != nullptr)
-            XCloseDisplay(display_);
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    Display* get() const { return display_; }
-
-    juce::Image Capture(Window window, int width, int height) const
-    {
-        juce::Image shot(juce::Image::RGB, width, height, true);
-        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return shot;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                shot.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | XGetPixel(image, x, y))));
-        XDestroyImage(image);
-        return shot;
-    }
-
-private:
-    Display* display_;
-};
-
-int DistinctColours(const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4)
-            colours.insert(image.getPixelAt(x, y).getARGB());
-    return static_cast<int>(colours.size());
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 150; ++i)
-    {
-        if (done())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-    return done();
-}
-
 TEST_F(Vst3Host, TheEditorOpensInsideTheHostsWindow)
 {
-    XConnection x;
+    voltarium::testing::XDesktop x;
     if (x.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     for (const Bundle& bundle : kBundles)

@@ -12,7 +12,7 @@
 #include "lua_host/state/lua_calls.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
-#include "product_common/editor_app/x_desktop.h"
+#include "support/x_desktop.h"
 #include "support/screenshot.h"
 #include "support/x_errors.h"
 
@@ -27,9 +27,9 @@ namespace standalone_test
 namespace
 {
 
-using editor_app_test::LaterHand;
-using editor_app_test::SaveTopWindow;
-using editor_app_test::XDesktop;
+using voltarium::testing::LaterHand;
+using voltarium::testing::SaveTopWindow;
+using voltarium::testing::XDesktop;
 
 // Answers in the running editor's own terms: numbers separated by commas.
 constexpr const char* kWhereTo = R"lua(

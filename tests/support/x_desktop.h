@@ -1,6 +1,6 @@
 #pragma once
 
-// The test's own connection to the X server, for using the plug-in's editor window as a person would: find it,
+// The test's own connection to the X server, for using an editor window as a person would: find it,
 // look at it, click and drag on it. Clicks are sent to the window through the server; a drag moves the server's
 // own pointer (the test extension): drag events sent to the window alone make no cable.
 
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace editor_app_test
+namespace voltarium::testing
 {
 
 class XDesktop
@@ -75,6 +75,13 @@ public:
 
     void Press(Window window, juce::Point<int> at) const { Button(window, ButtonPress, at); }
     void Release(Window window, juce::Point<int> at) const { Button(window, ButtonRelease, at); }
+
+    /** A left click at `at` of the window, sent to it through the server. */
+    void Click(Window window, juce::Point<int> at) const
+    {
+        Press(window, at);
+        Release(window, at);
+    }
 
     /** A drag with the server's own pointer, as a hand on the mouse makes it: press at `from`, move there in
         steps, release at `to`. `pump` lets the editor answer between the steps. */
@@ -221,7 +228,7 @@ inline void SaveTopWindow(const XDesktop& x, const std::string& name)
 {
     const auto windows = x.TopLevelWindows();
     if (!windows.empty())
-        voltarium::testing::SaveScreenshot(x.CaptureScreen().getClippedImage(windows.back()), name);
+        SaveScreenshot(x.CaptureScreen().getClippedImage(windows.back()), name);
 }
 
 /** A second hand on the X server: after a while it looks and acts on the screen from a thread of its own, for the
@@ -244,4 +251,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace editor_app_test
+} // namespace voltarium::testing
