@@ -12,10 +12,12 @@ namespace Voltarium
 
 std::uint64_t SynthState::BlockLengthForRate(float sampleRate) noexcept
 {
+    // Clamped before the conversion, so that no rate (NaN, infinity, out of range) gives an empty block or one
+    // longer than the modules' buffers; the engine and every document compute it here so that they agree.
     const float frames = std::floor(sampleRate * 0.0005f);
     if (!(frames >= 1.0f))
         return 1;
-    return std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), nd4::kAudioBufferSize);
+    return static_cast<std::uint64_t>(std::min(frames, static_cast<float>(nd4::kAudioBufferSize)));
 }
 
 SynthState::SynthState(float sampleRate) : SynthState(sampleRate, BlockLengthForRate(sampleRate)) {}

@@ -17,15 +17,10 @@
 namespace Voltarium
 {
 
-std::uint64_t Document::BlockLengthForRate(double sampleRate) noexcept
-{
-    return static_cast<std::uint64_t>(sampleRate * static_cast<double>(0.0005f));
-}
-
 Document::Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
                    const ProgramInfo& programInfo, PanelMaker panelMaker)
-    : _state(static_cast<float>(sampleRate), BlockLengthForRate(sampleRate)), _panelMaker(std::move(panelMaker)),
-      _programName(programInfo.name), _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
+    : _state(static_cast<float>(sampleRate)), _panelMaker(std::move(panelMaker)), _programName(programInfo.name),
+      _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
       _rackSystem(std::make_unique<VoltariumGUI::RackSystem>(&_state, kRackRows, kRackWidth, undoManager)),
       _specialServices(std::make_unique<VoltariumGUI::ModuleServiceProvider>())
 {
@@ -245,7 +240,8 @@ juce::Component* Document::GetSpecialModuleGUI(const std::string& path) const
 
 void Document::SetSampleRate(double sampleRate)
 {
-    _state.SetSampleRate(static_cast<float>(sampleRate), BlockLengthForRate(sampleRate));
+    const float rate = static_cast<float>(sampleRate);
+    _state.SetSampleRate(rate, SynthState::BlockLengthForRate(rate));
 }
 
 float Document::GetInputGain() const

@@ -103,10 +103,6 @@ public:
     /** Position for CreateModuleInRack: append. */
     static constexpr std::int64_t kAppend = -1;
 
-    /** The internal block length at a rate: the rate times the single-precision 0.0005, truncated (22 at 44.1
-        kHz, 24 at 48 kHz). */
-    static std::uint64_t BlockLengthForRate(double sampleRate) noexcept;
-
     /** Builds the document as described above. Errors of construction itself (a system module type that is not
         registered, or one whose panel cannot be built) propagate; errors of reading the patch become load
         messages. undoManager is handed to the rack view for its undoable gestures and may be null. An empty

@@ -347,13 +347,38 @@ TEST_F(DocumentTest, GesturesOnLinkedControlsReachTheParameterController)
     EXPECT_EQ(controller.events.size(), 3u);
 }
 
+// The engine refuses a document whose block length differs from its own, so both must compute it alike at every
+// rate: just below a multiple of 2 kHz the single-precision product rounds up to the whole number, and outside
+// 2 kHz..514 kHz the length is held to 1..256 frames.
+TEST_F(DocumentTest, TheEngineAcceptsTheDocumentAtEveryRate)
+{
+    const struct
+    {
+        double rate;
+        std::uint64_t blockLength;
+    } cases[] = {
+        {44100.0, 22},          {48000.0, 24},         {96000.0, 48}, {192000.0, 96},
+        {3999.999755859375, 2}, {23999.998046875, 12}, {1000.0, 1},   {1.0e6, 256},
+    };
+    for (const auto& c : cases)
+    {
+        auto document = Build("", c.rate);
+        EXPECT_EQ(document->GetSynthState().GetBlockLength(), c.blockLength) << c.rate;
+        document->SetSampleRate(c.rate);
+        EXPECT_EQ(document->GetSynthState().GetBlockLength(), c.blockLength) << c.rate;
+        Voltarium::BlockProcessor synth;
+        synth.Initialize(static_cast<float>(c.rate));
+        EXPECT_TRUE(synth.SetRunningSynthState(&document->GetSynthState())) << c.rate;
+        synth.SetRunningSynthState(nullptr);
+    }
+}
+
 TEST_F(DocumentTest, SettingsPassToGraphAndCables)
 {
     auto document = Build();
     document->SetSampleRate(44100.0);
     EXPECT_EQ(document->GetSynthState().GetSampleRate(), 44100.0f);
     EXPECT_EQ(document->GetSynthState().GetBlockLength(), 22u);
-    EXPECT_EQ(Document::BlockLengthForRate(96000.0), 48u);
 
     VoltariumGUI::ConnectionHandler& cables = *document->GetRackSystem().GetConnectionHandler();
     document->SetWireOpacity(0.5f);

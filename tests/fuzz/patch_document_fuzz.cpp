@@ -51,7 +51,7 @@ std::map<std::string, PanelSize> MeasurePanels()
 {
     std::map<std::string, PanelSize> sizes;
     Voltarium::ModuleFactory& factory = Voltarium::ModuleFactory::GetInstance();
-    Voltarium::SynthState state(48000.0f, Document::BlockLengthForRate(48000.0));
+    Voltarium::SynthState state(48000.0f);
     VoltariumGUI::RackSystem rack(&state, Document::kRackRows, Document::kRackWidth, nullptr);
     for (const std::string& type : EngineTest::RackModuleTypes())
     {
