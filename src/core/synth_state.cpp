@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/module_services.h"
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -130,7 +130,7 @@ void SynthState::AddModule(Module* module)
     orx::ScopedMutexLock lock(_mutex);
     if (FindEntry(module) != nullptr)
     {
-        std::fprintf(stderr, "SynthState::AddModule: module %p is already in the synth\n", static_cast<void*>(module));
+        ORX_LOG("module %p is already in the synth", static_cast<void*>(module));
         return;
     }
     module->AddRef(); // module table
@@ -188,7 +188,7 @@ void SynthState::RemoveModule(Module* module)
     ModuleEntry* entry = FindEntry(module);
     if (entry == nullptr || entry->removed)
     {
-        std::fprintf(stderr, "SynthState::RemoveModule called with unknown module: %p\n", static_cast<void*>(module));
+        voltarium::os::LogText("SynthState::RemoveModule called with unknown module: %p\n", static_cast<void*>(module));
         return;
     }
 

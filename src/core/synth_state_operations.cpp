@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 
 #include "core/diagnostic_queue.h"
 #include "core/module_services.h"
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -33,7 +33,7 @@ void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
     if (onAudioThread)
         DiagnosticQueue::Shared().PostFormatList(format, arguments);
     else
-        std::vfprintf(stderr, format, arguments);
+        voltarium::os::LogTextList(format, arguments);
     va_end(arguments);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/document.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "core/build_variant.h"
@@ -12,6 +11,7 @@
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
 #include "gui/services/module_service_provider.h"
+#include "platform/os/os_log.h"
 #include "platform/os/os_random.h"
 
 namespace Voltarium
@@ -287,7 +287,7 @@ void Document::SetupHostParameters()
         Module* module = FindRowZeroModule(step.moduleType);
         if (module == nullptr)
         {
-            std::fputs(step.missingMessage, stderr);
+            voltarium::os::LogText("%s", step.missingMessage);
             continue;
         }
         LinkHostParameters(_automationHandler, *module, step);

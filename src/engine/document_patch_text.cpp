@@ -1,11 +1,11 @@
 // Reading patch text into a document: ReadPatchText takes the text as far as a checked table, LoadPatchFromTable
 // (patch_reader.cpp) builds its racks, modules and wires.
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "engine/document.h"
 #include "engine/patch_text_reader.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -25,7 +25,7 @@ void Document::Deserialize(const std::string& patchText)
     catch (const std::runtime_error& error)
     {
         _loadMessages.push_back({2, "Unexpected error"});
-        std::fprintf(stderr, "Document::Deserialize: runtime error %s\n", error.what());
+        voltarium::os::LogText("Document::Deserialize: runtime error %s\n", error.what());
     }
 }
 
@@ -42,7 +42,7 @@ std::unique_ptr<Document> Document::CreateFromLlon(double sampleRate, const orx:
         }
         catch (const std::runtime_error& error)
         {
-            std::fprintf(stderr, "Document::CreateFromLlon: runtime error %s\n", error.what());
+            ORX_LOG("runtime error %s", error.what());
             text = "nil";
         }
     }

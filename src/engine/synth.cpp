@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "gui/rack/rack_system.h"
 #include "lua_host/state/lua_state.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "platform/os/os_log.h"
 #include "product_common/parameters/orx_multi_parameter_controller.h"
 
 namespace Voltarium
@@ -135,7 +135,7 @@ int Synth::SpecialRequest(int code, void* in, void* out)
         }
         catch (const std::runtime_error& error)
         {
-            std::fprintf(stderr, "Voltarium::Synth: %s\n", error.what());
+            voltarium::os::LogText("Voltarium::Synth: %s\n", error.what());
             return 0;
         }
         return 1;
@@ -161,8 +161,8 @@ void Synth::SetParameterController(OrxParameterControllerInterface* controller)
     if (auto* multi = dynamic_cast<OrxMultiParameterController*>(controller))
         own = std::make_unique<OrxMultiParameterController>(multi->GetFirstStorage(), true);
     else if (controller != nullptr)
-        std::fprintf(stderr, "Voltarium::Synth::SetParameterController only supports multiParameterController. "
-                             "Automation will be disabled.\n");
+        voltarium::os::LogText("Voltarium::Synth::SetParameterController only supports multiParameterController. "
+                               "Automation will be disabled.\n");
     // The running document lets go of the old controller before it is deleted.
     if (_running != nullptr)
         _running->SetParameterController(own.get());
@@ -185,7 +185,7 @@ std::unique_ptr<Document> Synth::BuildDocument(const std::string& patchText)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "Voltarium::Synth: cannot build a document: %s\n", error.what());
+        ORX_LOG("cannot build a document: %s", error.what());
         return nullptr;
     }
 }
@@ -311,7 +311,7 @@ void Synth::SetFullPatch(Snapshot patch)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "Voltarium::Synth::SetFullPatch: %s\n", error.what());
+        ORX_LOG("%s", error.what());
         return;
     }
     if (document == nullptr || document->HasErrors() || !SetRunningDocument(document.get(), true))
@@ -446,14 +446,14 @@ void Synth::ShowModulesPanel(std::uint64_t row)
         const LuaIntf::LuaRef function = LuaIntf::LuaRef::global(_luaState, "callbacks.voltariumShowModulesPanel");
         if (!function.isFunction())
         {
-            std::fprintf(stderr, "Voltarium::Synth: callbacks.voltariumShowModulesPanel is not a function\n");
+            ORX_LOG("callbacks.voltariumShowModulesPanel is not a function");
             return;
         }
         function.call(argument);
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "Voltarium::Synth: callbacks.voltariumShowModulesPanel failed: %s\n", error.what());
+        ORX_LOG("callbacks.voltariumShowModulesPanel failed: %s", error.what());
     }
 }
 

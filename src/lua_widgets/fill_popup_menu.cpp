@@ -1,12 +1,12 @@
 #include "lua_widgets/fill_popup_menu.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "gui/look/menu_items.h"
 #include "lua_widgets/custom_header_item_component.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "platform/os/os_log.h"
 
 namespace orx::ui
 {
@@ -93,8 +93,7 @@ void Fill(lua_State* L, juce::PopupMenu& menu, int table, int& counter, const Co
         const int entry = lua_gettop(L);
         if (!lua_istable(L, entry))
         {
-            std::printf("ERROR : ContextMenu - Value is not a table\n");
-            std::fflush(stdout);
+            voltarium::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table\n");
             lua_pop(L, 1);
             continue;
         }

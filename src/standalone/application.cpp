@@ -1,11 +1,11 @@
 #include "standalone/application.h"
 
+#include "platform/os/os_log.h"
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
 #include "standalone/system_scale.h"
 
 #include <exception>
-#include <iostream>
 
 AudioAppExampleApplication::AudioAppExampleApplication() = default;
 
@@ -42,7 +42,7 @@ void AudioAppExampleApplication::initialise(const juce::String&)
 
 void AudioAppExampleApplication::reportStartFailure(const juce::String& reason)
 {
-    std::cerr << getApplicationName() << ": " << reason << std::endl;
+    voltarium::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), reason.toRawUTF8());
     setApplicationReturnValue(1);
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getApplicationName(), reason, "Quit",
                                            nullptr, juce::ModalCallbackFunction::create([](int) { quit(); }));

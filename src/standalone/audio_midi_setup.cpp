@@ -1,7 +1,9 @@
 #include "standalone/audio_midi_setup.h"
 
 #include <algorithm>
-#include <iostream>
+#include <sstream>
+
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -57,7 +59,10 @@ AudioMidiSetup::~AudioMidiSetup()
 
 StandaloneSettings AudioMidiSetup::readSettings()
 {
-    const StandaloneSettingsRead read = readStandaloneSettingsFile(getStandaloneSettingsFile(), std::cerr);
+    std::ostringstream errors;
+    const StandaloneSettingsRead read = readStandaloneSettingsFile(getStandaloneSettingsFile(), errors);
+    if (!errors.str().empty())
+        voltarium::os::LogText("%s", errors.str().c_str());
     settingsLoaded = read.loaded;
     return read.settings;
 }
@@ -189,8 +194,8 @@ void AudioMidiSetup::applyStoredChoice()
                               getOutputDeviceName() != settings.audioOutput;
     if (storedDeviceUnavailable)
     {
-        std::cerr << "The audio device \"" << settings.audioOutput << "\" (" << settings.audioDevice
-                  << ") could not be opened; choose one in the Setup dialog." << std::endl;
+        voltarium::os::LogText("The audio device \"%s\" (%s) could not be opened; choose one in the Setup dialog.\n",
+                               settings.audioOutput.c_str(), settings.audioDevice.c_str());
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
     }

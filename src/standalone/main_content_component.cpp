@@ -1,6 +1,7 @@
 #include "standalone/main_content_component.h"
 
 #include "lua_host/gui/component/quit_question.h"
+#include "platform/os/os_log.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "standalone/offline_audio_device.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 namespace
@@ -95,7 +95,7 @@ void MainContentComponent::startEngine()
     setAudioChannels(0, 2);
     audioMidiSetup.applyStoredChoiceOnce();
     if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
-        std::cerr << "No audio device could be opened; choose one in the Setup dialog." << std::endl;
+        voltarium::os::LogText("No audio device could be opened; choose one in the Setup dialog.\n");
 
     repaint();
     startTimer(kTimerMilliseconds);

@@ -4,6 +4,7 @@
 
 #include "core/llon/llon_reader.h"
 #include "core/llon/llon_writer.h"
+#include "platform/os/os_log.h"
 
 #include <iostream>
 #include <locale>
@@ -68,7 +69,7 @@ Llon ReadFromStream(std::istream& in)
 
 Llon ReportFailure()
 {
-    std::cerr << "Llon::Deserialize: failed and prevented error to be thrown.\n";
+    voltarium::os::LogText("Llon::Deserialize: failed and prevented error to be thrown.\n");
     return Llon();
 }
 

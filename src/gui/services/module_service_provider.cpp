@@ -3,9 +3,9 @@
 #include "gui/cables/connection_handler.h"
 #include "gui/panel/module_gui.h"
 #include "gui/services/control_timer.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -209,7 +209,7 @@ void ModuleServiceProvider::TickControlTimers()
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "ModuleServiceProvider: a control tick failed: %s\n", e.what());
+            ORX_LOG("a control tick failed: %s", e.what());
         }
     }
 }
@@ -237,7 +237,7 @@ void ModuleServiceProvider::RunQueuedTasks()
         }
         catch (const std::exception& e)
         {
-            std::fprintf(stderr, "ModuleServiceProvider: a queued task failed: %s\n", e.what());
+            ORX_LOG("a queued task failed: %s", e.what());
         }
     }
 }

@@ -3,8 +3,8 @@
 #include "lua_host/formatters/builtin_formatters.h"
 #include "lua_host/formatters/number_format.h"
 #include "lua_host/formatters/number_parse.h"
+#include "platform/os/os_log.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -124,7 +124,7 @@ const Formatter& Formatter::Get(const char* name)
     {
         return entry->second;
     }
-    std::printf("No formatter named '%s' was defined.\n", key);
+    voltarium::os::LogTextToOutput("No formatter named '%s' was defined.\n", key);
     return Fallback();
 }
 

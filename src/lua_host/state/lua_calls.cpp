@@ -1,8 +1,7 @@
 #include "lua_host/state/lua_calls.h"
 
-#include <cstdio>
-
 #include "lua_host/chunks/code_loading.h"
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -117,8 +116,7 @@ LuaCallResult CallLuaCollectResults(lua_State* L, int argumentCount)
     if (lua_pcall(L, argumentCount, LUA_MULTRET, 0) != 0)
     {
         const char* message = lua_tostring(L, -1);
-        std::printf("Error: %s\n", message != nullptr ? message : "(error object is not a string)");
-        std::fflush(stdout);
+        voltarium::os::LogTextToOutput("Error: %s\n", message != nullptr ? message : "(error object is not a string)");
         lua_pop(L, 1);
         result.failed = true;
         return result;

@@ -140,6 +140,17 @@ void LogTextList(const char* format, std::va_list arguments) noexcept
     std::vfprintf(stderr, format, arguments);
 }
 
+void LogTextToOutput(const char* format, ...) noexcept
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    flockfile(stdout);
+    std::vfprintf(stdout, format, arguments);
+    std::fflush(stdout);
+    funlockfile(stdout);
+    va_end(arguments);
+}
+
 void LogFrom(const char* prettyFunction, const char* format, ...) noexcept
 {
     const CallerName caller(prettyFunction != nullptr ? prettyFunction : "");

@@ -23,6 +23,10 @@ namespace voltarium::os
 void LogText(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 void LogTextList(const char* format, std::va_list arguments) noexcept __attribute__((format(printf, 1, 0)));
 
+// As LogText, on the standard output stream, flushed: for the few fixed texts (script errors, an unknown formatter)
+// that go there rather than to the error stream.
+void LogTextToOutput(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
+
 // Writes "<Class::Function>: <text>", ending the line if the text does not, for the function named by `prettyFunction`
 // (a compiler's full signature, as std::source_location gives it). Use it through ORX_LOG.
 void LogFrom(const char* prettyFunction, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));

@@ -1,8 +1,8 @@
 #include "platform/vst2/audio_effect.h"
 
+#include "platform/os/os_log.h"
 #include "platform/vst2/aeff_editor.h"
 
-#include <cstdio>
 #include <exception>
 #include <limits>
 
@@ -41,11 +41,11 @@ VstIntPtr guarded(VstInt32 opcode, Request&& request) noexcept
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
+        voltarium::os::LogText("VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
+        voltarium::os::LogText("VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
     }
     return 0;
 }

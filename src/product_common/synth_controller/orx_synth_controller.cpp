@@ -1,7 +1,6 @@
 #include "product_common/synth_controller/orx_synth_controller.h"
 
-#include <cstdio>
-
+#include "platform/os/os_log.h"
 #include "product_common/synth_controller/synth_instance.h"
 
 OrxSynthController::OrxSynthController(std::string supportScriptPath, orx::HostText hostText)
@@ -22,7 +21,7 @@ OrxSynthController::~OrxSynthController()
     if (!instance_->WorkerFinished())
     {
         // The worker may still be inside the instance: leaking it is the only safe choice.
-        std::fputs("OrxSynthController: worker thread did not stop; its instance is left allocated\n", stderr);
+        ORX_LOG("worker thread did not stop; its instance is left allocated");
         (void)instance_.release();
         return;
     }

@@ -83,6 +83,17 @@ TEST(Log, OneLineWithTheCallerOrTheTextAsGiven)
                                                       "Antilog2 potentiometer can't be bipolar\n");
 }
 
+TEST(Log, OutputTextsGoToTheStandardOutputAsGiven)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    voltarium::os::LogTextToOutput("No formatter named '%s' was defined.\n", "furlongs");
+    voltarium::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No formatter named 'furlongs' was defined.\n"
+                                                      "ERROR : ContextMenu - Value is not a table");
+}
+
 namespace
 {
 

@@ -8,7 +8,6 @@
 #include "standalone/setup_menu.h"
 #include "support/screenshot.h"
 
-#include <iostream>
 #include <sstream>
 
 namespace standalone_test
@@ -74,10 +73,9 @@ juce::ComboBox* DeviceTypeBox(juce::Component& menu)
 TEST_F(StandaloneOffline, ChosenInSetupItPlaysFromMidiAndTheNextStartTakesItFromTheFile)
 {
     ASSERT_FALSE(settingsFile().exists());
-    std::ostringstream captured;
-    std::streambuf* const original = std::cerr.rdbuf(captured.rdbuf()); // "No audio device could be opened"
+    testing::internal::CaptureStderr(); // "No audio device could be opened"
     auto window = openWindow();
-    std::cerr.rdbuf(original);
+    testing::internal::GetCapturedStderr();
 
     juce::DialogWindow* dialog = findSetupDialog();
     ASSERT_NE(dialog, nullptr);

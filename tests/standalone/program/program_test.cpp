@@ -9,7 +9,6 @@
 #include "standalone/setup_menu.h"
 #include "support/screenshot.h"
 
-#include <iostream>
 #include <sstream>
 
 namespace standalone_test
@@ -183,18 +182,17 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(read.settings.outputChannelIndex, 0);
 
     // The next start reads them back: no message, no dialog, JACK playing.
-    std::ostringstream captured;
-    std::streambuf* const original = std::cerr.rdbuf(captured.rdbuf());
+    testing::internal::CaptureStderr();
     auto again = openWindow();
     const bool playing = pumpUntil([&] {
         return again->getContent().getAudioMidiSetup().getDeviceManager().getCurrentAudioDeviceType() == "JACK" &&
                content(*again).blocks > 20;
     });
-    std::cerr.rdbuf(original);
+    const std::string captured = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(playing);
     EXPECT_TRUE(again->getContent().getAudioMidiSetup().isSettingsLoaded());
     EXPECT_EQ(findSetupDialog(), nullptr);
-    EXPECT_EQ(captured.str().find("Error in standalone settings"), std::string::npos) << captured.str();
+    EXPECT_EQ(captured.find("Error in standalone settings"), std::string::npos) << captured;
     again.reset();
     EXPECT_EQ(orx::StandaloneInterface::Slot().load(), nullptr);
 }
@@ -207,13 +205,12 @@ TEST_F(StandaloneProgram, AStartWithTheSavedDeviceMissingOpensSetupAndKeepsTheSa
         "audio": {"audio_device": "JACK", "audio_output": "system", "sampling_rate": 48000, "buffer_size": 256}})"));
     ScopedEnvironment noServer("JACK_DEFAULT_SERVER", "voltarium-no-such-server");
 
-    std::ostringstream captured;
-    std::streambuf* const original = std::cerr.rdbuf(captured.rdbuf());
+    testing::internal::CaptureStderr();
     auto window = openWindow();
     const bool opened = pumpUntil([] { return findSetupDialog() != nullptr; }, 5000);
-    std::cerr.rdbuf(original);
-    ASSERT_TRUE(opened) << captured.str();
-    EXPECT_NE(captured.str().find("could not be opened"), std::string::npos) << captured.str();
+    const std::string captured = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << captured;
+    EXPECT_NE(captured.find("could not be opened"), std::string::npos) << captured;
 
     findSetupDialog()->exitModalState(0);
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));

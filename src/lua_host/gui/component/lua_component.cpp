@@ -15,6 +15,7 @@
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
 #include "lua_widgets/lua_platform_gui_extensions.h"
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -87,16 +88,18 @@ LuaComponent::LuaComponent(const char* supportScriptPath, const HostText* hostTe
     {
         luaLock_ = lock != nullptr ? lock : LuaGetLock(L);
         if (luaLock_ == nullptr)
-            std::cerr << "ERROR: LuaComponent created with an external Lua state, but no lock was provided.\n";
+            voltarium::os::LogText(
+                "ERROR: LuaComponent created with an external Lua state, but no lock was provided.\n");
     }
     else
     {
         if (lock != nullptr)
-            std::cerr << "ERROR: LuaComponent created with no external Lua state, but a Lua lock was provided.\n";
+            voltarium::os::LogText(
+                "ERROR: LuaComponent created with no external Lua state, but a Lua lock was provided.\n");
         luaLock_ = MutexNew();
     }
     if (raw && L == nullptr)
-        std::cerr << "ERROR: raw LuaComponent created without a Lua state; it will make no script calls.\n";
+        ORX_LOG("a raw component without a Lua state makes no script calls");
 
     wheelMultiplier_ = kWheelLinesPerNotch * kWheelPixelsPerLine;
 

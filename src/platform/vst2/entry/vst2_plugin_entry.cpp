@@ -1,9 +1,9 @@
 // The exported entry of a VST2 plug-in library. Linked into each plug-in library, which defines
 // createEffectInstance; the library's version script exports these two names and nothing else.
 
+#include "platform/os/os_log.h"
 #include "platform/vst2/audio_effect.h"
 
-#include <cstdio>
 #include <exception>
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback audioMaster);
@@ -23,11 +23,11 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     }
     catch (const std::exception& error)
     {
-        std::fprintf(stderr, "VST2 plug-in instance could not be created: %s\n", error.what());
+        voltarium::os::LogText("VST2 plug-in instance could not be created: %s\n", error.what());
     }
     catch (...)
     {
-        std::fprintf(stderr, "VST2 plug-in instance could not be created: unknown exception\n");
+        voltarium::os::LogText("VST2 plug-in instance could not be created: unknown exception\n");
     }
     return nullptr;
 }
