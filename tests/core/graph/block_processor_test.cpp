@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -256,6 +257,33 @@ TEST(HostTransport, RestartOnlyWhenPlaybackBeginsAtOrBeforeTheLastPosition)
     ProcessTimeInfo host{true, 16.0, 120.0};
     fresh.Update(&host, record);
     EXPECT_TRUE(record.restart);
+}
+
+// floor(0.0005 x rate) in single precision, held to 1..256 frames: a rate outside the host's range, or no number at
+// all, still gives a block the graph and the modules' buffers can take.
+TEST(SynthProcess, BlockLengthForEveryRate)
+{
+    const struct
+    {
+        float rate;
+        std::uint64_t frames;
+    } cases[] = {
+        {44100.0f, 22},
+        {48000.0f, 24},
+        {96000.0f, 48},
+        {3999.999755859375f, 2}, // the product rounds up to the whole number in single precision
+        {2000.0f, 1},
+        {1999.0f, 1},
+        {0.0f, 1},
+        {-48000.0f, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 1},
+        {512000.0f, 256},
+        {514000.0f, 256},
+        {std::numeric_limits<float>::infinity(), 256},
+        {std::numeric_limits<float>::max(), 256},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SynthState::BlockLengthForRate(c.rate), c.frames) << c.rate;
 }
 
 TEST(SynthProcess, InitializingAgainRetimesTheRunningGraph)
