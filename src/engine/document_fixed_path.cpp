@@ -11,8 +11,8 @@
 #include "engine/document.h"
 #include "engine/output_effect_records.h"
 #include "gui/cables/connection_handler.h"
+#include "gui/panel/effect_amount_links.h"
 #include "gui/panel/module_gui.h"
-#include "modules/panels/stereo_audio_out_gui.h"
 
 namespace Voltarium
 {
@@ -94,7 +94,7 @@ void Document::CreateInputOutputPaths()
         return;
     // The output panel's effect-amount knobs become remote controls of the effects' own amount knobs, whose
     // panels the scripts show elsewhere.
-    if (auto* output = dynamic_cast<VoltariumGUI::StereoAudioOutGUI*>(FindModuleInSmallRack("StereoAudioOut")))
+    if (auto* output = dynamic_cast<VoltariumGUI::EffectAmountLinks*>(FindModuleInSmallRack("StereoAudioOut")))
     {
         output->LinkToKnob(0, PanelOf(_specialModuleGUIs, _special.delay), "inWet");
         output->LinkToKnob(1, PanelOf(_specialModuleGUIs, _special.reverb), "inMix");

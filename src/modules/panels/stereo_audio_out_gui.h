@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/update_group.h"
+#include "gui/panel/effect_amount_links.h"
 #include "gui/panel/module_gui.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ class KnobLinker;
 
 /** The Output module's panel: master gain in decibels, and two effect-amount knobs that can be made remote
     controls of knobs on other panels (the output chain's delay and reverb wet amounts). */
-class StereoAudioOutGUI : public ModuleGUI, public orx::UpdateGroupMember
+class StereoAudioOutGUI : public ModuleGUI, public EffectAmountLinks, public orx::UpdateGroupMember
 {
 public:
     StereoAudioOutGUI(ModuleServiceProvider* provider, Voltarium::Module* module, const std::string& definition);
@@ -24,7 +25,7 @@ public:
         knob `control` on `other`: it takes that knob's value at once, and from then on a change of either moves
         the other. A new link on the same index replaces the old one. Bad arguments are reported and change
         nothing. */
-    void LinkToKnob(int index, ModuleGUI* other, const std::string& control);
+    void LinkToKnob(int index, ModuleGUI* other, const std::string& control) override;
 
     // The panel is a silent member of its links' groups.
     void ValueChanged(orx::UpdateGroupMember* /*sender*/) override {}
