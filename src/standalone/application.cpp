@@ -32,7 +32,10 @@ void AudioAppExampleApplication::initialise(const juce::String&)
     orx::honourSystemDpiScale();
     try
     {
-        mainWindow = std::make_unique<MainWindow>(getApplicationName());
+        // The delivered program shows no status bar below the engine's editor.
+        mainWindow = std::make_unique<MainWindow>(getApplicationName(), [] {
+            return std::make_unique<MainContentComponent>(MainContentComponent::StatusBar::hidden);
+        });
     }
     catch (const std::exception& error)
     {

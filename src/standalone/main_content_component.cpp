@@ -27,13 +27,13 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 
 } // namespace
 
-MainContentComponent::MainContentComponent() : audioMidiSetup(deviceManager, *this)
+MainContentComponent::MainContentComponent(StatusBar statusBar) : audioMidiSetup(deviceManager, *this)
 {
     orx::addOfflineDeviceType(deviceManager);
     setupButton.setButtonText("Setup");
     orx::StandaloneInterface::Slot() = this;
 
-    showStatusBar = gShowStandaloneStatusBar;
+    showStatusBar = statusBar == StatusBar::shown;
     statusBarHeight = showStatusBar ? kStatusBarHeight : 0;
     orx::StandaloneInterface::ReservedBottomMargin() = statusBarHeight;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/standalone_status_bar.h"
 #include "lua_host/gui/standalone_interface.h"
 #include "platform/vst2/vst2_types.h"
 #include "standalone/audio_master_listener.h"
@@ -32,8 +31,16 @@ class MainContentComponent : public juce::MidiInputCallback,
                              public orx::StandaloneInterface::Standalone
 {
 public:
+    /** Whether a status bar (the "Setup" button and the CPU meter) sits below the engine's editor. The delivered
+        program shows none. */
+    enum class StatusBar
+    {
+        hidden,
+        shown
+    };
+
     /** Reads the settings file and switches the MIDI inputs; creates no engine yet. */
-    MainContentComponent();
+    explicit MainContentComponent(StatusBar statusBar);
     ~MainContentComponent() override;
 
     /** Creates and opens the engine, takes its editor's size, opens the editor inside this component's window,

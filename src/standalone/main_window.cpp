@@ -5,7 +5,7 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar(true);
-    content = makeContent ? makeContent() : std::make_unique<MainContentComponent>();
+    content = makeContent();
     setContentNonOwned(content.get(), true);
     setResizable(false, false);
 

@@ -14,9 +14,9 @@ public:
     using ContentFactory = std::function<std::unique_ptr<MainContentComponent>()>;
 
     /** Builds the content, starts the engine inside it, centres and shows the window, and opens the set-up dialog
-        when no usable settings file was found. `makeContent` lets a test put a content of its own in; by default
-        it is a plain MainContentComponent. Throws what startEngine throws. */
-    explicit MainWindow(const juce::String& name, const ContentFactory& makeContent = {});
+        when no usable settings file was found. `makeContent` makes the content: the program's own, or a test's.
+        Throws what startEngine throws. */
+    MainWindow(const juce::String& name, const ContentFactory& makeContent);
     ~MainWindow() override;
 
     void closeButtonPressed() override;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/build_variant.h"
-#include "core/standalone_status_bar.h"
 #include "platform/vst2/vst2_properties.h"
 
 void BuildPinList(PinList& list, const std::string& baseName, int stereoCount, int monoCount)
@@ -57,9 +56,6 @@ struct PinLists
         BuildPinList(outputs, "Output", 1, 0);
     }
 };
-
-// The engine's start-up switches the standalone program's status bar off, before any application code reads it.
-[[maybe_unused]] const bool standaloneStatusBarCleared = (gShowStandaloneStatusBar = false, true);
 
 const PinLists& Lists()
 {

@@ -55,7 +55,7 @@ class StandaloneWindowRequests : public StandaloneFixture
 
 TEST_F(StandaloneWindowRequests, SizeWindowResizesTheContentAndCanDoMatchesTheWholeText)
 {
-    MainContentComponent host; // no engine needed for the host's own answers
+    MainContentComponent host(MainContentComponent::StatusBar::hidden); // no engine needed for the host's own answers
     EXPECT_EQ(host.audioMasterRequest(nullptr, audioMasterSizeWindow, 900, 600, nullptr, 0), 1);
     EXPECT_EQ(host.getWidth(), 900);
     EXPECT_EQ(host.getHeight(), 600 + host.getStatusBarHeight());
@@ -74,10 +74,8 @@ TEST_F(StandaloneWindowRequests, SizeWindowResizesTheContentAndCanDoMatchesTheWh
 // The delivered program has no status bar; switched on, it holds "Setup" and the CPU meter below the editor.
 TEST_F(StandaloneWindowRequests, TheStatusBarWhenSwitchedOn)
 {
-    const bool delivered = gShowStandaloneStatusBar;
-    gShowStandaloneStatusBar = true;
     {
-        MainContentComponent host;
+        MainContentComponent host(MainContentComponent::StatusBar::shown);
         EXPECT_EQ(host.getStatusBarHeight(), 25);
         EXPECT_EQ(orx::StandaloneInterface::ReservedBottomMargin().load(), 25);
         host.audioMasterRequest(nullptr, audioMasterSizeWindow, 320, 120, nullptr, 0);
@@ -87,7 +85,6 @@ TEST_F(StandaloneWindowRequests, TheStatusBarWhenSwitchedOn)
         voltarium::testing::ShootComponent(host, "standalone/status_bar.png", 2.0f);
     }
     EXPECT_EQ(orx::StandaloneInterface::ReservedBottomMargin().load(), 0);
-    gShowStandaloneStatusBar = delivered;
 }
 
 } // namespace

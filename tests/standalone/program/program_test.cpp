@@ -102,7 +102,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     ASSERT_NE(host.getEffect(), nullptr);
     EXPECT_TRUE(Voltarium::IsStandaloneFlagSet()); // the engine recognised the program's product string
     EXPECT_EQ(orx::StandaloneInterface::Slot().load(), static_cast<orx::StandaloneInterface::Standalone*>(&host));
-    EXPECT_EQ(host.getStatusBarHeight(), 0); // the engine's start-up switched the status bar off
+    EXPECT_EQ(host.getStatusBarHeight(), 0); // the delivered program shows no status bar
     EXPECT_EQ(window->getContentComponent(), &host);
     EXPECT_EQ(window->getName(), "Voltarium KX-4");
 

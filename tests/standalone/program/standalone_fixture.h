@@ -60,6 +60,8 @@ private:
 class ProbedContent : public MainContentComponent
 {
 public:
+    ProbedContent() : MainContentComponent(StatusBar::hidden) {}
+
     void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override;
 
     std::atomic<int> blocks{0};
