@@ -6,11 +6,13 @@ set(VOLTARIUM_AREAS
     platform/vst3
     platform/aax
     duredod4
+    engine_interface
     core
     modules
     lua_host
     lua_widgets
     gui
+    parameters
     product_common
     engine
     standalone

@@ -7,8 +7,8 @@
 #include "core/block_fifo.h"
 #include "core/diagnostic_writer.h"
 #include "core/host_transport.h"
-#include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/engine_interface/process_time_info.h"
+#include "engine_interface/midi_event_list.h"
+#include "engine_interface/process_time_info.h"
 
 namespace Voltarium
 {

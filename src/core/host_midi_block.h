@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "duredod4/ports/midi_ports.h"
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 
 namespace Voltarium
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/synth_state.h"
-#include "product_common/engine_interface/process_time_info.h"
+#include "engine_interface/process_time_info.h"
 
 namespace Voltarium
 {

@@ -1,5 +1,5 @@
 #include "engine/document.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 
 namespace Voltarium
 {

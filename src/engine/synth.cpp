@@ -11,9 +11,9 @@
 #include "core/synth_state.h"
 #include "gui/rack/rack_system.h"
 #include "lua_host/state/lua_state.h"
+#include "parameters/orx_multi_parameter_controller.h"
 #include "platform/luaintf/LuaIntf.h"
 #include "platform/os/os_log.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
 
 namespace Voltarium
 {

@@ -15,7 +15,7 @@
 #include "core/global_midi_settings.h"
 #include "core/undo_redo_manager.h"
 #include "engine/document.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_dsp_interface.h"
 
 struct lua_State;
 class OrxMultiParameterController;

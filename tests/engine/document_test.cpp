@@ -21,7 +21,7 @@
 #include "gui/rack/panel_menu.h"
 #include "gui/rack/rack_system.h"
 #include "gui/sketch/sketch_control.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 
 using namespace EngineTest;
 using Voltarium::Document;

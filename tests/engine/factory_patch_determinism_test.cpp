@@ -19,7 +19,7 @@
 #include "core/build_variant.h"
 #include "engine/support/document_fixture.h"
 #include "engine/synth.h"
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 
 using namespace EngineTest;
 

@@ -9,7 +9,7 @@
 #include "engine/support/document_fixture.h"
 #include "engine/synth.h"
 #include "modules/panels/patch_info_gui.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 
 using namespace EngineTest;
 using Voltarium::Document;

@@ -6,8 +6,8 @@
 #include "engine/synth.h"
 #include "lua_host/state/build_prelude.h"
 #include "lua_host/state/support_script.h"
-#include "product_common/parameters/multi_parameter_storage.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/multi_parameter_storage.h"
+#include "parameters/orx_multi_parameter_controller.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
 
 namespace orx

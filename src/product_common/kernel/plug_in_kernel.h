@@ -9,7 +9,7 @@
 
 #include "core/base_services.h"
 #include "lua_host/state/host_text.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_private.h"
 
 class MultiParameterStorage;
 class OrxDSPInterface;

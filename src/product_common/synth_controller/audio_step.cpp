@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/base_services.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
-#include "product_common/engine_interface/set_parameters_extension.h"
+#include "engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/set_parameters_extension.h"
 #include "product_common/synth_controller/midi_monitor.h"
 #include "product_common/synth_controller/synth_instance.h"
 

@@ -1,6 +1,6 @@
 #include "product_common/synth_controller/injected_midi_ring.h"
 
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 
 InjectedMidiRing::InjectedMidiRing() : entries_(new Entry[kCapacity]) {}
 

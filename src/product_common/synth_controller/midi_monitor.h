@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 #include "product_common/synth_controller/dsp_atomic_slots.h"
 
 /** Records what the scripts watch of the MIDI that reached the engine: controller values, program changes,

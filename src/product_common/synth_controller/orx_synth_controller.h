@@ -8,8 +8,8 @@
 
 #include "core/base_services.h"
 #include "lua_host/state/host_text.h"
-#include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/engine_interface/process_time_info.h"
+#include "engine_interface/midi_event_list.h"
+#include "engine_interface/process_time_info.h"
 
 class OrxDSPInterface;
 class OrxGUICommunicationInterface;

@@ -7,11 +7,11 @@
 #include "lua_host/state/init_lua_state.h"
 #include "lua_host/state/lua_calls.h"
 #include "lua_host/state/lua_state.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
-#include "product_common/engine_interface/set_parameters_extension.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
-#include "product_common/parameters/orx_multi_parameter_controller_lua.h"
+#include "engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/set_parameters_extension.h"
+#include "parameters/orx_multi_parameter_controller.h"
+#include "parameters/orx_multi_parameter_controller_lua.h"
 #include "product_common/synth_controller/synth_library.h"
 
 namespace

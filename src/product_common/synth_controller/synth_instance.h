@@ -9,8 +9,8 @@
 
 #include "core/base_services.h"
 #include "lua_host/state/host_text.h"
-#include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/engine_interface/process_time_info.h"
+#include "engine_interface/midi_event_list.h"
+#include "engine_interface/process_time_info.h"
 #include "product_common/synth_controller/dsp_atomic_slots.h"
 #include "product_common/synth_controller/injected_midi_ring.h"
 #include "product_common/synth_controller/midi_link_map.h"

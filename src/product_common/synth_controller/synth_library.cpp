@@ -5,9 +5,9 @@
 #include <string>
 
 #include "lua_host/state/lua_state.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
-#include "product_common/engine_interface/lua_table_argument.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_dsp_interface.h"
+#include "engine_interface/lua_table_argument.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 #include "product_common/synth_controller/midi_map_lua.h"
 #include "product_common/synth_controller/synth_instance.h"
 #include "platform/os/os_log.h"

@@ -2,7 +2,7 @@
 
 // The text a host shows for a parameter's value.
 
-#include "product_common/parameters/multi_parameter_storage.h"
+#include "parameters/multi_parameter_storage.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "core/standalone_flag.h"
 #include "lua_host/state/lua_calls.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_dsp_interface.h"
 #include "product_common/kernel/pin_list.h"
 #include "product_common/kernel/voltarium_plug_in_kernel.h"
 #include "product_common/vst2_adapter/gui_scale.h"

@@ -4,8 +4,8 @@
 
 #include "platform/vst2/audio_effect_x.h"
 #include "platform/vst2/juce_runtime/juce_plugin_runtime.h"
-#include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/parameters/multi_parameter_storage_vst.h"
+#include "engine_interface/midi_event_list.h"
+#include "parameters/multi_parameter_storage_vst.h"
 #include "product_common/vst2_adapter/bypass_state.h"
 #include "product_common/vst2_adapter/nks/nks_extension.h"
 

@@ -9,7 +9,7 @@
 #include <lua.hpp>
 
 #include "product_common/kernel/voltarium_plug_in_kernel.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_private.h"
 
 namespace kernel_test
 {

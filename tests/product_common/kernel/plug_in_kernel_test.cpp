@@ -15,8 +15,8 @@
 #include "core/synth_state.h"
 #include "gui/definitions/gui_definition_folders.h"
 #include "kernel_fixture.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "engine_interface/orx_dsp_interface.h"
+#include "parameters/orx_multi_parameter_controller.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
 #include "support/temp_data_folder.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/multi_parameter_storage_private.h"
+#include "parameters/orx_multi_parameter_controller.h"
 #include "realtime/allocation_guard.h"
 
 using namespace synth_test;

@@ -7,9 +7,9 @@
 
 #include <lua.hpp>
 
-#include "product_common/engine_interface/lua_table_argument.h"
-#include "product_common/engine_interface/orx_dsp_interface.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/lua_table_argument.h"
+#include "engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 #include "product_common/synth_controller/synth_instance.h"
 
 namespace synth_test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 #include "product_common/synth_controller/injected_midi_ring.h"
 
 TEST(InjectedMidiRing, PlacesEventsAtTheirFramesFromNow)

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "controller_fixture.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/multi_parameter_storage_private.h"
+#include "parameters/orx_multi_parameter_controller.h"
 
 using namespace synth_test;
 

@@ -3,7 +3,7 @@
 
 #include "product_common/vst2_adapter/parameter_display.h"
 
-#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_private.h"
 
 #include <gtest/gtest.h>
 

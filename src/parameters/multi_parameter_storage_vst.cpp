@@ -1,4 +1,4 @@
-#include "product_common/parameters/multi_parameter_storage_vst.h"
+#include "parameters/multi_parameter_storage_vst.h"
 
 #include "platform/vst2/audio_effect_x.h"
 

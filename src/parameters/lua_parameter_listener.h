@@ -2,7 +2,7 @@
 
 #include "core/base_services.h"
 #include "platform/luaintf/LuaRef.h"
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 
 #include <string>
 

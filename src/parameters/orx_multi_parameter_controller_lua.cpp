@@ -1,9 +1,9 @@
-#include "product_common/parameters/orx_multi_parameter_controller_lua.h"
+#include "parameters/orx_multi_parameter_controller_lua.h"
 
 #include "lua_host/formatters/value_formatters_lua.h"
 #include "platform/luaintf/LuaIntf.h"
-#include "product_common/parameters/lua_parameter_listener.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/lua_parameter_listener.h"
+#include "parameters/orx_multi_parameter_controller.h"
 #include "platform/os/os_log.h"
 
 #include <cmath>

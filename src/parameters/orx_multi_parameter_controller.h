@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
-#include "product_common/parameters/multi_parameter_storage.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
+#include "parameters/multi_parameter_storage.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "product_common/engine_interface/orx_parameter_controller_interface.h"
+#include "engine_interface/orx_parameter_controller_interface.h"
 
 OrxParameterControllerInterface::~OrxParameterControllerInterface()
 {

@@ -4,10 +4,10 @@
 #include "fake_vst2_adapter.h"
 #include "core/base_services.h"
 #include "lua_host/state/lua_state.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
-#include "product_common/parameters/multi_parameter_storage_vst.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
-#include "product_common/parameters/orx_multi_parameter_controller_lua.h"
+#include "parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_vst.h"
+#include "parameters/orx_multi_parameter_controller.h"
+#include "parameters/orx_multi_parameter_controller_lua.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 // Plain and normalised values of parameter definitions: linear, skewed and stepped ranges at their ends, middles
 // and defaults, ranges whose default sits at an end, empty ranges, bipolar ranges, and redefinition.
 
-#include "product_common/parameters/parameter_definition.h"
+#include "parameters/parameter_definition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/orx_multi_parameter_controller.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The host's and the private parameter storage: values, definitions, text limits and what reaches the host.
 
 #include "fake_vst2_adapter.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
-#include "product_common/parameters/multi_parameter_storage_vst.h"
+#include "parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_vst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "product_common/parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_private.h"
 
 MultiParameterStoragePrivate::MultiParameterStoragePrivate() : MultiParameterStorage(64, 32) {}
 

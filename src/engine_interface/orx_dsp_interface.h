@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "product_common/engine_interface/midi_event_list.h"
-#include "product_common/engine_interface/process_time_info.h"
+#include "engine_interface/midi_event_list.h"
+#include "engine_interface/process_time_info.h"
 
 /** The interface through which the plug-in kernel drives an engine without knowing its class.
 

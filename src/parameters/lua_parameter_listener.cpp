@@ -1,4 +1,4 @@
-#include "product_common/parameters/lua_parameter_listener.h"
+#include "parameters/lua_parameter_listener.h"
 
 #include "lua_host/state/lua_state.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product_common/parameters/multi_parameter_storage.h"
-#include "product_common/parameters/parameter_values.h"
+#include "parameters/multi_parameter_storage.h"
+#include "parameters/parameter_values.h"
 
 /** The engine parameters that the host does not see: values only, no host to tell. Names up to 64 bytes, value
     texts up to 32. */

@@ -1,4 +1,4 @@
-#include "product_common/engine_interface/orx_dsp_interface.h"
+#include "engine_interface/orx_dsp_interface.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "product_common/parameters/multi_parameter_storage.h"
+#include "parameters/multi_parameter_storage.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "product_common/parameters/parameter_definition.h"
+#include "parameters/parameter_definition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product_common/parameters/parameter_definition.h"
+#include "parameters/parameter_definition.h"
 
 #include <cstdint>
 #include <string>

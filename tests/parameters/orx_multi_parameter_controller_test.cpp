@@ -2,9 +2,9 @@
 // the host and in which order, what reaches the listener, suppression, and out-of-range indexes.
 
 #include "fake_vst2_adapter.h"
-#include "product_common/parameters/multi_parameter_storage_private.h"
-#include "product_common/parameters/multi_parameter_storage_vst.h"
-#include "product_common/parameters/orx_multi_parameter_controller.h"
+#include "parameters/multi_parameter_storage_private.h"
+#include "parameters/multi_parameter_storage_vst.h"
+#include "parameters/orx_multi_parameter_controller.h"
 
 #include <gtest/gtest.h>
 

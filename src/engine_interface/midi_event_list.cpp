@@ -1,4 +1,4 @@
-#include "product_common/engine_interface/midi_event_list.h"
+#include "engine_interface/midi_event_list.h"
 
 #include <algorithm>
 #include <new>

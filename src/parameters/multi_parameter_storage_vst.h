@@ -1,7 +1,7 @@
 #pragma once
 
-#include "product_common/parameters/multi_parameter_storage.h"
-#include "product_common/parameters/parameter_values.h"
+#include "parameters/multi_parameter_storage.h"
+#include "parameters/parameter_values.h"
 
 class AudioEffectX;
 
