@@ -9,9 +9,10 @@ set(VOLTARIUM_AREAS
     engine_interface
     core
     modules
+    resources
     lua_host
-    lua_widgets
     gui
+    lua_widgets
     parameters
     product_common
     engine

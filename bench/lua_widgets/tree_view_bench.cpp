@@ -7,12 +7,12 @@
 #include <lua.hpp>
 
 #include "core/base_services.h"
-#include "lua_host/data_files/font_factory.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
 #include "lua_widgets/lua_platform_gui_extensions.h"
 #include "lua_widgets/tree_view/tree_view.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "resources/data_files/font_factory.h"
 
 namespace
 {

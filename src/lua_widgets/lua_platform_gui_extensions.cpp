@@ -1,7 +1,8 @@
 #include "lua_widgets/lua_platform_gui_extensions.h"
 
+#include "lua_host/gui/component/editor_extensions.h"
+#include "lua_host/gui/drawing/painter_object.h"
 #include "lua_widgets/component_classes.h"
-#include "lua_widgets/painter_object.h"
 #include "lua_widgets/scaled_popup_value.h"
 #include "lua_widgets/scaled_popup_value_editor.h"
 #include "lua_widgets/tree_view/tree_view.h"
@@ -27,6 +28,18 @@ void RegisterLuaPlatformGUIExtensions(lua_State* L, const char* tableName)
 
     ui::BindComponentClasses(L, tableName);
     TreeView::AddLuaBinding(L, tableName);
+}
+
+void RegisterLuaWidgets(lua_State* L)
+{
+    RegisterLuaPlatformGUIExtensions(L, "platformGUI");
+    RegisterShowContextMenu(L, "platformGUI");
+    ui::DeclareLuaWidgetClasses(L);
+}
+
+void InstallLuaWidgets()
+{
+    EditorExtensions::Slot().store(&RegisterLuaWidgets);
 }
 
 namespace ui

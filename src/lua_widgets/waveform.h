@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lua_widgets/painter_object.h"
+#include "lua_host/gui/drawing/painter_object.h"
 #include "lua_widgets/shared_buffer.h"
 
 namespace orx::ui

@@ -1,7 +1,7 @@
 #include "gui/bubble/bubble_font.h"
 
 #include "gui/bubble/value_bubble.h"
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 namespace VoltariumGUI
 {

@@ -1,8 +1,8 @@
 #include "gui/bubble/value_bubble.h"
 
 #include "gui/bubble/bubble_font.h"
-#include "gui/bubble/bubble_parent.h"
 #include "gui/formatters/value_formatter.h"
+#include "resources/components/bubble_parent.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,9 +2,9 @@
 #include "core/shared_value.h"
 
 #include "core/undo_command_scope.h"
-#include "gui/look/draw_scaled_image.h"
-#include "lua_host/data_files/image_factory.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/image_factory.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cstdio>
 

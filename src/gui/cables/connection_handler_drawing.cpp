@@ -1,9 +1,9 @@
 #include "gui/cables/cable_colours.h"
 #include "gui/cables/connection_handler.h"
 
-#include "gui/look/draw_scaled_image.h"
-#include "lua_host/data_files/image_factory.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/image_factory.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "gui/indicators/led.h"
 #include "core/shared_value.h"
 
-#include "gui/look/draw_scaled_image.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/image_factory.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cmath>
 

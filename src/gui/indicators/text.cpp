@@ -2,7 +2,7 @@
 
 #include "gui/formatters/value_formatter.h"
 #include "gui/knob/knob_base.h"
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 #include <cstdio>
 

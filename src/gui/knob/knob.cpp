@@ -3,9 +3,9 @@
 
 #include "core/undo_redo_manager.h"
 #include "gui/bubble/value_bubble.h"
-#include "gui/look/draw_scaled_image.h"
-#include "lua_host/data_files/image_factory.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/image_factory.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cmath>
 #include <cstdio>

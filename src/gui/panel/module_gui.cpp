@@ -5,9 +5,9 @@
 #include "gui/controls/adjustable_bounds.h"
 #include "gui/controls/automatable_control.h"
 #include "gui/linking/mmpc_control.h"
-#include "gui/look/draw_scaled_image.h"
 #include "gui/services/module_service_provider.h"
 #include "platform/os/os_log.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cstdio>
 

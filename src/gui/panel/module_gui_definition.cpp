@@ -3,11 +3,11 @@
 #include "gui/panel/module_gui.h"
 
 #include "gui/definitions/gui_definition_folders.h"
-#include "gui/look/draw_scaled_image.h"
 #include "gui/sketch/sketch_control.h"
 #include "gui/sketch/sketch_control_placeholder.h"
-#include "lua_host/data_files/image_factory.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/image_factory.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "gui/sketch/sketch_2x_effect_knob.h"
 
-#include "gui/look/draw_scaled_image.h"
 #include "gui/sketch/sketch_knob_styles.h"
+#include "resources/look/draw_scaled_image.h"
 
 #include <cmath>
 

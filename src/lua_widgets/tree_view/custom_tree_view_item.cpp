@@ -1,6 +1,6 @@
 #include "lua_widgets/tree_view/tree_view.h"
 
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 namespace orx
 {

@@ -8,9 +8,9 @@
 #include "gui/formatters/shared_formatters.h"
 #include "gui/sketch/sketch_control_knob.h"
 #include "gui/sketch/sketch_control_placeholder.h"
-#include "lua_host/data_files/font_factory.h"
 #include "modules/panels/gate_sequencer8_gui.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/font_factory.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "core/undo_redo_manager.h"
 #include "gui/services/module_service_provider.h"
 #include "gui/sketch/sketch_control_placeholder.h"
-#include "lua_host/data_files/font_factory.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/font_factory.h"
 
 #include <cstdio>
 

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
 #include "platform/luaintf/LuaException.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 
 namespace
 {

@@ -6,8 +6,9 @@
 #include "engine/lua/undo_redo_manager_lua.h"
 #include "gui/definitions/gui_definition_loader.h"
 #include "gui/look/look_table.h"
-#include "product_common/kernel/data_paths_from_lua.h"
+#include "lua_widgets/lua_platform_gui_extensions.h"
 #include "platform/os/os_log.h"
+#include "product_common/kernel/data_paths_from_lua.h"
 
 namespace
 {
@@ -64,6 +65,7 @@ void RegisterTypeAliasesOnce()
 VoltariumPlugInKernel::VoltariumPlugInKernel()
 {
     RegisterTypeAliasesOnce();
+    orx::InstallLuaWidgets(); // every editor state of this library gets the widget classes
 }
 
 void VoltariumPlugInKernel::PostCreateSynthController()

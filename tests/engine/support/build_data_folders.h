@@ -4,8 +4,8 @@
 // the product's real panels.
 
 #include "gui/definitions/gui_definition_folders.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
-#include "gui/bubble/bubble_parent.h"
+#include "resources/components/bubble_parent.h"
 #include "gui/bubble/value_bubble.h"
 #include "gui/formatters/shared_formatters.h"
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
+#include "resources/data_files/font_factory.h"
 #include "support/screenshot.h"
+#include "support/temp_data_folder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

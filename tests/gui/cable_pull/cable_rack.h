@@ -9,8 +9,8 @@
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack_system.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

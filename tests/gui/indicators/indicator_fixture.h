@@ -3,9 +3,9 @@
 #include "core/llon/llon.h"
 #include "core/undo_redo_manager.h"
 #include "core/update_group.h"
-#include "lua_host/data_files/image_factory.h"
-#include "support/temp_data_folder.h"
+#include "resources/data_files/image_factory.h"
 #include "support/screenshot.h"
+#include "support/temp_data_folder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

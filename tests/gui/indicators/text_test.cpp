@@ -2,7 +2,7 @@
 #include "gui/indicators/text.h"
 #include "gui/knob/knob_base.h"
 #include "indicator_fixture.h"
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "gui/knob/knob_fixture.h"
-#include "lua_host/data_files/image_factory.h"
-#include "support/temp_data_folder.h"
+#include "resources/data_files/image_factory.h"
 #include "support/screenshot.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 

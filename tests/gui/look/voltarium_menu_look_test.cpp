@@ -1,8 +1,8 @@
 #include "gui/look/voltarium_menu_look.h"
 
-#include "lua_host/data_files/font_factory.h"
-#include "support/temp_data_folder.h"
+#include "resources/data_files/font_factory.h"
 #include "support/screenshot.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 

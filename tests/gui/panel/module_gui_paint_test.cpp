@@ -1,7 +1,7 @@
 #include "panel_fixture.h"
 
 #include "core/module_factory.h"
-#include "gui/look/draw_scaled_image.h"
+#include "resources/look/draw_scaled_image.h"
 #include "support/module_rig.h"
 #include "support/screenshot.h"
 

@@ -4,7 +4,7 @@
 #include "core/module_registration.h"
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/sketch/sketch_control_placeholder.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/image_factory.h"
 #include "support/temp_data_folder.h"
 
 #include <fstream>

@@ -14,8 +14,8 @@
 #include "gui/panel/module_gui.h"
 #include "gui/services/control_timer.h"
 #include "gui/services/module_service_provider.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 #include "support/screenshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -9,7 +9,7 @@
 
 #include "core/module.h"
 #include "core/module_factory.h"
-#include "lua_host/data_files/font_data.h"
+#include "resources/data_files/font_data.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/rack/rack_fixture.h"
-#include "support/x_errors.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 #include "support/screenshot.h"
+#include "support/x_errors.h"
 
 #include <optional>
 

@@ -9,7 +9,7 @@
 #include "gui/panel/module_gui.h"
 #include "gui/rack/rack.h"
 #include "gui/rack/rack_system.h"
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

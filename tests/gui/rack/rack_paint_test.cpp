@@ -1,8 +1,8 @@
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/rack/rack_fixture.h"
-#include "lua_host/data_files/image_factory.h"
-#include "support/temp_data_folder.h"
+#include "resources/data_files/image_factory.h"
 #include "support/screenshot.h"
+#include "support/temp_data_folder.h"
 
 #include <cstdlib>
 

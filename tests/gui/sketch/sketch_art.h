@@ -5,8 +5,8 @@
 // keep every name they were asked for (found or not) for the whole process, so a binary installs this before it
 // makes its first control.
 
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>

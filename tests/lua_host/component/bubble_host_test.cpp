@@ -3,11 +3,11 @@
 
 #include "component_fixture.h"
 
-#include "gui/bubble/bubble_parent.h"
 #include "gui/bubble/value_bubble.h"
 #include "gui/formatters/shared_formatters.h"
 #include "gui/knob/knob.h"
-#include "lua_host/data_files/font_factory.h"
+#include "resources/components/bubble_parent.h"
+#include "resources/data_files/font_factory.h"
 #include "support/screenshot.h"
 #include "support/temp_data_folder.h"
 

@@ -7,12 +7,12 @@
 // (When), and a timer running inside the loop takes each step once its window is on the screen.
 
 #include "core/base_services.h"
-#include "lua_host/data_files/font_factory.h"
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/dialogs/lua_dialog_window.h"
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
+#include "resources/data_files/font_factory.h"
 #include "support/lua_chunks.h"
 #include "support/screenshot.h"
 #include "support/x_errors.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "drawing_fixture.h"
-#include "lua_widgets/painter_object.h"
+#include "lua_host/gui/drawing/painter_object.h"
 #include "lua_widgets/waveform.h"
 #include "platform/luaintf/LuaIntf.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "lua_host/data_files/font_factory.h"
 #include "lua_host/widgets/widget_fixture.h"
 #include "lua_widgets/tree_view/tree_view.h"
 #include "platform/luaintf/LuaIntf.h"
+#include "resources/data_files/font_factory.h"
 
 namespace orx::ui::testing
 {

@@ -13,6 +13,7 @@
 #include "lua_host/gui/values/lua_font_value.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
+#include "lua_widgets/lua_platform_gui_extensions.h"
 #include "support/x_errors.h"
 
 namespace orx::ui::testing
@@ -26,6 +27,7 @@ protected:
     WidgetFixture()
     {
         voltarium::testing::IgnoreXErrors();
+        InstallLuaWidgets();
         OpenState();
     }
 

@@ -10,8 +10,8 @@
 #include "gui/definitions/gui_definition_folders.h"
 #include "gui/panel/module_gui.h"
 #include "gui/services/module_service_provider.h"
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

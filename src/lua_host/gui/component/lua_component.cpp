@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "gui/bubble/bubble_parent.h"
 #include "lua_host/gui/component/component_sets.h"
+#include "lua_host/gui/component/editor_extensions.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/platform_gui/platform_gui_library.h"
@@ -14,8 +14,8 @@
 #include "lua_host/state/lua_calls.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
-#include "lua_widgets/lua_platform_gui_extensions.h"
 #include "platform/os/os_log.h"
+#include "resources/components/bubble_parent.h"
 
 namespace orx
 {
@@ -53,11 +53,10 @@ int RegisterEditorLibraries(lua_State* L)
     const auto lock = static_cast<MutexHandle>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     RegisterPlatformGUILibrary(L);
-    RegisterLuaPlatformGUIExtensions(L, "platformGUI");
+    if (const auto registerExtensions = EditorExtensions::Slot().load())
+        registerExtensions(L);
     NGTextEditor::Register(L, lock);
-    RegisterShowContextMenu(L, "platformGUI");
     RegisterTextWidthAndPlatformImage(L, "platformGUI");
-    ui::DeclareLuaWidgetClasses(L);
     if (auto* standalone = StandaloneInterface::Slot().load())
         standalone->LuaStateCreated(L);
     if (IsGlobalString(L, "plugInFormat", "AU"))

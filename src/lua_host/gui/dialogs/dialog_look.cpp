@@ -1,6 +1,6 @@
 #include "lua_host/gui/dialogs/dialog_look.h"
 
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 namespace orx
 {

@@ -4,7 +4,7 @@
 #include "lua_host/gui/drawing/gc_operands.h"
 #include "lua_host/gui/drawing/gc_operations.h"
 #include "lua_host/gui/drawing/gc_run_state.h"
-#include "lua_widgets/painter_object.h"
+#include "lua_host/gui/drawing/painter_object.h"
 #include "platform/luaintf/LuaException.h"
 #include "platform/luaintf/LuaObject.h"
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "gui/look/draw_scaled_image.h"
 #include "lua_host/gui/drawing/gc_operands.h"
 #include "lua_host/gui/drawing/gc_operations.h"
+#include "resources/look/draw_scaled_image.h"
 
 // The opacity these operations set is the alpha of the context's fill; it scales the image's alpha and stays in
 // force until an operation sets a colour or a gradient. None of them sets the resampling quality.

@@ -1,7 +1,7 @@
 #include "lua_host/gui/fonts/font_sources.h"
 
-#include "lua_host/data_files/font_data.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/font_data.h"
 
 #include <cstdio>
 

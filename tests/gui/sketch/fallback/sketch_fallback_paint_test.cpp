@@ -4,8 +4,8 @@
 #include "gui/sketch/control_sheet.h"
 #include "support/temp_data_folder.h"
 
-#include "lua_host/data_files/font_factory.h"
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/font_factory.h"
+#include "resources/data_files/image_factory.h"
 
 #include <gtest/gtest.h>
 

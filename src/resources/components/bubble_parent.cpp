@@ -1,4 +1,4 @@
-#include "gui/bubble/bubble_parent.h"
+#include "resources/components/bubble_parent.h"
 
 namespace VoltariumGUI
 {

@@ -1,4 +1,4 @@
-#include "lua_widgets/painter_object.h"
+#include "lua_host/gui/drawing/painter_object.h"
 
 #include "platform/luaintf/LuaIntf.h"
 

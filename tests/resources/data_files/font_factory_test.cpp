@@ -1,4 +1,4 @@
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
 #include "support/temp_data_folder.h"
 

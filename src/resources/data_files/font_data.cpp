@@ -1,4 +1,4 @@
-#include "lua_host/data_files/font_data.h"
+#include "resources/data_files/font_data.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "gui/look/draw_scaled_image.h"
+#include "resources/look/draw_scaled_image.h"
 
 namespace VoltariumGUI
 {

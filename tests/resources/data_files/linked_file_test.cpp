@@ -1,4 +1,4 @@
-#include "lua_host/data_files/linked_file.h"
+#include "resources/data_files/linked_file.h"
 
 #include "support/temp_data_folder.h"
 

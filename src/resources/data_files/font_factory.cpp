@@ -1,8 +1,8 @@
-#include "lua_host/data_files/font_factory.h"
+#include "resources/data_files/font_factory.h"
 
-#include "lua_host/data_files/font_data.h"
-#include "lua_host/data_files/linked_file.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/font_data.h"
+#include "resources/data_files/linked_file.h"
 
 #include <cstdio>
 #include <map>

@@ -1,7 +1,7 @@
-#include "lua_host/data_files/image_factory.h"
+#include "resources/data_files/image_factory.h"
 
-#include "lua_host/data_files/linked_file.h"
 #include "platform/os/os_log.h"
+#include "resources/data_files/linked_file.h"
 
 #include <cstdio>
 #include <mutex>
