@@ -1,5 +1,6 @@
 #include "component_fixture.h"
 
+#include "lua_host/gui/component/editor_extensions.h"
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/standalone_interface.h"
 
@@ -53,6 +54,36 @@ TEST_F(LuaComponentConstructionTest, StandaloneProgramHearsOfEachStateSetUpForTh
     orx::StandaloneInterface::Slot() = nullptr;
     EXPECT_EQ(program.states, std::vector<lua_State*>{L});
     EXPECT_TRUE(orx::LuaComponent::IsAUHostFormat());
+}
+
+// What the registrar saw: the states it ran on, and whether platformGUI was there already each time.
+std::vector<lua_State*> extendedStates;
+std::vector<bool> platformGUIReady;
+
+void RecordExtension(lua_State* L)
+{
+    extendedStates.push_back(L);
+    lua_getglobal(L, "platformGUI");
+    platformGUIReady.push_back(lua_istable(L, -1));
+    lua_pop(L, 1);
+}
+
+TEST_F(LuaComponentConstructionTest, ExtensionsJoinEachStateOnceAfterThePlatformGUILibrary)
+{
+    extendedStates.clear();
+    platformGUIReady.clear();
+    orx::EditorExtensions::Slot() = &RecordExtension;
+    auto first = Make();
+    auto second = Make();
+    // A dialog's component makes a state of its own, which gets the extensions as well.
+    auto ownState = std::make_unique<orx::LuaComponent>(nullptr, nullptr, nullptr, 100, 100, 1.0f, nullptr, false,
+                                                        nullptr);
+    orx::EditorExtensions::Slot() = nullptr;
+
+    ASSERT_EQ(extendedStates.size(), 2u);
+    EXPECT_EQ(extendedStates[0], L);
+    EXPECT_EQ(extendedStates[1], ownState->GetLuaState());
+    EXPECT_EQ(platformGUIReady, (std::vector<bool>{true, true}));
 }
 
 TEST_F(LuaComponentConstructionTest, AskedSizeAndScaleOnlyWhenASizeIsZero)
