@@ -23,13 +23,9 @@ set(VOLTARIUM_LAYER_RANKS
     standalone       60
     shells           60)
 
-# Crossings still present while the editor's native side is being separated from the rack GUI: the image and font
-# caches gui takes from lua_host, the drawing and bubble pieces lua_host/gui takes from gui, and the two widget
-# hooks lua_host/gui takes from lua_widgets. Each entry is "<from> -> <to>"; delete them once they are gone.
-set(VOLTARIUM_LAYER_ALLOWANCES
-    "gui -> lua_host"
-    "lua_host -> gui"
-    "lua_host -> lua_widgets")
+# Crossings allowed while a folder is being split, each "<from> -> <to>"; delete an entry once its crossing is gone.
+# None today.
+set(VOLTARIUM_LAYER_ALLOWANCES)
 
 # The src/ folder a path lies in, "" outside src/.
 function(_voltarium_layer_folder path out)
