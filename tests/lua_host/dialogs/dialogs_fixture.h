@@ -29,6 +29,7 @@
 #undef KeyPress
 #undef KeyRelease
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -91,6 +92,38 @@ public:
             Key(c == '.' ? XK_period : static_cast<KeySym>(c));
     }
 
+    /** Whether the server shows the window mapped where the framework placed it. The framework's own connection
+        maps and moves its windows asynchronously, and an event sent before the server has done so lands on
+        whatever it still shows there. */
+    bool Shows(juce::Component& window) const
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+        const auto id = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, id, &attributes) == 0 || attributes.map_state != IsViewable)
+            return false;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display_, id, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return juce::Point<int>(x, y) == window.getScreenPosition();
+    }
+
+    /** Moves the pointer a pixel and back. The framework waits for its connection's socket, so events that one of
+        its own requests already read into the connection's queue wait there until more arrive; a hand on a real
+        mouse never keeps still long enough to notice. */
+    void Nudge() const
+    {
+        ::Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        XTestFakeMotionEvent(display_, -1, rx + 1, ry, CurrentTime);
+        XTestFakeMotionEvent(display_, -1, rx, ry, CurrentTime);
+        XFlush(display_);
+    }
+
     /** What the screen shows in that area now. */
     juce::Image Capture(juce::Rectangle<int> area) const
     {
@@ -112,11 +145,14 @@ private:
 };
 
 /** Steps a test lines up before it starts a nested loop; each runs once its condition has held for a little
-    while (so that its window is mapped and painted), in order, from the message loop. */
+    while and the server shows the modal window it acts on, in order, from the message loop. A window that has not
+    answered its step after a second gets a nudge of the pointer (see XHand::Nudge); one still there long after it
+    appeared has lost the input meant for it: the test fails and the window is closed, so that the nested loop
+    returns instead of waiting for ever. */
 class Steps final : private juce::Timer
 {
 public:
-    Steps() { startTimer(30); }
+    explicit Steps(const XHand& hand) : hand_(hand) { startTimer(30); }
     ~Steps() override { stopTimer(); }
 
     void When(std::function<bool()> ready, std::function<void()> act)
@@ -133,20 +169,51 @@ private:
         int heldTicks;
     };
 
+    static constexpr int kHeldTicks = 6;
+    static constexpr juce::uint32 kNudgeMilliseconds = 1000;
+    static constexpr juce::uint32 kModalMilliseconds = 20000;
+
     void timerCallback() override
     {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        if (modal != seen_.getComponent())
+        {
+            seen_ = modal;
+            seenAt_ = juce::Time::getMillisecondCounter();
+        }
+        else if (modal != nullptr && juce::Time::getMillisecondCounter() - seenAt_ > kModalMilliseconds)
+        {
+            ADD_FAILURE() << "a modal window stayed open for " << kModalMilliseconds << " ms: its step was lost";
+            seen_ = nullptr;
+            modal->exitModalState(0);
+            return;
+        }
+        if (actedOn_ != nullptr && actedOn_ == modal &&
+            juce::Time::getMillisecondCounter() - actedAt_ > kNudgeMilliseconds)
+        {
+            actedOn_ = nullptr;
+            hand_.Nudge();
+        }
         if (steps_.empty())
             return;
         Step& step = steps_.front();
-        step.heldTicks = step.ready() ? step.heldTicks + 1 : 0;
-        if (step.heldTicks < 6)
+        const bool shown = modal == nullptr || hand_.Shows(*modal->getTopLevelComponent());
+        step.heldTicks = step.ready() && shown ? step.heldTicks + 1 : 0;
+        if (step.heldTicks < kHeldTicks)
             return;
         auto act = std::move(step.act);
         steps_.pop_front();
+        actedOn_ = modal;
+        actedAt_ = juce::Time::getMillisecondCounter();
         act();
     }
 
+    const XHand& hand_;
     std::deque<Step> steps_;
+    juce::Component::SafePointer<juce::Component> seen_;
+    juce::Component::SafePointer<juce::Component> actedOn_;
+    juce::uint32 seenAt_ = 0;
+    juce::uint32 actedAt_ = 0;
 };
 
 /** The top modal component when it is of that type and on the screen. */
@@ -243,7 +310,7 @@ protected:
     orx::MutexHandle lock = nullptr;
     lua_State* L = nullptr;
     std::unique_ptr<orx::LuaComponent> editor;
-    Steps steps;
+    Steps steps{hand};
 };
 
 } // namespace dialogs_test

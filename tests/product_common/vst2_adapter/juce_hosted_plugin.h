@@ -4,6 +4,7 @@
 // source tree.
 
 #include "plugin_under_test.h"
+#include "support/juce_vst2_effect.h"
 #include "support/x_errors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,17 +50,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> LoadWithJuce(const Build& buil
     return instance;
 }
 
-/** The VST2 entry JUCE's host holds for the instance; null when it is not a VST2 plug-in. */
-inline AEffect* EffectOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.effect;
-}
+using voltarium::testing::EffectOf;
 
 /** The editor rectangle's width and height, as the plug-in reports it. */
 inline std::pair<int, int> EditorSize(AEffect* effect)

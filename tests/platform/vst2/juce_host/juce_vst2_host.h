@@ -4,6 +4,7 @@
 // the probes JUCE has no call for.
 
 #include "platform/vst2/test_synth/test_synth_protocol.h"
+#include "support/juce_vst2_effect.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,22 +37,10 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadTestSynth(juce::String& er
     return format.createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
 }
 
-/** The AEffect behind a JUCE instance of a VST2 plug-in, or null. */
-inline AEffect* effectOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient(const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    return visitor.effect;
-}
-
 inline VstIntPtr dispatchTo(juce::AudioPluginInstance& instance, VstInt32 opcode, VstInt32 index = 0,
                             VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
 {
-    AEffect* effect = effectOf(instance);
+    AEffect* effect = voltarium::testing::EffectOf(instance);
     return effect != nullptr ? effect->dispatcher(effect, opcode, index, value, ptr, opt) : 0;
 }
 
