@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/prime_table.h"
@@ -77,20 +79,14 @@ void StandardReverb::ReserveForSampleRate(float rate)
 {
     const uint32_t length = BufferLengthFor(rate);
     ReserveSpare(_input, _spareInput, length);
-    for (std::size_t i = 0; i < kLines; ++i)
-    {
-        ReserveSpare(_line[i], _spareLine[i], length);
-    }
+    ReserveSpare(_lines, _spareLines, kLines * length);
 }
 
 void StandardReverb::AllocateBuffers()
 {
     const uint32_t length = BufferLengthFor(sampleRate);
     SizeFromSpare(_input, _spareInput, length);
-    for (std::size_t i = 0; i < kLines; ++i)
-    {
-        SizeFromSpare(_line[i], _spareLine[i], length);
-    }
+    SizeFromSpare(_lines, _spareLines, kLines * length);
     _mask = length - 1;
     ClearBuffers();
 }
@@ -98,10 +94,7 @@ void StandardReverb::AllocateBuffers()
 void StandardReverb::ClearBuffers() noexcept
 {
     std::fill(_input.begin(), _input.end(), 0.0f);
-    for (std::vector<float>& line : _line)
-    {
-        std::fill(line.begin(), line.end(), 0.0f);
-    }
+    std::fill(_lines.begin(), _lines.end(), 0.0f);
 }
 
 void StandardReverb::UpdateSize() noexcept
@@ -215,68 +208,124 @@ void StandardReverb::ProcessBlock(std::size_t frames) noexcept
     BlockRamp wet(mixPrevious / 10.0f, mixCurrent / 10.0f, frames);
 
     float* const input = _input.data();
-    float* const line[kLines] = {_line[0].data(), _line[1].data(), _line[2].data(), _line[3].data()};
+    float* const lines = _lines.data();
     const uint32_t mask = _mask;
-    const float k = _lowCut;
+    const uint32_t length = mask + 1;
     uint32_t inputWrite = _inputWrite & mask;
     uint32_t tap0 = _tapRead[0] & mask;
     uint32_t tap1 = _tapRead[1] & mask;
     uint32_t lineRead = _lineRead & mask;
     uint32_t lineWrite[kLines];
     uint32_t allPass[kLines];
-    float y[kLines];
-    float h[kLines];
-    float previousRaw[kLines];
     for (std::size_t i = 0; i < kLines; ++i)
     {
         lineWrite[i] = _lineWrite[i] & mask;
         allPass[i] = _allPassPosition[i] & mask;
-        y[i] = _filtered[i];
-        h[i] = _highPass[i];
-        previousRaw[i] = _previousRaw[i];
     }
 
-    for (std::size_t n = 0; n < frames; ++n)
+    // Lane i of each vector belongs to line i. Every operation below is the one the line would do on its own, in
+    // the same order, so the lanes give the same bits as four scalar loops.
+    const __m128 g = _mm_set1_ps(allPassGain);
+    const __m128 k = _mm_set1_ps(_lowCut);
+    const __m128 dampForward = _mm_loadu_ps(_dampForward);
+    const __m128 dampFeedback = _mm_loadu_ps(_dampFeedback);
+    // The early taps, left and right of each, and the sign with which each line takes them.
+    const __m128 tapGains = _mm_setr_ps(0.8f, -0.6f, 0.4f, -0.5f);
+    __m128 y = _mm_loadu_ps(_filtered);
+    __m128 h = _mm_loadu_ps(_highPass);
+    __m128 previousRaw = _mm_loadu_ps(_previousRaw);
+    float lane[kLines];
+    _mm_storeu_ps(lane, y);
+    float sum = lane[0] + lane[1] + lane[2] + lane[3];
+
+    std::size_t n = 0;
+    while (n < frames)
     {
-        const float xL = inL[n];
-        const float xR = inR[n];
-        input[inputWrite] = xL;
-        input[inputWrite + 1] = xR;
-        const float tL0 = 0.8f * input[tap0];
-        const float tR0 = 0.6f * input[tap0 + 1];
-        const float tL1 = 0.4f * input[tap1];
-        const float tR1 = 0.5f * input[tap1 + 1];
-
-        const float s = xL + xR + kLoopGuard;
-        const float j = -0.5f * (y[0] + y[1] + y[2] + y[3]);
-        const float lineIn[kLines] = {y[1] + s + tL0 + j, y[2] + s - tR0 + j, y[3] + s + tL1 + j, y[0] + s - tR1 + j};
-
+        // A run of frames in which no position reaches the end of its buffer: positions then simply count up.
+        uint32_t room = (length - inputWrite) / 2;
+        room = std::min(room, (length - tap0) / 2);
+        room = std::min(room, (length - tap1) / 2);
+        room = std::min(room, length - lineRead);
         for (std::size_t i = 0; i < kLines; ++i)
         {
-            const float r = line[i][allPass[i]];
-            const float w = lineIn[i] + allPassGain * r;
-            line[i][lineWrite[i]] = w;
-            line[i][allPass[i]] = r - allPassGain * w;
-            const float o = line[i][lineRead];
-            h[i] = k * (o - previousRaw[i] + h[i]);
-            previousRaw[i] = o;
-            y[i] = _dampForward[i] * h[i] - _dampFeedback[i] * y[i];
+            room = std::min(room, length - lineWrite[i]);
+            room = std::min(room, length - allPass[i]);
+        }
+        const std::size_t run = std::min<std::size_t>(room, frames - n);
+
+        float* const in = input + inputWrite;
+        const float* const early0 = input + tap0;
+        const float* const early1 = input + tap1;
+        const float* const read = lines + kLines * lineRead;
+        float* const write0 = lines + kLines * lineWrite[0] + 0;
+        float* const write1 = lines + kLines * lineWrite[1] + 1;
+        float* const write2 = lines + kLines * lineWrite[2] + 2;
+        float* const write3 = lines + kLines * lineWrite[3] + 3;
+        float* const pass0 = lines + kLines * allPass[0] + 0;
+        float* const pass1 = lines + kLines * allPass[1] + 1;
+        float* const pass2 = lines + kLines * allPass[2] + 2;
+        float* const pass3 = lines + kLines * allPass[3] + 3;
+
+        for (std::size_t m = 0; m < run; ++m, ++n)
+        {
+            const float xL = inL[n];
+            const float xR = inR[n];
+            in[2 * m] = xL;
+            in[2 * m + 1] = xR;
+            // {tL0, -tR0, tL1, -tR1}
+            const __m128i pair0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(early0 + 2 * m));
+            const __m128i pair1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(early1 + 2 * m));
+            const __m128 taps = _mm_mul_ps(_mm_castsi128_ps(_mm_unpacklo_epi64(pair0, pair1)), tapGains);
+
+            const float s = xL + xR + kLoopGuard;
+            const float j = -0.5f * sum;
+            const __m128 rotated = _mm_shuffle_ps(y, y, _MM_SHUFFLE(0, 3, 2, 1));
+            const __m128 lineIn =
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(rotated, _mm_set1_ps(s)), taps), _mm_set1_ps(j));
+
+            const std::size_t at = kLines * m;
+            const __m128 r = _mm_setr_ps(pass0[at], pass1[at], pass2[at], pass3[at]);
+            const __m128 w = _mm_add_ps(lineIn, _mm_mul_ps(g, r));
+            const __m128 back = _mm_sub_ps(r, _mm_mul_ps(g, w));
+            float wLanes[kLines];
+            float backLanes[kLines];
+            _mm_storeu_ps(wLanes, w);
+            _mm_storeu_ps(backLanes, back);
+            // Per line the delay write comes before the all-pass write, as one line alone would do them.
+            write0[at] = wLanes[0];
+            pass0[at] = backLanes[0];
+            write1[at] = wLanes[1];
+            pass1[at] = backLanes[1];
+            write2[at] = wLanes[2];
+            pass2[at] = backLanes[2];
+            write3[at] = wLanes[3];
+            pass3[at] = backLanes[3];
+            const __m128 o = _mm_loadu_ps(read + at);
+            h = _mm_mul_ps(k, _mm_add_ps(_mm_sub_ps(o, previousRaw), h));
+            previousRaw = o;
+            y = _mm_sub_ps(_mm_mul_ps(dampForward, h), _mm_mul_ps(dampFeedback, y));
+
+            _mm_storeu_ps(lane, y);
+            sum = lane[0] + lane[1] + lane[2] + lane[3];
+            const float difference = 0.5f * (lane[0] - lane[2]) - 0.866f * lane[1] + 0.866f * lane[3];
+            float tapLanes[kLines];
+            _mm_storeu_ps(tapLanes, taps);
+            const float tL = tapLanes[0] + tapLanes[2];
+            const float tR = -(tapLanes[1] + tapLanes[3]);
+            const float wetGain = wet.Next();
+            outAudioLeft.samples[n] = xL * dry + (tL + 0.125f * (sum + difference)) * wetGain;
+            outAudioRight.samples[n] = xR * dry + (tR + 0.125f * (sum - difference)) * wetGain;
         }
 
-        const float sum = y[0] + y[1] + y[2] + y[3];
-        const float difference = 0.5f * (y[0] - y[2]) - 0.866f * y[1] + 0.866f * y[3];
-        const float wetGain = wet.Next();
-        outAudioLeft.samples[n] = xL * dry + (tL0 + tL1 + 0.125f * (sum + difference)) * wetGain;
-        outAudioRight.samples[n] = xR * dry + (tR0 + tR1 + 0.125f * (sum - difference)) * wetGain;
-
-        inputWrite = (inputWrite + 2) & mask;
-        tap0 = (tap0 + 2) & mask;
-        tap1 = (tap1 + 2) & mask;
-        lineRead = (lineRead + 1) & mask;
+        const uint32_t step = static_cast<uint32_t>(run);
+        inputWrite = (inputWrite + 2 * step) & mask;
+        tap0 = (tap0 + 2 * step) & mask;
+        tap1 = (tap1 + 2 * step) & mask;
+        lineRead = (lineRead + step) & mask;
         for (std::size_t i = 0; i < kLines; ++i)
         {
-            lineWrite[i] = (lineWrite[i] + 1) & mask;
-            allPass[i] = (allPass[i] + 1) & mask;
+            lineWrite[i] = (lineWrite[i] + step) & mask;
+            allPass[i] = (allPass[i] + step) & mask;
         }
     }
     outAudioLeft.MarkWritten();
@@ -290,10 +339,10 @@ void StandardReverb::ProcessBlock(std::size_t frames) noexcept
     {
         _lineWrite[i] = lineWrite[i];
         _allPassPosition[i] = allPass[i];
-        _filtered[i] = y[i];
-        _highPass[i] = h[i];
-        _previousRaw[i] = previousRaw[i];
     }
+    _mm_storeu_ps(_filtered, y);
+    _mm_storeu_ps(_highPass, h);
+    _mm_storeu_ps(_previousRaw, previousRaw);
 }
 
 } // namespace nd4

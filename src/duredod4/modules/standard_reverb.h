@@ -29,7 +29,9 @@ namespace nd4
     network always decays.
 
     Buffers are sized when the rate is set (one power of two for all five, enough for the longest line at the
-    largest scale); lengths and coefficients are recomputed in a block only when their inputs changed. */
+    largest scale); lengths and coefficients are recomputed in a block only when their inputs changed. The four
+    lines share one interleaved buffer, a frame of four lanes each, so the loop runs them side by side in one
+    vector. */
 class StandardReverb final : public Module<StandardReverb>
 {
 public:
@@ -80,9 +82,9 @@ private:
     void UpdateLowCut() noexcept;
 
     std::vector<float> _input; ///< interleaved left/right
-    std::vector<float> _line[kLines];
+    std::vector<float> _lines; ///< interleaved: frame f of line i at kLines f + i
     std::vector<float> _spareInput; ///< reserved for the next rate, or the buffers it replaced
-    std::vector<float> _spareLine[kLines];
+    std::vector<float> _spareLines;
 
     Lengths _lengths{};
     uint32_t _inputWrite = 0;

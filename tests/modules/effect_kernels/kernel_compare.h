@@ -1,0 +1,62 @@
+#pragma once
+
+// What the kernel comparisons share: a producer buffer that plays a test signal, and a bit-for-bit sample compare.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+#include "duredod4/duredod4.h"
+
+namespace KernelTest
+{
+
+/** A producer's buffer refilled each block: silence, steady noise, or decaying noise bursts like drum hits. */
+struct SignalBuffer
+{
+    enum Kind
+    {
+        kSilence,
+        kNoise,
+        kBursts
+    };
+
+    nd4::OutputBuffer buffer;
+    std::mt19937 random;
+    Kind kind;
+    float level;
+    float envelope = 0.0f;
+    std::size_t frame = 0;
+
+    SignalBuffer(unsigned seed, Kind kind, float level) : random(seed), kind(kind), level(level) {}
+
+    void Next(std::size_t frames)
+    {
+        std::uniform_real_distribution<float> noise(-level, level);
+        for (std::size_t i = 0; i < frames; ++i, ++frame)
+        {
+            if (kind == kBursts)
+            {
+                envelope = frame % 11025 == 0 ? 1.0f : envelope * 0.9995f;
+            }
+            buffer.samples[i] = kind == kSilence ? 0.0f : noise(random) * (kind == kBursts ? envelope : 1.0f);
+        }
+        buffer.silentPrefix = 0;
+    }
+};
+
+/** Counts the first `frames` samples that differ in any bit (any NaN equals any NaN). */
+inline std::size_t Differences(const float* got, const float* want, std::size_t frames)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const float a = got[i];
+        const float b = want[i];
+        count += (std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (a != a && b != b)) ? 0 : 1;
+    }
+    return count;
+}
+
+} // namespace KernelTest
