@@ -38,4 +38,9 @@ struct InputLevelMeter
     float LevelDb() const noexcept;
 };
 
+/** Both sides of a stereo input at once, side by side in vector lanes; each meter ends exactly as its own Process
+    would leave it. */
+void ProcessStereo(InputLevelMeter& left, const float* leftSamples, InputLevelMeter& right,
+                   const float* rightSamples, std::size_t frames) noexcept;
+
 } // namespace nd4

@@ -58,8 +58,7 @@ void StereoAudioIn::ProcessBlock(std::size_t frames) noexcept
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();
 
-    _left.Process(outAudioLeft.samples, frames);
-    _right.Process(outAudioRight.samples, frames);
+    ProcessStereo(_left, outAudioLeft.samples, _right, outAudioRight.samples, frames);
     ShowLevel(_left, outLevelLeftLed, outPeakLeftLed);
     ShowLevel(_right, outLevelRightLed, outPeakRightLed);
 }
