@@ -8,7 +8,9 @@ namespace Voltarium
 
 void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) noexcept
 {
-    auto* module = dynamic_cast<Module*>(this);
+    if (_module == nullptr)
+        _module = dynamic_cast<Module*>(this);
+    Module* const module = _module;
     if (module == nullptr)
     {
         DiagnosticQueue::Shared().Post(

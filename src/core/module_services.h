@@ -43,6 +43,11 @@ class AudioInputModule
 public:
     virtual ~AudioInputModule() = default;
     virtual void SetInputBuffers(float** buffers, std::size_t channels) noexcept;
+
+private:
+    /** This object as a Module, found by the first call (once construction is over) and kept: a cast per block
+        would cost more than the request itself. */
+    Module* _module = nullptr;
 };
 
 } // namespace Voltarium

@@ -43,6 +43,11 @@ bool SameThroughout(const float* values, std::size_t n) noexcept
     return differ == 0;
 }
 
+bool SameValueBits(float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 } // namespace
 
 template <std::size_t Channels, std::size_t Inputs>
@@ -211,9 +216,22 @@ void Crossfader<Channels, Inputs>::ProcessBlock(std::size_t frames) noexcept
     else
     {
         const BlockRamp knobRamp(pPrevious, pCurrent, frames);
-        for (std::size_t i = 0; i < positionFrames; ++i)
+        if (SameValueBits(pPrevious, pCurrent) && SameThroughout(modulation, positionFrames)) [[likely]]
         {
-            positions[i] = LimitTo(modulation[i] * scale + pPrevious + knobRamp.OffsetAt(i), 0.0f, maximum);
+            // A knob at rest and a modulation that holds still: every frame's offset is i x 0 (or NaN for all
+            // alike), so the first frame's position is every frame's.
+            const float position = LimitTo(modulation[0] * scale + pPrevious + knobRamp.OffsetAt(0), 0.0f, maximum);
+            for (std::size_t i = 0; i < positionFrames; ++i)
+            {
+                positions[i] = position;
+            }
+        }
+        else
+        {
+            for (std::size_t i = 0; i < positionFrames; ++i)
+            {
+                positions[i] = LimitTo(modulation[i] * scale + pPrevious + knobRamp.OffsetAt(i), 0.0f, maximum);
+            }
         }
     }
 
