@@ -16,11 +16,19 @@ inline float FiniteOr(float x, float fallback) noexcept
 }
 
 /** True when every one of the n samples is finite. Input gathering runs it on every audio input that reads its
-    producer's buffer directly, every block, so it works on eight samples at a time: x * 0 is 0 for a finite x and
-    NaN for an infinity or a NaN, and a sum holding a NaN stays NaN. */
+    producer's buffer directly, every block, so it works on vectors of four: x * 0 is 0 for a finite x and NaN for
+    an infinity or a NaN, and a sum holding a NaN stays NaN. The last vector ends at the last sample, overlapping
+    the one before when n is not a multiple of four, so no sample is looked at one by one. */
 inline bool AllFinite(const float* samples, std::size_t n) noexcept
 {
     const __m128 zero = _mm_setzero_ps();
+    if (n < 4)
+    {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += samples[i] * 0.0f;
+        return sum == sum;
+    }
     __m128 a = zero;
     __m128 b = zero;
     std::size_t i = 0;
@@ -34,12 +42,10 @@ inline bool AllFinite(const float* samples, std::size_t n) noexcept
         a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(samples + i), zero));
         i += 4;
     }
+    if (i < n)
+        b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(samples + n - 4), zero));
     a = _mm_add_ps(a, b);
-    bool finite = _mm_movemask_ps(_mm_cmpunord_ps(a, a)) == 0;
-    float tail = 0.0f;
-    for (; i < n; ++i)
-        tail += samples[i] * 0.0f;
-    return finite && tail == tail;
+    return _mm_movemask_ps(_mm_cmpunord_ps(a, a)) == 0;
 }
 
 } // namespace nd4
