@@ -2,6 +2,7 @@
 
 #include "core/diagnostic_queue.h"
 #include "core/voltarium_module.h"
+#include "duredod4/ports/messages.h"
 
 namespace Voltarium
 {
@@ -17,7 +18,7 @@ void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) no
             "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
         return;
     }
-    if (module->_dsp->Message("io.setInputBuffers", static_cast<double>(channels), buffers) == 0)
+    if (module->_dsp->Message(nd4::kSetInputBuffersKey, static_cast<double>(channels), buffers) == 0)
     {
         DiagnosticQueue::Shared().Post("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     }
