@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "duredod4/blocks/dsp_conventions.h"
 #include "duredod4/blocks/finite_values.h"
@@ -44,7 +49,82 @@ struct TapWeights
     }
 };
 
+/** True when any of the values lies beyond lower..upper (NaN does not). */
+bool AnyBeyond(const float* values, std::size_t count, float lower, float upper) noexcept
+{
+    std::size_t j = 0;
+    bool beyond = false;
+#if defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(upper);
+    const __m128 bottom = _mm_set1_ps(lower);
+    __m128 flags = _mm_setzero_ps();
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 v = _mm_loadu_ps(values + j);
+        flags = _mm_or_ps(flags, _mm_or_ps(_mm_cmpgt_ps(v, top), _mm_cmplt_ps(v, bottom)));
+    }
+    beyond = _mm_movemask_ps(flags) != 0;
+#endif
+    for (; j < count; ++j)
+    {
+        beyond = beyond || values[j] > upper || values[j] < lower;
+    }
+    return beyond;
+}
+
+/** True when two blocks of `frames` samples share memory. */
+bool Overlap(const float* a, const float* b, std::size_t frames) noexcept
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const std::uintptr_t span = frames * sizeof(float);
+    return x < y + span && y < x + span;
+}
+
+/** Copies `count` values into a ring of mask + 1 floats from `start` on. */
+void RingStore(float* ring, std::uint64_t mask, std::uint64_t start, const float* values, std::size_t count) noexcept
+{
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, mask + 1 - start));
+    std::copy(values, values + first, ring + start);
+    std::copy(values + first, values + count, ring);
+}
+
+/** Adds `count` values into a ring of mask + 1 floats from `start` on. */
+void RingAdd(float* ring, std::uint64_t mask, std::uint64_t start, const float* values, std::size_t count) noexcept
+{
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, mask + 1 - start));
+    float* const tail = ring + start;
+    for (std::size_t j = 0; j < first; ++j)
+    {
+        tail[j] += values[j];
+    }
+    for (std::size_t j = first; j < count; ++j)
+    {
+        ring[j - first] += values[j];
+    }
+}
+
 } // namespace
+
+/** What every channel of one block shares. */
+template <int MaxSeconds, std::size_t Channels>
+struct AudioDelay<MaxSeconds, Channels>::Plan
+{
+    std::size_t frames;
+    float delayStart;
+    float delayEnd;
+    /** The delay holds: one distance and one set of weights, at index 0. */
+    bool steady;
+    bool lowPassOn;
+    bool highPassOn;
+    /** The feedback gain of each frame. */
+    float feedback[kAudioBufferSize];
+    /** How far each frame's newest tap lies behind the block's first write. */
+    std::uint32_t distance[kAudioBufferSize];
+    float w0[kAudioBufferSize];
+    float w1[kAudioBufferSize];
+    float w2[kAudioBufferSize];
+};
 
 template <int MaxSeconds, std::size_t Channels>
 AudioDelay<MaxSeconds, Channels>::AudioDelay(float rate) : Base(rate)
@@ -66,7 +146,6 @@ void AudioDelay<MaxSeconds, Channels>::ReserveForSampleRate(float rate)
     const std::size_t length = static_cast<std::size_t>(LengthFor(rate));
     for (std::size_t c = 0; c < Channels; ++c)
         ReserveSpare(_lines[c], _spareLines[c], length);
-    ReserveSpare(_stamps, _spareStamps, length);
 }
 
 template <int MaxSeconds, std::size_t Channels>
@@ -79,9 +158,7 @@ void AudioDelay<MaxSeconds, Channels>::PrepareForSampleRate()
         SizeFromSpare(_lines[c], _spareLines[c], static_cast<std::size_t>(_length));
         std::fill(_lines[c].begin(), _lines[c].end(), 0.0f);
     }
-    SizeFromSpare(_stamps, _spareStamps, static_cast<std::size_t>(_length));
-    std::fill(_stamps.begin(), _stamps.end(), 0u);
-    _generation = 0;
+    _current = _length;
     _write = 0;
 }
 
@@ -154,7 +231,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
     }
     if (clear)
     {
-        ++_generation;
+        _current = 0;
     }
 
     const float feedbackStep = (feedbackEnd - feedbackStart) / static_cast<float>(frames);
@@ -162,10 +239,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
     const bool highPassOn = highPassHz > kHighPassBypassUpTo;
     ProcessChannels(frames, delayStart, delayEnd, feedbackStart, feedbackStep, lowPassOn, highPassOn);
 
-    for (std::size_t j = 0; j < frames; ++j)
-    {
-        _stamps[(_write + j) & _mask] = _generation;
-    }
+    _current = std::min<std::uint64_t>(_current + frames, _length);
     _write = (_write + frames) & _mask;
 }
 
@@ -174,6 +248,171 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
                                                        float feedbackStart, float feedbackStep, bool lowPassOn,
                                                        bool highPassOn) noexcept
 {
+    Plan plan;
+    plan.frames = frames;
+    plan.delayStart = delayStart;
+    plan.delayEnd = delayEnd;
+    plan.steady = delayStart == delayEnd;
+    plan.lowPassOn = lowPassOn;
+    plan.highPassOn = highPassOn;
+    float gain = feedbackStart;
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        plan.feedback[j] = gain;
+        gain += feedbackStep;
+    }
+
+    std::uint32_t nearest = 0;
+    std::uint32_t farthest = 0;
+    if (plan.steady)
+    {
+        // Delays lie below the longest line, 2^23 frames: 32 bits truncate them as 64 bits do.
+        const std::int32_t whole = static_cast<std::int32_t>(delayEnd);
+        const TapWeights weights = TapWeights::For(delayEnd, static_cast<float>(whole));
+        plan.w0[0] = weights.w0;
+        plan.w1[0] = weights.w1;
+        plan.w2[0] = weights.w2;
+        plan.distance[0] = static_cast<std::uint32_t>(whole);
+        farthest = plan.distance[0];
+        nearest = farthest - static_cast<std::uint32_t>(frames - 1);
+    }
+    else
+    {
+        const float delayStep = (delayEnd - delayStart) / static_cast<float>(frames);
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            const float d = delayStart + static_cast<float>(j) * delayStep;
+            const std::int32_t whole = static_cast<std::int32_t>(d);
+            const TapWeights weights = TapWeights::For(d, static_cast<float>(whole));
+            plan.w0[j] = weights.w0;
+            plan.w1[j] = weights.w1;
+            plan.w2[j] = weights.w2;
+            plan.distance[j] = static_cast<std::uint32_t>(whole - static_cast<std::int32_t>(j));
+        }
+        nearest = *std::min_element(plan.distance, plan.distance + frames);
+        farthest = *std::max_element(plan.distance, plan.distance + frames);
+    }
+
+    // Stages need every tap current and older than this block's feedback writes (the previous block's frames),
+    // and no input reading an output, which the stages write after all reads instead of frame by frame.
+    bool staged = farthest + std::uint64_t{2} <= _current && nearest > frames;
+    for (std::size_t c = 0; c < Channels && staged; ++c)
+    {
+        for (std::size_t k = 0; k < Channels; ++k)
+        {
+            const float* const out = outDelayedSignal[k].samples;
+            staged = staged && !Overlap(inSignal[c].Samples(), out, frames) &&
+                     !(inFeedbackSignal[c].IsAudioConnected() && Overlap(inFeedbackSignal[c].Samples(), out, frames));
+        }
+    }
+
+    if (staged)
+    {
+        ProcessStages(plan);
+    }
+    else
+    {
+        ProcessFrames(plan);
+    }
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        outDelayedSignal[c].MarkWritten();
+        std::copy(outDelayedSignal[c].samples, outDelayedSignal[c].samples + frames, _feedback[c]);
+    }
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
+{
+    const std::size_t frames = plan.frames;
+    const std::uint32_t* const distance = plan.distance;
+    const float* const w0 = plan.w0;
+    const float* const w1 = plan.w1;
+    const float* const w2 = plan.w2;
+    const float* const feedback = plan.feedback;
+    const std::uint64_t mask = _mask;
+    const std::uint64_t write = _write;
+    const std::uint64_t length = _length;
+    float reads[Channels][kAudioBufferSize];
+
+    // Reads first: every tap is older than the block's writes.
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        const float* const l = _lines[c].data();
+        float* const r = reads[c];
+        if (plan.steady)
+        {
+            const std::uint64_t i0 = (write + length - distance[0]) & mask;
+            const float a = w0[0];
+            const float b = w1[0];
+            const float d = w2[0];
+            if (i0 >= 2 && i0 + frames <= length)
+            {
+                const float* const p = l + i0;
+                for (std::size_t j = 0; j < frames; ++j)
+                {
+                    r[j] = p[j] * a + p[j - 1] * b + p[j - 2] * d;
+                }
+            }
+            else
+            {
+                for (std::size_t j = 0; j < frames; ++j)
+                {
+                    const std::uint64_t i = (i0 + j) & mask;
+                    r[j] = l[i] * a + l[(i - 1) & mask] * b + l[(i - 2) & mask] * d;
+                }
+            }
+        }
+        else
+        {
+            for (std::size_t j = 0; j < frames; ++j)
+            {
+                const std::uint64_t i = (write + length - distance[j]) & mask;
+                r[j] = l[i] * w0[j] + l[(i - 1) & mask] * w1[j] + l[(i - 2) & mask] * w2[j];
+            }
+        }
+    }
+
+    // Then the writes: the input at this block's frames, the feedback added at the previous block's.
+    const std::uint64_t fed = (write + length - frames) & mask;
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        float* const l = _lines[c].data();
+        const float* const x = inSignal[c].Samples();
+        const float* const f =
+            inFeedbackSignal[c].IsAudioConnected() ? inFeedbackSignal[c].Samples() : _feedback[c];
+        float limited[kAudioBufferSize];
+        float added[kAudioBufferSize];
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            added[j] = feedback[j] * f[j];
+        }
+        // The limiter passes its straight part unchanged: most blocks never leave it.
+        const float* now = x;
+        if (AnyBeyond(x, frames, kWriteLimiter.lower, kWriteLimiter.upper) ||
+            AnyBeyond(added, frames, kWriteLimiter.lower, kWriteLimiter.upper))
+        {
+            for (std::size_t j = 0; j < frames; ++j)
+            {
+                limited[j] = Limit(x[j]);
+                added[j] = Limit(added[j]);
+            }
+            now = limited;
+        }
+        RingStore(l, mask, write, now, frames);
+        RingAdd(l, mask, fed, added, frames);
+    }
+
+    Filter(plan, reads);
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::ProcessFrames(const Plan& plan) noexcept
+{
+    const std::size_t frames = plan.frames;
+    const float delayStart = plan.delayStart;
+    const float delayEnd = plan.delayEnd;
+    const float* const feedback = plan.feedback;
     // All channels run in one loop: they share the taps' positions and weights, and their filters' recursions
     // overlap instead of following one another.
     const float* x[Channels];
@@ -191,13 +430,12 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
         lowState[c] = _lowPass.state[c];
         highState[c] = _highPass.state[c];
     }
-    const std::uint32_t* const stamps = _stamps.data();
-    const std::uint32_t generation = _generation;
+    const std::uint64_t current = _current;
     const std::uint64_t mask = _mask;
     const std::uint64_t write = _write;
     const std::uint64_t length = _length;
 
-    const bool steady = delayStart == delayEnd;
+    const bool steady = plan.steady;
     const float delayStep = (delayEnd - delayStart) / static_cast<float>(frames);
     // Delays are whole frames plus a fraction, far below 2^63: a signed conversion truncates them.
     std::uint64_t back = static_cast<std::uint64_t>(static_cast<std::int64_t>(delayEnd));
@@ -205,7 +443,8 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
 
     const TrapezoidalOnePole lowPass = _lowPass.section;
     const TrapezoidalOnePole highPass = _highPass.section;
-    float feedback = feedbackStart;
+    const bool lowPassOn = plan.lowPassOn;
+    const bool highPassOn = plan.highPassOn;
 
     for (std::size_t j = 0; j < frames; ++j)
     {
@@ -216,12 +455,14 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             back = static_cast<std::uint64_t>(whole);
             weights = TapWeights::For(d, static_cast<float>(whole));
         }
-        const std::uint64_t i0 = (write + j + length - back) & mask;
+        // A tap is current when it lies no farther behind the block's first write than the current frames reach.
+        const std::uint64_t behind = back - j;
+        const std::uint64_t i0 = (write + length - behind) & mask;
         const std::uint64_t i1 = (i0 - 1) & mask;
         const std::uint64_t i2 = (i0 - 2) & mask;
-        const bool fresh0 = stamps[i0] == generation;
-        const bool fresh1 = stamps[i1] == generation;
-        const bool fresh2 = stamps[i2] == generation;
+        const bool fresh0 = behind <= current;
+        const bool fresh1 = behind + 1 <= current;
+        const bool fresh2 = behind + 2 <= current;
         const std::uint64_t now = (write + j) & mask;
         const std::uint64_t fed = (write + length - frames + j) & mask;
 #pragma GCC unroll 4
@@ -233,7 +474,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             const float s2 = fresh2 ? l[i2] : 0.0f;
 
             l[now] = Limit(x[c][j]);
-            l[fed] += Limit(feedback * f[c][j]);
+            l[fed] += Limit(feedback[j] * f[c][j]);
 
             const float y = s0 * weights.w0 + s1 * weights.w1 + s2 * weights.w2;
             const float low = lowPass.LowPass(y + kGuard, lowState[c]);
@@ -242,14 +483,77 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             const float high = u - highPass.LowPass(u, highState[c]);
             out[c][j] = highPassOn ? high : a;
         }
-        feedback += feedbackStep;
     }
     for (std::size_t c = 0; c < Channels; ++c)
     {
         _lowPass.state[c] = lowState[c];
         _highPass.state[c] = highState[c];
-        outDelayedSignal[c].MarkWritten();
-        std::copy(out[c], out[c] + frames, _feedback[c]);
+    }
+}
+
+template <int MaxSeconds, std::size_t Channels>
+void AudioDelay<MaxSeconds, Channels>::Filter(const Plan& plan, const float (*reads)[kAudioBufferSize]) noexcept
+{
+    const std::size_t frames = plan.frames;
+    const TrapezoidalOnePole lowPass = _lowPass.section;
+    const TrapezoidalOnePole highPass = _highPass.section;
+    const bool lowPassOn = plan.lowPassOn;
+    const bool highPassOn = plan.highPassOn;
+    std::size_t c = 0;
+#if defined(__SSE2__)
+    // Two channels share one register: their recursions are independent lanes doing the scalar steps.
+    const __m128 guard = _mm_set1_ps(kGuard);
+    const __m128 lowGain = _mm_set1_ps(lowPass.gain);
+    const __m128 lowInput = _mm_set1_ps(lowPass.inputWeight);
+    const __m128 lowHold = _mm_set1_ps(lowPass.stateWeight);
+    const __m128 highGain = _mm_set1_ps(highPass.gain);
+    const __m128 highInput = _mm_set1_ps(highPass.inputWeight);
+    const __m128 highHold = _mm_set1_ps(highPass.stateWeight);
+    for (; c + 2 <= Channels; c += 2)
+    {
+        const float* const r0 = reads[c];
+        const float* const r1 = reads[c + 1];
+        float* const out0 = outDelayedSignal[c].samples;
+        float* const out1 = outDelayedSignal[c + 1].samples;
+        __m128 low = _mm_setr_ps(_lowPass.state[c], _lowPass.state[c + 1], 0.0f, 0.0f);
+        __m128 high = _mm_setr_ps(_highPass.state[c], _highPass.state[c + 1], 0.0f, 0.0f);
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            const __m128 y = _mm_unpacklo_ps(_mm_load_ss(r0 + j), _mm_load_ss(r1 + j));
+            const __m128 x = _mm_add_ps(y, guard);
+            const __m128 lowOut = _mm_add_ps(_mm_mul_ps(x, lowInput), _mm_mul_ps(low, lowHold));
+            low = _mm_add_ps(low, _mm_mul_ps(lowGain, _mm_sub_ps(x, lowOut)));
+            const __m128 a = lowPassOn ? lowOut : y;
+            const __m128 u = _mm_add_ps(a, guard);
+            const __m128 highLow = _mm_add_ps(_mm_mul_ps(u, highInput), _mm_mul_ps(high, highHold));
+            high = _mm_add_ps(high, _mm_mul_ps(highGain, _mm_sub_ps(u, highLow)));
+            const __m128 out = highPassOn ? _mm_sub_ps(u, highLow) : a;
+            _mm_store_ss(out0 + j, out);
+            _mm_store_ss(out1 + j, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+        _lowPass.state[c] = _mm_cvtss_f32(low);
+        _lowPass.state[c + 1] = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
+        _highPass.state[c] = _mm_cvtss_f32(high);
+        _highPass.state[c + 1] = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+#endif
+    for (; c < Channels; ++c)
+    {
+        const float* const r = reads[c];
+        float* const out = outDelayedSignal[c].samples;
+        float low = _lowPass.state[c];
+        float high = _highPass.state[c];
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            const float y = r[j];
+            const float lowOut = lowPass.LowPass(y + kGuard, low);
+            const float a = lowPassOn ? lowOut : y;
+            const float u = a + kGuard;
+            const float highOut = u - highPass.LowPass(u, high);
+            out[j] = highPassOn ? highOut : a;
+        }
+        _lowPass.state[c] = low;
+        _highPass.state[c] = high;
     }
 }
 

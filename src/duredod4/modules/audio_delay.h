@@ -25,7 +25,7 @@ namespace nd4
     - "inLowPassCutoff" / "inHighPassCutoff": 261.62558 x 2^v Hz one-pole stages after the read; the low-pass is
       bypassed from 21000 Hz up and the high-pass at 15.1 Hz and below. Their states run even when bypassed.
     - Clear ("inClearJack" or "inClearSwitch" at 2 or more, held level, or a reset): every sample written so far
-      reads as 0 from then on. It costs O(1): the lines are never rewritten, a generation counter moves on.
+      reads as 0 from then on. It costs O(1): the lines are never rewritten, the count of current frames restarts.
     - "inFeedbackCompensation" at 2 or more shortens the delay by one block (not on the module's panel).
 
     Lines are sized when the rate is set; processing allocates nothing. Non-finite control values fall back to
@@ -61,8 +61,7 @@ public:
     void ProcessBlock(std::size_t frames) noexcept;
     void ProcessAlternateBlock(std::size_t) noexcept {}
 
-    /** Sizes the lines and the stamps for the rate and empties them; adopts the reserved storage when it fits,
-        else allocates. */
+    /** Sizes the lines for the rate and empties them; adopts the reserved storage when it fits, else allocates. */
     void PrepareForSampleRate() override;
     void ReserveForSampleRate(float rate) override;
 
@@ -83,23 +82,31 @@ private:
         float state[Channels] = {};
     };
 
-    /** Length of the lines and the stamps at a rate: a power of two. */
+    /** Length of the lines at a rate: a power of two. */
     static std::uint64_t LengthFor(float sampleRate) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
-    /** One block of every channel, in one loop. */
+    /** One block of every channel: in stages over the whole block when the reads can neither meet this block's
+        feedback writes nor a cleared sample and no input is one of the outputs, else frame by frame. */
     void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart, float feedbackStep,
                          bool lowPassOn, bool highPassOn) noexcept;
+    /** What every channel of one block shares: the feedback gain, the taps' distances and weights per frame. */
+    struct Plan;
+    /** Frame by frame, every channel in one loop: any delay, cleared samples, inputs wired from the outputs. */
+    void ProcessFrames(const Plan& plan) noexcept;
+    /** Stage by stage: all reads, then all writes, then the filters. */
+    void ProcessStages(const Plan& plan) noexcept;
+    /** The filters over the interpolated reads, into the outputs. */
+    void Filter(const Plan& plan, const float (*reads)[kAudioBufferSize]) noexcept;
 
     std::uint64_t _length = 0;
     std::uint64_t _mask = 0;
     std::uint64_t _write = 0;
     std::vector<float> _lines[Channels];
-    /** Generation in which each line position was last written; shared by every channel. */
-    std::vector<std::uint32_t> _stamps;
     std::vector<float> _spareLines[Channels]; ///< reserved for the next rate, or the storage it replaced
-    std::vector<std::uint32_t> _spareStamps;
-    std::uint32_t _generation = 0;
+    /** Frames written since the last clear, up to the line length: the positions at most this far behind the
+        write position hold current samples, every older one reads as 0. */
+    std::uint64_t _current = 0;
     float _feedback[Channels][kAudioBufferSize] = {};
     Stage _lowPass;
     Stage _highPass;
