@@ -1,6 +1,7 @@
 #include "duredod4/modules/audio_delay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -121,6 +122,8 @@ struct AudioDelay<MaxSeconds, Channels>::Plan
     float feedback[kAudioBufferSize];
     /** How far each frame's newest tap lies behind the block's first write. */
     std::uint32_t distance[kAudioBufferSize];
+    /** The largest of the distances. */
+    std::uint32_t farthest;
     float w0[kAudioBufferSize];
     float w1[kAudioBufferSize];
     float w2[kAudioBufferSize];
@@ -177,8 +180,20 @@ float AudioDelay<MaxSeconds, Channels>::DelayFrames(float seconds, std::size_t f
 }
 
 template <int MaxSeconds, std::size_t Channels>
+float AudioDelay<MaxSeconds, Channels>::TimeFor(float exponent) noexcept
+{
+    if (std::bit_cast<std::uint32_t>(exponent) != std::bit_cast<std::uint32_t>(_timeExponent))
+    {
+        _timeExponent = exponent;
+        _time = std::exp2(exponent);
+    }
+    return _time;
+}
+
+template <int MaxSeconds, std::size_t Channels>
 void AudioDelay<MaxSeconds, Channels>::UpdateStage(Stage& stage, float cutoffHz) const noexcept
 {
+    stage.hz = cutoffHz;
     const float ceiling = std::min(kCutoffCeiling, kCutoffRateShare * this->sampleRate);
     stage.cutoff = LimitTo(cutoffHz, 0.0f, ceiling);
     stage.section = TrapezoidalOnePole::For(stage.cutoff, this->sampleRate);
@@ -187,8 +202,8 @@ void AudioDelay<MaxSeconds, Channels>::UpdateStage(Stage& stage, float cutoffHz)
 template <int MaxSeconds, std::size_t Channels>
 void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
 {
-    const float timePrevious = std::exp2(inDelayTime.PreviousFirstReadAware());
-    const float timeCurrent = std::exp2(inDelayTime.Read());
+    const float timePrevious = TimeFor(inDelayTime.PreviousFirstReadAware());
+    const float timeCurrent = TimeFor(inDelayTime.Read());
     const bool compensate = inFeedbackCompensation.Read() >= kGateThreshold;
     const bool clear =
         inClearJack.Read() >= kGateThreshold || inClearSwitch.Read() >= kGateThreshold || this->resetPending;
@@ -203,15 +218,15 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
         inLowPassCutoff.IsFirstRead() || !SameValue(inLowPassCutoff.Peek(), inLowPassCutoff.PreviousPlain());
     const bool highPassChanged =
         inHighPassCutoff.IsFirstRead() || !SameValue(inHighPassCutoff.Peek(), inHighPassCutoff.PreviousPlain());
-    const float lowPassHz = kMiddleCHz * std::exp2(inLowPassCutoff.Read());
-    const float highPassHz = kMiddleCHz * std::exp2(inHighPassCutoff.Read());
+    const float lowPassExponent = inLowPassCutoff.Read();
+    const float highPassExponent = inHighPassCutoff.Read();
     if (lowPassChanged)
     {
-        UpdateStage(_lowPass, lowPassHz);
+        UpdateStage(_lowPass, kMiddleCHz * std::exp2(lowPassExponent));
     }
     if (highPassChanged)
     {
-        UpdateStage(_highPass, highPassHz);
+        UpdateStage(_highPass, kMiddleCHz * std::exp2(highPassExponent));
     }
 
     if (frames == 0)
@@ -226,8 +241,8 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
     {
         this->resetPending = false;
         _write = static_cast<std::uint64_t>(std::ceil(delayEnd)) & _mask;
-        UpdateStage(_lowPass, lowPassHz);
-        UpdateStage(_highPass, highPassHz);
+        UpdateStage(_lowPass, _lowPass.hz);
+        UpdateStage(_highPass, _highPass.hz);
     }
     if (clear)
     {
@@ -235,8 +250,8 @@ void AudioDelay<MaxSeconds, Channels>::ProcessBlock(std::size_t frames) noexcept
     }
 
     const float feedbackStep = (feedbackEnd - feedbackStart) / static_cast<float>(frames);
-    const bool lowPassOn = lowPassHz < kLowPassBypassFrom;
-    const bool highPassOn = highPassHz > kHighPassBypassUpTo;
+    const bool lowPassOn = _lowPass.hz < kLowPassBypassFrom;
+    const bool highPassOn = _highPass.hz > kHighPassBypassUpTo;
     ProcessChannels(frames, delayStart, delayEnd, feedbackStart, feedbackStep, lowPassOn, highPassOn);
 
     _current = std::min<std::uint64_t>(_current + frames, _length);
@@ -279,7 +294,9 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
     else
     {
         const float delayStep = (delayEnd - delayStart) / static_cast<float>(frames);
-        for (std::size_t j = 0; j < frames; ++j)
+        // 32-bit frame numbers: the same values, in a loop the compiler can run four frames at a time.
+        const std::int32_t count = static_cast<std::int32_t>(frames);
+        for (std::int32_t j = 0; j < count; ++j)
         {
             const float d = delayStart + static_cast<float>(j) * delayStep;
             const std::int32_t whole = static_cast<std::int32_t>(d);
@@ -287,7 +304,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             plan.w0[j] = weights.w0;
             plan.w1[j] = weights.w1;
             plan.w2[j] = weights.w2;
-            plan.distance[j] = static_cast<std::uint32_t>(whole - static_cast<std::int32_t>(j));
+            plan.distance[j] = static_cast<std::uint32_t>(whole - j);
         }
         nearest = *std::min_element(plan.distance, plan.distance + frames);
         farthest = *std::max_element(plan.distance, plan.distance + frames);
@@ -295,6 +312,7 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
 
     // Stages need every tap current and older than this block's feedback writes (the previous block's frames),
     // and no input reading an output, which the stages write after all reads instead of frame by frame.
+    plan.farthest = farthest;
     bool staged = farthest + std::uint64_t{2} <= _current && nearest > frames;
     for (std::size_t c = 0; c < Channels && staged; ++c)
     {
@@ -361,6 +379,16 @@ void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
                     const std::uint64_t i = (i0 + j) & mask;
                     r[j] = l[i] * a + l[(i - 1) & mask] * b + l[(i - 2) & mask] * d;
                 }
+            }
+        }
+        else if (write >= plan.farthest + std::uint64_t{2})
+        {
+            // No tap wraps round the line's start.
+            const float* const p = l + write;
+            for (std::size_t j = 0; j < frames; ++j)
+            {
+                const float* const t = p - distance[j];
+                r[j] = t[0] * w0[j] + t[-1] * w1[j] + t[-2] * w2[j];
             }
         }
         else

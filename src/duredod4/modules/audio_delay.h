@@ -78,12 +78,15 @@ private:
     struct Stage
     {
         TrapezoidalOnePole section;
+        float hz = 0.0f; ///< the cutoff asked for, which also decides the bypass
         float cutoff = 0.0f;
         float state[Channels] = {};
     };
 
     /** Length of the lines at a rate: a power of two. */
     static std::uint64_t LengthFor(float sampleRate) noexcept;
+    /** 2^exponent seconds; the last exponent's time is kept, as both ends of a block's ramp mostly repeat it. */
+    float TimeFor(float exponent) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
     /** One block of every channel: in stages over the whole block when the reads can neither meet this block's
@@ -110,6 +113,8 @@ private:
     float _feedback[Channels][kAudioBufferSize] = {};
     Stage _lowPass;
     Stage _highPass;
+    float _timeExponent = 0.0f;
+    float _time = 1.0f;
 };
 
 extern template class AudioDelay<20, 2>;
