@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
@@ -38,6 +43,63 @@ public:
 private:
     std::atomic<bool>& _flag;
 };
+
+/** The values Next() would give frame by frame. A steady ramp gives its start, then the start plus a zero step. */
+void Walk(BlockRamp& ramp, float* values, std::size_t frames) noexcept
+{
+    if (ramp.IsSteady())
+    {
+        const float later = ramp.value + ramp.step;
+        values[0] = ramp.value;
+        std::fill(values + 1, values + frames, later);
+        ramp.value = later;
+        return;
+    }
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        values[i] = ramp.Next();
+    }
+}
+
+/** Copies `count` samples out of a ring of mask + 1 from `start` on. */
+void RingLoad(const float* ring, std::uint64_t mask, std::uint64_t start, float* values, std::size_t count) noexcept
+{
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, mask + 1 - start));
+    std::copy(ring + start, ring + start + first, values);
+    std::copy(ring, ring + (count - first), values + first);
+}
+
+/** The two feedback low-passes over a block of mixed inputs, writing each new state into its line from `start` on.
+    Both run in one register where there is one: the same steps, lane by lane. */
+void LoopRecursions(float e, float f, const float* mixA, const float* mixB, float& sA, float& sB, float* lineA,
+                    float* lineB, std::uint64_t mask, std::uint64_t start, std::size_t frames) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 hold = _mm_set1_ps(e);
+    const __m128 input = _mm_set1_ps(f);
+    const __m128 guard = _mm_set1_ps(kLoopGuard);
+    __m128 s = _mm_setr_ps(sA, sB, 0.0f, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const __m128 mix = _mm_unpacklo_ps(_mm_load_ss(mixA + i), _mm_load_ss(mixB + i));
+        s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hold, s), guard), _mm_mul_ps(input, mix));
+        const std::uint64_t p = (start + i) & mask;
+        _mm_store_ss(lineA + p, s);
+        _mm_store_ss(lineB + p, _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    sA = _mm_cvtss_f32(s);
+    sB = _mm_cvtss_f32(_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1)));
+#else
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        sA = e * sA + kLoopGuard + f * mixA[i];
+        sB = e * sB + kLoopGuard + f * mixB[i];
+        const std::uint64_t p = (start + i) & mask;
+        lineA[p] = sA;
+        lineB[p] = sB;
+    }
+#endif
+}
 
 std::uint64_t PowerOfTwoAtLeast(std::uint64_t n) noexcept
 {
@@ -205,30 +267,74 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
     const bool steadyDelay = delay.IsSteady();
     std::uint64_t delayFrames = DelayFrames(delayPrevious);
 
-    for (std::size_t i = 0; i < frames; ++i)
+    // With a steady time whose reads all lie before this block's writes (or exactly a line behind), the block
+    // runs in stages: reads and input mixes over the whole block, then only the two loop recursions frame by
+    // frame, then the outputs.
+    const std::uint64_t behind = delayFrames & mask;
+    const bool staged = steadyDelay && frames <= length && (behind == 0 || behind >= frames);
+    if (staged)
     {
-        const float delayNow = delay.Next();
-        if (!steadyDelay)
+        float a[kAudioBufferSize];
+        float b[kAudioBufferSize];
+        float mixA[kAudioBufferSize];
+        float mixB[kAudioBufferSize];
+        float gains[4][kAudioBufferSize];
+        Walk(leftToA, gains[0], frames);
+        Walk(rightToA, gains[1], frames);
+        Walk(rightToB, gains[2], frames);
+        Walk(leftToB, gains[3], frames);
+        const std::uint64_t first = (length + position + 1 - delayFrames) & mask;
+        RingLoad(lineA, mask, first, a, frames);
+        RingLoad(lineB, mask, first, b, frames);
+        for (std::size_t i = 0; i < frames; ++i)
         {
-            delayFrames = DelayFrames(delayNow);
+            mixA[i] = feedback * a[i] + gains[0][i] * inL[i] + gains[1][i] * inR[i];
+            mixB[i] = feedback * b[i] + gains[2][i] * inR[i] + gains[3][i] * inL[i];
         }
-        position = (position + 1) & mask;
-        const std::uint64_t read = (length + position - delayFrames) & mask;
-        const float a = lineA[read];
-        const float b = lineB[read];
-        const float xL = inL[i];
-        const float xR = inR[i];
+        LoopRecursions(e, f, mixA, mixB, sA, sB, lineA, lineB, mask, position + 1, frames);
+        position = (position + frames) & mask;
+        float dryGain[kAudioBufferSize];
+        float wetGain[kAudioBufferSize];
+        Walk(dry, dryGain, frames);
+        Walk(wet, wetGain, frames);
+        // Both inputs are read before either output is written: an input may be one of the outputs.
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float xL = inL[i];
+            const float xR = inR[i];
+            const float d = dryGain[i] * 0.1f;
+            const float w = wetGain[i] * 0.1f;
+            outAudioLeft.samples[i] = xL * d + a[i] * w;
+            outAudioRight.samples[i] = xR * d + b[i] * w;
+        }
+    }
+    else
+    {
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float delayNow = delay.Next();
+            if (!steadyDelay)
+            {
+                delayFrames = DelayFrames(delayNow);
+            }
+            position = (position + 1) & mask;
+            const std::uint64_t read = (length + position - delayFrames) & mask;
+            const float a = lineA[read];
+            const float b = lineB[read];
+            const float xL = inL[i];
+            const float xR = inR[i];
 
-        sA = e * sA + kLoopGuard + f * (feedback * a + leftToA.Next() * xL + rightToA.Next() * xR);
-        sB = e * sB + kLoopGuard + f * (feedback * b + rightToB.Next() * xR + leftToB.Next() * xL);
-        lineA[position] = sA;
-        lineB[position] = sB;
+            sA = e * sA + kLoopGuard + f * (feedback * a + leftToA.Next() * xL + rightToA.Next() * xR);
+            sB = e * sB + kLoopGuard + f * (feedback * b + rightToB.Next() * xR + leftToB.Next() * xL);
+            lineA[position] = sA;
+            lineB[position] = sB;
 
-        // Gains first: dry 10 is then exactly 1, so the default settings pass the input unchanged.
-        const float dryGain = dry.Next() * 0.1f;
-        const float wetGain = wet.Next() * 0.1f;
-        outAudioLeft.samples[i] = xL * dryGain + a * wetGain;
-        outAudioRight.samples[i] = xR * dryGain + b * wetGain;
+            // Gains first: dry 10 is then exactly 1, so the default settings pass the input unchanged.
+            const float dryGain = dry.Next() * 0.1f;
+            const float wetGain = wet.Next() * 0.1f;
+            outAudioLeft.samples[i] = xL * dryGain + a * wetGain;
+            outAudioRight.samples[i] = xR * dryGain + b * wetGain;
+        }
     }
     outAudioLeft.MarkWritten();
     outAudioRight.MarkWritten();
