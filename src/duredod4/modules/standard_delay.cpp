@@ -219,17 +219,15 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
         _stateB = 0.0f;
     }
 
-    const float c = std::exp2(inCutoff.Read());
-    if (kBypassAbove * sampleRate >= kMiddleCHz * c)
-    {
-        _e = static_cast<float>(std::exp(-kCutoffRadiansPerSecond * static_cast<double>(c) / sampleRate));
-        _f = 1.0f - _e;
-    }
-    else
-    {
-        _e = 0.0f;
-        _f = 1.0f;
-    }
+    _e = _feedbackPole.Get(inCutoff.Read(), sampleRate, [this](float exponent) {
+        const float c = std::exp2(exponent);
+        if (kBypassAbove * sampleRate >= kMiddleCHz * c)
+        {
+            return static_cast<float>(std::exp(-kCutoffRadiansPerSecond * static_cast<double>(c) / sampleRate));
+        }
+        return 0.0f;
+    });
+    _f = 1.0f - _e;
 
     const float delayPrevious = inDelay.PreviousFirstReadAware();
     const float delayCurrent = inDelay.Read();
@@ -237,8 +235,10 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
     const float dryCurrent = LimitTo(inDry.Read(), 0.0f, kGainLimit);
     const float wetPrevious = LimitTo(inWet.PreviousFirstReadAware(), 0.0f, kGainLimit);
     const float wetCurrent = LimitTo(inWet.Read(), 0.0f, kGainLimit);
-    const PanGains panPrevious = PanGainsFor(inPan.PreviousFirstReadAware());
-    const PanGains panCurrent = PanGainsFor(inPan.Read());
+    const auto panGains = [this](float pan) { return PanGainsFor(pan); };
+    const float law = _legacyPan ? 1.0f : 0.0f;
+    const PanGains panPrevious = _panGains.Get(inPan.PreviousFirstReadAware(), law, panGains);
+    const PanGains panCurrent = _panGains.Get(inPan.Read(), law, panGains);
 
     if (frames == 0)
     {
@@ -265,7 +265,8 @@ void StandardDelay::ProcessBlock(std::size_t frames) noexcept
 
     // A steady time costs one exponential per block instead of one per frame.
     const bool steadyDelay = delay.IsSteady();
-    std::uint64_t delayFrames = DelayFrames(delayPrevious);
+    std::uint64_t delayFrames =
+        _delayFrames.Get(delayPrevious, sampleRate, [this](float exponent) { return DelayFrames(exponent); });
 
     // With a steady time whose reads all lie before this block's writes (or exactly a line behind), the block
     // runs in stages: reads and input mixes over the whole block, then only the two loop recursions frame by

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "duredod4/blocks/last_result.h"
 #include "duredod4/duredod4.h"
 
 namespace nd4
@@ -99,6 +100,9 @@ private:
     std::vector<float> _spareA; ///< reserved for the next rate, or the lines it replaced
     std::vector<float> _spareB;
     std::uint64_t _writePosition = 0;
+    LastResult<float> _feedbackPole;            ///< e for a cutoff exponent
+    LastResult<PanGains> _panGains;             ///< for a pan value; the context is the law
+    LastResult<std::uint64_t> _delayFrames;     ///< for a time exponent
     float _e = 0.0f; ///< low-pass feedback coefficient
     float _f = 0.0f; ///< low-pass input coefficient, 1 - e
     float _stateA = 0.0f;
