@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
 
@@ -16,6 +20,39 @@ constexpr float kAttackAngle = 141.37167f;  // 45 pi
 constexpr float kReleaseAngle = 678.58405f; // 216 pi
 constexpr float kFullScale = 25.0f;
 constexpr float kLimitingGain = 0.98f;
+
+/** The level each frame drives the envelope with: the louder channel on the host scale over the threshold, 1 at
+    least. */
+template <std::size_t N>
+void Levels(const float* const (&in)[N], std::size_t frames, float threshold, float* level) noexcept
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // max(v, p) gives what std::max(p, v) gives, NaN included (it keeps p); the same for the floor of 1.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 gain = _mm_set1_ps(kPatchToHostGain);
+    const __m128 over = _mm_set1_ps(threshold);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (; i + 4 <= frames; i += 4)
+    {
+        __m128 peak = _mm_setzero_ps();
+        for (std::size_t c = 0; c < N; ++c)
+        {
+            peak = _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(in[c] + i)), peak);
+        }
+        _mm_storeu_ps(level + i, _mm_max_ps(_mm_div_ps(_mm_mul_ps(gain, peak), over), one));
+    }
+#endif
+    for (; i < frames; ++i)
+    {
+        float peak = 0.0f;
+        for (std::size_t c = 0; c < N; ++c)
+        {
+            peak = std::max(peak, std::fabs(in[c][i]));
+        }
+        level[i] = std::max(1.0f, kPatchToHostGain * peak / threshold);
+    }
+}
 
 } // namespace
 
@@ -52,7 +89,7 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
 
     const float threshold = std::min(std::exp2(inThreshold.Read()), 1.0f);
 
-    const float* in[N];
+    const float* in[N] = {};
     float* out[N];
     for (std::size_t c = 0; c < N; ++c)
     {
@@ -72,17 +109,15 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
         _envelope = 1.0f;
     }
 
+    // Stage by stage: the level of every frame, then the envelope and gain frame by frame, then the outputs.
+    float level[kAudioBufferSize];
+    Levels(in, frames, threshold, level);
+
     bool limiting = false;
-    bool over = false;
+    float gains[kAudioBufferSize];
     for (std::size_t i = 0; i < frames; ++i)
     {
-        float peak = 0.0f;
-        for (std::size_t c = 0; c < N; ++c)
-        {
-            peak = std::max(peak, std::fabs(in[c][i]));
-        }
-        const float x = std::max(1.0f, kPatchToHostGain * peak / threshold);
-
+        const float x = level[i];
         const Coefficients& set = x > _envelope ? _attack : _release;
         if (set.b1 != _previousB1)
         {
@@ -107,8 +142,16 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
         {
             _envelope = 1.0f;
         }
+        gains[i] = gain;
+        limiting = limiting || gain < kLimitingGain;
+    }
 
+    // Frame by frame and each channel in turn, as an input may be one of the outputs.
+    bool over = false;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
         const float wetShare = mix.Next();
+        const float gain = gains[i];
         for (std::size_t c = 0; c < N; ++c)
         {
             const float dry = in[c][i];
@@ -116,7 +159,6 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
             out[c][i] = (limited - dry) * wetShare + dry;
             over = over || !(limited <= kFullScale && limited >= -kFullScale);
         }
-        limiting = limiting || gain < kLimitingGain;
     }
 
     outLimiterActiveLed.Update(limiting ? kTriggerPulse : 0.0f);

@@ -1,6 +1,7 @@
-// The delays run most blocks in stages over the whole block instead of frame by frame; sample for sample they must
-// give exactly what the frame-by-frame code gave (kept as reference_*), over lines that wrap, times at and near
-// the block length, clears, resets, rate changes and inputs wired from the module's own outputs.
+// The delays and the output limiter run most blocks in stages over the whole block instead of frame by frame;
+// sample for sample they must give exactly what the frame-by-frame code gave (kept as reference_*), over lines that
+// wrap, times at and near the block length, clears, resets, rate changes, limiting, switching and inputs wired from
+// the module's own outputs.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 #include <random>
 
 #include "duredod4/modules/audio_delay.h"
+#include "duredod4/modules/output_level_limiter.h"
 #include "duredod4/modules/standard_delay.h"
 #include "modules/effects/reference_audio_delay.h"
+#include "modules/effects/reference_output_level_limiter.h"
 #include "modules/effects/reference_standard_delay.h"
 
 namespace
@@ -199,5 +202,69 @@ TEST(StagedBlocks, StereoDelaySoundsExactlyAsBeforeWhereLinesWrapAndOutputsFeedI
             }
         }
         EXPECT_EQ(differences, 0u);
+    }
+}
+
+TEST(StagedBlocks, OutputLimiterSoundsExactlyAsBefore)
+{
+    struct Case
+    {
+        const char* name;
+        float threshold;
+        bool attackMoves; ///< attack and release change now and then
+        bool switching;   ///< "inActive" toggles now and then
+        bool selfWired;   ///< the second input reads the first output
+        bool oddValues;   ///< NaN, spikes and negative zeros in the input
+    };
+    const Case cases[] = {
+        {"quiet and loud passages", 0.0f, false, false, false, false},
+        {"low threshold, moving times, switching", -2.0f, true, true, false, false},
+        {"input wired from the output", -1.0f, false, false, true, false},
+        {"NaN, spikes and negative zeros", 0.0f, false, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nd4::OutputLevelLimiter<2> got(44100.0f);
+        nd4::reference::OutputLevelLimiter<2> want(44100.0f);
+        NoiseBuffer left(7);
+        NoiseBuffer right(8);
+        got.inAudio[0].SetSource(&left.buffer);
+        want.inAudio[0].SetSource(&left.buffer);
+        got.inAudio[1].SetSource(c.selfWired ? &got.outAudio[0] : &right.buffer);
+        want.inAudio[1].SetSource(c.selfWired ? &want.outAudio[0] : &right.buffer);
+        std::size_t differences = 0;
+        std::size_t ledDifferences = 0;
+        for (std::size_t b = 0; b < kBlocks; ++b)
+        {
+            // Blocks of 1 to 23 frames: every remainder of the four-frame steps.
+            const std::size_t frames = 1 + b % 23;
+            const auto set = [&](auto& dsp) {
+                dsp.inThreshold.value = c.threshold;
+                dsp.inActive.value = c.switching && b % 300 < 100 ? 0.0f : 10.0f;
+                dsp.inAttack.value = c.attackMoves && b % 500 < 250 ? -9.0f : -12.287712f;
+                dsp.inRelease.value = c.attackMoves && b % 700 < 350 ? -3.0f : -1.321928f;
+            };
+            set(got);
+            set(want);
+            const float level = b % 400 < 150 ? 5.0f : (b % 400 < 300 ? 40.0f : 900.0f);
+            left.Next(level, frames);
+            right.Next(0.5f * level, frames);
+            if (c.oddValues && b % 10 == 0)
+            {
+                left.buffer.samples[frames - 1] = b % 20 == 0 ? 2000.0f : -0.0f;
+                right.buffer.samples[frames / 2] = NAN;
+            }
+            got.Process(frames);
+            want.Process(frames);
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                differences += Differences(got.outAudio[k], want.outAudio[k], frames);
+            }
+            ledDifferences += got.outLimiterActiveLed.value != want.outLimiterActiveLed.value ? 1 : 0;
+            ledDifferences += got.outOverLed.value != want.outOverLed.value ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0u);
+        EXPECT_EQ(ledDifferences, 0u);
     }
 }
