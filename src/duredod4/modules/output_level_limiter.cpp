@@ -54,6 +54,47 @@ void Levels(const float* const (&in)[N], std::size_t frames, float threshold, fl
     }
 }
 
+/** out = (in x gain - in) x wet share + in, per frame; true when a limited sample lies beyond full scale. Each
+    channel's frames are read before they are written and the channels go in turn, as frame by frame, so an input
+    that is one of the outputs reads what it read then. */
+template <std::size_t N>
+bool Mix(const float* const (&in)[N], float* const (&out)[N], const float* gains, const float* wetShares,
+         std::size_t frames) noexcept
+{
+    std::size_t i = 0;
+    bool over = false;
+#if defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(kFullScale);
+    const __m128 bottom = _mm_set1_ps(-kFullScale);
+    __m128 beyond = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128 gain = _mm_loadu_ps(gains + i);
+        const __m128 wet = _mm_loadu_ps(wetShares + i);
+        for (std::size_t c = 0; c < N; ++c)
+        {
+            const __m128 dry = _mm_loadu_ps(in[c] + i);
+            const __m128 limited = _mm_mul_ps(dry, gain);
+            _mm_storeu_ps(out[c] + i, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(limited, dry), wet), dry));
+            // Not inside: above, below or NaN.
+            beyond = _mm_or_ps(beyond, _mm_or_ps(_mm_cmpnle_ps(limited, top), _mm_cmpnge_ps(limited, bottom)));
+        }
+    }
+    over = _mm_movemask_ps(beyond) != 0;
+#endif
+    for (; i < frames; ++i)
+    {
+        for (std::size_t c = 0; c < N; ++c)
+        {
+            const float dry = in[c][i];
+            const float limited = dry * gains[i];
+            out[c][i] = (limited - dry) * wetShares[i] + dry;
+            over |= !(limited <= kFullScale) | !(limited >= -kFullScale);
+        }
+    }
+    return over;
+}
+
 } // namespace
 
 template <std::size_t N>
@@ -90,7 +131,7 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
     const float threshold = std::min(std::exp2(inThreshold.Read()), 1.0f);
 
     const float* in[N] = {};
-    float* out[N];
+    float* out[N] = {};
     for (std::size_t c = 0; c < N; ++c)
     {
         in[c] = inAudio[c].Samples();
@@ -113,25 +154,31 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
     float level[kAudioBufferSize];
     Levels(in, frames, threshold, level);
 
+    // The envelope's state stays in registers for the block.
+    const Coefficients attack = _attack;
+    const Coefficients release = _release;
+    float state = _state;
+    float previousB1 = _previousB1;
+    float envelope = _envelope;
     bool limiting = false;
     float gains[kAudioBufferSize];
     for (std::size_t i = 0; i < frames; ++i)
     {
         const float x = level[i];
-        const Coefficients& set = x > _envelope ? _attack : _release;
-        if (set.b1 != _previousB1)
+        const Coefficients set = x > envelope ? attack : release;
+        if (set.b1 != previousB1)
         {
             // Keeps the output continuous when the filter switches between attack and release.
-            _state = _state * (_previousB1 + 1.0f) / (set.b1 + 1.0f);
+            state = state * (previousB1 + 1.0f) / (set.b1 + 1.0f);
         }
-        const float y = set.a * x + set.c * _state;
-        _state = x - set.b1 * _state;
-        _previousB1 = set.b1;
+        const float y = set.a * x + set.c * state;
+        state = x - set.b1 * state;
+        previousB1 = set.b1;
 
         float gain = 1.0f;
         if (y >= 1.0f)
         {
-            _envelope = y;
+            envelope = y;
             if (y > 1.0f)
             {
                 // y^k in double precision, as exp(k ln y): the same float result at half the cost of pow.
@@ -140,26 +187,21 @@ void OutputLevelLimiter<N>::ProcessBlock(std::size_t frames) noexcept
         }
         else
         {
-            _envelope = 1.0f;
+            envelope = 1.0f;
         }
         gains[i] = gain;
-        limiting = limiting || gain < kLimitingGain;
+        limiting |= gain < kLimitingGain;
     }
+    _state = state;
+    _previousB1 = previousB1;
+    _envelope = envelope;
 
-    // Frame by frame and each channel in turn, as an input may be one of the outputs.
-    bool over = false;
+    float wetShares[kAudioBufferSize];
     for (std::size_t i = 0; i < frames; ++i)
     {
-        const float wetShare = mix.Next();
-        const float gain = gains[i];
-        for (std::size_t c = 0; c < N; ++c)
-        {
-            const float dry = in[c][i];
-            const float limited = dry * gain;
-            out[c][i] = (limited - dry) * wetShare + dry;
-            over = over || !(limited <= kFullScale && limited >= -kFullScale);
-        }
+        wetShares[i] = mix.Next();
     }
+    const bool over = Mix(in, out, gains, wetShares, frames);
 
     outLimiterActiveLed.Update(limiting ? kTriggerPulse : 0.0f);
     outOverLed.Update(over ? kTriggerPulse : 0.0f);
