@@ -122,7 +122,7 @@ struct AudioDelay<MaxSeconds, Channels>::Plan
     float feedback[kAudioBufferSize];
     /** How far each frame's newest tap lies behind the block's first write. */
     std::uint32_t distance[kAudioBufferSize];
-    /** The largest of the distances. */
+    /** No distance is larger. */
     std::uint32_t farthest;
     float w0[kAudioBufferSize];
     float w1[kAudioBufferSize];
@@ -306,8 +306,11 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             plan.w2[j] = weights.w2;
             plan.distance[j] = static_cast<std::uint32_t>(whole - j);
         }
-        nearest = *std::min_element(plan.distance, plan.distance + frames);
-        farthest = *std::max_element(plan.distance, plan.distance + frames);
+        // The ramp's whole frames move one way only, so the ends bound every frame's distance.
+        const std::uint32_t firstWhole = plan.distance[0];
+        const std::uint32_t lastWhole = plan.distance[frames - 1] + static_cast<std::uint32_t>(frames - 1);
+        farthest = std::max(firstWhole, lastWhole);
+        nearest = std::min(firstWhole, lastWhole) - static_cast<std::uint32_t>(frames - 1);
     }
 
     // Stages need every tap current and older than this block's feedback writes (the previous block's frames),
@@ -354,16 +357,16 @@ void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
     float reads[Channels][kAudioBufferSize];
 
     // Reads first: every tap is older than the block's writes.
-    for (std::size_t c = 0; c < Channels; ++c)
+    if (plan.steady)
     {
-        const float* const l = _lines[c].data();
-        float* const r = reads[c];
-        if (plan.steady)
+        const std::uint64_t i0 = (write + length - distance[0]) & mask;
+        const float a = w0[0];
+        const float b = w1[0];
+        const float d = w2[0];
+        for (std::size_t c = 0; c < Channels; ++c)
         {
-            const std::uint64_t i0 = (write + length - distance[0]) & mask;
-            const float a = w0[0];
-            const float b = w1[0];
-            const float d = w2[0];
+            const float* const l = _lines[c].data();
+            float* const r = reads[c];
             if (i0 >= 2 && i0 + frames <= length)
             {
                 const float* const p = l + i0;
@@ -381,22 +384,35 @@ void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
                 }
             }
         }
-        else if (write >= plan.farthest + std::uint64_t{2})
+    }
+    else if (write >= plan.farthest + std::uint64_t{2})
+    {
+        // No tap wraps round the line's start; the channels share each frame's position and weights.
+        const float* lines[Channels];
+        for (std::size_t c = 0; c < Channels; ++c)
         {
-            // No tap wraps round the line's start.
-            const float* const p = l + write;
-            for (std::size_t j = 0; j < frames; ++j)
+            lines[c] = _lines[c].data() + write;
+        }
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            const std::size_t back = distance[j];
+#pragma GCC unroll 4
+            for (std::size_t c = 0; c < Channels; ++c)
             {
-                const float* const t = p - distance[j];
-                r[j] = t[0] * w0[j] + t[-1] * w1[j] + t[-2] * w2[j];
+                const float* const t = lines[c] - back;
+                reads[c][j] = t[0] * w0[j] + t[-1] * w1[j] + t[-2] * w2[j];
             }
         }
-        else
+    }
+    else
+    {
+        for (std::size_t c = 0; c < Channels; ++c)
         {
+            const float* const l = _lines[c].data();
             for (std::size_t j = 0; j < frames; ++j)
             {
                 const std::uint64_t i = (write + length - distance[j]) & mask;
-                r[j] = l[i] * w0[j] + l[(i - 1) & mask] * w1[j] + l[(i - 2) & mask] * w2[j];
+                reads[c][j] = l[i] * w0[j] + l[(i - 1) & mask] * w1[j] + l[(i - 2) & mask] * w2[j];
             }
         }
     }
