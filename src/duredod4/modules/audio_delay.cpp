@@ -82,29 +82,6 @@ bool Overlap(const float* a, const float* b, std::size_t frames) noexcept
     return x < y + span && y < x + span;
 }
 
-/** Copies `count` values into a ring of mask + 1 floats from `start` on. */
-void RingStore(float* ring, std::uint64_t mask, std::uint64_t start, const float* values, std::size_t count) noexcept
-{
-    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, mask + 1 - start));
-    std::copy(values, values + first, ring + start);
-    std::copy(values + first, values + count, ring);
-}
-
-/** Adds `count` values into a ring of mask + 1 floats from `start` on. */
-void RingAdd(float* ring, std::uint64_t mask, std::uint64_t start, const float* values, std::size_t count) noexcept
-{
-    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, mask + 1 - start));
-    float* const tail = ring + start;
-    for (std::size_t j = 0; j < first; ++j)
-    {
-        tail[j] += values[j];
-    }
-    for (std::size_t j = first; j < count; ++j)
-    {
-        ring[j - first] += values[j];
-    }
-}
-
 } // namespace
 
 /** What every channel of one block shares. */
@@ -114,7 +91,7 @@ struct AudioDelay<MaxSeconds, Channels>::Plan
     std::size_t frames;
     float delayStart;
     float delayEnd;
-    /** The delay holds: one distance and one set of weights, at index 0. */
+    /** The delay holds: one set of weights, at index 0. */
     bool steady;
     bool lowPassOn;
     bool highPassOn;
@@ -287,7 +264,10 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
         plan.w0[0] = weights.w0;
         plan.w1[0] = weights.w1;
         plan.w2[0] = weights.w2;
-        plan.distance[0] = static_cast<std::uint32_t>(whole);
+        for (std::size_t j = 0; j < frames; ++j)
+        {
+            plan.distance[j] = static_cast<std::uint32_t>(whole) - static_cast<std::uint32_t>(j);
+        }
         farthest = plan.distance[0];
         nearest = farthest - static_cast<std::uint32_t>(frames - 1);
     }
@@ -346,108 +326,137 @@ template <int MaxSeconds, std::size_t Channels>
 void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
 {
     const std::size_t frames = plan.frames;
-    const std::uint32_t* const distance = plan.distance;
-    const float* const w0 = plan.w0;
-    const float* const w1 = plan.w1;
-    const float* const w2 = plan.w2;
-    const float* const feedback = plan.feedback;
     const std::uint64_t mask = _mask;
     const std::uint64_t write = _write;
     const std::uint64_t length = _length;
-    float reads[Channels][kAudioBufferSize];
-
-    // Reads first: every tap is older than the block's writes.
-    if (plan.steady)
-    {
-        const std::uint64_t i0 = (write + length - distance[0]) & mask;
-        const float a = w0[0];
-        const float b = w1[0];
-        const float d = w2[0];
-        for (std::size_t c = 0; c < Channels; ++c)
-        {
-            const float* const l = _lines[c].data();
-            float* const r = reads[c];
-            if (i0 >= 2 && i0 + frames <= length)
-            {
-                const float* const p = l + i0;
-                for (std::size_t j = 0; j < frames; ++j)
-                {
-                    r[j] = p[j] * a + p[j - 1] * b + p[j - 2] * d;
-                }
-            }
-            else
-            {
-                for (std::size_t j = 0; j < frames; ++j)
-                {
-                    const std::uint64_t i = (i0 + j) & mask;
-                    r[j] = l[i] * a + l[(i - 1) & mask] * b + l[(i - 2) & mask] * d;
-                }
-            }
-        }
-    }
-    else if (write >= plan.farthest + std::uint64_t{2})
-    {
-        // No tap wraps round the line's start; the channels share each frame's position and weights.
-        const float* lines[Channels];
-        for (std::size_t c = 0; c < Channels; ++c)
-        {
-            lines[c] = _lines[c].data() + write;
-        }
-        for (std::size_t j = 0; j < frames; ++j)
-        {
-            const std::size_t back = distance[j];
-#pragma GCC unroll 4
-            for (std::size_t c = 0; c < Channels; ++c)
-            {
-                const float* const t = lines[c] - back;
-                reads[c][j] = t[0] * w0[j] + t[-1] * w1[j] + t[-2] * w2[j];
-            }
-        }
-    }
-    else
-    {
-        for (std::size_t c = 0; c < Channels; ++c)
-        {
-            const float* const l = _lines[c].data();
-            for (std::size_t j = 0; j < frames; ++j)
-            {
-                const std::uint64_t i = (write + length - distance[j]) & mask;
-                reads[c][j] = l[i] * w0[j] + l[(i - 1) & mask] * w1[j] + l[(i - 2) & mask] * w2[j];
-            }
-        }
-    }
-
-    // Then the writes: the input at this block's frames, the feedback added at the previous block's.
     const std::uint64_t fed = (write + length - frames) & mask;
+
+    // The values to write, for the whole block first: the limiter passes its straight part unchanged, and most
+    // blocks never leave it.
+    const float* now[Channels];
+    float added[Channels][kAudioBufferSize];
+    float limited[Channels][kAudioBufferSize];
+    float* line[Channels];
+    float* out[Channels];
     for (std::size_t c = 0; c < Channels; ++c)
     {
-        float* const l = _lines[c].data();
         const float* const x = inSignal[c].Samples();
         const float* const f =
             inFeedbackSignal[c].IsAudioConnected() ? inFeedbackSignal[c].Samples() : _feedback[c];
-        float limited[kAudioBufferSize];
-        float added[kAudioBufferSize];
         for (std::size_t j = 0; j < frames; ++j)
         {
-            added[j] = feedback[j] * f[j];
+            added[c][j] = plan.feedback[j] * f[j];
         }
-        // The limiter passes its straight part unchanged: most blocks never leave it.
-        const float* now = x;
+        now[c] = x;
         if (AnyBeyond(x, frames, kWriteLimiter.lower, kWriteLimiter.upper) ||
-            AnyBeyond(added, frames, kWriteLimiter.lower, kWriteLimiter.upper))
+            AnyBeyond(added[c], frames, kWriteLimiter.lower, kWriteLimiter.upper))
         {
             for (std::size_t j = 0; j < frames; ++j)
             {
-                limited[j] = Limit(x[j]);
-                added[j] = Limit(added[j]);
+                limited[c][j] = Limit(x[j]);
+                added[c][j] = Limit(added[c][j]);
             }
-            now = limited;
+            now[c] = limited[c];
         }
-        RingStore(l, mask, write, now, frames);
-        RingAdd(l, mask, fed, added, frames);
+        line[c] = _lines[c].data();
+        out[c] = outDelayedSignal[c].samples;
     }
 
-    Filter(plan, reads);
+    // Then one loop: each frame's taps, its writes (after the reads, as the oldest taps may be this block's
+    // positions a line ago) and the filters, whose recursions the rest of the frame's work overlaps.
+    const std::size_t weightStep = plan.steady ? 0 : 1;
+    const TrapezoidalOnePole lowPass = _lowPass.section;
+    const TrapezoidalOnePole highPass = _highPass.section;
+    const bool lowPassOn = plan.lowPassOn;
+    const bool highPassOn = plan.highPassOn;
+    constexpr std::size_t kPairs = Channels / 2;
+#if defined(__SSE2__)
+    // Two channels share one register: their recursions are independent lanes doing the scalar steps.
+    const __m128 guard = _mm_set1_ps(kGuard);
+    const __m128 lowGain = _mm_set1_ps(lowPass.gain);
+    const __m128 lowInput = _mm_set1_ps(lowPass.inputWeight);
+    const __m128 lowHold = _mm_set1_ps(lowPass.stateWeight);
+    const __m128 highGain = _mm_set1_ps(highPass.gain);
+    const __m128 highInput = _mm_set1_ps(highPass.inputWeight);
+    const __m128 highHold = _mm_set1_ps(highPass.stateWeight);
+    __m128 lowPairs[kPairs > 0 ? kPairs : 1];
+    __m128 highPairs[kPairs > 0 ? kPairs : 1];
+    for (std::size_t k = 0; k < kPairs; ++k)
+    {
+        lowPairs[k] = _mm_setr_ps(_lowPass.state[2 * k], _lowPass.state[2 * k + 1], 0.0f, 0.0f);
+        highPairs[k] = _mm_setr_ps(_highPass.state[2 * k], _highPass.state[2 * k + 1], 0.0f, 0.0f);
+    }
+    constexpr std::size_t kFirstSingle = 2 * kPairs;
+#else
+    constexpr std::size_t kFirstSingle = 0;
+#endif
+    float lowState[Channels];
+    float highState[Channels];
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        lowState[c] = _lowPass.state[c];
+        highState[c] = _highPass.state[c];
+    }
+
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        const std::uint64_t i0 = (write + length - plan.distance[j]) & mask;
+        const std::uint64_t i1 = (i0 - 1) & mask;
+        const std::uint64_t i2 = (i0 - 2) & mask;
+        const float w0 = plan.w0[j * weightStep];
+        const float w1 = plan.w1[j * weightStep];
+        const float w2 = plan.w2[j * weightStep];
+        const std::uint64_t written = (write + j) & mask;
+        const std::uint64_t feedBack = (fed + j) & mask;
+        float y[Channels];
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < Channels; ++c)
+        {
+            float* const l = line[c];
+            y[c] = l[i0] * w0 + l[i1] * w1 + l[i2] * w2;
+            l[written] = now[c][j];
+            l[feedBack] += added[c][j];
+        }
+#if defined(__SSE2__)
+        for (std::size_t k = 0; k < kPairs; ++k)
+        {
+            const __m128 in = _mm_unpacklo_ps(_mm_set_ss(y[2 * k]), _mm_set_ss(y[2 * k + 1]));
+            const __m128 x = _mm_add_ps(in, guard);
+            const __m128 lowOut = _mm_add_ps(_mm_mul_ps(x, lowInput), _mm_mul_ps(lowPairs[k], lowHold));
+            lowPairs[k] = _mm_add_ps(lowPairs[k], _mm_mul_ps(lowGain, _mm_sub_ps(x, lowOut)));
+            const __m128 a = lowPassOn ? lowOut : in;
+            const __m128 u = _mm_add_ps(a, guard);
+            const __m128 highLow = _mm_add_ps(_mm_mul_ps(u, highInput), _mm_mul_ps(highPairs[k], highHold));
+            highPairs[k] = _mm_add_ps(highPairs[k], _mm_mul_ps(highGain, _mm_sub_ps(u, highLow)));
+            const __m128 result = highPassOn ? _mm_sub_ps(u, highLow) : a;
+            _mm_store_ss(out[2 * k] + j, result);
+            _mm_store_ss(out[2 * k + 1] + j, _mm_shuffle_ps(result, result, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+#endif
+        for (std::size_t c = kFirstSingle; c < Channels; ++c)
+        {
+            const float lowOut = lowPass.LowPass(y[c] + kGuard, lowState[c]);
+            const float a = lowPassOn ? lowOut : y[c];
+            const float u = a + kGuard;
+            const float high = u - highPass.LowPass(u, highState[c]);
+            out[c][j] = highPassOn ? high : a;
+        }
+    }
+
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < kPairs; ++k)
+    {
+        lowState[2 * k] = _mm_cvtss_f32(lowPairs[k]);
+        lowState[2 * k + 1] = _mm_cvtss_f32(_mm_shuffle_ps(lowPairs[k], lowPairs[k], _MM_SHUFFLE(1, 1, 1, 1)));
+        highState[2 * k] = _mm_cvtss_f32(highPairs[k]);
+        highState[2 * k + 1] = _mm_cvtss_f32(_mm_shuffle_ps(highPairs[k], highPairs[k], _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+#endif
+    for (std::size_t c = 0; c < Channels; ++c)
+    {
+        _lowPass.state[c] = lowState[c];
+        _highPass.state[c] = highState[c];
+    }
 }
 
 template <int MaxSeconds, std::size_t Channels>
@@ -532,72 +541,6 @@ void AudioDelay<MaxSeconds, Channels>::ProcessFrames(const Plan& plan) noexcept
     {
         _lowPass.state[c] = lowState[c];
         _highPass.state[c] = highState[c];
-    }
-}
-
-template <int MaxSeconds, std::size_t Channels>
-void AudioDelay<MaxSeconds, Channels>::Filter(const Plan& plan, const float (*reads)[kAudioBufferSize]) noexcept
-{
-    const std::size_t frames = plan.frames;
-    const TrapezoidalOnePole lowPass = _lowPass.section;
-    const TrapezoidalOnePole highPass = _highPass.section;
-    const bool lowPassOn = plan.lowPassOn;
-    const bool highPassOn = plan.highPassOn;
-    std::size_t c = 0;
-#if defined(__SSE2__)
-    // Two channels share one register: their recursions are independent lanes doing the scalar steps.
-    const __m128 guard = _mm_set1_ps(kGuard);
-    const __m128 lowGain = _mm_set1_ps(lowPass.gain);
-    const __m128 lowInput = _mm_set1_ps(lowPass.inputWeight);
-    const __m128 lowHold = _mm_set1_ps(lowPass.stateWeight);
-    const __m128 highGain = _mm_set1_ps(highPass.gain);
-    const __m128 highInput = _mm_set1_ps(highPass.inputWeight);
-    const __m128 highHold = _mm_set1_ps(highPass.stateWeight);
-    for (; c + 2 <= Channels; c += 2)
-    {
-        const float* const r0 = reads[c];
-        const float* const r1 = reads[c + 1];
-        float* const out0 = outDelayedSignal[c].samples;
-        float* const out1 = outDelayedSignal[c + 1].samples;
-        __m128 low = _mm_setr_ps(_lowPass.state[c], _lowPass.state[c + 1], 0.0f, 0.0f);
-        __m128 high = _mm_setr_ps(_highPass.state[c], _highPass.state[c + 1], 0.0f, 0.0f);
-        for (std::size_t j = 0; j < frames; ++j)
-        {
-            const __m128 y = _mm_unpacklo_ps(_mm_load_ss(r0 + j), _mm_load_ss(r1 + j));
-            const __m128 x = _mm_add_ps(y, guard);
-            const __m128 lowOut = _mm_add_ps(_mm_mul_ps(x, lowInput), _mm_mul_ps(low, lowHold));
-            low = _mm_add_ps(low, _mm_mul_ps(lowGain, _mm_sub_ps(x, lowOut)));
-            const __m128 a = lowPassOn ? lowOut : y;
-            const __m128 u = _mm_add_ps(a, guard);
-            const __m128 highLow = _mm_add_ps(_mm_mul_ps(u, highInput), _mm_mul_ps(high, highHold));
-            high = _mm_add_ps(high, _mm_mul_ps(highGain, _mm_sub_ps(u, highLow)));
-            const __m128 out = highPassOn ? _mm_sub_ps(u, highLow) : a;
-            _mm_store_ss(out0 + j, out);
-            _mm_store_ss(out1 + j, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
-        }
-        _lowPass.state[c] = _mm_cvtss_f32(low);
-        _lowPass.state[c + 1] = _mm_cvtss_f32(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1)));
-        _highPass.state[c] = _mm_cvtss_f32(high);
-        _highPass.state[c + 1] = _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
-    }
-#endif
-    for (; c < Channels; ++c)
-    {
-        const float* const r = reads[c];
-        float* const out = outDelayedSignal[c].samples;
-        float low = _lowPass.state[c];
-        float high = _highPass.state[c];
-        for (std::size_t j = 0; j < frames; ++j)
-        {
-            const float y = r[j];
-            const float lowOut = lowPass.LowPass(y + kGuard, low);
-            const float a = lowPassOn ? lowOut : y;
-            const float u = a + kGuard;
-            const float highOut = u - highPass.LowPass(u, high);
-            out[j] = highPassOn ? highOut : a;
-        }
-        _lowPass.state[c] = low;
-        _highPass.state[c] = high;
     }
 }
 

@@ -89,18 +89,16 @@ private:
     float TimeFor(float exponent) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
-    /** One block of every channel: in stages over the whole block when the reads can neither meet this block's
-        feedback writes nor a cleared sample and no input is one of the outputs, else frame by frame. */
+    /** One block of every channel: in stages when the reads can neither meet this block's feedback writes nor a
+        cleared sample and no input is one of the outputs, else frame by frame. */
     void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart, float feedbackStep,
                          bool lowPassOn, bool highPassOn) noexcept;
     /** What every channel of one block shares: the feedback gain, the taps' distances and weights per frame. */
     struct Plan;
     /** Frame by frame, every channel in one loop: any delay, cleared samples, inputs wired from the outputs. */
     void ProcessFrames(const Plan& plan) noexcept;
-    /** Stage by stage: all reads, then all writes, then the filters. */
+    /** The values to write for the whole block first, then one loop of taps, writes and filters. */
     void ProcessStages(const Plan& plan) noexcept;
-    /** The filters over the interpolated reads, into the outputs. */
-    void Filter(const Plan& plan, const float (*reads)[kAudioBufferSize]) noexcept;
 
     std::uint64_t _length = 0;
     std::uint64_t _mask = 0;
