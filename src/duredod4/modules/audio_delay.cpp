@@ -99,8 +99,6 @@ struct AudioDelay<MaxSeconds, Channels>::Plan
     float feedback[kAudioBufferSize];
     /** How far each frame's newest tap lies behind the block's first write. */
     std::uint32_t distance[kAudioBufferSize];
-    /** No distance is larger. */
-    std::uint32_t farthest;
     float w0[kAudioBufferSize];
     float w1[kAudioBufferSize];
     float w2[kAudioBufferSize];
@@ -254,7 +252,6 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
         gain += feedbackStep;
     }
 
-    std::uint32_t nearest = 0;
     std::uint32_t farthest = 0;
     if (plan.steady)
     {
@@ -269,7 +266,6 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             plan.distance[j] = static_cast<std::uint32_t>(whole) - static_cast<std::uint32_t>(j);
         }
         farthest = plan.distance[0];
-        nearest = farthest - static_cast<std::uint32_t>(frames - 1);
     }
     else
     {
@@ -287,16 +283,12 @@ void AudioDelay<MaxSeconds, Channels>::ProcessChannels(std::size_t frames, float
             plan.distance[j] = static_cast<std::uint32_t>(whole - j);
         }
         // The ramp's whole frames move one way only, so the ends bound every frame's distance.
-        const std::uint32_t firstWhole = plan.distance[0];
-        const std::uint32_t lastWhole = plan.distance[frames - 1] + static_cast<std::uint32_t>(frames - 1);
-        farthest = std::max(firstWhole, lastWhole);
-        nearest = std::min(firstWhole, lastWhole) - static_cast<std::uint32_t>(frames - 1);
+        farthest = std::max(plan.distance[0], plan.distance[frames - 1] + static_cast<std::uint32_t>(frames - 1));
     }
 
-    // Stages need every tap current and older than this block's feedback writes (the previous block's frames),
-    // and no input reading an output, which the stages write after all reads instead of frame by frame.
-    plan.farthest = farthest;
-    bool staged = farthest + std::uint64_t{2} <= _current && nearest > frames;
+    // Stages need every tap current and no input reading an output: they read the inputs for the whole block
+    // before the first output is written.
+    bool staged = farthest + std::uint64_t{2} <= _current;
     for (std::size_t c = 0; c < Channels && staged; ++c)
     {
         for (std::size_t k = 0; k < Channels; ++k)
@@ -362,8 +354,9 @@ void AudioDelay<MaxSeconds, Channels>::ProcessStages(const Plan& plan) noexcept
         out[c] = outDelayedSignal[c].samples;
     }
 
-    // Then one loop: each frame's taps, its writes (after the reads, as the oldest taps may be this block's
-    // positions a line ago) and the filters, whose recursions the rest of the frame's work overlaps.
+    // Then one loop in frame order, each frame's taps before its writes (a tap may be a position this block's
+    // feedback is added to, or one it writes a line later), and the filters, whose recursions the rest of the
+    // frame's work overlaps.
     const std::size_t weightStep = plan.steady ? 0 : 1;
     const TrapezoidalOnePole lowPass = _lowPass.section;
     const TrapezoidalOnePole highPass = _highPass.section;

@@ -89,8 +89,8 @@ private:
     float TimeFor(float exponent) noexcept;
     float DelayFrames(float seconds, std::size_t frames, bool compensate) const noexcept;
     void UpdateStage(Stage& stage, float cutoffHz) const noexcept;
-    /** One block of every channel: in stages when the reads can neither meet this block's feedback writes nor a
-        cleared sample and no input is one of the outputs, else frame by frame. */
+    /** One block of every channel: in stages when no tap meets a cleared sample and no input is one of the
+        outputs, else frame by frame. */
     void ProcessChannels(std::size_t frames, float delayStart, float delayEnd, float feedbackStart, float feedbackStep,
                          bool lowPassOn, bool highPassOn) noexcept;
     /** What every channel of one block shares: the feedback gain, the taps' distances and weights per frame. */
