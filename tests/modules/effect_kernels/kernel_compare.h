@@ -2,12 +2,11 @@
 
 // What the kernel comparisons share: a producer buffer that plays a test signal, and a bit-for-bit sample compare.
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <random>
 
 #include "duredod4/duredod4.h"
+#include "support/sample_differences.h"
 
 namespace KernelTest
 {
@@ -46,17 +45,10 @@ struct SignalBuffer
     }
 };
 
-/** Counts the first `frames` samples that differ in any bit (any NaN equals any NaN). */
+/** Counts the first `frames` samples that differ in any bit. */
 inline std::size_t Differences(const float* got, const float* want, std::size_t frames)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        const float a = got[i];
-        const float b = want[i];
-        count += (std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (a != a && b != b)) ? 0 : 1;
-    }
-    return count;
+    return voltarium::testing::SampleDifferences(got, want, frames);
 }
 
 } // namespace KernelTest

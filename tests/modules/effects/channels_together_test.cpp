@@ -11,6 +11,7 @@
 #include "duredod4/modules/crusher.h"
 #include "modules/effects/reference_audio_delay.h"
 #include "modules/effects/reference_crusher.h"
+#include "support/sample_differences.h"
 
 namespace
 {
@@ -38,17 +39,10 @@ struct NoiseBuffer
     }
 };
 
-/** Counts the samples of `got` that differ from `want` in any bit pattern that matters (NaN equals NaN). */
+/** Counts the samples of `got` that differ from `want` in any bit (NaN equals NaN). */
 std::size_t Differences(const nd4::OutputBuffer& got, const nd4::OutputBuffer& want)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < kFrames; ++i)
-    {
-        const float a = got.samples[i];
-        const float b = want.samples[i];
-        count += (a == b || (a != a && b != b)) ? 0 : 1;
-    }
-    return count;
+    return voltarium::testing::SampleDifferences(got.samples, want.samples, kFrames);
 }
 
 } // namespace

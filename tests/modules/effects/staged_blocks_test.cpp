@@ -14,6 +14,7 @@
 #include "modules/effects/reference_audio_delay.h"
 #include "modules/effects/reference_output_level_limiter.h"
 #include "modules/effects/reference_standard_delay.h"
+#include "support/sample_differences.h"
 
 namespace
 {
@@ -39,17 +40,10 @@ struct NoiseBuffer
     }
 };
 
-/** Samples of `got` that differ from `want` (NaN equals NaN). */
+/** Samples of `got` that differ from `want` in any bit (NaN equals NaN). */
 std::size_t Differences(const nd4::OutputBuffer& got, const nd4::OutputBuffer& want, std::size_t frames)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        const float a = got.samples[i];
-        const float b = want.samples[i];
-        count += (a == b || (a != a && b != b)) ? 0 : 1;
-    }
-    return count;
+    return voltarium::testing::SampleDifferences(got.samples, want.samples, frames);
 }
 
 } // namespace
