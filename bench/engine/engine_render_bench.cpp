@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "core/scoped_no_denormals.h"
 #include "engine/support/build_data_folders.h"
 #include "engine/synth.h"
 
@@ -87,7 +88,11 @@ void RenderDefaultPatch(benchmark::State& state, bool hits)
             std::copy_n(hitsRight.begin() + static_cast<std::ptrdiff_t>(hitPosition), kFrames, inRight.begin());
             hitPosition += kFrames;
         }
-        engine.Process(&midi, nullptr, inputs, outputs, kFrames, 2, 2, &transport);
+        {
+            // Every product reaches the engine through the plug-in's process call, which flushes denormals.
+            const Voltarium::ScopedNoDenormals noDenormals;
+            engine.Process(&midi, nullptr, inputs, outputs, kFrames, 2, 2, &transport);
+        }
         benchmark::DoNotOptimize(outLeft.data());
         ++calls;
     }
