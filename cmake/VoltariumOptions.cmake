@@ -7,6 +7,22 @@ if(VOLTARIUM_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
 endif()
 
+# Line tables are all that backtraces and sanitizer reports need; full debug information makes every object several
+# times larger and every compile and link slower. VOLTARIUM_DEBUG_INFO=full restores it for a debugger session.
+set(VOLTARIUM_DEBUG_INFO "lines" CACHE STRING "Debug information of RelWithDebInfo builds: lines or full")
+set_property(CACHE VOLTARIUM_DEBUG_INFO PROPERTY STRINGS lines full)
+if(VOLTARIUM_DEBUG_INFO STREQUAL "lines")
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+elseif(NOT VOLTARIUM_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "VOLTARIUM_DEBUG_INFO is lines or full, not ${VOLTARIUM_DEBUG_INFO}")
+endif()
+
+# Unity builds: the sources of each of our targets are compiled in batches, so that the JUCE and GoogleTest headers
+# most of them include are parsed once per batch instead of once per source. Third-party code (the JUCE modules) is
+# defined before this takes effect and keeps its own units.
+option(VOLTARIUM_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(VOLTARIUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
 set(VOLTARIUM_SANITIZE "" CACHE STRING "Sanitizers for the tests: address,undefined or thread")
 
 if(VOLTARIUM_SANITIZE)

@@ -1,6 +1,11 @@
 # Test and benchmark targets.
 include(GoogleTest)
 
+# Every test runs with a home, XDG folders and a data root of its own (tests/support/hermetic), so that neither the
+# user's folders nor an installed copy of the product can change what it sees. Tests added with add_test put it
+# ahead of their command.
+set(VOLTARIUM_TEST_LAUNCHER "${PROJECT_SOURCE_DIR}/tests/support/hermetic")
+
 # Sources named by SOURCES plus the .cpp files of SOURCES_GLOB. A binary without any is a configure error: a test
 # folder that compiled nothing would otherwise pass as green.
 macro(_voltarium_collect_sources out)
@@ -15,14 +20,30 @@ macro(_voltarium_collect_sources out)
 endmacro()
 
 # voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN] [OWN_DISPLAY]
-#                    [TEST_PROPERTIES name value...])
+#                    [SEPARATE_UNITS] [TEST_PROPERTIES name value...])
 # One GoogleTest binary; every test in it is registered with CTest, with the given test properties added.
 # OWN_DISPLAY runs each of its tests on an X server of its own (tests/support/own_display), for tests that need the
-# keyboard focus to stay with them.
+# keyboard focus to stay with them. SEPARATE_UNITS keeps each source its own unit in a unity build, for binaries whose
+# sources share file-local names or replace the allocator.
 function(voltarium_add_test name)
-    cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY;SEPARATE_UNITS" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES"
+                          ${ARGN})
     _voltarium_collect_sources(sources)
     add_executable(${name} ${sources})
+    if(ARG_SEPARATE_UNITS)
+        set_property(TARGET ${name} PROPERTY UNITY_BUILD OFF)
+    elseif(VOLTARIUM_UNITY_BUILD)
+        # Fixtures live in each source's anonymous namespace; batched into one unit, GCC takes the source for a
+        # header and warns that the generated test classes derive from them.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # The shared helpers of tests/support include X11's headers, whose macros (None, Bool, Status) break the sources
+    # batched after them; they stay units of their own.
+    foreach(source IN LISTS sources)
+        if(source MATCHES "/tests/support/")
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
     voltarium_warnings(${name})
     # Test binaries share one JUCE library instead of each linking a copy (see voltarium_juce).
     set_property(TARGET ${name} PROPERTY VOLTARIUM_SHARED_JUCE ON)
@@ -33,10 +54,13 @@ function(voltarium_add_test name)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
     endif()
+    # CTest and the test discovery run the binary through these launchers: folders of its own for every test, and
+    # for OWN_DISPLAY an X server of its own too.
+    set(launcher ${VOLTARIUM_TEST_LAUNCHER})
     if(ARG_OWN_DISPLAY)
-        # CTest and the test discovery run the binary through this launcher.
-        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/own_display")
+        list(APPEND launcher "${PROJECT_SOURCE_DIR}/tests/support/own_display")
     endif()
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()
 

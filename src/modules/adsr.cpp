@@ -43,7 +43,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration adsrRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<ADSR>, "ADSR", "ADSR", "ADSR", "Voltarium",
                                {"CV Generators"}, 1);
 });

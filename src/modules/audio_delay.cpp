@@ -42,7 +42,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration audioDelayRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<AudioDelay<2>>, "Delay2Ch", "Delay", "Delay", "Voltarium",
                                {"Signal Processors"}, 1);
 });

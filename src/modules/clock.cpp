@@ -114,7 +114,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration clockRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MasterClock>, "MasterClock", "Master Clock",
                                "Master Clock", "_INTERNAL_", {}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Clock>, "Clock", "Clock", "Clock", "Voltarium",

@@ -42,7 +42,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration compareRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Compare>, "Compare", "Compare", "Compare", "Voltarium",
                                {"Signal Processors"}, 1);
 });

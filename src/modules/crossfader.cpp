@@ -53,7 +53,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration crossfaderRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Crossfader<2, 4>>, "Crossfader2Ch", "Crossfader",
                                "Crossfader", "Voltarium", {"Signal Processors"}, 1);
 });

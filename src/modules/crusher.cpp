@@ -34,7 +34,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration crusherRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Crusher>, "Crusher2Ch", "Crusher", "Crusher", "Voltarium",
                                {"Shapers"}, 1);
 });

@@ -41,7 +41,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration eqFilterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<EqFilter<2>>, "EqFilter2Ch", "Eq Filter", "Eq Filter",
                                "Voltarium", {"Filters"}, 1);
 });

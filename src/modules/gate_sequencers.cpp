@@ -79,7 +79,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration gateSequencersRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<GateSequencer8>, "GateSequencer8", "Gate Sequencer",
                                "Gate Sequencer", "Voltarium", {"Clocks & Sequencers"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<GateCVSequencer8>, "GateCVSequencer8",

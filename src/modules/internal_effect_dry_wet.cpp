@@ -28,7 +28,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration internalEffectDryWetRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<InternalEffectDryWet>, "InternalEffectDryWet", "", "",
                                "_INTERNAL_", {"_SPECIAL_"}, 1);
 });

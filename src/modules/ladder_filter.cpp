@@ -44,7 +44,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration ladderFilterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<LadderFilter2Ch>, "LadderFilter2Ch", "Ladder Filter",
                                "Ladder Filter", "Voltarium", {"Filters"}, 1);
 });

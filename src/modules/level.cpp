@@ -26,7 +26,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration levelRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Level>, "Level", "Level", "Level", "Voltarium",
                                {"Visualizers"}, 1);
 });

@@ -35,7 +35,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration lfoRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<LFO>, "LFO", "LFO", "LFO", "Voltarium", {"CV Generators"},
                                1);
 });

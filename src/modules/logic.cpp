@@ -132,7 +132,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration logicRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MultiLogic>, "MultiLogic", "Logic", "Logic", "Voltarium",
                                {"Signal Processors"}, MultiLogic::kStateVersion);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MultiInverter>, "MultiInverter", "Inverter", "Inverter",

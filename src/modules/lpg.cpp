@@ -39,7 +39,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration lpgRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<LPG>, "LPG", "LPG", "LPG", "Voltarium", {"VCAs"}, 1);
 });
 

@@ -29,7 +29,7 @@ const std::vector<std::string>& Macros4::AutomationList()
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration macros4Registration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Macros4>, "Macros4Small", "Macros 4", "Macros 4",
                                "_INTERNAL_", {}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Macros4>, "Voltage4", "Voltage Source", "Voltage Source",

@@ -48,7 +48,7 @@ namespace
 
 using nd4::MicroResponse;
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration microFiltersRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MicroFilter<2, MicroResponse::lowPass>>, "MicroLP2Ch",
                                "\u00b5LP (Low-pass)", "\u00b5LP (Low-pass)", "Voltarium", {"Filters"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MicroFilter<2, MicroResponse::allPass>>, "MicroAP2Ch",

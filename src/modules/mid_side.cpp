@@ -27,7 +27,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration midSideRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MidSide>, "LeftRightToMidSide", "L/R to M/S",
                                "L/R to M/S", "Voltarium", {"Signal Processors"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MidSide>, "MidSideToLeftRight", "M/S to L/R",

@@ -72,7 +72,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration midiInputRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<VoltariumMidiInput>, "VoltariumMidiInput", "MIDI Input",
                                "MIDI Input", "_INTERNAL_", {"_SPECIAL_"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<MasterMidiToCV>, "MasterMidiToCV", "Mono Keyboard",

@@ -157,7 +157,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration mixersRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Mixer5<false, false>>, "Mixer5", "Mix 5", "Mix 5",
                                "Voltarium", {"Mixers"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Mixer5<true, true>>, "PolarizingMixer5",

@@ -29,7 +29,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration noiseSourceRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<NoiseSource>, "NoiseSource", "Noise Source",
                                "Noise Source", "Voltarium", {"Audio Generators"}, 1);
 });

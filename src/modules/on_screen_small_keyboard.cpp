@@ -41,7 +41,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration onScreenSmallKeyboardRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<OnScreenSmallKeyboard>, "OnScreenSmallKeyboard",
                                "On-Screen Keyboard", "On-Screen Keyboard", "_INTERNAL_", {"_SPECIAL_"}, 1);
 });

@@ -34,7 +34,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration outputEffectDelayRegistration([](Voltarium::ModuleFactory& factory) {
     RegisterOutputEffect<OutputEffectDelayModule>(factory, "OutputEffectDelay");
 });
 

@@ -34,7 +34,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration outputEffectReverbRegistration([](Voltarium::ModuleFactory& factory) {
     RegisterOutputEffect<OutputEffectReverbModule>(factory, "OutputEffectReverb");
 });
 

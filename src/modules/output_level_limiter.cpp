@@ -32,7 +32,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration outputLevelLimiterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<InternalOutputLevelLimiter>, "InternalOutputLevelLimiter",
                                "", "", "_INTERNAL_", {"_SPECIAL_"}, 1);
 });

@@ -30,7 +30,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration pannerRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Panner>, "Panner", "Panner", "Panner", "Voltarium",
                                {"Signal Processors"}, 1);
 });

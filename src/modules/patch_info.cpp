@@ -81,7 +81,7 @@ bool PatchInfo::HasView() const
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration patchInfoRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<PatchInfo>, "PatchInfo", "Patch Info", "Patch Info",
                                "Voltarium", {"Visualizers"}, 1);
 });

@@ -39,7 +39,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration pulseRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Pulse>, "Pulse", "Pulse", "Pulse", "Voltarium",
                                {"Audio Generators"}, 1);
 });

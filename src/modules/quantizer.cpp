@@ -51,7 +51,7 @@ private:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration quantizerRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Quantizer>, "Quantizer", "Quantizer", "Quantizer",
                                "Voltarium", {"Signal Processors"}, Quantizer::kStateVersion);
 });

@@ -43,7 +43,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration sampleAndHoldRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<SampleAndHold>, "SampleAndHold", "Sample & Hold",
                                "Sample & Hold", "Voltarium", {"Signal Processors"}, SampleAndHold::kStateVersion);
 });

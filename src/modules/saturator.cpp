@@ -38,7 +38,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration saturatorRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Saturator>, "Saturator2Ch", "Saturator", "Saturator",
                                "Voltarium", {"Shapers"}, 1);
 });

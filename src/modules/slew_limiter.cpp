@@ -64,7 +64,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration slewLimiterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<SlewLimiter>, "SlewLimiter", "Slew Limiter",
                                "Slew Limiter", "Voltarium", {"Signal Processors"}, SlewLimiter::kStateVersion);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<Portamento>, "Portamento", "Glide", "Glide", "Voltarium",

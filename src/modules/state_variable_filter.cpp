@@ -63,7 +63,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stateVariableFilterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<StateVariableFilter2Ch>, "SVF2Ch",
                                "State Variable Filter", "State Variable Filter", "Voltarium", {"Filters"},
                                StateVariableFilter2Ch::kStateVersion);

@@ -64,7 +64,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoAudioInRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<StereoAudioIn>, "StereoAudioIn", "Input", "Input",
                                "_INTERNAL_", {}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<InternalStereoAudioIn>, "InternalStereoAudioIn", "", "",

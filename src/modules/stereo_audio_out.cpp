@@ -175,7 +175,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoAudioOutRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<StereoAudioOutWithMixer>, "StereoAudioOut", "Output",
                                "Output", "_INTERNAL_", {}, 2);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<InternalStereoAudioOut>, "InternalStereoAudioOut", "", "",

@@ -34,7 +34,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoUtilRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<StereoUtil>, "StereoUtil", "Stereo Util", "Stereo Util",
                                "Voltarium", {"Signal Processors"}, 1);
 });

@@ -38,7 +38,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration threeBandSplitterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<ThreeBandSplitter<2>>, "ThreeBandSplitter2Ch",
                                "3-band Splitter", "3-band Splitter", "Voltarium", {"Filters"}, 1);
 });

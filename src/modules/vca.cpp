@@ -44,7 +44,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration vcaRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<DualVCA>, "VCA2Ch", "VCA", "VCA", "Voltarium", {"VCAs"},
                                1);
 });

@@ -76,7 +76,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration vcoRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<CompactVCO>, "CompactVCO", "Compact VCO", "Compact VCO",
                                "Voltarium", {"Audio Generators"}, 1);
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<ClassicVCO>, "ClassicVCO", "Classic VCO", "Classic VCO",

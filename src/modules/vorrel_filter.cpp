@@ -35,7 +35,7 @@ public:
 namespace
 {
 
-const Voltarium::ModuleRegistration types([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration vorrelFilterRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleType(&Voltarium::CreateModuleObject<VorrelFilter2ChModule>, "VorrelFilter2Ch",
                                "Vorrel Filter", "Vorrel Filter", "Voltarium", {"Filters"}, 1);
 });

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "lua_host/chunks/chunk_text.h"
 #include "lua_host/chunks/precompiled_chunk.h"
 
 namespace orx
@@ -18,15 +19,6 @@ constexpr const char* kNoDynamicLibraries = "dynamic libraries not enabled; chec
 
 // Registry key of the installation folder: the address is unique in the process.
 const char kInstallationFolderKey = 0;
-
-const char* MessageName(const char* chunkname)
-{
-    if (*chunkname == '@' || *chunkname == '=')
-        return chunkname + 1;
-    if (*chunkname == kChunkSignature)
-        return "binary string";
-    return chunkname;
-}
 
 // A loader's results: the function, or nil and the message.
 int LoadResults(lua_State* L, int status)
@@ -123,18 +115,12 @@ int LuaDoFile(lua_State* L)
     return lua_gettop(L) - base;
 }
 
-int AppendToString(lua_State*, const void* bytes, std::size_t size, void* data)
-{
-    static_cast<std::string*>(data)->append(static_cast<const char*>(bytes), size);
-    return 0;
-}
-
 int LuaStringDump(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     lua_settop(L, 1);
     std::string chunk;
-    if (DumpPrecompiledChunk(L, AppendToString, &chunk, false) != 0)
+    if (DumpPrecompiledChunk(L, chunk::AppendToString, &chunk, false) != 0)
         return luaL_error(L, "unable to dump given function");
     lua_pushlstring(L, chunk.data(), chunk.size());
     return 1;
@@ -241,7 +227,8 @@ int LoadTextChunk(lua_State* L, const char* data, std::size_t size, const char* 
 {
     if (size > 0 && data[0] == kChunkSignature)
     {
-        lua_pushfstring(L, "%s: precompiled chunks load only from the installation folder", MessageName(chunkname));
+        lua_pushfstring(L, "%s: precompiled chunks load only from the installation folder",
+                        chunk::MessageName(chunkname));
         return LUA_ERRSYNTAX;
     }
     return luaL_loadbuffer(L, data, size, chunkname);

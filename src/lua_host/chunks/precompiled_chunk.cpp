@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "lua_host/chunks/chunk_text.h"
 #include "lua_host/chunks/chunk_translator.h"
 
 namespace orx
@@ -27,12 +28,6 @@ Header SystemHeader()
     return {0x1B, 'L', 'u', 'a', 0x51, 0x00, NativeByteOrder(), 4, 4, 4, 8, 0x00};
 }
 
-int AppendToString(lua_State*, const void* bytes, std::size_t size, void* data)
-{
-    static_cast<std::string*>(data)->append(static_cast<const char*>(bytes), size);
-    return 0;
-}
-
 // Lua's own header, taken from a dump of an empty function so that it is exactly what Lua's loader expects.
 const Header& NativeHeader(lua_State* L)
 {
@@ -41,7 +36,7 @@ const Header& NativeHeader(lua_State* L)
         std::string dumped;
         if (luaL_loadbuffer(L, "", 0, "=") == 0)
         {
-            lua_dump(L, AppendToString, &dumped);
+            lua_dump(L, chunk::AppendToString, &dumped);
             lua_pop(L, 1);
         }
         else
@@ -55,20 +50,9 @@ const Header& NativeHeader(lua_State* L)
     return header;
 }
 
-const char* MessageName(const char* chunkname)
-{
-    if (chunkname == nullptr)
-        return "?";
-    if (*chunkname == '@' || *chunkname == '=')
-        return chunkname + 1;
-    if (*chunkname == '\x1b')
-        return "binary string";
-    return chunkname;
-}
-
 int PushFault(lua_State* L, const char* chunkname, chunk::Fault fault)
 {
-    lua_pushfstring(L, "%s: %s in precompiled chunk", MessageName(chunkname), chunk::FaultText(fault));
+    lua_pushfstring(L, "%s: %s in precompiled chunk", chunk::MessageName(chunkname), chunk::FaultText(fault));
     return LUA_ERRSYNTAX;
 }
 
@@ -147,7 +131,7 @@ int DumpPrecompiledChunk(lua_State* L, lua_Writer writer, void* writerData, bool
     if (!lua_isfunction(L, -1) || lua_iscfunction(L, -1))
         return 1;
     std::string dumped;
-    if (const int status = lua_dump(L, AppendToString, &dumped); status != 0)
+    if (const int status = lua_dump(L, chunk::AppendToString, &dumped); status != 0)
         return status;
     const Header& native = NativeHeader(L);
     if (dumped.size() < chunk::kHeaderSize || std::memcmp(dumped.data(), native.data(), native.size()) != 0)

@@ -14,7 +14,7 @@ int LuaCreateTable(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kOrxFunctions[] = {
     {"createTable", LuaCreateTable},
     {nullptr, nullptr},
 };
@@ -23,7 +23,7 @@ const luaL_Reg kFunctions[] = {
 
 int OpenOrxLibrary(lua_State* L)
 {
-    luaL_register(L, "orx", kFunctions);
+    luaL_register(L, "orx", kOrxFunctions);
     return 1;
 }
 

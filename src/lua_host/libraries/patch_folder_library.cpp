@@ -53,7 +53,7 @@ int CreateFolder(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kPatchFolderFunctions[] = {
     {"listFiles", ListFiles},
     {"createFolder", CreateFolder},
     {nullptr, nullptr},
@@ -63,7 +63,7 @@ const luaL_Reg kFunctions[] = {
 
 int OpenPatchFolderLibrary(lua_State* L)
 {
-    luaL_register(L, "orx", kFunctions);
+    luaL_register(L, "orx", kPatchFolderFunctions);
     return 1;
 }
 

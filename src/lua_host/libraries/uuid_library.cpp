@@ -16,7 +16,7 @@ int LuaGenerate(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kUuidFunctions[] = {
     {"generate", LuaGenerate},
     {nullptr, nullptr},
 };
@@ -46,7 +46,7 @@ std::string GenerateUuidText()
 
 int OpenUuidLibrary(lua_State* L)
 {
-    luaL_register(L, "uuid", kFunctions);
+    luaL_register(L, "uuid", kUuidFunctions);
     return 1;
 }
 

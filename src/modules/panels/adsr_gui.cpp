@@ -19,7 +19,7 @@ ADSRGUI::ADSRGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : M
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration adsrGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<ADSRGUI>("ADSR");
 });
 

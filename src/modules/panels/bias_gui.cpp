@@ -14,7 +14,7 @@ BiasGUI::BiasGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : M
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration biasGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<BiasGUI>("Bias");
 });
 

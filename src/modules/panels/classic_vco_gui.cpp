@@ -19,7 +19,7 @@ ClassicVCOGUI::ClassicVCOGUI(ModuleServiceProvider* provider, Voltarium::Module*
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration classicVcoGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<ClassicVCOGUI>("ClassicVCO");
 });
 

@@ -47,7 +47,7 @@ ClockGUI::ClockGUI(ModuleServiceProvider* provider, Voltarium::Module* module) :
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration clockGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<ClockGUI>("Clock");
 });
 

@@ -19,7 +19,7 @@ CompactVCOGUI::CompactVCOGUI(ModuleServiceProvider* provider, Voltarium::Module*
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration compactVcoGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<CompactVCOGUI>("CompactVCO");
 });
 

@@ -15,7 +15,7 @@ CompareGUI::CompareGUI(ModuleServiceProvider* provider, Voltarium::Module* modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration compareGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<CompareGUI>("Compare");
 });
 

@@ -23,7 +23,7 @@ template class CrossfaderGUI<2>;
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration crossfaderGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<CrossfaderGUI<2>>("Crossfader2Ch");
 });
 

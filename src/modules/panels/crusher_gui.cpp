@@ -53,7 +53,7 @@ CrusherGUI::CrusherGUI(ModuleServiceProvider* provider, Voltarium::Module* modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration crusherGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<CrusherGUI>("Crusher2Ch");
 });
 

@@ -73,7 +73,7 @@ DualAudioDelayGUI::DualAudioDelayGUI(ModuleServiceProvider* provider, Voltarium:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration dualAudioDelayGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<DualAudioDelayGUI>("Delay2Ch");
 });
 

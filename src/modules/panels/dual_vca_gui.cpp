@@ -22,7 +22,7 @@ DualVCAGUI::DualVCAGUI(ModuleServiceProvider* provider, Voltarium::Module* modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration dualVcaGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<DualVCAGUI>("VCA2Ch");
 });
 

@@ -24,7 +24,7 @@ EqFilterGUI<kChannels>::EqFilterGUI(ModuleServiceProvider* provider, Voltarium::
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration eqFilterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<EqFilterGUI<2>>("EqFilter2Ch");
 });
 

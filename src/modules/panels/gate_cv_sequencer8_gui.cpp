@@ -186,7 +186,7 @@ void GateCVSequencer8GUI::CopyNeighbourResetValues()
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration gateCvSequencer8GuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<GateCVSequencer8GUI>("GateCVSequencer8");
 });
 

@@ -25,7 +25,7 @@ GateSequencer8GUI::GateSequencer8GUI(ModuleServiceProvider* provider, Voltarium:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration gateSequencer8GuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<GateSequencer8GUI>("GateSequencer8");
 });
 

@@ -45,7 +45,7 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration ladderFilterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<LadderFilter2ChGUI>("LadderFilter2Ch");
 });
 

@@ -90,7 +90,7 @@ void LevelGUI::ControlTimerTick()
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration levelGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<LevelGUI>("Level");
 });
 

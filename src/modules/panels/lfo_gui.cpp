@@ -20,7 +20,7 @@ LFOGUI::LFOGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : Mod
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration lfoGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<LFOGUI>("LFO");
 });
 

@@ -19,7 +19,7 @@ LPGGUI::LPGGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : Mod
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration lpgGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<LPGGUI>("LPG");
 });
 

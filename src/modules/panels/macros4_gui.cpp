@@ -27,7 +27,7 @@ Voltage4GUI::Voltage4GUI(ModuleServiceProvider* provider, Voltarium::Module* mod
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration macros4GuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<Macros4SmallGUI>("Macros4Small");
     factory.RegisterModuleGUI<Voltage4GUI>("Voltage4");
 });

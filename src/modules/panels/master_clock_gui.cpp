@@ -22,7 +22,7 @@ MasterClockGUI::MasterClockGUI(ModuleServiceProvider* provider, Voltarium::Modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration masterClockGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<MasterClockGUI>("MasterClock");
 });
 

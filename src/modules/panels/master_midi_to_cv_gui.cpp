@@ -15,7 +15,7 @@ MasterMidiToCVGUI::MasterMidiToCVGUI(ModuleServiceProvider* provider, Voltarium:
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration masterMidiToCvGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<MasterMidiToCVGUI>("MasterMidiToCV");
 });
 

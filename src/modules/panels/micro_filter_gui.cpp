@@ -35,7 +35,7 @@ MicroFilterGUI<kChannels, kResponse>::MicroFilterGUI(ModuleServiceProvider* prov
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration microFilterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<MicroFilterGUI<2, 0>>("MicroLP2Ch");
     factory.RegisterModuleGUI<MicroFilterGUI<2, 4>>("MicroAP2Ch");
     factory.RegisterModuleGUI<MicroFilterGUI<2, 1>>("MicroHP2Ch");

@@ -22,7 +22,7 @@ MidSideToLeftRightGUI::MidSideToLeftRightGUI(ModuleServiceProvider* provider, Vo
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration midSideGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<LeftRightToMidSideGUI>("LeftRightToMidSide");
     factory.RegisterModuleGUI<MidSideToLeftRightGUI>("MidSideToLeftRight");
 });

@@ -79,7 +79,7 @@ template class Mixer5_2ChGUI<false, false>;
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration mixer5GuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<Mixer5GUI<false, false>>("Mixer5");
     factory.RegisterModuleGUI<Mixer5GUI<true, true>>("PolarizingMixer5");
     factory.RegisterModuleGUI<MiniMixerGUI>("MiniMixer");

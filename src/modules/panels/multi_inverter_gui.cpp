@@ -15,7 +15,7 @@ MultiInverterGUI::MultiInverterGUI(ModuleServiceProvider* provider, Voltarium::M
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration multiInverterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<MultiInverterGUI>("MultiInverter");
 });
 

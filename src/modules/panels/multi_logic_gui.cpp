@@ -15,7 +15,7 @@ MultiLogicGUI::MultiLogicGUI(ModuleServiceProvider* provider, Voltarium::Module*
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration multiLogicGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<MultiLogicGUI>("MultiLogic");
 });
 

@@ -49,7 +49,7 @@ NoiseSourceGUI::NoiseSourceGUI(ModuleServiceProvider* provider, Voltarium::Modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration noiseSourceGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<NoiseSourceGUI>("NoiseSource");
 });
 

@@ -137,7 +137,7 @@ void OnScreenSmallKeyboardGUI::LayoutNotes()
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration onScreenSmallKeyboardGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<OnScreenSmallKeyboardGUI>("OnScreenSmallKeyboard");
 });
 

@@ -44,7 +44,7 @@ OutputEffectDelayGUI::OutputEffectDelayGUI(ModuleServiceProvider* provider, Volt
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration outputEffectDelayGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<OutputEffectDelayGUI>("OutputEffectDelay");
 });
 

@@ -15,7 +15,7 @@ OutputEffectReverbGUI::OutputEffectReverbGUI(ModuleServiceProvider* provider, Vo
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration outputEffectReverbGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<OutputEffectReverbGUI>("OutputEffectReverb");
 });
 

@@ -17,7 +17,7 @@ PannerGUI::PannerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration pannerGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<PannerGUI>("Panner");
 });
 

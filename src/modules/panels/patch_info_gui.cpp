@@ -213,7 +213,7 @@ void PatchInfoGUI::RefreshText()
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration patchInfoGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<PatchInfoGUI>("PatchInfo");
 });
 

@@ -17,7 +17,7 @@ PortamentoGUI::PortamentoGUI(ModuleServiceProvider* provider, Voltarium::Module*
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration portamentoGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<PortamentoGUI>("Portamento");
 });
 

@@ -23,7 +23,7 @@ PulseGUI::PulseGUI(ModuleServiceProvider* provider, Voltarium::Module* module) :
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration pulseGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<PulseGUI>("Pulse");
 });
 

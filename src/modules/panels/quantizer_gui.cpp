@@ -18,7 +18,7 @@ QuantizerGUI::QuantizerGUI(ModuleServiceProvider* provider, Voltarium::Module* m
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration quantizerGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<QuantizerGUI>("Quantizer");
 });
 

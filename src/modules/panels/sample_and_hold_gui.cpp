@@ -15,7 +15,7 @@ SampleAndHoldGUI::SampleAndHoldGUI(ModuleServiceProvider* provider, Voltarium::M
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration sampleAndHoldGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<SampleAndHoldGUI>("SampleAndHold");
 });
 

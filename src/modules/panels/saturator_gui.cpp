@@ -26,7 +26,7 @@ SaturatorGUI::SaturatorGUI(ModuleServiceProvider* provider, Voltarium::Module* m
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration saturatorGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<SaturatorGUI>("Saturator2Ch");
 });
 

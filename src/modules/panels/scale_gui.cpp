@@ -14,7 +14,7 @@ ScaleGUI::ScaleGUI(ModuleServiceProvider* provider, Voltarium::Module* module) :
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration scaleGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<ScaleGUI>("Scale");
 });
 

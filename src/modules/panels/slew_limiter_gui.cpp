@@ -18,7 +18,7 @@ SlewLimiterGUI::SlewLimiterGUI(ModuleServiceProvider* provider, Voltarium::Modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration slewLimiterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<SlewLimiterGUI>("SlewLimiter");
 });
 

@@ -24,7 +24,7 @@ StateVariableFilter2ChGUI::StateVariableFilter2ChGUI(ModuleServiceProvider* prov
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stateVariableFilterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<StateVariableFilter2ChGUI>("SVF2Ch");
 });
 

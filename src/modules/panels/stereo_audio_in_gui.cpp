@@ -17,7 +17,7 @@ StereoAudioInGUI::StereoAudioInGUI(ModuleServiceProvider* provider, Voltarium::M
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoAudioInGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<StereoAudioInGUI>("StereoAudioIn");
 });
 

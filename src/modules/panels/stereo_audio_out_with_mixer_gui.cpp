@@ -33,7 +33,7 @@ StereoAudioOutWithMixerGUI::StereoAudioOutWithMixerGUI(ModuleServiceProvider* pr
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoAudioOutWithMixerGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<StereoAudioOutWithMixerGUI>("StereoAudioOut");
 });
 

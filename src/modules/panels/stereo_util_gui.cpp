@@ -20,7 +20,7 @@ StereoUtil::StereoUtil(ModuleServiceProvider* provider, Voltarium::Module* modul
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration stereoUtilGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<StereoUtil>("StereoUtil");
 });
 

@@ -26,7 +26,7 @@ ThreeBandSplitterGUI<kChannels>::ThreeBandSplitterGUI(ModuleServiceProvider* pro
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration threeBandSplitterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<ThreeBandSplitterGUI<2>>("ThreeBandSplitter2Ch");
 });
 

@@ -124,7 +124,7 @@ VorrelFilter2ChGUI::VorrelFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
 namespace
 {
 
-const Voltarium::ModuleRegistration registration([](Voltarium::ModuleFactory& factory) {
+const Voltarium::ModuleRegistration vorrelFilterGuiRegistration([](Voltarium::ModuleFactory& factory) {
     factory.RegisterModuleGUI<VorrelFilter2ChGUI>("VorrelFilter2Ch");
 });
 

@@ -15,6 +15,10 @@ namespace voltarium::os
 std::string InstallDataRoot()
 {
     std::string root = VOLTARIUM_DATA_ROOT;
+#if VOLTARIUM_DATA_ROOT_FROM_ENVIRONMENT
+    if (const char* replaced = std::getenv("ORX_DATA_ROOT"); replaced != nullptr && *replaced != '\0')
+        root = replaced;
+#endif
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     return root;

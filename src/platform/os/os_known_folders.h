@@ -10,6 +10,7 @@ namespace voltarium::os
 {
 
 // The installation's data root fixed at build time (default /opt): it takes the place of the Program Files folder.
+// Developer builds let a non-empty ORX_DATA_ROOT replace it, so that tests never meet an installed copy.
 std::string InstallDataRoot();
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else $HOME/.config. None when neither is set.

@@ -33,7 +33,7 @@ int Send(lua_State* L)
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {{"send", Send}, {nullptr, nullptr}};
+constexpr luaL_Reg kGuiMessageChannelFunctions[] = {{"send", Send}, {nullptr, nullptr}};
 
 } // namespace
 
@@ -59,7 +59,7 @@ std::unique_ptr<LuaGUIMessageListener> RegisterGUIMessageChannel(lua_State* L, o
     SetRegistry(L, kChannelKey, &channel);
     SetRegistry(L, kListenerKey, listener.get());
     channel.listener = listener.get();
-    luaL_register(L, "orxGUICommunicationInterface", kFunctions);
+    luaL_register(L, "orxGUICommunicationInterface", kGuiMessageChannelFunctions);
     lua_pop(L, 1);
     return listener;
 }

@@ -408,7 +408,7 @@ int IsSynthRunning(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kSynthFunctions[] = {
     {"refreshParameters", RefreshParameters},
     {"timestamp", Timestamp},
     {"reset", Reset},
@@ -449,7 +449,7 @@ const luaL_Reg kFunctions[] = {
 
 void RegisterSynthLibrary(lua_State* L, SynthInstance& instance)
 {
-    luaL_register(L, "synth", kFunctions);
+    luaL_register(L, "synth", kSynthFunctions);
     lua_pushinteger(L, static_cast<lua_Integer>(instance.ParameterCount()));
     lua_setfield(L, -2, "parameterCount");
     lua_pop(L, 1);

@@ -106,8 +106,8 @@ std::optional<juce::File> ChooseFileToSave(const juce::String& title, const juce
     }
     DialogLook look;
     const juce::WildcardFileFilter filter(patterns, {}, {});
-    juce::FileBrowserComponent browser(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                       start, &filter, nullptr);
+    juce::FileBrowserComponent browser(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, start, &filter, nullptr);
     // A window of its own: given a parent, the framework's box would sit inside the editor instead.
     juce::FileChooserDialogBox box(title, {}, browser, false, look.findColour(juce::AlertWindow::backgroundColourId),
                                    nullptr);
@@ -141,7 +141,7 @@ int ShowSaveDialog(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kMessageBoxFunctions[] = {
     {"showYesNoBox", ShowYesNoBox},
     {"showOkCancelBox", ShowOkCancelBox},
     {"showMessageBox", ShowMessageBox},
@@ -152,7 +152,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> MessageBoxFunctions()
 {
-    return kFunctions;
+    return kMessageBoxFunctions;
 }
 
 } // namespace orx::platform_gui

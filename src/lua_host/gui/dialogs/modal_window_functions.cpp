@@ -62,8 +62,7 @@ int CreateModalWindow(lua_State* L)
                           count);
     const char* title = luaL_checkstring(L, 1);
     if (!lua_isfunction(L, 2))
-        return luaL_error(L, "createModalWindow: expected function for 2nd argument, got %s.\n",
-                          luaL_typename(L, 2));
+        return luaL_error(L, "createModalWindow: expected function for 2nd argument, got %s.\n", luaL_typename(L, 2));
     const bool withPosition = count >= 6;
     const int sizeIndex = withPosition ? 5 : 3;
     const juce::Point<int> position =
@@ -217,7 +216,7 @@ int StartDraggingWindow(lua_State* L)
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kModalWindowFunctions[] = {
     {"createModalWindow", CreateModalWindow},     {"closeModalWindow", CloseModalWindow},
     {"setWindowSizeLegacy", SetWindowSizeLegacy}, {"closeModalDialog", CloseModalDialog},
     {"startDraggingWindow", StartDraggingWindow},
@@ -227,7 +226,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> ModalWindowFunctions()
 {
-    return kFunctions;
+    return kModalWindowFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -35,8 +35,7 @@ std::optional<double> SideFrom(lua_State* L, int index)
 
 /** Asks the dialog's scripts for their size and tells them the size they get. Nothing when the dialog must not
     be shown; the reason is printed. */
-std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::string& text,
-                                            const juce::Component* owner)
+std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::string& text, const juce::Component* owner)
 {
     lua_State* L = dialog.GetLuaState();
     const ScopedMutexLock lock(dialog.GetLuaLock());
@@ -166,7 +165,7 @@ int ShowModalDialog(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kShowModalDialogFunctions[] = {
     {"showModalDialog", ShowModalDialog},
 };
 
@@ -174,7 +173,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> ModalDialogFunctions()
 {
-    return kFunctions;
+    return kShowModalDialogFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -231,7 +231,7 @@ int GetCachedBitmap(lua_State* L)
     return 3;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kBitmapFunctions[] = {
     {"loadPNGFile", LoadPNGFile},
     {"loadPNGString", LoadPNGString},
     {"savePNGFile", SavePNGFile},
@@ -247,7 +247,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> BitmapFunctions()
 {
-    return kFunctions;
+    return kBitmapFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -6,7 +6,7 @@ namespace orx::platform_gui
 namespace
 {
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kFontFunctions[] = {
     {"createFont", CreateFont},
     {"createFontInPoints", CreateFontInPoints},
     {"copyFontWithPoints", CopyFontWithPoints},
@@ -19,7 +19,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> FontFunctions()
 {
-    return kFunctions;
+    return kFontFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -90,7 +90,7 @@ int DragFile(lua_State* L)
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kMouseCursorFunctions[] = {
     {"enableUnboundedMouseDrag", EnableUnboundedMouseDrag},
     {"isUnboundedMouseDragEnabled", IsUnboundedMouseDragEnabled},
     {"offsetMouseWarp", OffsetMouseWarp},
@@ -103,7 +103,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> MouseCursorFunctions()
 {
-    return kFunctions;
+    return kMouseCursorFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -33,7 +33,7 @@ int CreateRawLuaComponent(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kRawComponentFunctions[] = {
     {"createRawLuaComponent", CreateRawLuaComponent},
 };
 
@@ -41,7 +41,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> RawComponentFunctions()
 {
-    return kFunctions;
+    return kRawComponentFunctions;
 }
 
 } // namespace orx::platform_gui

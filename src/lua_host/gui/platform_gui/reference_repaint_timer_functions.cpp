@@ -85,7 +85,7 @@ int IsDebugBuild(lua_State* L)
     return 1;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kReferenceRepaintTimerFunctions[] = {
     {"redraw", Redraw},         {"getComponentRef", GetComponentRef},   {"getMainComponentRef", GetMainComponentRef},
     {"forceOnTop", ForceOnTop}, {"setTimerInterval", SetTimerInterval}, {"isDebugBuild", IsDebugBuild},
 };
@@ -94,7 +94,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> ReferenceRepaintTimerFunctions()
 {
-    return kFunctions;
+    return kReferenceRepaintTimerFunctions;
 }
 
 } // namespace orx::platform_gui

@@ -120,7 +120,7 @@ int EnableHighDPIMode(lua_State* L)
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {
+constexpr luaL_Reg kSizeScalingFunctions[] = {
     {"getComponentSize", GetComponentSize},
     {"getCanonicalWindowSize", GetCanonicalWindowSize},
     {"setComponentSize", SetComponentSize},
@@ -136,7 +136,7 @@ constexpr luaL_Reg kFunctions[] = {
 
 std::span<const luaL_Reg> SizeScalingFunctions()
 {
-    return kFunctions;
+    return kSizeScalingFunctions;
 }
 
 } // namespace orx::platform_gui

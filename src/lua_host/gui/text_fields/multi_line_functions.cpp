@@ -15,14 +15,14 @@ namespace
 using namespace text_fields;
 using namespace text_fields::functions;
 
-constexpr Kind kKind = Kind::multiLine;
+constexpr Kind kMultiLine = Kind::multiLine;
 constexpr int kNone = kNoReference;
 
 /** setMultiLineTextFieldFont(_, _, _, _, font): a font value whose font was collected is reported. */
 int SetMultiLineTextFieldFont(lua_State* L)
 {
     LuaComponent* component = nullptr;
-    const auto field = Field<kKind>(L, kNone, &component);
+    const auto field = Field<kMultiLine>(L, kNone, &component);
     const LuaFontRecord* record = CheckFontValue(L, 5);
     if (field == nullptr)
         return 0;
@@ -31,37 +31,37 @@ int SetMultiLineTextFieldFont(lua_State* L)
         std::cout << "Doesn't exist." << std::endl;
         return 0;
     }
-    ApplyFont(*component, kKind, AsField(field), record->font);
+    ApplyFont(*component, kMultiLine, AsField(field), record->font);
     return 0;
 }
 
-constexpr luaL_Reg kFunctions[] = {
-    {"showMultiLineTextField", Show<kKind, kNone>},
-    {"stopMultiLineTextField", Stop<kKind, kNone>},
-    {"cancelMultiLineTextField", Cancel<kKind, kNone>},
+constexpr luaL_Reg kMultiLineFunctions[] = {
+    {"showMultiLineTextField", Show<kMultiLine, kNone>},
+    {"stopMultiLineTextField", Stop<kMultiLine, kNone>},
+    {"cancelMultiLineTextField", Cancel<kMultiLine, kNone>},
     // The same registry value as getTextFieldOwner.
     {"getMultiLineTextFieldOwner", GetOwner},
-    {"getMultiLineTextFieldText", GetText<kKind, kNone>},
+    {"getMultiLineTextFieldText", GetText<kMultiLine, kNone>},
     {"setMultiLineTextFieldFont", SetMultiLineTextFieldFont},
-    {"setMultiLineTextFieldColors", SetColours<kKind, kNone>},
+    {"setMultiLineTextFieldColors", SetColours<kMultiLine, kNone>},
     // The colour of text typed or set from now on.
-    {"setMultiLineTextFieldTextColor", SetColour<kKind, kNone, juce::TextEditor::textColourId>},
-    {"setMultiLineTextFieldReadOnly", SetReadOnly<kKind, kNone>},
-    {"setMultiLineTextFieldOrigin", ScrollText<kKind, kNone, true>},
-    {"setMultiLineTextFieldScrollPosition", ScrollText<kKind, kNone, false>},
-    {"moveMultiLineTextField", Move<kKind, kNone>},
-    {"moveMultiLineTextFieldCaret", MoveCaret<kKind, kNone>},
-    {"setMultiLineTextFieldCaretPosition", SetCaretPosition<kKind, kNone>},
-    {"selectAllMultiLineTextField", SelectAllText<kKind, kNone>},
-    {"saveMultiLineTextFieldEditState", SaveEditState<kKind, kNone>},
-    {"restoreMultiLineTextFieldEditState", RestoreEditStateOf<kKind, kNone>},
+    {"setMultiLineTextFieldTextColor", SetColour<kMultiLine, kNone, juce::TextEditor::textColourId>},
+    {"setMultiLineTextFieldReadOnly", SetReadOnly<kMultiLine, kNone>},
+    {"setMultiLineTextFieldOrigin", ScrollText<kMultiLine, kNone, true>},
+    {"setMultiLineTextFieldScrollPosition", ScrollText<kMultiLine, kNone, false>},
+    {"moveMultiLineTextField", Move<kMultiLine, kNone>},
+    {"moveMultiLineTextFieldCaret", MoveCaret<kMultiLine, kNone>},
+    {"setMultiLineTextFieldCaretPosition", SetCaretPosition<kMultiLine, kNone>},
+    {"selectAllMultiLineTextField", SelectAllText<kMultiLine, kNone>},
+    {"saveMultiLineTextFieldEditState", SaveEditState<kMultiLine, kNone>},
+    {"restoreMultiLineTextFieldEditState", RestoreEditStateOf<kMultiLine, kNone>},
 };
 
 } // namespace
 
 std::span<const luaL_Reg> MultiLineTextFieldFunctions()
 {
-    return kFunctions;
+    return kMultiLineFunctions;
 }
 
 } // namespace orx::platform_gui

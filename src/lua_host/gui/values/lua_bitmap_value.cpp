@@ -9,14 +9,14 @@ namespace
 
 const juce::Identifier kScaling("scaling");
 
-juce::Image** CheckSlot(lua_State* L, int index)
+juce::Image** CheckBitmapSlot(lua_State* L, int index)
 {
     return static_cast<juce::Image**>(luaL_checkudata(L, index, kLuaBitmapMetatable));
 }
 
 int CollectBitmap(lua_State* L)
 {
-    juce::Image** slot = CheckSlot(L, 1);
+    juce::Image** slot = CheckBitmapSlot(L, 1);
     if (*slot != nullptr && !IsImageInBitmapCache(*slot))
     {
         delete *slot;
@@ -111,7 +111,7 @@ juce::Image& PushNewBitmapValue(lua_State* L, const juce::Image& image)
 
 juce::Image* CheckBitmapValue(lua_State* L, int index)
 {
-    return *CheckSlot(L, index);
+    return *CheckBitmapSlot(L, index);
 }
 
 juce::Image* TestBitmapValue(lua_State* L, int index)

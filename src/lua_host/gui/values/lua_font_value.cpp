@@ -9,14 +9,14 @@ namespace orx
 namespace
 {
 
-LuaFontRecord** CheckSlot(lua_State* L, int index)
+LuaFontRecord** CheckFontSlot(lua_State* L, int index)
 {
     return static_cast<LuaFontRecord**>(luaL_checkudata(L, index, kLuaFontMetatable));
 }
 
 int CollectFont(lua_State* L)
 {
-    LuaFontRecord** slot = CheckSlot(L, 1);
+    LuaFontRecord** slot = CheckFontSlot(L, 1);
     delete *slot;
     *slot = nullptr;
     return 0;
@@ -81,7 +81,7 @@ LuaFontRecord& PushFontValue(lua_State* L, const juce::Font& font)
 
 LuaFontRecord* CheckFontValue(lua_State* L, int index)
 {
-    return *CheckSlot(L, index);
+    return *CheckFontSlot(L, index);
 }
 
 bool IsFontValue(lua_State* L, int index)
@@ -113,7 +113,7 @@ LuaFontRecord* LuaRefToFont(const LuaIntf::LuaRef& ref)
         return nullptr;
     }
     ref.push(L);
-    LuaFontRecord* record = *CheckSlot(L, lua_gettop(L));
+    LuaFontRecord* record = *CheckFontSlot(L, lua_gettop(L));
     lua_pop(L, 1);
     return record;
 }

@@ -37,8 +37,8 @@ struct SerpentCipher
     template <class B>
     static void SetKey(B& block, const std::string& key)
     {
-        block.UncheckedSetKey(reinterpret_cast<const CryptoPP::byte*>(key.data()),
-                              static_cast<unsigned>(key.size()), CryptoPP::g_nullNameValuePairs);
+        block.UncheckedSetKey(reinterpret_cast<const CryptoPP::byte*>(key.data()), static_cast<unsigned>(key.size()),
+                              CryptoPP::g_nullNameValuePairs);
     }
 };
 
@@ -56,7 +56,7 @@ struct AesCipher
     }
 };
 
-int Refuse(lua_State* L, int code)
+int RefuseCipher(lua_State* L, int code)
 {
     lua_pushnil(L);
     lua_pushinteger(L, code);
@@ -75,16 +75,16 @@ int ProcessBlocks(lua_State* L)
 {
     const int arguments = lua_gettop(L);
     if (arguments < 3)
-        return Refuse(L, -1);
+        return RefuseCipher(L, -1);
     if (arguments > 4)
-        return Refuse(L, -2);
+        return RefuseCipher(L, -2);
 
     std::size_t dataSize = 0;
     const char* keyText = ArgumentText(L, 1);
     const lua_Number keyLength = KeyLength(L);
     const char* data = ArgumentText(L, 3, &dataSize);
     if (keyText == nullptr || keyText[0] == '\0' || keyLength == 0 || data == nullptr || dataSize == 0)
-        return Refuse(L, -3);
+        return RefuseCipher(L, -3);
     const bool strip = lua_toboolean(L, 4) != 0;
 
     return RunGuarded(L, [&] {
@@ -93,7 +93,7 @@ int ProcessBlocks(lua_State* L)
             throw CryptoPP::InvalidKeyLength(Cipher::kName, keyLength < 0 ? 0 : static_cast<std::size_t>(keyLength));
         const std::string key = EncodeBytes(ReadHexInteger(keyText), static_cast<std::size_t>(keyLength));
         if (dataSize % kBlockSize != 0)
-            return Refuse(L, 1);
+            return RefuseCipher(L, 1);
 
         typename Cipher::template Block<encrypt> block;
         Cipher::SetKey(block, key);

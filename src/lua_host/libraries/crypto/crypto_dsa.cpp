@@ -31,7 +31,7 @@ enum ResultCode
     kUnreadableKey = 7,
 };
 
-int Refuse(lua_State* L, int code, bool withFalse = false)
+int RefuseKey(lua_State* L, int code, bool withFalse = false)
 {
     if (withFalse)
         lua_pushboolean(L, 0);
@@ -72,7 +72,7 @@ int GenerateDsaKeys(lua_State* L)
         CryptoPP::DSA::PublicKey publicKey;
         privateKey.MakePublicKey(publicKey);
         if (!privateKey.Validate(random, kThoroughValidation) || !publicKey.Validate(random, kThoroughValidation))
-            return Refuse(L, kKeyGenerationFailed);
+            return RefuseKey(L, kKeyGenerationFailed);
         CryptoPP::StringSink privateSink(privateBytes);
         privateKey.Save(privateSink);
         CryptoPP::StringSink publicSink(publicBytes);
@@ -80,11 +80,11 @@ int GenerateDsaKeys(lua_State* L)
     }
     catch (const std::bad_alloc&)
     {
-        return Refuse(L, kOutOfMemory);
+        return RefuseKey(L, kOutOfMemory);
     }
     catch (const CryptoPP::Exception&)
     {
-        return Refuse(L, kKeyGenerationFailed);
+        return RefuseKey(L, kKeyGenerationFailed);
     }
     lua_pushlstring(L, privateBytes.data(), privateBytes.size());
     lua_pushlstring(L, publicBytes.data(), publicBytes.size());
@@ -98,22 +98,22 @@ int DsaSignMessage(lua_State* L)
 {
     const int arguments = lua_gettop(L);
     if (arguments < 2)
-        return Refuse(L, kTooFewArguments);
+        return RefuseKey(L, kTooFewArguments);
     if (arguments > 3)
-        return Refuse(L, kTooManyArguments);
+        return RefuseKey(L, kTooManyArguments);
     std::size_t messageSize = 0;
     std::size_t keySize = 0;
     const char* message = ArgumentText(L, 1, &messageSize);
     const char* keyBytes = ArgumentText(L, 2, &keySize);
     if (message == nullptr || keyBytes == nullptr)
-        return Refuse(L, kBadArgument);
+        return RefuseKey(L, kBadArgument);
 
     std::string signature;
     try
     {
         CryptoPP::DSA::PrivateKey key;
         if (!LoadKey(keyBytes, keySize, key))
-            return Refuse(L, kUnreadableKey);
+            return RefuseKey(L, kUnreadableKey);
         const auto& group = key.GetGroupParameters();
         CryptoPP::DSA_RFC6979<CryptoPP::SHA1>::PrivateKey deterministicKey;
         deterministicKey.Initialize(group.GetModulus(), group.GetSubgroupOrder(), group.GetSubgroupGenerator(),
@@ -126,11 +126,11 @@ int DsaSignMessage(lua_State* L)
     }
     catch (const std::bad_alloc&)
     {
-        return Refuse(L, kOutOfMemory);
+        return RefuseKey(L, kOutOfMemory);
     }
     catch (const CryptoPP::Exception&)
     {
-        return Refuse(L, kSigningFailed);
+        return RefuseKey(L, kSigningFailed);
     }
     lua_pushlstring(L, signature.data(), signature.size());
     return 1;
@@ -141,9 +141,9 @@ int DsaCheckSignature(lua_State* L)
 {
     const int arguments = lua_gettop(L);
     if (arguments < 3)
-        return Refuse(L, kTooFewArguments, true);
+        return RefuseKey(L, kTooFewArguments, true);
     if (arguments > 3)
-        return Refuse(L, kTooManyArguments, true);
+        return RefuseKey(L, kTooManyArguments, true);
     std::size_t messageSize = 0;
     std::size_t signatureSize = 0;
     std::size_t keySize = 0;
@@ -151,35 +151,35 @@ int DsaCheckSignature(lua_State* L)
     const char* signature = ArgumentText(L, 2, &signatureSize);
     const char* keyBytes = ArgumentText(L, 3, &keySize);
     if (message == nullptr || signature == nullptr || keyBytes == nullptr)
-        return Refuse(L, kBadArgument, true);
+        return RefuseKey(L, kBadArgument, true);
 
     bool valid = false;
     try
     {
         CryptoPP::DSA::PublicKey key;
         if (!LoadKey(keyBytes, keySize, key))
-            return Refuse(L, kUnreadableKey, true);
+            return RefuseKey(L, kUnreadableKey, true);
         CryptoPP::DSA::Verifier verifier(key);
         // The message followed by the signature, checked with the signature at the end.
         std::string signedMessage(message, messageSize);
         signedMessage.append(signature, signatureSize);
-        CryptoPP::StringSource(
-            signedMessage, true,
-            new CryptoPP::SignatureVerificationFilter(
-                verifier, new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&valid), sizeof valid),
-                CryptoPP::SignatureVerificationFilter::SIGNATURE_AT_END |
-                    CryptoPP::SignatureVerificationFilter::PUT_RESULT));
+        CryptoPP::StringSource(signedMessage, true,
+                               new CryptoPP::SignatureVerificationFilter(
+                                   verifier,
+                                   new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&valid), sizeof valid),
+                                   CryptoPP::SignatureVerificationFilter::SIGNATURE_AT_END |
+                                       CryptoPP::SignatureVerificationFilter::PUT_RESULT));
     }
     catch (const std::bad_alloc&)
     {
-        return Refuse(L, kOutOfMemory, true);
+        return RefuseKey(L, kOutOfMemory, true);
     }
     catch (const CryptoPP::Exception&)
     {
         valid = false;
     }
     if (!valid)
-        return Refuse(L, kDoesNotVerify, true);
+        return RefuseKey(L, kDoesNotVerify, true);
     lua_pushboolean(L, 1);
     return 1;
 }

@@ -7,7 +7,7 @@ namespace orx
 namespace
 {
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kCryptoFunctions[] = {
     {"sha", crypto::Sha},
     {"hexSHA", crypto::HexSha},
     {"expMod", crypto::ExpMod},
@@ -34,7 +34,7 @@ const luaL_Reg kFunctions[] = {
 
 int OpenCryptoLibrary(lua_State* L)
 {
-    luaL_register(L, "crypto", kFunctions);
+    luaL_register(L, "crypto", kCryptoFunctions);
     return 1;
 }
 

@@ -147,7 +147,7 @@ int Decompress(lua_State* L)
     return 1;
 }
 
-const luaL_Reg kFunctions[] = {
+const luaL_Reg kZlibFunctions[] = {
     {"compress", Compress},
     {"decompress", Decompress},
     {nullptr, nullptr},
@@ -157,7 +157,7 @@ const luaL_Reg kFunctions[] = {
 
 int OpenZlibLibrary(lua_State* L)
 {
-    luaL_register(L, "zlib", kFunctions);
+    luaL_register(L, "zlib", kZlibFunctions);
     return 1;
 }
 
