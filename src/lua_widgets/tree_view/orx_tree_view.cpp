@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "lua_widgets/tree_view/orx_tree_view_drop_highlights.h"
+
 namespace juce
 {
 
@@ -150,7 +152,89 @@ public:
 
     void handleAsyncUpdate() override { owner.recalculateIfNeeded(); }
 
+    /** Gives each row on screen, and up to two rows either side, its row component: a row entering that range is
+        asked for one (once), a row leaving it loses it, unless the mouse is dragging inside it. Then places them. */
+    void updateRowComponents()
+    {
+        const auto& rows = owner.rows;
+        const int visibleTop = -getY();
+        const int visibleBottom = visibleTop + getParentHeight();
+        // From the first row starting at or below the top (none: nothing is in range), as the framework counts.
+        const auto first = (size_t)(std::lower_bound(rows.begin(), rows.end(), visibleTop,
+                                                     [](const OrxTreeViewItem* item, int top) { return item->y < top; })
+                                    - rows.begin());
+        size_t begin = first, end = first;
+        if (first < rows.size())
+        {
+            begin = first >= 2 ? first - 2 : 0;
+            while (end < rows.size() && rows[end]->y < visibleBottom)
+                ++end;
+            end = std::min(rows.size(), end + 3);
+        }
+
+        std::vector<RowComponent> kept;
+        for (size_t i = begin; i < end; ++i)
+        {
+            auto* item = rows[i];
+            auto existing = std::find_if(rowComponents.begin(), rowComponents.end(),
+                                         [item](const RowComponent& r) { return r.item == item; });
+            if (existing != rowComponents.end())
+            {
+                kept.push_back(std::move(*existing));
+                rowComponents.erase(existing);
+            }
+            else
+            {
+                RowComponent fresh{item, std::unique_ptr<Component>(item->createItemComponent())};
+                if (fresh.component != nullptr)
+                    addAndMakeVisible(*fresh.component);
+                kept.push_back(std::move(fresh));
+            }
+        }
+        for (auto& leaving : rowComponents)
+            if (leaving.component != nullptr && isMouseDraggingIn(*leaving.component))
+                kept.push_back(std::move(leaving));
+        rowComponents = std::move(kept);
+
+        for (auto& row : rowComponents)
+            if (row.component != nullptr)
+            {
+                const auto position = row.item->getItemPosition(false);
+                row.component->setBounds(0, row.item->y, position.getWidth(), row.item->itemHeight);
+            }
+    }
+
+    void forgetRowComponent(const OrxTreeViewItem* item)
+    {
+        rowComponents.erase(std::remove_if(rowComponents.begin(), rowComponents.end(),
+                                           [item](const RowComponent& r) { return r.item == item; }),
+                            rowComponents.end());
+    }
+
+    Component* getItemComponent(const OrxTreeViewItem* item) const
+    {
+        for (const auto& row : rowComponents)
+            if (row.item == item)
+                return row.component.get();
+        return nullptr;
+    }
+
 private:
+    struct RowComponent
+    {
+        OrxTreeViewItem* item;
+        std::unique_ptr<Component> component; // may be null: the row was asked and had none
+    };
+
+    static bool isMouseDraggingIn(const Component& component)
+    {
+        for (auto& source : Desktop::getInstance().getMouseSources())
+            if (source.isDragging())
+                if (auto* under = source.getComponentUnderMouse())
+                    return &component == under || component.isParentOf(under);
+        return false;
+    }
+
     void selectBasedOnModifiers(OrxTreeViewItem& item, ModifierKeys modifiers)
     {
         if (modifiers.isShiftDown() && owner.getNumSelectedItems() > 0)
@@ -171,6 +255,7 @@ private:
     }
 
     OrxTreeView& owner;
+    std::vector<RowComponent> rowComponents;
     bool dragging = false, selectOnRelease = false;
 };
 
@@ -192,7 +277,10 @@ OrxTreeViewItem::OrxTreeViewItem() : uid(nextItemUid++) {}
 OrxTreeViewItem::~OrxTreeViewItem()
 {
     if (ownerView != nullptr)
+    {
+        ownerView->itemLeaving(this);
         ownerView->structureChanged();
+    }
 }
 
 void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
@@ -223,6 +311,16 @@ void OrxTreeViewItem::clearSubItems()
     }
     else
         subItems.clear();
+}
+
+int OrxTreeViewItem::getIndexInParent() const noexcept
+{
+    return parentItem == nullptr ? 0 : parentItem->subItems.indexOf(this);
+}
+
+bool OrxTreeViewItem::isLastOfSiblings() const noexcept
+{
+    return parentItem == nullptr || parentItem->subItems.getLast() == this;
 }
 
 int OrxTreeViewItem::getNumberOfAncestors() const noexcept
@@ -332,6 +430,8 @@ void OrxTreeViewItem::setOwnerView(OrxTreeView* view)
 {
     if (ownerView == view)
         return;
+    if (ownerView != nullptr)
+        ownerView->itemLeaving(this);
     ownerView = view;
     ownerViewChanged(view);
     for (auto* sub : subItems)
@@ -352,7 +452,21 @@ OrxTreeView::~OrxTreeView()
     if (rootItem != nullptr)
         rootItem->setOwnerView(nullptr);
     rootItem = nullptr;
+    hideDragHighlight();
     viewport.reset();
+}
+
+void OrxTreeView::itemLeaving(const OrxTreeViewItem* item)
+{
+    if (auto* content = dynamic_cast<ContentComponent*>(getContentComponent()))
+        content->forgetRowComponent(item);
+}
+
+Component* OrxTreeView::getItemComponent(const OrxTreeViewItem* item) const
+{
+    if (auto* content = dynamic_cast<ContentComponent*>(getContentComponent()))
+        return content->getItemComponent(item);
+    return nullptr;
 }
 
 void OrxTreeView::setRootItem(OrxTreeViewItem* newRootItem)
@@ -569,10 +683,11 @@ void OrxTreeView::collectRows(OrxTreeViewItem& item, int& top)
 void OrxTreeView::layoutRows()
 {
     rows.clear();
-    auto* content = getContentComponent();
+    auto* content = static_cast<ContentComponent*>(getContentComponent());
     if (rootItem == nullptr)
     {
         content->setSize(0, 0);
+        content->updateRowComponents();
         return;
     }
     {
@@ -585,6 +700,7 @@ void OrxTreeView::layoutRows()
     const int height = rootItem->totalHeight - (rootItemVisible ? 0 : rootItem->itemHeight);
     const int width = std::max(viewport->getMaximumVisibleWidth(), rootItem->totalWidth + 50);
     content->setSize(width, std::max(height, 0));
+    content->updateRowComponents();
     content->repaint();
 }
 

@@ -27,6 +27,10 @@ public:
     void clearSubItems();
 
     OrxTreeViewItem* getParentItem() const noexcept { return parentItem; }
+    /** Index among the parent's sub-items; 0 for an item without a parent. */
+    int getIndexInParent() const noexcept;
+    /** True for the last sub-item of its parent, and for an item without a parent. */
+    bool isLastOfSiblings() const noexcept;
     OrxTreeView* getOwnerView() const noexcept { return ownerView; }
     /** Number of ancestors, the root (hidden or not) counted. */
     int getNumberOfAncestors() const noexcept;
@@ -103,8 +107,19 @@ private:
     connecting lines, Return runs DoItemAction on a selected leaf, and a press on an already selected row leaves the
     selection alone in single-selection mode. Colour ids are those of juce::TreeView, so a look's tree colours apply.
 
+    Files and framework drags are taken as the framework's tree view takes them: the row under the pointer picks the
+    target item and insert index, and only an interested target item shows the insert line and its outline and gets
+    the drop. A pointer in the middle half of a closed (or childless) interested row drops into it; the insert line
+    then starts at the row's left edge, as every row does here.
+
+    A row's component (createItemComponent) exists while the row is on screen or within two rows of it, and lies over
+    the painted row at (0, y, row width, item height).
+
     The view never deletes its root item. Message thread only. */
-class OrxTreeView : public Component, public SettableTooltipClient
+class OrxTreeView : public Component,
+                    public SettableTooltipClient,
+                    public FileDragAndDropTarget,
+                    public DragAndDropTarget
 {
 public:
     enum ColourIds
@@ -165,12 +180,31 @@ public:
     void colourChanged() override;
     void enablementChanged() override;
 
+    // Drops (FileDragAndDropTarget, DragAndDropTarget): the view takes every drag; its items decide.
+    bool isInterestedInFileDrag(const StringArray& files) override;
+    void fileDragEnter(const StringArray& files, int x, int y) override;
+    void fileDragMove(const StringArray& files, int x, int y) override;
+    void fileDragExit(const StringArray& files) override;
+    void filesDropped(const StringArray& files, int x, int y) override;
+    bool isInterestedInDragSource(const SourceDetails& dragSourceDetails) override;
+    void itemDragEnter(const SourceDetails& dragSourceDetails) override;
+    void itemDragMove(const SourceDetails& dragSourceDetails) override;
+    void itemDragExit(const SourceDetails& dragSourceDetails) override;
+    void itemDropped(const SourceDetails& dragSourceDetails) override;
+
+    /** The component that createItemComponent gave the row, while the row has one. */
+    Component* getItemComponent(const OrxTreeViewItem* item) const;
+
     /** Counts structural changes of the tree (new root, rows added or removed). An event handler compares it across
         a callback to learn whether the rows it was working on may be gone. */
     std::uint64_t getStructureGeneration() const noexcept { return structureGeneration; }
 
     class ContentComponent;
     class TreeViewport;
+    /** The insert line of a hovering drag, and the outline of the item that would take it (both children of the
+        view, alive only while such a drag hovers). */
+    class InsertPointHighlight;
+    class TargetGroupHighlight;
 
 private:
     friend class OrxTreeViewItem;
@@ -184,8 +218,18 @@ private:
     void moveOutOfSelectedItem();
     void moveIntoSelectedItem();
     void reopenRootIfNeeded();
+    // The item leaves this view (deleted or moved out): its row component goes.
+    void itemLeaving(const OrxTreeViewItem* item);
+
+    struct InsertPoint;
+    void handleDrag(const StringArray& files, const SourceDetails& dragSourceDetails);
+    void handleDrop(const StringArray& files, const SourceDetails& dragSourceDetails);
+    void showDragHighlight(const InsertPoint& insertPos);
+    void hideDragHighlight() noexcept;
 
     std::unique_ptr<TreeViewport> viewport;
+    std::unique_ptr<InsertPointHighlight> dragInsertPointHighlight;
+    std::unique_ptr<TargetGroupHighlight> dragTargetGroupHighlight;
     OrxTreeViewItem* rootItem = nullptr;
     CriticalSection nodeAlterationLock;
     std::vector<OrxTreeViewItem*> rows; // visible rows in order, hidden root left out

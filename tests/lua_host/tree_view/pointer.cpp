@@ -1,6 +1,7 @@
 #include "pointer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace tree_view_test
@@ -31,6 +32,7 @@ void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
     while (juce::Time::getMillisecondCounter() - lastClick < quiet)
         Pump();
     XTestFakeMotionEvent(AsDisplay(display), -1, screen.x, screen.y, CurrentTime);
+    last = screen;
     Flush();
     for (int i = 0; i < count; ++i)
     {
@@ -56,8 +58,52 @@ void Pointer::Drag(juce::Point<int> from, juce::Point<int> to, unsigned button) 
         Flush();
     }
     XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
+    last = to;
     Flush();
     Pump(80);
+}
+
+void Pointer::Press(juce::Point<int> screen, unsigned button) const
+{
+    Click(screen, button, 0);
+    XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
+    Flush();
+}
+
+void Pointer::MoveTo(juce::Point<int> screen) const
+{
+    constexpr int kSteps = 4;
+    const auto from = last;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        const auto at = from + (screen - from) * step / kSteps;
+        XTestFakeMotionEvent(AsDisplay(display), -1, at.x, at.y, CurrentTime);
+        Flush();
+    }
+    last = screen;
+    Pump(60);
+}
+
+void Pointer::Release(unsigned button) const
+{
+    XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
+    Flush();
+    Pump(80);
+}
+
+juce::Image Pointer::Capture(juce::Rectangle<int> area) const
+{
+    juce::Image shot(juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    XImage* image = XGetImage(AsDisplay(display), DefaultRootWindow(AsDisplay(display)), area.getX(), area.getY(),
+                              static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            shot.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | XGetPixel(image, x, y))));
+    XDestroyImage(image);
+    return shot;
 }
 
 void Pointer::Flush() const

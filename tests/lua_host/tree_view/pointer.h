@@ -29,6 +29,16 @@ public:
     /** Presses the button at `from`, moves to `to` in steps and releases there. */
     void Drag(juce::Point<int> from, juce::Point<int> to, unsigned button = kLeft) const;
 
+    // A gesture in parts, for tests that look at the screen while the button is held.
+    /** Moves to the point (after any click series has timed out) and presses the button there. */
+    void Press(juce::Point<int> screen, unsigned button = kLeft) const;
+    /** Moves to the point in a few steps, letting the program answer after each. */
+    void MoveTo(juce::Point<int> screen) const;
+    void Release(unsigned button = kLeft) const;
+
+    /** What the X server shows in the screen area, every window on it included (a drag's image, say). */
+    juce::Image Capture(juce::Rectangle<int> screenArea) const;
+
     static void Pump(int milliseconds = 20)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
@@ -38,6 +48,7 @@ private:
     void Flush() const;
 
     void* display;
+    mutable juce::Point<int> last;
 };
 
 } // namespace tree_view_test
