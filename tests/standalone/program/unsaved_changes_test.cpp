@@ -152,5 +152,41 @@ TEST_F(UnsavedChanges, ANewNameAloneAsksAndTheQuestionOffersSaveDiscardAndCancel
     window.reset();
 }
 
+// Save As onto an existing file: Cancel on "Replace it?" goes back to the save dialog, where cancelling leaves the
+// file as it was.
+TEST_F(UnsavedChanges, DecliningToReplaceAFileGoesBackToTheSaveDialog)
+{
+    auto window = openWindow();
+    ProbedContent& host = content(*window);
+    ASSERT_TRUE(pumpUntil([&] { return host.blocks > 20; })) << "the Offline device is not playing";
+    orx::LuaComponent* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    x_.FocusFollowsPointer();
+    const juce::File taken = data_.getChildFile("Orrexa/Voltarium KX-4/Patches/Init.llon");
+    ASSERT_TRUE(taken.getParentDirectory().createDirectory());
+    ASSERT_TRUE(taken.replaceWithText("{}"));
+
+    // The dialog offers "Init.llon", which is there: Return, then Cancel on the question; the dialog comes back.
+    const auto dialogShowing = [] { return ShowingModal<juce::FileChooserDialogBox>() != nullptr; };
+    steps.When(dialogShowing, [this] {
+        hand.MoveTo(ScreenCentre(*ShowingModal<juce::FileChooserDialogBox>()));
+        hand.Key(XK_Return);
+    });
+    Answer("Cancel", "standalone/replace_question.png");
+    steps.When(dialogShowing, [this] {
+        auto* box = ShowingModal<juce::FileChooserDialogBox>();
+        voltarium::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), "standalone/save_dialog_again.png");
+        hand.MoveTo(ScreenCentre(*box));
+        hand.Key(XK_Escape);
+    });
+    const orx::LuaCallResult saved = orx::RunLuaChunkLocked(editor->GetLuaState(), editor->GetLuaLock(),
+                                                            "return tostring(package.loaded.app.commands:saveAs())");
+    ASSERT_FALSE(saved.values.empty());
+    EXPECT_EQ(saved.values[0].text, "false");
+    EXPECT_TRUE(steps.AllTaken());
+    EXPECT_EQ(taken.loadFileAsString(), "{}");
+    window.reset();
+}
+
 } // namespace
 } // namespace standalone_test
