@@ -133,6 +133,9 @@ local commands = PatchCommands.new({
   ask = function(title, message)
     return gui().showOkCancelBox(title, message)
   end,
+  askToSave = function(title, message)
+    return gui().showSaveDiscardCancelBox(title, message)
+  end,
   tell = function(title, message)
     gui().showMessageBox(title, message)
   end,

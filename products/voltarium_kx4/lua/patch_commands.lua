@@ -9,19 +9,24 @@ local factoryPatches = require 'factory_patches'
 local Commands = {}
 Commands.__index = Commands
 
--- ui: ask(title, message) → true to go on; tell(title, message); chooseFile(title, initial path, pattern) → path
--- or nil; browse(sections, onChosen(path)); changed() after the patch or its name changed.
+-- ui: ask(title, message) → true to go on; askToSave(title, message) → 'save', 'discard' or 'cancel';
+-- tell(title, message); chooseFile(title, initial path, pattern) → path or nil; browse(sections, onChosen(path));
+-- changed() after the patch or its name changed.
 function Commands.new(ui)
   return setmetatable({ ui = ui }, Commands)
 end
 
--- True when nothing unsaved would be lost, or the user agrees to lose it.
+-- True when nothing unsaved would be lost: nothing changed, the user saved the patch, or agrees to lose it.
 function Commands:mayDiscard()
   if not session.isModified() then
     return true
   end
-  return self.ui.ask('Unsaved Changes',
-    'The patch "' .. session.name .. '" has changes that are not saved.\nDiscard them?')
+  local answer = self.ui.askToSave('Unsaved Changes',
+    'The patch "' .. session.name .. '" has changes that are not saved.\nDo you want to save them?')
+  if answer == 'save' then
+    return self:save()
+  end
+  return answer == 'discard'
 end
 
 function Commands:newPatch()
@@ -90,16 +95,28 @@ function Commands:writeTo(path)
   return true
 end
 
-function Commands:saveAs()
+-- Asks for a file until the user picks one that may be written or cancels the dialog: declining to replace a file
+-- goes back to the dialog, at that file.
+function Commands:chooseFileToSave()
   local initial = session.file or (folders.userFolder() .. '/' .. folders.fileNameFor(session.name))
   orx.createFolder(folders.userFolder())
-  local chosen = self.ui.chooseFile('Save Patch', initial, folders.PATTERN)
-  if chosen == nil then
-    return false
+  while true do
+    local chosen = self.ui.chooseFile('Save Patch', initial, folders.PATTERN)
+    if chosen == nil then
+      return nil
+    end
+    local path = folders.withExtension(chosen)
+    if path == session.file or not folders.exists(path) or self.ui.ask('Replace File',
+        'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+      return path
+    end
+    initial = path
   end
-  local path = folders.withExtension(chosen)
-  if path ~= session.file and folders.exists(path) and not self.ui.ask('Replace File',
-      'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+end
+
+function Commands:saveAs()
+  local path = self:chooseFileToSave()
+  if path == nil then
     return false
   end
   local previousName = session.name

@@ -5,6 +5,9 @@
 -- The name and the cable opacity travel inside the patch text (patch_entry.lua), so a file and the host's saved
 -- state bring them back; an undo replaces only the engine's patch and leaves them alone. Unsaved changes are the
 -- difference between the running patch and the one last loaded or saved.
+--
+-- A loaded patch starts with no undo history: the engine's history holds whole patches, and a step left over from
+-- the patch before would put that patch back under the new one's name.
 
 local entry = require 'patch_entry'
 
@@ -39,6 +42,15 @@ function session.engineText()
     return nil
   end
   return text
+end
+
+-- Forgets every undo and redo step; nothing happens before the engine is bound to the state.
+local function forgetHistory()
+  local engine = rawget(_G, 'voltariumSynth')
+  local manager = engine and engine.undoRedoManager
+  if manager then
+    manager:ClearUndoStack()
+  end
 end
 
 -- Sets the cables' opacity (0..255) in the engine and in the patch.
@@ -99,6 +111,7 @@ function session.load(text, defaults, restoring)
   if result == 0 then
     return false, (message ~= nil and message ~= '') and message or 'The patch could not be loaded.'
   end
+  forgetHistory()
   session.name = settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
   -- A host's state names the file that Save writes to: only an absolute path to a patch file is taken, so a

@@ -50,6 +50,14 @@ TEST_F(MessageBoxes, EachButtonAndKeyGivesItsAnswer)
          "ok-cancel-box.png"},
         {"showOkCancelBox('Delete module', 'Delete?')", {"Cancel", 0}, "false", nullptr},
         {"showOkCancelBox('Delete module', 'Delete?')", {nullptr, XK_Escape}, "false", nullptr},
+        // Save (Return), Discard, Cancel (Escape): the question before unsaved work would be lost.
+        {"showSaveDiscardCancelBox('Unsaved Changes', 'The patch \"Lead\" has changes that are not saved.\\n"
+         "Do you want to save them?')",
+         {"Save", 0}, "save", "save-discard-cancel-box.png"},
+        {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {"Discard", 0}, "discard", nullptr},
+        {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {"Cancel", 0}, "cancel", nullptr},
+        {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {nullptr, XK_Return}, "save", nullptr},
+        {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {nullptr, XK_Escape}, "cancel", nullptr},
         {"showMessageBox('Preset saved', 'The preset was saved in your user folder.')", {"OK", 0}, "", "message-box.png"},
         {"showMessageBox('Preset saved', 'Saved.')", {nullptr, XK_Return}, "", nullptr},
     };

@@ -37,6 +37,7 @@ TEST_F(PlatformGUITable, HoldsEveryNativeFunctionAndKeepsWhatTheScriptsPutThere)
                                  "closeModalDialog",
                                  "showYesNoBox",
                                  "showOkCancelBox",
+                                 "showSaveDiscardCancelBox",
                                  "showMessageBox",
                                  "showSaveDialog",
                                  "showTextField",

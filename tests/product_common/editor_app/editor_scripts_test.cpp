@@ -50,8 +50,16 @@ constexpr const char* kStandInHost = R"lua(
     createFont = function() return 'font' end,
     -- Dialogs answer from `answers` (true: OK) and record what they showed.
     showOkCancelBox = function(title, message) record('ask', title, message); return table.remove(answers, 1) end,
+    showSaveDiscardCancelBox = function(title, message)
+      record('askToSave', title, message); return table.remove(answers, 1)
+    end,
     showMessageBox = function(title, message) record('tell', title, message) end,
-    showSaveDialog = function(title, path, pattern) record('saveDialog', path, pattern); return chosenFile end,
+    -- `chosenFile` answers, or the next of `chosenFiles` while there are any.
+    showSaveDialog = function(title, path, pattern)
+      record('saveDialog', path, pattern)
+      if chosenFiles and #chosenFiles > 0 then return table.remove(chosenFiles, 1) end
+      return chosenFile
+    end,
     showContextMenu = function(menu, callback) shownMenu, chooseItem = menu, callback; return 0 end,
     showAudioAndMidiSetup = function() record('audioAndMidiSetup') end,
     showTextField = function(x, y, w, h, owner, text, fieldCallbacks) field = fieldCallbacks end,
@@ -68,6 +76,7 @@ constexpr const char* kStandInHost = R"lua(
     GetUndoItemList = function() return undoItems end,
     Undo = function() record('Undo'); redoItems[#redoItems + 1] = table.remove(undoItems) end,
     Redo = function() record('Redo'); undoItems[#undoItems + 1] = table.remove(redoItems) end,
+    ClearUndoStack = function() record('ClearUndoStack'); undoItems = {}; redoItems = {} end,
   }
   spaceLeft = true
   local document = {
@@ -97,7 +106,8 @@ constexpr const char* kStandInHost = R"lua(
       getImageForTypeName = function() return nil end,
     },
   }
-  -- The engine's patch text: the text last loaded, followed by the edits made since (the undo steps).
+  -- The engine's patch text: the text last loaded, followed by the edits made since (the undo steps). As the
+  -- engine's own, the history outlives a load: only the scripts clear it.
   loadedPatch = '{\n  racks = {},\n  version = "v",\n}'
   refuseLoad = nil -- the reader's first message for a patch it refuses
   function patchText() return loadedPatch .. '\n-- ' .. table.concat(undoItems, ',') end
@@ -107,7 +117,7 @@ constexpr const char* kStandInHost = R"lua(
       if code == 2300 then return patchText(), 1 end
       if code == 2400 then
         if refuseLoad then return refuseLoad, 0 end
-        record('load'); loadedPatch = text; undoItems = {}; redoItems = {}
+        record('load'); loadedPatch = text
         return '', 1
       end
       return '', 0
@@ -376,11 +386,11 @@ TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
     EXPECT_EQ(Eval("#calls"), "0");
     EXPECT_NE(Read(file).find("cableLevel=128,name=\"Acid Bass\""), std::string::npos);
 
-    // New over unsaved changes: Cancel keeps the patch, OK clears it.
-    Run("undoItems[#undoItems + 1] = 'Add VCO'; calls = {}; answers = { false }");
+    // New over unsaved changes: Cancel keeps the patch, Discard clears it.
+    Run("undoItems[#undoItems + 1] = 'Add VCO'; calls = {}; answers = { 'cancel' }");
     Choose("New");
-    EXPECT_EQ(Eval("calls[1]:match('^ask Unsaved Changes') ~= nil and #calls"), "1");
-    Run("answers = { true }");
+    EXPECT_EQ(Eval("calls[1]:match('^askToSave Unsaved Changes') ~= nil and #calls"), "1");
+    Run("answers = { 'discard' }");
     Choose("New");
     EXPECT_EQ(Eval("lastCall() .. '|' .. app.session.name .. '|' .. app.session.cableLevel"),
               "specialRequest 2500 255|Untitled Patch|255");
@@ -434,16 +444,81 @@ TEST_F(PatchMenu, AHostStateBringsBackFileAndUnsavedMarkButOnlyAPatchFile)
     }
 }
 
-// Quitting asks only while there are unsaved changes, and stays when the user cancels.
-TEST_F(PatchMenu, QuittingAsksOnlyOverUnsavedChanges)
+// Quitting asks only while there are unsaved changes, a new name alone among them: Save writes the patch first
+// (and stays when nothing was saved), Discard quits, Cancel stays.
+TEST_F(PatchMenu, QuittingAsksToSaveDiscardOrCancelOverUnsavedChanges)
 {
     EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "true");
     EXPECT_EQ(Eval("#calls"), "0");
-    Run("undoItems[1] = 'Add LFO'; answers = { false }");
+
+    Run("clickAt(MAIN, controls.name); field.endEdit('Lead', true, false); callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified)"), "Leadtrue");
+    Run("answers = { 'cancel' }");
     EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "false");
-    EXPECT_EQ(Eval("lastCall():match('^ask Unsaved Changes The patch \"Untitled Patch\" has changes') ~= nil"), "true");
-    Run("answers = { true }");
+    EXPECT_EQ(Eval("lastCall()"), "askToSave Unsaved Changes The patch \"Lead\" has changes that are not saved.\n"
+                                  "Do you want to save them?");
+
+    // Save with the save dialog cancelled saves nothing and stays.
+    Run("answers = { 'save' }; chosenFile = nil");
+    EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "false");
+    EXPECT_EQ(Eval("app.session.isModified()"), "true");
+
+    // Save with a file chosen writes it, then quits.
+    Run("answers = { 'save' }; chosenFile = '" + Patches() + "/Lead'");
     EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "true");
+    EXPECT_NE(Read(Patches() + "/Lead.llon").find("name=\"Lead\""), std::string::npos);
+    EXPECT_EQ(Eval("app.session.isModified()"), "false");
+
+    Run("undoItems[#undoItems + 1] = 'Add LFO'; answers = { 'discard' }; calls = {}");
+    EXPECT_EQ(Eval("callbacks.kx4MayQuit()"), "true");
+    EXPECT_EQ(Eval("#calls .. ' ' .. calls[1]:match('^askToSave')"), "1 askToSave");
+}
+
+// Declining to replace an existing file goes back to the save dialog, at that file; cancelling the dialog then
+// saves nothing.
+TEST_F(PatchMenu, DecliningToReplaceAFileGoesBackToTheSaveDialog)
+{
+    std::ofstream(Patches() + "/Taken.llon") << "{}";
+    Run("chosenFiles = { '" + Patches() + "/Taken', '" + Patches() + "/Free' }; answers = { false }; calls = {}");
+    Choose("Save As...");
+    EXPECT_EQ(Eval("calls[2]:match('^ask Replace File') ~= nil"), "true");
+    EXPECT_EQ(Eval("calls[3]"), "saveDialog " + Patches() + "/Taken.llon *.llon");
+    EXPECT_EQ(Read(Patches() + "/Taken.llon"), "{}");
+    EXPECT_NE(Read(Patches() + "/Free.llon").find("name=\"Free\""), std::string::npos);
+    EXPECT_EQ(Eval("app.session.name"), "Free");
+
+    Run("chosenFiles = { '" + Patches() + "/Taken' }; chosenFile = nil; answers = { false }; calls = {}");
+    Choose("Save As...");
+    EXPECT_EQ(Eval("#calls .. ' ' .. app.session.name .. ' ' .. tostring(app.session.file:match('Free.llon$'))"),
+              "3 Free Free.llon");
+    EXPECT_EQ(Read(Patches() + "/Taken.llon"), "{}");
+}
+
+// A patch that loads (New, Open, a host's state; a factory patch opens as a file does) starts with no undo history,
+// so no step of the patch before can change it; a patch that does not load leaves the running one its history.
+TEST_F(PatchMenu, ALoadedPatchStartsWithNoUndoHistory)
+{
+    std::ofstream(Patches() + "/Mine.llon") << "{\n  racks = {},\n  version = \"v\",\n}";
+    Run("app.browser.show = function(self, sections, onChosen) onChosen('" + Patches() + "/Mine.llon') end");
+    Run("entry = require 'patch_entry'; answers = { 'discard', 'discard' }");
+    for (const char* step : {"New", "Open...", "host"})
+    {
+        Run("undoItems = { 'Move Knob', 'Add LFO' }; redoItems = { 'Add VCO' }; callbacks.onTimer()");
+        EXPECT_EQ(Eval("app.topBar.canUndo and app.topBar.canRedo"), "true") << step;
+        if (std::string(step) == "host")
+            Run("app.session.load(entry.add(patchText(), { name = 'Restored', cableLevel = 9 }), {}, true)");
+        else
+            Choose(step);
+        Run("callbacks.onTimer()");
+        EXPECT_EQ(Eval("#undoItems .. #redoItems .. tostring(app.topBar.canUndo) .. tostring(app.topBar.canRedo)"),
+                  "00falsefalse")
+            << step;
+        EXPECT_EQ(Eval("app.session.isModified()"), "false") << step;
+    }
+
+    Run("undoItems = { 'Add LFO' }; refuseLoad = 'Corrupted patch data'; answers = { 'discard' }");
+    Choose("Open...");
+    EXPECT_EQ(Eval("#undoItems"), "1");
 }
 
 } // namespace

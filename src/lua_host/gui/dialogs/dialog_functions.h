@@ -21,7 +21,7 @@ std::span<const luaL_Reg> ModalDialogFunctions();
 /** createModalWindow, closeModalWindow, setWindowSizeLegacy, closeModalDialog, startDraggingWindow. */
 std::span<const luaL_Reg> ModalWindowFunctions();
 
-/** showYesNoBox, showOkCancelBox, showMessageBox, showSaveDialog. */
+/** showYesNoBox, showOkCancelBox, showSaveDiscardCancelBox, showMessageBox, showSaveDialog. */
 std::span<const luaL_Reg> MessageBoxFunctions();
 
 } // namespace orx::platform_gui

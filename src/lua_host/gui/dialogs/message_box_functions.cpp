@@ -74,6 +74,18 @@ int ShowOkCancelBox(lua_State* L)
     return AskBox(L, "showOkCancelBox", "OK", "Cancel");
 }
 
+/** showSaveDiscardCancelBox(title, message) -> "save", "discard" or "cancel": the question before unsaved work
+    would be lost. Return saves, Escape cancels. */
+int ShowSaveDiscardCancelBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showSaveDiscardCancelBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"Save", 1, juce::KeyPress::returnKey}, {"Discard", 2, 0},
+                               {"Cancel", 0, juce::KeyPress::escapeKey}});
+    lua_pushstring(L, result == 1 ? "save" : result == 2 ? "discard" : "cancel");
+    return 1;
+}
+
 /** showMessageBox(title, message). */
 int ShowMessageBox(lua_State* L)
 {
@@ -144,6 +156,7 @@ int ShowSaveDialog(lua_State* L)
 constexpr luaL_Reg kMessageBoxFunctions[] = {
     {"showYesNoBox", ShowYesNoBox},
     {"showOkCancelBox", ShowOkCancelBox},
+    {"showSaveDiscardCancelBox", ShowSaveDiscardCancelBox},
     {"showMessageBox", ShowMessageBox},
     {"showSaveDialog", ShowSaveDialog},
 };
