@@ -37,10 +37,11 @@ function(voltarium_add_test name)
         # header and warns that the generated test classes derive from them.
         target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
-    # The shared helpers of tests/support include X11's headers, whose macros (None, Bool, Status) break the sources
-    # batched after them; they stay units of their own.
+    # Sources borrowed from other folders stay units of their own: the helpers of tests/support include X11's
+    # headers, whose macros (None, Bool, Status) break the sources batched after them, and the allocation guard
+    # replaces the allocator that the standard headers declare.
     foreach(source IN LISTS sources)
-        if(source MATCHES "/tests/support/")
+        if(NOT source MATCHES "^${CMAKE_CURRENT_SOURCE_DIR}/" OR source MATCHES "/allocation_guard\\.cpp$")
             set_source_files_properties("${source}" TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
     endforeach()

@@ -13,6 +13,12 @@ Display* AsDisplay(void* display)
 {
     return static_cast<Display*>(display);
 }
+
+// The framework's view of the pointer: it changes only once the program has taken the server's events.
+juce::MouseInputSource MainSource()
+{
+    return juce::Desktop::getInstance().getMainMouseSource();
+}
 } // namespace
 
 Pointer::Pointer() : display(XOpenDisplay(nullptr)) {}
@@ -68,6 +74,7 @@ void Pointer::Press(juce::Point<int> screen, unsigned button) const
     Click(screen, button, 0);
     XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
     Flush();
+    PumpUntil([] { return MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
 }
 
 void Pointer::MoveTo(juce::Point<int> screen) const
@@ -81,6 +88,7 @@ void Pointer::MoveTo(juce::Point<int> screen) const
         Flush();
     }
     last = screen;
+    PumpUntil([screen] { return MainSource().getScreenPosition().roundToInt() == screen; });
     Pump(60);
 }
 
@@ -88,6 +96,7 @@ void Pointer::Release(unsigned button) const
 {
     XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
     Flush();
+    PumpUntil([] { return !MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
     Pump(80);
 }
 

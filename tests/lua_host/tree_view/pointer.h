@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tree_view_test
 {
 
@@ -42,6 +44,20 @@ public:
     static void Pump(int milliseconds = 20)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+    /** Runs the message loop until `done` answers true or the time is up; true when it did. On a loaded machine the
+        server's events reach the program late, so a test waits for what it needs instead of a fixed time. */
+    static bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            Pump(10);
+        }
+        return true;
     }
 
 private:

@@ -181,7 +181,9 @@ TEST_F(BrowserDropTest, APatchCarriedOverTheTreeShowsWhereItWouldLand)
     EXPECT_EQ(shot.getPixelAt(onLine.x, onLine.y),
               view->findColour(juce::OrxTreeView::dragAndDropIndicatorColourId, true).withAlpha(1.0f));
     pointer.Release();
-    EXPECT_EQ(static_cast<DropRow*>(dropRows->getSubItem(1))->droppedAt, 1); // My Patches, after Warm Pad
+    auto* myPatches = static_cast<DropRow*>(dropRows->getSubItem(1));
+    Pointer::PumpUntil([myPatches] { return myPatches->droppedAt != -1; });
+    EXPECT_EQ(myPatches->droppedAt, 1); // after Warm Pad
 }
 
 } // namespace

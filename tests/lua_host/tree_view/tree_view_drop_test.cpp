@@ -305,7 +305,7 @@ TEST_F(TreeDropTest, FilesDraggedOverTheWindowDropWhereTheRowsSay)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getBounds(), juce::Rectangle<int>(-6, 34, 206, 12));
     peer->handleDragDrop({files, {}, inWindow(50, 37)});
-    Pointer::Pump(50); // the peer hands the drop over on the next turn of the message loop
+    Pointer::PumpUntil([&] { return !journal.empty(); }); // the peer hands the drop over on a later turn
     EXPECT_EQ(TakeJournal(), "A files 1 /patches/Warm Pad.llon");
     EXPECT_EQ(Find<OrxTreeView::InsertPointHighlight>(*window.view), nullptr);
 
