@@ -205,6 +205,90 @@ TEST_F(OnTheDesktop, EveryFactoryPatchShowsWholeAtTheFirstWindowSize)
     window.reset();
 }
 
+/** The Setup dialog's combo box that follows the label with that text. */
+juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
+{
+    bool found = false;
+    for (juce::Component* child : form.getChildren())
+    {
+        if (auto* l = dynamic_cast<juce::Label*>(child))
+            found = l->getText() == label;
+        else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && found)
+            return box;
+    }
+    return nullptr;
+}
+
+/** Pixels that differ by more than a little between two pictures of the same size. */
+int DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                    std::abs(p.getBlue() - q.getBlue()) > 48)
+                ++count;
+        }
+    return count;
+}
+
+// Under a window manager, a drop-down of the Setup dialog opens with one click of the pointer, every time, and the
+// choice made in it leaves nothing of the list painted over the dialog.
+TEST_F(OnTheDesktop, TheSetupDialogsDropDownsOpenWithOneClickAndLeaveNoPaintBehind)
+{
+    StartWindowManager();
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    std::unique_ptr<MainWindow> window;
+    ASSERT_NE(ShowEditor(window), nullptr);
+    content(*window).showAudioMidiSetup();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() != nullptr; }, 3000));
+    pump(800);
+    juce::DialogWindow* dialog = findSetupDialog();
+    juce::Component& form = *dialog->getContentComponent();
+    const auto dialogWindow = reinterpret_cast<Window>(dialog->getPeer()->getNativeHandle());
+    // Where a part of the form is on the screen: the window manager placed and framed the dialog.
+    const auto onScreen = [&](juce::Component& part) {
+        return dialog->getLocalArea(&part, part.getLocalBounds()) + x_.ScreenPosition(dialogWindow);
+    };
+    for (const char* label : {"Buffer Size", "Sample Rate", "Buffer Size"})
+    {
+        juce::ComboBox* box = BoxAfter(form, label);
+        ASSERT_NE(box, nullptr) << label;
+        const int before = box->getSelectedItemIndex();
+        const int parts = form.getNumChildComponents();
+        x_.ClickScreen(onScreen(*box).getCentre(), pumpFor);
+        pump(300);
+        // The list opens inside the form, below its box.
+        ASSERT_TRUE(box->isPopupActive() && form.getNumChildComponents() > parts)
+            << label << ": one click opened no list";
+        juce::Component& shownList = *form.getChildComponent(form.getNumChildComponents() - 1);
+        const juce::Rectangle<int> list = onScreen(shownList);
+        EXPECT_LE(std::abs(list.getY() - onScreen(*box).getBottom()), 4) << label << ": the list is not below its box";
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(onScreen(form).getUnion(list)),
+                       "standalone/setup_drop_down.png");
+
+        // The next item of the list (or the one before, from the last).
+        const int count = box->getNumItems();
+        const int next = before + 1 < count ? before + 1 : before - 1;
+        const int itemHeight = list.getHeight() / std::max(count, 1);
+        x_.ClickScreen({list.getCentreX(), list.getY() + itemHeight * next + itemHeight / 2}, pumpFor);
+        ASSERT_TRUE(pumpUntil([&] { return !box->isPopupActive(); }, 3000)) << label;
+        pump(500);
+        EXPECT_EQ(box->getSelectedItemIndex(), next) << label;
+        const juce::Rectangle<int> shown = onScreen(form);
+        const juce::Rectangle<int> under = list.getIntersection(shown);
+        const juce::Image painted = form.createComponentSnapshot(under - shown.getPosition());
+        EXPECT_LT(DifferingPixels(x_.CaptureScreen().getClippedImage(under), painted), under.getWidth())
+            << label << ": the list left its paint";
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(shown), "standalone/setup_after_choice.png");
+    }
+    findSetupDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+}
+
 // A start on the saved Offline device plays at once and asks the system for no device or MIDI input: no JACK
 // client, no ALSA sequencer, so nothing on the terminal. The Setup dialog offers the system's devices when asked.
 TEST_F(OnTheDesktop, AnOfflineStartLooksForNoOtherDeviceUntilTheSetupDialogOpens)
