@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/os/os_log.h"
+#include "standalone/offline_audio_device.h"
 
 namespace orx
 {
@@ -38,17 +39,37 @@ AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInpu
     : deviceManager(&manager), midiCallback(&callback)
 {
     deviceManager->addChangeListener(this);
-    knownMidiInputs = getMidiInputNames();
     settings = readSettings();
     settingsApplied = false;
+    if (!startsOffline())
+        startMidiInputs();
+}
 
+bool AudioMidiSetup::startsOffline() const
+{
+    return settings.audioDevice == kOfflineDeviceTypeName;
+}
+
+void AudioMidiSetup::startMidiInputs()
+{
+    if (midiInputsStarted)
+        return;
+    midiInputsStarted = true;
+    knownMidiInputs = getMidiInputNames();
     for (const MidiInputSetting& input : settings.midiInputs)
         applyMidiInputState(input.name, input.enabled);
     for (const std::string& name : knownMidiInputs)
         if (findStoredInput(name) == nullptr)
             switchMidiInput(name, true);
-
     startTimer(1000);
+}
+
+void AudioMidiSetup::stopMidiInputs()
+{
+    if (!midiInputsStarted)
+        return;
+    for (const std::string& name : getMidiInputNames())
+        applyMidiInputState(name, false);
 }
 
 AudioMidiSetup::~AudioMidiSetup()
@@ -84,7 +105,8 @@ void AudioMidiSetup::writeSettings()
         current.outputChannelIndex = getOutputPairIndex();
     }
 
-    const std::vector<std::string> present = getMidiInputNames();
+    // Inputs never looked for (an offline start without the dialog) keep their stored switches.
+    const std::vector<std::string> present = midiInputsStarted ? getMidiInputNames() : std::vector<std::string>{};
     for (const std::string& name : present)
         current.midiInputs.push_back({name, isMidiInputEnabled(name)});
     for (const MidiInputSetting& stored : settings.midiInputs)
@@ -194,36 +216,61 @@ void AudioMidiSetup::applyStoredChoice()
                               getOutputDeviceName() != settings.audioOutput;
     if (storedDeviceUnavailable)
     {
-        voltarium::os::LogText("The audio device \"%s\" (%s) could not be opened; choose one in the Setup dialog.\n",
-                               settings.audioOutput.c_str(), settings.audioDevice.c_str());
+        storedDeviceProblem = describeStoredDeviceProblem();
+        voltarium::os::LogText("%s Choose one in the Setup dialog.\n", storedDeviceProblem.c_str());
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
     }
 }
 
+std::string AudioMidiSetup::describeStoredDeviceProblem() const
+{
+    const std::string& type = settings.audioDevice;
+    const std::string device = "The saved audio device \"" + settings.audioOutput + "\" (" + type + ")";
+    if (!contains(getDeviceTypeNames(), type))
+        return device + " could not be opened: there is no " + type + " on this computer.";
+    if (deviceManager->getCurrentAudioDeviceType().toStdString() == type &&
+        !contains(getOutputDeviceNames(), settings.audioOutput))
+    {
+        std::string why = device + " could not be opened: " + type + " offers no such output now.";
+        if (type == "JACK")
+            why += " Is the JACK server running?";
+        return why;
+    }
+    if (lastSetupError.isNotEmpty())
+        return device + " could not be opened: " + lastSetupError.toStdString();
+    return device + " could not be opened.";
+}
+
 void AudioMidiSetup::rescanDevices()
 {
+    addSystemDeviceTypes(*deviceManager);
     for (juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
         type->scanForDevices();
+    startMidiInputs();
 }
 
 void AudioMidiSetup::applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     // A device that refuses the set-up keeps its previous one; the panel shows what is in effect.
-    deviceManager->setAudioDeviceSetup(setup, true);
+    lastSetupError = deviceManager->setAudioDeviceSetup(setup, true);
 }
 
 std::vector<std::string> AudioMidiSetup::getDeviceTypeNames() const
 {
+    // The system's families first, "Offline" last, however they were added.
     std::vector<std::string> names;
     for (const juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
         names.push_back(type->getTypeName().toStdString());
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return name != kOfflineDeviceTypeName; });
     return names;
 }
 
 void AudioMidiSetup::setDeviceType(const std::string& name)
 {
     storedDeviceUnavailable = false;
+    lastSetupError.clear();
     deviceManager->setCurrentAudioDeviceType(name, true);
 }
 

@@ -22,6 +22,8 @@ std::vector<std::string> getMidiInputNames();
     switched on); puts the stored device choice into effect on the device manager's first change message; follows
     MIDI inputs that are plugged in (every second); offers the set-up panel its lists and setters and tells it,
     through its own change messages, about every change; writes the file when asked, at the end of the program.
+    A start on the stored "Offline" device leaves the system alone: the MIDI inputs are looked for (and the
+    system's device families offered) only once the set-up dialog asks for them, through rescanDevices.
     Everything runs on the message thread. */
 class AudioMidiSetup : public juce::ChangeBroadcaster, public juce::ChangeListener, public juce::Timer
 {
@@ -43,6 +45,12 @@ public:
 
     /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */
     bool isStoredDeviceUnavailable() const noexcept { return storedDeviceUnavailable; }
+    /** Why the stored device could not be opened at start, for the set-up dialog that opens then; empty when it
+        was opened (or nothing was stored). Kept after another device is chosen. */
+    const std::string& getStoredDeviceProblem() const noexcept { return storedDeviceProblem; }
+    /** Whether the settings name the "Offline" device: the program then starts without asking the system for its
+        devices and MIDI inputs. */
+    bool startsOffline() const;
     /** Called once, on the message thread, when the stored device cannot be opened at start. */
     std::function<void()> onStoredDeviceUnavailable;
 
@@ -50,7 +58,8 @@ public:
         does it too; without any device opened at start there is none, so the engine host also calls it. */
     void applyStoredChoiceOnce();
 
-    /** Asks every device type to look for its devices again (a server started since, a card plugged in). */
+    /** Asks every device type to look for its devices again (a server started since, a card plugged in); after
+        an offline start, first offers the system's families and starts following the MIDI inputs. */
     void rescanDevices();
 
     // ---- MIDI inputs -----------------------------------------------------------------------------------------------
@@ -58,6 +67,9 @@ public:
     /** Switches the input on the device manager and adds or removes the engine host's callback for it; the stored
         switches are not touched. An input that is not present is ignored. */
     void applyMidiInputState(const std::string& name, bool enabled);
+    /** Switches every present input off on the device manager (the stored switches stay); nothing when the inputs
+        were never looked for. */
+    void stopMidiInputs();
     /** Updates the stored switch of that name, when there is one, then applies the state. */
     void switchMidiInput(const std::string& name, bool enabled);
     bool isMidiInputEnabled(const std::string& name) const;
@@ -96,7 +108,10 @@ public:
 
 private:
     StandaloneSettings readSettings();
+    /** Switches the MIDI inputs as stored (new ones on) and starts following them; once. */
+    void startMidiInputs();
     void applyStoredChoice();
+    std::string describeStoredDeviceProblem() const;
     /** Applies a changed set-up as the chosen device. */
     void applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     const MidiInputSetting* findStoredInput(const std::string& name) const;
@@ -107,6 +122,10 @@ private:
     bool settingsApplied = false;
     bool settingsLoaded = false;
     bool storedDeviceUnavailable = false;
+    bool midiInputsStarted = false;
+    std::string storedDeviceProblem;
+    /** What the device manager answered the last set-up change: empty, or why the device did not open. */
+    juce::String lastSetupError;
     StandaloneSettings settings;
 
     JUCE_DECLARE_NON_COPYABLE(AudioMidiSetup)

@@ -29,7 +29,11 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 
 MainContentComponent::MainContentComponent(StatusBar statusBar) : audioMidiSetup(deviceManager, *this)
 {
-    orx::addOfflineDeviceType(deviceManager);
+    // Started on the Offline device, the program asks the system for no devices until the dialog wants them.
+    if (audioMidiSetup.startsOffline())
+        orx::addOfflineDeviceTypeAlone(deviceManager);
+    else
+        orx::addOfflineDeviceType(deviceManager);
     setupButton.setButtonText("Setup");
     orx::StandaloneInterface::Slot() = this;
 
@@ -62,8 +66,7 @@ MainContentComponent::~MainContentComponent()
 {
     stopTimer();
     audioMidiSetup.writeSettings();
-    for (const std::string& name : orx::getMidiInputNames())
-        audioMidiSetup.applyMidiInputState(name, false);
+    audioMidiSetup.stopMidiInputs();
     shutdownAudio();
     if (effect != nullptr)
     {
@@ -202,7 +205,6 @@ void MainContentComponent::showAudioMidiSetup()
     }
     audioMidiSetup.rescanDevices();
     auto menu = std::make_unique<orx::SetupMenu>(audioMidiSetup);
-    menu->setSize(orx::SetupMenu::kWidth, orx::SetupMenu::kHeight);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Setup";

@@ -241,4 +241,25 @@ void addOfflineDeviceType(juce::AudioDeviceManager& deviceManager)
     deviceManager.addAudioDeviceType(std::make_unique<OfflineAudioIODeviceType>());
 }
 
+void addOfflineDeviceTypeAlone(juce::AudioDeviceManager& deviceManager)
+{
+    // The manager makes the system's families only while it offers none.
+    deviceManager.addAudioDeviceType(std::make_unique<OfflineAudioIODeviceType>());
+}
+
+void addSystemDeviceTypes(juce::AudioDeviceManager& deviceManager)
+{
+    juce::OwnedArray<juce::AudioIODeviceType> made;
+    deviceManager.createAudioDeviceTypes(made);
+    while (!made.isEmpty())
+    {
+        std::unique_ptr<juce::AudioIODeviceType> type(made.removeAndReturn(0));
+        bool offered = false;
+        for (const juce::AudioIODeviceType* present : deviceManager.getAvailableDeviceTypes())
+            offered = offered || present->getTypeName() == type->getTypeName();
+        if (!offered)
+            deviceManager.addAudioDeviceType(std::move(type));
+    }
+}
+
 } // namespace orx

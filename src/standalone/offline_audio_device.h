@@ -117,4 +117,13 @@ public:
     its default device stays the system's). Adds it once. */
 void addOfflineDeviceType(juce::AudioDeviceManager& deviceManager);
 
+/** Lets the device manager offer the "Offline" family alone, for a start on it: the system's families (ALSA,
+    JACK) are then neither made nor asked for their devices, which a machine without them answers with errors on
+    the terminal. Call it before anything asks the manager for its families. */
+void addOfflineDeviceTypeAlone(juce::AudioDeviceManager& deviceManager);
+
+/** Adds the system's families that the manager does not offer yet, after addOfflineDeviceTypeAlone; the set-up
+    dialog needs them. Does nothing when they are there. */
+void addSystemDeviceTypes(juce::AudioDeviceManager& deviceManager);
+
 } // namespace orx

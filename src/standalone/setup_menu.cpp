@@ -15,6 +15,7 @@ const juce::Colour kBoxBackground(245, 245, 245);
 const juce::Colour kBoxOutline(189, 189, 189);
 const juce::Colour kBoxText(33, 33, 33);
 const juce::Colour kBoxArrow(97, 97, 97);
+const juce::Colour kProblemText(170, 20, 20);
 
 /** Fills the box with `names` (ids 1, 2, ...) and selects the last item equal to `current`, or nothing. */
 template <typename Names, typename Text>
@@ -55,6 +56,14 @@ std::optional<double> numberIn(const juce::String& text)
 
 SetupMenu::SetupMenu(AudioMidiSetup& audioMidiSetup) : setup(&audioMidiSetup)
 {
+    const std::string& problem = setup->getStoredDeviceProblem();
+    if (!problem.empty())
+    {
+        addLabel(problemLabel, utf8(problem));
+        problemLabel.setColour(juce::Label::textColourId, kProblemText);
+        problemLabel.setJustificationType(juce::Justification::topLeft);
+        problemLabel.setMinimumHorizontalScale(1.0f);
+    }
     addLabel(deviceTypeLabel, "Audio Device");
     addComboBox(deviceTypeBox);
     addLabel(outputDeviceLabel, "Audio Output");
@@ -82,7 +91,7 @@ SetupMenu::SetupMenu(AudioMidiSetup& audioMidiSetup) : setup(&audioMidiSetup)
     addAndMakeVisible(closeButton);
 
     setup->addChangeListener(this);
-    setSize(kWidth, kHeight);
+    setSize(kWidth, kHeight + (problem.empty() ? 0 : kProblemHeight));
     refresh();
 }
 
@@ -128,19 +137,21 @@ void SetupMenu::paint(juce::Graphics& g)
 
 void SetupMenu::resized()
 {
-    deviceTypeLabel.setBounds(17, 10, 80, 15);
-    deviceTypeBox.setBounds(20, 28, 240, 20);
-    outputDeviceLabel.setBounds(17, 58, 80, 15);
-    outputDeviceBox.setBounds(20, 76, 240, 20);
-    outputChannelsLabel.setBounds(17, 106, 120, 15);
-    outputChannelsList.setBounds(20, 124, 240, 100);
-    sampleRateLabel.setBounds(17, 234, 80, 15);
-    sampleRateBox.setBounds(20, 252, 240, 20);
-    bufferSizeLabel.setBounds(17, 282, 80, 15);
-    bufferSizeBox.setBounds(20, 300, 240, 20);
-    midiInputsLabel.setBounds(17, 330, 80, 15);
-    midiInputsList.setBounds(20, 348, 240, 100);
-    editButton.setBounds(deviceTypeBox.getRight() - 30, 10, 30, 15);
+    const int top = problemLabel.isVisible() ? kProblemHeight : 0;
+    problemLabel.setBounds(17, 8, 246, top - 8);
+    deviceTypeLabel.setBounds(17, top + 10, 80, 15);
+    deviceTypeBox.setBounds(20, top + 28, 240, 20);
+    outputDeviceLabel.setBounds(17, top + 58, 80, 15);
+    outputDeviceBox.setBounds(20, top + 76, 240, 20);
+    outputChannelsLabel.setBounds(17, top + 106, 120, 15);
+    outputChannelsList.setBounds(20, top + 124, 240, 100);
+    sampleRateLabel.setBounds(17, top + 234, 80, 15);
+    sampleRateBox.setBounds(20, top + 252, 240, 20);
+    bufferSizeLabel.setBounds(17, top + 282, 80, 15);
+    bufferSizeBox.setBounds(20, top + 300, 240, 20);
+    midiInputsLabel.setBounds(17, top + 330, 80, 15);
+    midiInputsList.setBounds(20, top + 348, 240, 100);
+    editButton.setBounds(deviceTypeBox.getRight() - 30, top + 10, 30, 15);
     closeButton.setBounds(getWidth() - 50, getHeight() - 30, 40, 20);
 }
 

@@ -12,7 +12,9 @@ namespace orx
 /** The content of the "Setup" dialog: a fixed 280 × 490 form for the audio device type, output device, output
     stereo pair, sample rate and buffer size, the MIDI input switches, the driver's own panel ("Edit", shown only
     when the device has one) and "Close". It shows what the set-up holds and refreshes on each of its change
-    messages; every choice goes through the set-up to the device manager and comes back as such a message. */
+    messages; every choice goes through the set-up to the device manager and comes back as such a message.
+    When the saved device could not be opened at start, the form is taller by kProblemHeight and says why at its
+    top, for as long as it is open. */
 class SetupMenu : public juce::Component,
                   public juce::ChangeListener,
                   public juce::ComboBox::Listener,
@@ -22,6 +24,7 @@ class SetupMenu : public juce::Component,
 public:
     static constexpr int kWidth = 280;
     static constexpr int kHeight = 490;
+    static constexpr int kProblemHeight = 64;
 
     explicit SetupMenu(AudioMidiSetup& setup);
     ~SetupMenu() override;
@@ -42,6 +45,7 @@ private:
 
     AudioMidiSetup* setup;
     SetupMenuStyle style;
+    juce::Label problemLabel;
     juce::Label deviceTypeLabel;
     juce::ComboBox deviceTypeBox;
     juce::Label outputDeviceLabel;

@@ -81,6 +81,14 @@ juce::Font SetupMenuStyle::getComboBoxFont(juce::ComboBox&)
     return standaloneFont();
 }
 
+juce::PopupMenu::Options SetupMenuStyle::getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label)
+{
+    juce::PopupMenu::Options options = LookAndFeel_V4::getOptionsForComboBoxPopupMenu(box, label);
+    if (juce::Component* form = box.getParentComponent())
+        options = options.withParentComponent(form);
+    return options;
+}
+
 juce::Font SetupMenuStyle::getPopupMenuFont()
 {
     return standaloneFont();

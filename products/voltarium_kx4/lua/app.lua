@@ -248,6 +248,9 @@ end
 -- The running patch's on-screen keyboard (nil in a build without one). Each patch has its own: a load or an undo
 -- brings a new one, so it is looked up again whenever the views are placed.
 local KEYBOARD_HEIGHT = 140
+-- The keyboard panel's own width: its keys sit over its octave row, so it is centred in the strip at that width
+-- (wider, the panel's bare art would show as an empty box beside the keys).
+local KEYBOARD_WIDTH = 222
 
 local function keyboardPanel()
   local synthEngine = engine()
@@ -267,7 +270,8 @@ placeViews = function()
   if keyboard and parts.keyboard then
     local k = parts.keyboard
     keyboard:SetParentUnsafe(editor.main)
-    keyboard:SetBounds(k.x, k.y, k.w, k.h)
+    local w = math.min(KEYBOARD_WIDTH, k.w)
+    keyboard:SetBounds(k.x + math.floor((k.w - w) / 2), k.y, w, k.h)
     keyboard:SetVisible(true)
   end
   if editor.tilesView then

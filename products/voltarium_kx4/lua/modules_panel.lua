@@ -114,9 +114,10 @@ function ModulesPanel.categoryRect(categories, index)
     h = CATEGORY_ROW - 2 }
 end
 
+-- Rows are counted from 1 at the top, as a musician counts them (the rack numbers them from 0).
 function ModulesPanel:title()
   if self.row and self.row >= 0 then
-    return 'Add a module to row ' .. self.row
+    return 'Add a module to row ' .. (self.row + 1)
   end
   return 'Add a module'
 end

@@ -51,6 +51,11 @@ function TopBar.controls(bar)
   }
 end
 
+-- What undo would take back, in the bar's words: the rack names its steps after wires, the bar calls them cables.
+function TopBar.undoText(label)
+  return (label:gsub('Wire', 'Cable'))
+end
+
 local function paintButton(list, r, label, enabled)
   local c = theme.colours
   list:fillRoundedRect(r.x, r.y, r.w, r.h, enabled and c.button or c.bar, 4)
@@ -71,7 +76,7 @@ function TopBar:paint(list, bar)
   paintButton(list, r.undo, 'Undo', self.canUndo)
   paintButton(list, r.redo, 'Redo', self.canRedo)
   if self.canUndo and self.undoLabel ~= '' then
-    list:fittedText(r.undoLabel.x, r.undoLabel.y, r.undoLabel.w, r.undoLabel.h, self.undoLabel, c.dimText,
+    list:fittedText(r.undoLabel.x, r.undoLabel.y, r.undoLabel.w, r.undoLabel.h, TopBar.undoText(self.undoLabel), c.dimText,
       theme.font('small'), 'left')
   end
 

@@ -11,6 +11,7 @@
 #include "product_common/vst2_adapter/juce_hosted_plugin.h"
 #include "support/message_loop.h"
 #include "support/screenshot.h"
+#include "support/window_manager.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
 
@@ -44,6 +45,7 @@ namespace
 
 using vst2_adapter_test::EditorSize;
 using vst2_adapter_test::EffectOf;
+using vst2_adapter_test::kBuilds;
 using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
@@ -441,5 +443,62 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     data.deleteRecursively();
     unsetenv("XDG_DATA_HOME");
 }
+
+// On a desktop with a window manager (openbox, started here) the host's window is framed and focused by the
+// manager on each click; the editor's name field still takes the keys, in both builds and for a second edit.
+class EditorOnADesktop : public EditorApp, public ::testing::WithParamInterface<vst2_adapter_test::Build>
+{
+};
+
+TEST_P(EditorOnADesktop, TheNameFieldTakesTypingUnderAWindowManager)
+{
+    const voltarium::testing::WindowManager wm;
+    ASSERT_TRUE(wm.isRunning()) << "openbox (package openbox) could not be started";
+    auto plugin = LoadWithJuce(GetParam(), kRate, kBlock);
+    ASSERT_NE(plugin, nullptr);
+    AEffect* effect = EffectOf(*plugin);
+    ASSERT_NE(effect, nullptr);
+    if ((effect->flags & effFlagsHasEditor) == 0)
+        GTEST_SKIP() << "this build of the plug-in offers no editor";
+    std::tie(width_, height_) = EditorSize(effect);
+    std::vector<int> g;
+    {
+        kernel_test::Instance twin;
+        {
+            orx::ScopedMutexLock lock(twin.kernel->GetLuaLock());
+            lua_State* L = twin.kernel->GetLuaState();
+            ASSERT_EQ(luaL_dostring(L, kScriptGeometry), 0) << lua_tostring(L, -1);
+            lua_settop(L, 0);
+        }
+        g = Numbers(kernel_test::Evaluate(*twin.kernel,
+                                          "patchGeometry(" + std::to_string(width_) + "," + std::to_string(height_) + ")"));
+    }
+    ASSERT_EQ(g.size(), 8u);
+    const juce::Point<int> name(g[2], g[3]);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible(true);
+    const auto host = reinterpret_cast<Window>(editor->getPeer()->getNativeHandle());
+    ASSERT_TRUE(PumpUntil([&] { return (window_ = x_.ChildOfSize(host, width_, height_)) != 0; }));
+    Pump(800); // framed and placed by the manager
+    const auto pump = [](int ms) { Pump(ms); };
+
+    for (const std::string typed : {"Lead", "Lead Two"})
+    {
+        x_.ClickScreen(x_.ScreenPosition(window_) + name, pump);
+        x_.Type(typed, pump); // the field opens with the name selected: typing replaces it
+        Pump(200);
+        Shot((std::string("desktop_name_typed_") + GetParam().name + ".png").c_str());
+        x_.Key(XK_Return, pump);
+        EXPECT_TRUE(PumpUntil([&] { return PatchText(effect).find("name=\"" + typed + "\"") != std::string::npos; }))
+            << "the name field took no keys";
+    }
+    editor.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, EditorOnADesktop, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace editor_app_test

@@ -193,7 +193,7 @@ TEST_F(EditorScripts, TheRackViewFillsTheEditorBelowTheBarAndTheEngineGetsIt)
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,900,560");
 }
 
-// The patch's on-screen keyboard sits below the rack across its width; a patch loaded later brings its own, which
+// The patch's on-screen keyboard sits centred below the rack; a patch loaded later brings its own, which
 // takes the place; a build without one gives the rack the whole height.
 TEST_F(EditorScripts, ThePatchsOnScreenKeyboardSitsBelowTheRack)
 {
@@ -203,11 +203,11 @@ TEST_F(EditorScripts, ThePatchsOnScreenKeyboardSitsBelowTheRack)
         "return path == 'Keyboard/Small' and keyboards[#keyboards] or nil end");
     Run("callbacks.onTimer()");
     EXPECT_EQ(Eval("table.concat(keyboards[1].bounds, ',') .. '|' .. tostring(keyboards[1].parent == MAIN)"),
-              "0,660,1200,140|true");
+              "489,660,222,140|true"); // centred at its own width
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,620");
     Run("keyboards[2] = keyboardOf('second'); callbacks.voltariumShowModulesPanel(1)");
     EXPECT_EQ(Eval("table.concat(keyboards[2].bounds, ',') .. '|' .. tostring(keyboards[2].visible)"),
-              "0,660,780,140|true");
+              "279,660,222,140|true");
     Run("callbacks.onKeyPressed(nil, 'escape'); voltariumSynth.getSpecialModuleGUI = function() end; "
         "callbacks.onTimer()");
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,1200,760");
@@ -218,7 +218,7 @@ TEST_F(EditorScripts, ARackRowOpensThePanelWhoseTileAddsThatModuleToTheRowAndClo
     Run("callbacks.voltariumShowModulesPanel(1)");
     EXPECT_EQ(Eval("views[2].visible"), "true");
     EXPECT_EQ(Eval("table.concat(views[1].bounds, ',')"), "0,40,780,760"); // the rack makes room
-    EXPECT_EQ(Eval("app.modulesPanel:title()"), "Add a module to row 1");
+    EXPECT_EQ(Eval("app.modulesPanel:title()"), "Add a module to row 2"); // the second from the top
     // Categories and types by name; types without a display name are not offered. The on-screen keyboard is the
     // patch's own, shown below the rack, and is not offered as a module.
     EXPECT_EQ(Eval("#app.modulesPanel.categories"), "2");
@@ -265,6 +265,11 @@ TEST_F(EditorScripts, TheTopBarUndoesRedoesAndSetsTheCableOpacity)
     EXPECT_EQ(Eval("app.topBar.canUndo or not app.topBar.canRedo"), "false");
     Run("clickAt(MAIN, controls.redo)");
     EXPECT_EQ(Eval("lastCall()"), "Redo");
+    // The rack's cable steps are shown in the bar's word for them.
+    Run("undoItems[#undoItems + 1] = 'Disconnect Wires'; callbacks.onTimer(); shown = {}; "
+        "local l = callbacks.onPaint(0, 0, 1200, 800); for i = 1, l.n do shown[i] = tostring(l[i]) end");
+    EXPECT_EQ(Eval("table.concat(shown, '|'):find('Disconnect Cables', 1, true) ~= nil"), "true");
+    EXPECT_EQ(Eval("table.concat(shown, '|'):find('Wire', 1, true)"), "nil");
 
     // The slider: a press sets the level under the mouse, a drag follows it, clamped to 0..255.
     Run("s = controls.slider; on(MAIN, 'onMouseDown', s.x + s.w / 2, s.y + 5, 1, 1)");

@@ -212,6 +212,18 @@ TEST_F(StandaloneProgram, AStartWithTheSavedDeviceMissingOpensSetupAndKeepsTheSa
     ASSERT_TRUE(opened) << captured;
     EXPECT_NE(captured.find("could not be opened"), std::string::npos) << captured;
 
+    // The dialog itself says why it opened, above the lists.
+    juce::DialogWindow* dialog = findSetupDialog();
+    pump(400);
+    juce::String shown;
+    for (juce::Component* child : dialog->getContentComponent()->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isVisible())
+            shown << label->getText() << "\n";
+    EXPECT_TRUE(shown.contains("The saved audio device \"system\" (JACK) could not be opened")) << shown;
+    EXPECT_TRUE(shown.contains("Is the JACK server running?")) << shown;
+    voltarium::testing::SaveScreenshot(dialog->createComponentSnapshot(dialog->getLocalBounds()),
+                                       "standalone/setup_missing_device.png");
+
     findSetupDialog()->exitModalState(0);
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
     window.reset();

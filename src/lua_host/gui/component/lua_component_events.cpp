@@ -5,6 +5,7 @@
 #include "lua_host/gui/component/key_names.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/drawing/gc_operation_list.h"
+#include "lua_host/gui/text_fields/text_field_scripts.h"
 
 // The component's framework events, each handed to its `callbacks` function inside one script call.
 
@@ -294,11 +295,17 @@ void LuaComponent::CallOptionalNoArguments(const char* function, bool printError
 void LuaComponent::focusGained(FocusChangeType)
 {
     CallOptionalNoArguments("onFocusGained", false);
+    text_fields::ReturnFocusToOwnedField(*this);
 }
 
 void LuaComponent::focusLost(FocusChangeType)
 {
     CallOptionalNoArguments("onFocusLost", false);
+}
+
+void LuaComponent::focusOfChildComponentChanged(FocusChangeType)
+{
+    text_fields::ReturnFocusToOwnedField(*this);
 }
 
 } // namespace orx

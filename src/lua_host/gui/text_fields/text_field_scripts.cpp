@@ -269,4 +269,34 @@ void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& fi
         field.grabKeyboardFocus();
 }
 
+void ReturnFocusToOwnedField(LuaComponent& component)
+{
+    lua_State* L = component.GetLuaState();
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (L == nullptr || focused == nullptr || !(focused == &component || component.isParentOf(focused)))
+        return;
+    FieldTextEditor* showing = nullptr;
+    for (const Kind kind : {Kind::singleLine, Kind::multiLine})
+    {
+        FieldTextEditor* field = FieldOf(component, kind);
+        if (field == nullptr || !field->isShowing())
+            continue;
+        if (focused == field || field->isParentOf(focused))
+            return;
+        if (showing == nullptr)
+            showing = field;
+    }
+    if (showing == nullptr)
+        return;
+    bool owned = false;
+    {
+        const LuaComponent::ScriptCall call(component, LuaComponent::ScriptCall::Current::leave);
+        lua_getfield(L, LUA_REGISTRYINDEX, kOwnerKey);
+        owned = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    if (owned)
+        showing->grabKeyboardFocus();
+}
+
 } // namespace orx::text_fields

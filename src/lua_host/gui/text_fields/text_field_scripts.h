@@ -73,4 +73,10 @@ void RemoveField(LuaComponent& component, Kind kind);
     edit, it takes the focus back, unless the focus went to the component's field of the other kind. */
 void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& field);
 
+/** The keyboard focus went to the component or to a child of it other than its fields: while a field of the
+    component shows and the registry names an owner of the edit, the field takes the focus back. The window's
+    peer gives the focus back to the component it last held when the window manager's focus reaches the window,
+    which can be after a field opened by the same click took the focus; the field would then never hear of it. */
+void ReturnFocusToOwnedField(LuaComponent& component);
+
 } // namespace orx::text_fields

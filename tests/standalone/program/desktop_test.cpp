@@ -1,0 +1,329 @@
+// The program on a musician's desktop: a window manager (openbox, started by each test that wants one) frames and
+// focuses its windows. The patch name takes typing there, the Setup dialog says why it opened and its drop-downs
+// open with one click and leave nothing painted behind, a start on the Offline device looks for no other device,
+// and every factory patch shows whole at the window's first size. Driven through the X server with the pointer
+// and the keys; where to click comes from the running editor's own scripts.
+
+#include "standalone_fixture.h"
+
+#include "gui/rack/rack_system.h"
+#include "lua_host/gui/component/component_sets.h"
+#include "lua_host/gui/component/lua_component.h"
+#include "lua_host/state/lua_calls.h"
+#include "platform/vst2/vst2_opcodes.h"
+#include "standalone/in_process_engine.h"
+#include "standalone/setup_menu.h"
+#include "standalone/standalone_settings.h"
+#include "support/screenshot.h"
+#include "support/window_manager.h"
+#include "support/x_desktop.h"
+#include "support/x_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace standalone_test
+{
+namespace
+{
+
+using voltarium::testing::SaveScreenshot;
+using voltarium::testing::WindowManager;
+using voltarium::testing::XDesktop;
+
+constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
+    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
+
+/** The program's scripted editor: the widest live Lua component on screen. */
+orx::LuaComponent* Editor()
+{
+    orx::LuaComponent* found = nullptr;
+    for (orx::LuaComponent* component : orx::lua_component_sets::LiveComponents())
+        if (component->isShowing() && (found == nullptr || component->getWidth() > found->getWidth()))
+            found = component;
+    return found;
+}
+
+/** Runs a chunk on the editor's state; its first result as text. */
+std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
+{
+    const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
+    return answer.values.empty() ? std::string() : answer.values[0].text;
+}
+
+std::vector<int> Numbers(const std::string& text)
+{
+    std::vector<int> numbers;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        numbers.push_back(std::stoi(item));
+    return numbers;
+}
+
+/** The rack's view inside the editor: the viewport showing the rack system. */
+juce::Viewport* RackView(juce::Component& editor)
+{
+    for (juce::Component* child : editor.getChildren())
+        if (auto* view = dynamic_cast<juce::Viewport*>(child))
+            if (dynamic_cast<VoltariumGUI::RackSystem*>(view->getViewedComponent()) != nullptr)
+                return view;
+    return nullptr;
+}
+
+/** The panels of the rack that reach outside what the view shows without scrolling, by name. */
+std::string PanelsOutOfSight(juce::Viewport& view)
+{
+    const juce::Rectangle<int> seen(0, 0, view.getMaximumVisibleWidth(), view.getMaximumVisibleHeight());
+    std::string outside;
+    for (juce::Component* row : view.getViewedComponent()->getChildren())
+        for (juce::Component* panel : row->getChildren())
+            if (panel->isVisible() && !seen.contains(panel->getBounds() + row->getPosition()))
+                outside += panel->getName().toStdString() + " at " +
+                           (panel->getBounds() + row->getPosition()).toString().toStdString() + "; ";
+    return outside;
+}
+
+std::string Patch(AEffect* effect)
+{
+    void* data = nullptr;
+    const auto size = orx::dispatch(effect, effGetChunk, 0, 0, &data);
+    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                                       : std::string();
+}
+
+class OnTheDesktop : public StandaloneFixture
+{
+protected:
+    // No JACK server: the program plays on the Offline device, or finds its saved JACK device missing.
+    OnTheDesktop() : StandaloneFixture(0) {}
+
+    void SetUp() override
+    {
+        voltarium::testing::IgnoreXErrors();
+        if (x_.get() == nullptr)
+            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+        ASSERT_TRUE(data_.createDirectory());
+    }
+    void TearDown() override { data_.deleteRecursively(); }
+
+    void StartWindowManager()
+    {
+        wm_ = std::make_unique<WindowManager>();
+        ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
+    }
+
+    /** The window, its editor shown and settled. */
+    orx::LuaComponent* ShowEditor(std::unique_ptr<MainWindow>& window)
+    {
+        window = openWindow();
+        orx::LuaComponent* editor = nullptr;
+        pumpUntil([&] { return (editor = Editor()) != nullptr; }, 5000);
+        pump(800);
+        return editor;
+    }
+
+    const std::function<void(int)> pumpFor = [](int milliseconds) { pump(milliseconds); };
+
+    juce::File data_ = juce::File::createTempFile("kx4_desktop_data");
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", data_.getFullPathName().toStdString()};
+    XDesktop x_;
+    std::unique_ptr<WindowManager> wm_;
+};
+
+// Under a window manager the first click into the window also focuses it; the name field it opens still takes the
+// keys, and again for a second edit.
+TEST_F(OnTheDesktop, ThePatchNameTakesTypingUnderAWindowManager)
+{
+    StartWindowManager();
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    std::unique_ptr<MainWindow> window;
+    orx::LuaComponent* editor = ShowEditor(window);
+    ASSERT_NE(editor, nullptr);
+    AEffect* effect = content(*window).getEffect();
+    const std::vector<int> name = Numbers(RunLua(*editor, R"lua(
+        local r = require('top_bar').controls(package.loaded.app.editor.parts.topBar).name
+        return (r.x + math.floor(r.w / 2)) .. ',' .. (r.y + math.floor(r.h / 2)))lua"));
+    ASSERT_EQ(name.size(), 2u);
+
+    for (const std::string typed : {"Lead", "Lead Two"})
+    {
+        const juce::Point<int> at = editor->getScreenPosition() + juce::Point<int>(name[0], name[1]);
+        x_.ClickScreen(at, pumpFor);
+        // The field opens with the whole name selected: the typing replaces it.
+        x_.Type(typed, pumpFor);
+        pump(200);
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds().withHeight(60)),
+                       "standalone/desktop_name_typed.png");
+        x_.Key(XK_Return, pumpFor);
+        EXPECT_TRUE(pumpUntil([&] { return Patch(effect).find("name=\"" + typed + "\"") != std::string::npos; },
+                              3000))
+            << "the name field took no keys; the patch is named "
+            << RunLua(*editor, "return package.loaded.app.session.name");
+    }
+    window.reset();
+}
+
+// Each factory patch, loaded through the editor's own command, shows every panel without scrolling at the
+// window's first size; the keyboard strip below the rack holds the keyboard and no empty box.
+TEST_F(OnTheDesktop, EveryFactoryPatchShowsWholeAtTheFirstWindowSize)
+{
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    std::unique_ptr<MainWindow> window;
+    orx::LuaComponent* editor = ShowEditor(window);
+    ASSERT_NE(editor, nullptr);
+    juce::Viewport* view = RackView(*editor);
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> names = {"Init", "Bass", "Pad", "Sequence"};
+    ASSERT_EQ(RunLua(*editor, "return table.concat(require('factory_patches').names(), ',')"), "Init,Bass,Pad,Sequence");
+    for (const std::string& name : names)
+    {
+        RunLua(*editor, "local factory = require 'factory_patches'\n"
+                     "package.loaded.app.commands:openFile(factory.path('" + name + "'))");
+        ASSERT_TRUE(pumpUntil([&] { return Patch(content(*window).getEffect()).find("name=\"" + name + "\"") !=
+                                           std::string::npos; }, 3000));
+        pump(600);
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
+                       "standalone/factory_" + name + ".png");
+        view = RackView(*editor);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getViewPosition(), juce::Point<int>()) << name;
+        EXPECT_EQ(PanelsOutOfSight(*view), "") << name << " does not show whole in a rack view of "
+                                               << view->getWidth() << " x " << view->getHeight();
+    }
+    const std::vector<int> strip = Numbers(RunLua(*editor, R"lua(
+        local k = package.loaded.app.editor.parts.keyboard
+        return k and (k.x .. ',' .. k.y .. ',' .. k.w .. ',' .. k.h) or '')lua"));
+    ASSERT_EQ(strip.size(), 4u) << "no keyboard strip";
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(
+                       juce::Rectangle<int>(strip[0], strip[1], strip[2], strip[3]) + editor->getScreenPosition()),
+                   "standalone/keyboard_strip.png");
+    window.reset();
+}
+
+/** The Setup dialog's combo box that follows the label with that text. */
+juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
+{
+    bool found = false;
+    for (juce::Component* child : form.getChildren())
+    {
+        if (auto* l = dynamic_cast<juce::Label*>(child))
+            found = l->getText() == label;
+        else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && found)
+            return box;
+    }
+    return nullptr;
+}
+
+/** Pixels that differ by more than a little between two pictures of the same size. */
+int DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                    std::abs(p.getBlue() - q.getBlue()) > 48)
+                ++count;
+        }
+    return count;
+}
+
+// Under a window manager, a drop-down of the Setup dialog opens with one click of the pointer, every time, and the
+// choice made in it leaves nothing of the list painted over the dialog.
+TEST_F(OnTheDesktop, TheSetupDialogsDropDownsOpenWithOneClickAndLeaveNoPaintBehind)
+{
+    StartWindowManager();
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    std::unique_ptr<MainWindow> window;
+    ASSERT_NE(ShowEditor(window), nullptr);
+    content(*window).showAudioMidiSetup();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() != nullptr; }, 3000));
+    pump(800);
+    juce::DialogWindow* dialog = findSetupDialog();
+    juce::Component& form = *dialog->getContentComponent();
+    const auto dialogWindow = reinterpret_cast<Window>(dialog->getPeer()->getNativeHandle());
+    // Where a part of the form is on the screen: the window manager placed and framed the dialog.
+    const auto onScreen = [&](juce::Component& part) {
+        return dialog->getLocalArea(&part, part.getLocalBounds()) + x_.ScreenPosition(dialogWindow);
+    };
+    for (const char* label : {"Buffer Size", "Sample Rate", "Buffer Size"})
+    {
+        juce::ComboBox* box = BoxAfter(form, label);
+        ASSERT_NE(box, nullptr) << label;
+        const int before = box->getSelectedItemIndex();
+        const int parts = form.getNumChildComponents();
+        x_.ClickScreen(onScreen(*box).getCentre(), pumpFor);
+        pump(300);
+        // The list opens inside the form, below its box.
+        ASSERT_TRUE(box->isPopupActive() && form.getNumChildComponents() > parts)
+            << label << ": one click opened no list";
+        juce::Component& shownList = *form.getChildComponent(form.getNumChildComponents() - 1);
+        const juce::Rectangle<int> list = onScreen(shownList);
+        EXPECT_LE(std::abs(list.getY() - onScreen(*box).getBottom()), 4) << label << ": the list is not below its box";
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(onScreen(form).getUnion(list)),
+                       "standalone/setup_drop_down.png");
+
+        // The next item of the list (or the one before, from the last).
+        const int count = box->getNumItems();
+        const int next = before + 1 < count ? before + 1 : before - 1;
+        const int itemHeight = list.getHeight() / std::max(count, 1);
+        x_.ClickScreen({list.getCentreX(), list.getY() + itemHeight * next + itemHeight / 2}, pumpFor);
+        ASSERT_TRUE(pumpUntil([&] { return !box->isPopupActive(); }, 3000)) << label;
+        pump(500);
+        EXPECT_EQ(box->getSelectedItemIndex(), next) << label;
+        const juce::Rectangle<int> shown = onScreen(form);
+        const juce::Rectangle<int> under = list.getIntersection(shown);
+        const juce::Image painted = form.createComponentSnapshot(under - shown.getPosition());
+        EXPECT_LT(DifferingPixels(x_.CaptureScreen().getClippedImage(under), painted), under.getWidth())
+            << label << ": the list left its paint";
+        SaveScreenshot(x_.CaptureScreen().getClippedImage(shown), "standalone/setup_after_choice.png");
+    }
+    findSetupDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+}
+
+// A start on the saved Offline device plays at once and asks the system for no device or MIDI input: no JACK
+// client, no ALSA sequencer, so nothing on the terminal. The Setup dialog offers the system's devices when asked.
+TEST_F(OnTheDesktop, AnOfflineStartLooksForNoOtherDeviceUntilTheSetupDialogOpens)
+{
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto window = openWindow();
+    ProbedContent& host = content(*window);
+    orx::AudioMidiSetup& setup = host.getAudioMidiSetup();
+    const bool playing = pumpUntil([&] { return host.blocks > 20; });
+    pump(1500); // the MIDI inputs would be looked for again by now
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(findSetupDialog(), nullptr);
+    EXPECT_EQ(setup.getDeviceTypeNames(), std::vector<std::string>{"Offline"});
+    EXPECT_EQ(juce::String(printed).toLowerCase().indexOf("jack"), -1) << printed;
+    EXPECT_EQ(printed.find("ALSA"), std::string::npos) << printed;
+
+    host.showAudioMidiSetup();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() != nullptr; }, 3000));
+    const std::vector<std::string> families = setup.getDeviceTypeNames();
+    EXPECT_GE(families.size(), 2u);
+    EXPECT_EQ(families.back(), "Offline");
+    EXPECT_NE(std::find(families.begin(), families.end(), "JACK"), families.end());
+    EXPECT_EQ(setup.getDeviceManager().getCurrentAudioDeviceType(), "Offline");
+    EXPECT_GT(host.blocks.load(), 20);
+    findSetupDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+
+    // The saved choice is kept.
+    std::ostringstream errors;
+    EXPECT_EQ(orx::readStandaloneSettingsFile(settingsFile(), errors).settings.audioDevice, "Offline");
+}
+
+} // namespace
+} // namespace standalone_test

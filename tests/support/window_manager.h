@@ -1,0 +1,112 @@
+#pragma once
+
+// A window manager (openbox) on the test's display, for the behaviour a musician's desktop brings: frames around
+// top-level windows, focus given on click, windows raised. Started by the test on its own display and ended with
+// it; its settings are the package's defaults, never the user's.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace voltarium::testing
+{
+
+class WindowManager
+{
+public:
+    /** Starts openbox on $DISPLAY and waits (up to 10 s) until it manages the screen. */
+    WindowManager()
+    {
+        char folder[] = "/tmp/kx4_wm_XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        folder_ = folder;
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("HOME=", 0) != 0)
+                environment.emplace_back(*e);
+        environment.push_back("XDG_CONFIG_HOME=" + folder_);
+        environment.push_back("HOME=" + folder_);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::string program = "openbox", smDisable = "--sm-disable";
+        char* argv[] = {program.data(), smDisable.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ <= 0)
+            return;
+        for (int tries = 0; tries < 200 && !running_; ++tries)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            running_ = Manages();
+        }
+    }
+
+    ~WindowManager()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (!folder_.empty())
+            std::system(("rm -rf '" + folder_ + "'").c_str());
+    }
+
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    /** Whether openbox came up and manages the screen. */
+    bool isRunning() const { return running_; }
+
+private:
+    /** A window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK). */
+    static bool Manages()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return false;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        bool found = false;
+        if (check != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                   &count, &after, &data) == Success)
+            {
+                found = count == 1;
+                XFree(data);
+            }
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
+    pid_t pid_ = -1;
+    bool running_ = false;
+    std::string folder_;
+};
+
+} // namespace voltarium::testing
