@@ -177,13 +177,27 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     pump(500);
     const juce::Point<int> key = WhiteKey(x_.CaptureScreen(), strip);
     ASSERT_NE(key, juce::Point<int>()) << "no white key on the screen";
+    // Waits until the program has taken the button's new state. Events that the framework's own requests have read
+    // into Xlib's queue wait there until more data arrives, so a one-pixel move on the held key hands them over.
+    const auto takeButton = [&](bool down) {
+        const auto seen = [down] {
+            return juce::Desktop::getInstance().getMainMouseSource().getCurrentModifiers().isLeftButtonDown() == down;
+        };
+        for (int nudge = 0; nudge < 30 && !pumpUntil(seen, 100); ++nudge)
+        {
+            XTestFakeMotionEvent(x_.get(), -1, key.x + nudge % 2, key.y, CurrentTime);
+            XFlush(x_.get());
+        }
+    };
     const auto play = [&] {
         XTestFakeMotionEvent(x_.get(), -1, key.x, key.y, CurrentTime);
         XTestFakeButtonEvent(x_.get(), Button1, True, CurrentTime);
         XFlush(x_.get());
+        takeButton(true);
         const float peak = PeakOver(host, 500);
         XTestFakeButtonEvent(x_.get(), Button1, False, CurrentTime);
         XFlush(x_.get());
+        takeButton(false);
         pump(400);
         return peak;
     };
