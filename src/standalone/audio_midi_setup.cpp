@@ -41,7 +41,9 @@ AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInpu
     deviceManager->addChangeListener(this);
     settings = readSettings();
     settingsApplied = false;
-    if (!startsOffline())
+    const bool playedByMidi = std::any_of(settings.midiInputs.begin(), settings.midiInputs.end(),
+                                          [](const MidiInputSetting& input) { return input.enabled; });
+    if (!startsOffline() || playedByMidi)
         startMidiInputs();
 }
 

@@ -49,7 +49,7 @@ public:
         was opened (or nothing was stored). Kept after another device is chosen. */
     const std::string& getStoredDeviceProblem() const noexcept { return storedDeviceProblem; }
     /** Whether the settings name the "Offline" device: the program then starts without asking the system for its
-        devices and MIDI inputs. */
+        audio devices, and for its MIDI inputs unless one is switched on to play it. */
     bool startsOffline() const;
     /** Called once, on the message thread, when the stored device cannot be opened at start. */
     std::function<void()> onStoredDeviceUnavailable;

@@ -154,6 +154,12 @@ TEST_F(OnTheDesktop, ThePatchNameTakesTypingUnderAWindowManager)
     {
         const juce::Point<int> at = editor->getScreenPosition() + juce::Point<int>(name[0], name[1]);
         x_.ClickScreen(at, pumpFor);
+        // The field opens and keeps the focus once the manager's own focus change has come in after the click.
+        EXPECT_TRUE(pumpUntil(
+            [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
+            3000))
+            << "the name field did not open";
+        pump(300);
         // The field opens with the whole name selected: the typing replaces it.
         x_.Type(typed, pumpFor);
         pump(200);

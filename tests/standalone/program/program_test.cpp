@@ -259,6 +259,8 @@ TEST_P(StandaloneOddDevices, PlayWithTheirOwnChannelCount)
         pumpUntil([&] { return setup.getDeviceManager().getCurrentAudioDeviceType() == "JACK" && host.blocks > 20; }));
 
     const int playback = GetParam();
+    // The stored set-up may replace the device's first opening a moment after the first blocks.
+    pumpUntil([&] { return host.channels.load() == std::min(playback, 2); }, 5000);
     EXPECT_EQ(host.channels.load(), std::min(playback, 2));
     EXPECT_EQ(setup.getOutputPairNames(), playback >= 2 ? std::vector<std::string>{"1/2"} : std::vector<std::string>{});
     EXPECT_FALSE(host.nonFinite.load());
