@@ -5,7 +5,6 @@
 // crash or corrupt the host's Lua here.
 
 #include "host_script.h"
-#include "support/temp_data_folder.h"
 #include "support/x_errors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -165,8 +164,8 @@ void Settle(juce::AudioPluginInstance& instance)
     }
 }
 
-/** Scripts from the source tree, data folders of the test's own and an X error handler that lets harmless errors
-    pass. JUCE's GUI is set up by the test itself: its module caches let go of the libraries when it shuts down. */
+/** Scripts from the source tree and an X error handler that lets harmless errors pass. JUCE's GUI is set up by the
+    test itself: its module caches let go of the libraries when it shuts down. */
 class ScriptedHost : public ::testing::TestWithParam<PlugIn>
 {
 protected:
@@ -174,11 +173,7 @@ protected:
     {
         voltarium::testing::IgnoreXErrors();
         setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
-        setenv("XDG_DATA_HOME", data_.Path("data").toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", data_.Path("config").toRawUTF8(), 1);
     }
-
-    voltarium::testing::TempDataFolder data_;
 };
 
 TEST_P(ScriptedHost, KeepsItsOwnLuaThroughALoadedSession)
