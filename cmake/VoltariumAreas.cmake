@@ -21,6 +21,7 @@ set(VOLTARIUM_AREAS
     shells/vst3
     shells/aax
     shells/vst_proxy
+    shells/own_lua
     juce
     realtime)
 

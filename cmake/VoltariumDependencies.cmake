@@ -10,7 +10,6 @@ pkg_check_modules(VOLTARIUM_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(VOLTARIUM_XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
-pkg_check_modules(VOLTARIUM_LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 # JACK: JUCE needs only the headers and loads the library at run time.
 pkg_check_modules(VOLTARIUM_JACK REQUIRED jack)
@@ -123,15 +122,7 @@ target_link_libraries(voltarium_juce INTERFACE
     $<IF:$<BOOL:$<TARGET_PROPERTY:VOLTARIUM_SHARED_JUCE>>,voltarium_juce_shared,voltarium_juce_static>)
 
 # ---------------------------------------------------------------------------------------------------------------
-# Lua 5.1 (C++ build: Lua errors unwind as exceptions) and the static LuaSocket cores.
-add_library(voltarium_lua INTERFACE)
-target_link_libraries(voltarium_lua INTERFACE PkgConfig::VOLTARIUM_LUA)
-
-find_library(VOLTARIUM_LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
-find_library(VOLTARIUM_LUAMIME_CORE NAMES liblua5.1-mime.a REQUIRED)
-add_library(voltarium_luasocket INTERFACE)
-target_link_libraries(voltarium_luasocket INTERFACE
-    ${VOLTARIUM_LUASOCKET_CORE} ${VOLTARIUM_LUAMIME_CORE} voltarium_lua)
+include(VoltariumLua)
 
 add_library(voltarium_cryptopp INTERFACE)
 target_link_libraries(voltarium_cryptopp INTERFACE PkgConfig::VOLTARIUM_CRYPTOPP)
