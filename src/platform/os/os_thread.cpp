@@ -9,23 +9,18 @@
 namespace voltarium::os
 {
 
-namespace
-{
-
-// Shared between the thread and its handle, so that a detached thread can still report its end safely.
-struct ThreadState
-{
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-};
-
-} // namespace
-
 class Thread
 {
 public:
-    std::shared_ptr<ThreadState> state = std::make_shared<ThreadState>();
+    // Shared between the thread and its handle, so that a detached thread can still report its end safely.
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+
+    std::shared_ptr<State> state = std::make_shared<State>();
     std::thread thread;
 };
 

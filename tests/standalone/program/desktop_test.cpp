@@ -38,31 +38,11 @@ using voltarium::testing::XDesktop;
 constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
     "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
 
-/** The program's scripted editor: the widest live Lua component on screen. */
-orx::LuaComponent* Editor()
-{
-    orx::LuaComponent* found = nullptr;
-    for (orx::LuaComponent* component : orx::lua_component_sets::LiveComponents())
-        if (component->isShowing() && (found == nullptr || component->getWidth() > found->getWidth()))
-            found = component;
-    return found;
-}
-
 /** Runs a chunk on the editor's state; its first result as text. */
 std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
 {
     const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
     return answer.values.empty() ? std::string() : answer.values[0].text;
-}
-
-std::vector<int> Numbers(const std::string& text)
-{
-    std::vector<int> numbers;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ','))
-        numbers.push_back(std::stoi(item));
-    return numbers;
 }
 
 /** The rack's view inside the editor: the viewport showing the rack system. */
@@ -86,14 +66,6 @@ std::string PanelsOutOfSight(juce::Viewport& view)
                 outside += panel->getName().toStdString() + " at " +
                            (panel->getBounds() + row->getPosition()).toString().toStdString() + "; ";
     return outside;
-}
-
-std::string Patch(AEffect* effect)
-{
-    void* data = nullptr;
-    const auto size = orx::dispatch(effect, effGetChunk, 0, 0, &data);
-    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                                       : std::string();
 }
 
 class OnTheDesktop : public StandaloneFixture

@@ -52,39 +52,11 @@ constexpr const char* kWhereTo = R"lua(
   return table.concat(values, ',')
 )lua";
 
-std::vector<int> Numbers(const std::string& text)
-{
-    std::vector<int> numbers;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ','))
-        numbers.push_back(std::stoi(item));
-    return numbers;
-}
-
-/** The program's scripted editor: the widest live Lua component on screen. */
-orx::LuaComponent* Editor()
-{
-    orx::LuaComponent* found = nullptr;
-    for (orx::LuaComponent* component : orx::lua_component_sets::LiveComponents())
-        if (component->isShowing() && (found == nullptr || component->getWidth() > found->getWidth()))
-            found = component;
-    return found;
-}
-
 std::vector<int> Ask(orx::LuaComponent& editor, const std::string& what)
 {
     const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(),
                                                              "local what = '" + what + "'\n" + kWhereTo);
     return answer.values.empty() ? std::vector<int>{} : Numbers(answer.values[0].text);
-}
-
-std::string Patch(AEffect* effect)
-{
-    void* data = nullptr;
-    const auto size = orx::dispatch(effect, effGetChunk, 0, 0, &data);
-    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                                       : std::string();
 }
 
 /** The loudest sample over the next `milliseconds`. */

@@ -1,5 +1,9 @@
 #include "standalone_fixture.h"
 
+#include "lua_host/gui/component/component_sets.h"
+#include "lua_host/gui/component/lua_component.h"
+#include "platform/vst2/vst2_opcodes.h"
+#include "standalone/in_process_engine.h"
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "support/x_errors.h"
@@ -10,6 +14,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -156,6 +161,33 @@ juce::DialogWindow* StandaloneFixture::findSetupDialog()
 juce::File StandaloneFixture::settingsFile() const
 {
     return orx::getStandaloneSettingsFile();
+}
+
+orx::LuaComponent* Editor()
+{
+    orx::LuaComponent* found = nullptr;
+    for (orx::LuaComponent* component : orx::lua_component_sets::LiveComponents())
+        if (component->isShowing() && (found == nullptr || component->getWidth() > found->getWidth()))
+            found = component;
+    return found;
+}
+
+std::string Patch(AEffect* effect)
+{
+    void* data = nullptr;
+    const auto size = orx::dispatch(effect, effGetChunk, 0, 0, &data);
+    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                                       : std::string();
+}
+
+std::vector<int> Numbers(const std::string& text)
+{
+    std::vector<int> numbers;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        numbers.push_back(std::stoi(item));
+    return numbers;
 }
 
 } // namespace standalone_test

@@ -4,6 +4,7 @@
 // their own (jackd's dummy driver, so no sound card is needed), and a main window content that watches the audio
 // the engine renders.
 
+#include "platform/vst2/vst2_types.h"
 #include "standalone/main_content_component.h"
 #include "standalone/main_window.h"
 
@@ -17,6 +18,12 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+namespace orx
+{
+class LuaComponent;
+}
 
 namespace standalone_test
 {
@@ -99,5 +106,14 @@ protected:
     ScopedEnvironment jackServerName;
     ScopedEnvironment noReservation;
 };
+
+/** The program's scripted editor: the widest live Lua component on screen. */
+orx::LuaComponent* Editor();
+
+/** The running patch as the engine saves it. */
+std::string Patch(AEffect* effect);
+
+/** The integers of a comma-separated text, as the tests' Lua snippets answer them. */
+std::vector<int> Numbers(const std::string& text);
 
 } // namespace standalone_test

@@ -30,24 +30,6 @@ using dialogs_test::FindButton;
 using dialogs_test::ScreenCentre;
 using dialogs_test::ShowingModal;
 
-/** The program's scripted editor: the widest live Lua component on screen. */
-orx::LuaComponent* Editor()
-{
-    orx::LuaComponent* found = nullptr;
-    for (orx::LuaComponent* component : orx::lua_component_sets::LiveComponents())
-        if (component->isShowing() && (found == nullptr || component->getWidth() > found->getWidth()))
-            found = component;
-    return found;
-}
-
-std::string Patch(AEffect* effect)
-{
-    void* data = nullptr;
-    const auto size = orx::dispatch(effect, effGetChunk, 0, 0, &data);
-    return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                                       : std::string();
-}
-
 class UnsavedChanges : public StandaloneFixture
 {
 protected:

@@ -122,6 +122,16 @@ void Report(LuaComponent& component, Kind kind, FieldTextEditor& field, const Bo
     RunProtected(L, body);
 }
 
+// Whether a script owns the component's open fields (the owner value is set).
+bool IsOwned(LuaComponent& component, lua_State* L)
+{
+    const LuaComponent::ScriptCall call(component, LuaComponent::ScriptCall::Current::leave);
+    lua_getfield(L, LUA_REGISTRYINDEX, kOwnerKey);
+    const bool owned = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return owned;
+}
+
 } // namespace
 
 FieldTextEditor* FieldOf(LuaComponent& component, Kind kind)
@@ -258,14 +268,7 @@ void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& fi
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && focused == FieldOf(component, other))
         return;
-    bool owned = false;
-    {
-        const LuaComponent::ScriptCall call(component, LuaComponent::ScriptCall::Current::leave);
-        lua_getfield(L, LUA_REGISTRYINDEX, kOwnerKey);
-        owned = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-    }
-    if (owned)
+    if (IsOwned(component, L))
         field.grabKeyboardFocus();
 }
 
@@ -288,14 +291,7 @@ void ReturnFocusToOwnedField(LuaComponent& component)
     }
     if (showing == nullptr)
         return;
-    bool owned = false;
-    {
-        const LuaComponent::ScriptCall call(component, LuaComponent::ScriptCall::Current::leave);
-        lua_getfield(L, LUA_REGISTRYINDEX, kOwnerKey);
-        owned = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-    }
-    if (owned)
+    if (IsOwned(component, L))
         showing->grabKeyboardFocus();
 }
 
