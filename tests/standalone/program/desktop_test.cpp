@@ -253,13 +253,16 @@ TEST_F(OnTheDesktop, TheSetupDialogsDropDownsOpenWithOneClickAndLeaveNoPaintBehi
         const int itemHeight = list.getHeight() / std::max(count, 1);
         x_.ClickScreen({list.getCentreX(), list.getY() + itemHeight * next + itemHeight / 2}, pumpFor);
         ASSERT_TRUE(pumpUntil([&] { return !box->isPopupActive(); }, 3000)) << label;
-        pump(500);
         EXPECT_EQ(box->getSelectedItemIndex(), next) << label;
         const juce::Rectangle<int> shown = onScreen(form);
         const juce::Rectangle<int> under = list.getIntersection(shown);
-        const juce::Image painted = form.createComponentSnapshot(under - shown.getPosition());
-        EXPECT_LT(DifferingPixels(x_.CaptureScreen().getClippedImage(under), painted), under.getWidth())
-            << label << ": the list left its paint";
+        // The server shows the repaint some time later under load; a list that left its paint never goes.
+        const auto leftOver = [&] {
+            const juce::Image painted = form.createComponentSnapshot(under - shown.getPosition());
+            return DifferingPixels(x_.CaptureScreen().getClippedImage(under), painted);
+        };
+        pumpUntil([&] { return leftOver() < under.getWidth(); }, 3000);
+        EXPECT_LT(leftOver(), under.getWidth()) << label << ": the list left its paint";
         SaveScreenshot(x_.CaptureScreen().getClippedImage(shown), "standalone/setup_after_choice.png");
     }
     findSetupDialog()->exitModalState(0);

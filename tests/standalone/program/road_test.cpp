@@ -146,8 +146,11 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     // The patch's on-screen keyboard, below the rack: a white key held down with the pointer sounds.
     ASSERT_EQ(bar.size(), 8u) << "no keyboard below the rack";
     const juce::Rectangle<int> strip(origin.x + bar[4], origin.y + bar[5], bar[6], bar[7]);
-    pump(500);
-    const juce::Point<int> key = WhiteKey(x_.CaptureScreen(), strip);
+    // The strip is painted when the server has shown the window's new contents, which under load takes a while.
+    juce::Point<int> key;
+    pumpUntil([&] { return (key = WhiteKey(x_.CaptureScreen(), strip)) != juce::Point<int>(); }, 10000);
+    if (key == juce::Point<int>())
+        voltarium::testing::SaveScreenshot(x_.CaptureScreen(), "standalone/road_no_keyboard.png");
     ASSERT_NE(key, juce::Point<int>()) << "no white key on the screen";
     // Waits until the program has taken the button's new state. Events that the framework's own requests have read
     // into Xlib's queue wait there until more data arrives, so a one-pixel move on the held key hands them over.
