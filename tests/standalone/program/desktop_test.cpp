@@ -1,7 +1,8 @@
 // The program on a musician's desktop: a window manager (openbox, started by each test that wants one) frames and
 // focuses its windows. The patch name takes typing there, the Setup dialog says why it opened and its drop-downs
 // open with one click and leave nothing painted behind, a start on the Offline device looks for no other device,
-// and every factory patch shows whole at the window's first size. Driven through the X server with the pointer
+// every factory patch shows whole at the window's first size, and the Open dialog shows its own colours down to
+// its bottom row from the moment it appears. Driven through the X server with the pointer
 // and the keys; where to click comes from the running editor's own scripts.
 
 #include "standalone_fixture.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace standalone_test
@@ -182,6 +184,119 @@ TEST_F(OnTheDesktop, EveryFactoryPatchShowsWholeAtTheFirstWindowSize)
                    "standalone/keyboard_strip.png");
     window.reset();
 }
+
+/** Where a component is on the screen, from the server's own idea of its window. */
+juce::Point<int> OnScreen(const XDesktop& x, juce::Component& component)
+{
+    juce::Component& top = *component.getTopLevelComponent();
+    const auto window = reinterpret_cast<Window>(top.getPeer()->getNativeHandle());
+    const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    return x.ScreenPosition(window) + (top.getLocalPoint(&component, juce::Point<int>()).toFloat() * scale).toInt();
+}
+
+/** The open patch browser's window, null when none is open. */
+juce::DialogWindow* OpenPatchWindow()
+{
+    auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+    return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
+}
+
+class OpenDialog : public OnTheDesktop, public ::testing::WithParamInterface<std::tuple<bool, float>>
+{
+protected:
+    ~OpenDialog() override { juce::Desktop::getInstance().setGlobalScaleFactor(1.0f); }
+};
+
+// Open from the patch menu, with and without a window manager and at a whole and a fractional desktop scale: from
+// the first moment the server shows the browser's window, its bottom rows are the browser's own grey, never the
+// white of a window nothing has painted yet.
+TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
+{
+    const auto [managed, scale] = GetParam();
+    if (managed)
+        StartWindowManager();
+    juce::Desktop::getInstance().setGlobalScaleFactor(scale);
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    std::unique_ptr<MainWindow> window;
+    orx::LuaComponent* editor = ShowEditor(window);
+    ASSERT_NE(editor, nullptr);
+    const std::vector<int> at = Numbers(RunLua(*editor, R"lua(
+        local r = require('top_bar').controls(package.loaded.app.editor.parts.topBar).menu
+        local bar = require('editor_theme').colours.bar
+        local cancel = require('patch_browser').controls().cancel
+        return (r.x + math.floor(r.w / 2)) .. ',' .. (r.y + math.floor(r.h / 2)) .. ',' ..
+          math.floor(bar / 0x1000000) .. ',' .. math.floor(bar / 0x10000) % 256 .. ',' .. math.floor(bar / 0x100) % 256
+          .. ',' .. (cancel.x + math.floor(cancel.w / 2)) .. ',' .. (cancel.y + math.floor(cancel.h / 2)))lua"));
+    ASSERT_EQ(at.size(), 7u);
+    const juce::Colour grey(static_cast<juce::uint8>(at[2]), static_cast<juce::uint8>(at[3]),
+                            static_cast<juce::uint8>(at[4]));
+    x_.FocusFollowsPointer();
+
+    // The patch menu, then its second item, Open (17-pixel items after a 2-pixel border and a 3-pixel spacer).
+    auto& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    x_.ClickScreen(OnScreen(x_, *editor) + (juce::Point<float>(float(at[0]), float(at[1])) * scale).toInt(), pumpFor);
+    ASSERT_TRUE(pumpUntil([&] { return desktop.getNumComponents() > before; }, 3000)) << "no patch menu";
+    pump(200);
+    juce::Component& menu = *desktop.getComponent(desktop.getNumComponents() - 1);
+    const juce::Point<int> open = OnScreen(x_, menu) + (juce::Point<float>(40.0f, 2 + 3 + 17 + 8) * scale).toInt();
+    XTestFakeMotionEvent(x_.get(), -1, open.x, open.y, CurrentTime);
+    XFlush(x_.get());
+    pump(80);
+    XTestFakeButtonEvent(x_.get(), Button1, True, CurrentTime);
+    XFlush(x_.get());
+    pump(30);
+    XTestFakeButtonEvent(x_.get(), Button1, False, CurrentTime);
+    XFlush(x_.get());
+
+    // Every look from the first one the server can give: the bottom rows, all of them in the browser's grey.
+    int looks = 0;
+    std::string notGrey;
+    juce::Image shot;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() - start < 1500 && notGrey.empty())
+    {
+        pump(10);
+        juce::DialogWindow* dialog = OpenPatchWindow();
+        if (dialog == nullptr || dialog->getPeer() == nullptr)
+            continue;
+        const auto handle = reinterpret_cast<Window>(dialog->getPeer()->getNativeHandle());
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(x_.get(), handle, &a) == 0 || a.map_state != IsViewable)
+            continue;
+        ++looks;
+        shot = x_.Capture(handle, a.width, a.height);
+        for (int y = std::max(a.height - 8, 0); y < a.height && notGrey.empty(); ++y)
+            for (int x = 0; x < a.width && notGrey.empty(); ++x)
+                if (const juce::Colour c = shot.getPixelAt(x, y);
+                    std::abs(c.getRed() - grey.getRed()) + std::abs(c.getGreen() - grey.getGreen()) +
+                        std::abs(c.getBlue() - grey.getBlue()) > 12)
+                    notGrey = "(" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(a.width) +
+                              " x " + std::to_string(a.height) + " is " + c.toDisplayString(false).toStdString() +
+                              " in look " + std::to_string(looks);
+    }
+    const std::string name = std::string("standalone/open_dialog_") + (managed ? "managed_" : "bare_") +
+                             std::to_string(static_cast<int>(scale * 100)) + ".png";
+    SaveScreenshot(shot, name);
+    ASSERT_GT(looks, 0) << "the browser never showed";
+    EXPECT_EQ(notGrey, "") << "see " << name;
+
+    // Cancel closes it.
+    juce::DialogWindow* dialog = OpenPatchWindow();
+    ASSERT_NE(dialog, nullptr);
+    x_.ClickScreen(OnScreen(x_, *dialog->getContentComponent()) +
+                       (juce::Point<float>(float(at[5]), float(at[6])) * scale).toInt(),
+                   pumpFor);
+    EXPECT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000)) << "Cancel left the browser open";
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OpenDialog,
+                         ::testing::Combine(::testing::Values(false, true), ::testing::Values(1.0f, 1.25f)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Managed" : "Bare") + "At" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
+                         });
 
 /** The Setup dialog's combo box that follows the label with that text. */
 juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)

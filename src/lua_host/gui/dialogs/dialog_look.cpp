@@ -20,6 +20,11 @@ juce::Font Roboto(const char* file, float height)
 
 } // namespace
 
+juce::Colour DialogBodyColour()
+{
+    return kBody;
+}
+
 DialogLook::DialogLook()
     : juce::LookAndFeel_V4(juce::LookAndFeel_V4::ColourScheme(kBody, kField, kBody, kOutline, kText, kHighlight,
                                                               juce::Colours::white, kHighlight, kText))

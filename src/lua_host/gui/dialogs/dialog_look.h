@@ -19,4 +19,7 @@ public:
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
 };
 
+/** The dialogs' dark grey body: also what a dialog window shows where its content has not painted. */
+juce::Colour DialogBodyColour();
+
 } // namespace orx

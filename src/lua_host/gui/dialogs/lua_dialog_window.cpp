@@ -1,6 +1,7 @@
 #include "lua_host/gui/dialogs/lua_dialog_window.h"
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/dialogs/dialog_look.h"
 
 namespace orx
 {
@@ -23,7 +24,7 @@ void DeleteLuaComponentWhenFree(LuaComponent* component)
 }
 
 LuaDialogWindow::LuaDialogWindow(const juce::String& title, std::unique_ptr<LuaComponentModalState> modalState)
-    : juce::DialogWindow(title, juce::Colours::white, false, true), modalState_(std::move(modalState))
+    : juce::DialogWindow(title, DialogBodyColour(), false, true), modalState_(std::move(modalState))
 {
 }
 

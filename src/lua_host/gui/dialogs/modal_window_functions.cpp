@@ -1,7 +1,9 @@
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/dialogs/dialog_functions.h"
+#include "lua_host/gui/dialogs/dialog_look.h"
 #include "lua_host/gui/dialogs/lua_dialog_window.h"
+#include "lua_host/gui/dialogs/native_window_background.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
 #include "lua_host/gui/platform_gui/target_component.h"
@@ -83,6 +85,8 @@ int CreateModalWindow(lua_State* L)
     window->setTitleBarButtonsRequired(closeButton ? juce::DocumentWindow::closeButton : 0, false);
     window->SetLuaContent(component);
     component->setSize(size.x, size.y);
+    // Until the content has painted, the server shows the window's own background: the dialogs' grey, not white.
+    SetNativeWindowBackground(*window, DialogBodyColour());
     window->enterModalState(true, nullptr, true);
     window->setVisible(true);
 

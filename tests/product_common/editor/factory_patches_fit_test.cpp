@@ -1,0 +1,103 @@
+// The plug-in's editor at its first size, over the effect build's kernel: each factory patch, opened through the
+// editor's own command, shows every panel of the rack without scrolling. The screenshots show each patch.
+
+#include "editor_fixture.h"
+
+#include "gui/rack/rack_system.h"
+#include "support/screenshot.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace editor_test
+{
+namespace
+{
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        items.push_back(item);
+    return items;
+}
+
+/** The rack's view inside the editor: the viewport showing the rack system. */
+juce::Viewport* RackView(juce::Component& editor)
+{
+    for (juce::Component* child : editor.getChildren())
+        if (auto* view = dynamic_cast<juce::Viewport*>(child))
+            if (dynamic_cast<VoltariumGUI::RackSystem*>(view->getViewedComponent()) != nullptr)
+                return view;
+    return nullptr;
+}
+
+/** The panels of the rack that reach outside what the view shows without scrolling, by name. */
+std::string PanelsOutOfSight(juce::Viewport& view)
+{
+    const juce::Rectangle<int> seen(0, 0, view.getMaximumVisibleWidth(), view.getMaximumVisibleHeight());
+    std::string outside;
+    for (juce::Component* row : view.getViewedComponent()->getChildren())
+        for (juce::Component* panel : row->getChildren())
+            if (panel->isVisible() && !seen.contains(panel->getBounds() + row->getPosition()))
+                outside += panel->getName().toStdString() + " at " +
+                           (panel->getBounds() + row->getPosition()).toString().toStdString() + "; ";
+    return outside;
+}
+
+TEST_F(EditorTest, EveryFactoryPatchShowsWholeAtTheFirstEditorSize)
+{
+    Instance instance;
+    orx::PlugInKernel& kernel = *instance.kernel;
+    const std::vector<std::string> size = Split(Evaluate(kernel, R"((function()
+        local appInfo = require 'app_info'
+        local w, h = appInfo.defaultViewWidth, appInfo.defaultViewHeight
+        if callbacks and callbacks.getInitialWindowSize then w, h = callbacks.getInitialWindowSize() end
+        return w .. ',' .. h end)())"));
+    ASSERT_EQ(size.size(), 2u) << (size.empty() ? "" : size[0]);
+    const int width = std::stoi(size[0]), height = std::stoi(size[1]);
+    const std::vector<std::string> names = Split(Evaluate(kernel, "table.concat(require('factory_patches').names(), ',')"));
+    ASSERT_FALSE(names.empty());
+    ASSERT_EQ(names.front(), "Init");
+
+    HostWindow window;
+    OrxGUIImp* host = nullptr;
+    {
+        orx::ScopedMutexLock lock(kernel.GetLuaLock());
+        host = CreateOrxGUIImp(kernel.GetSupportScriptPath(), kernel.GetHostText(), kernel.GetLuaState(),
+                               kernel.GetLuaLock(), width, height, 1.0f, 1, window.NativeHandle());
+    }
+    ASSERT_NE(host, nullptr);
+    Pump(300);
+    orx::LuaComponent& editor = *host->GetEditorComponent();
+    EXPECT_EQ(editor.getWidth(), width);
+    EXPECT_EQ(editor.getHeight(), height);
+    const std::string build = Evaluate(kernel, "BUILD_TYPE");
+
+    for (const std::string& name : names)
+    {
+        RunLua(kernel, "local factory = require 'factory_patches'\n"
+                       "package.loaded.app.commands:openFile(factory.path('" + name + "'))");
+        bool loaded = false;
+        for (int tries = 0; tries < 60 && !loaded; ++tries)
+        {
+            Pump(50);
+            loaded = Evaluate(kernel, "package.loaded.app.session.name") == name;
+        }
+        ASSERT_TRUE(loaded) << name << " did not load";
+        Pump(400);
+        voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/factory_" + build + "_" + name + ".png", 1.0f);
+        juce::Viewport* view = RackView(editor);
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_EQ(view->getViewPosition(), juce::Point<int>()) << name;
+        EXPECT_EQ(PanelsOutOfSight(*view), "") << name << " does not show whole in a rack view of " << view->getWidth()
+                                               << " x " << view->getHeight();
+    }
+    ReleaseOrxGUIImp(host);
+}
+
+} // namespace
+} // namespace editor_test
