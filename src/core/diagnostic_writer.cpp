@@ -6,7 +6,6 @@
 
 #include "core/base_services.h"
 #include "core/diagnostic_queue.h"
-#include "duredod4/ports/diagnostics.h"
 #include "platform/os/os_log.h"
 
 namespace Voltarium
@@ -33,11 +32,6 @@ WriterThread& Writer()
 {
     static WriterThread writer;
     return writer;
-}
-
-void QueueLibraryLine(const char* line) noexcept
-{
-    DiagnosticQueue::Shared().Post(line);
 }
 
 bool QueueRealTimeLine(const char* format, std::va_list arguments) noexcept
@@ -70,13 +64,9 @@ DiagnosticWriter::DiagnosticWriter()
         const std::lock_guard lock(writer.mutex);
         writer.stopping = false;
     }
+    // Queued even when no thread starts: the audio thread never writes itself, and the last writer writes the lines.
+    voltarium::os::SetRealTimeLogSink(&QueueRealTimeLine);
     writer.thread = orx::StartThread(&Run, &writer);
-    // Without a thread the library keeps writing directly; the engine's own lines wait for the last writer.
-    if (writer.thread != nullptr)
-    {
-        nd4::SetDiagnosticSink(&QueueLibraryLine);
-        voltarium::os::SetRealTimeLogSink(&QueueRealTimeLine);
-    }
 }
 
 DiagnosticWriter::~DiagnosticWriter()
@@ -92,7 +82,6 @@ DiagnosticWriter::~DiagnosticWriter()
     writer.wake.notify_all();
     orx::CloseThread(writer.thread);
     writer.thread = nullptr;
-    nd4::SetDiagnosticSink(nullptr);
     voltarium::os::SetRealTimeLogSink(nullptr);
     DiagnosticQueue::FlushShared();
 }

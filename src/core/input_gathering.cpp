@@ -4,13 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/diagnostic_queue.h"
 #include "core/module_io.h"
 #include "core/per_block_slew.h"
 #include "core/shared_value.h"
 #include "core/synth_state.h"
 #include "duredod4/blocks/finite_fallback.h"
-#include "duredod4/ports/diagnostics.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -215,7 +214,7 @@ void AudioInputDesc::PostProcess() noexcept
         }
         else
         {
-            DiagnosticQueue::Shared().Post("Module::AudioInputDesc::PostProcess: impossible connection problem\n");
+            voltarium::os::LogTextRealTime("Module::AudioInputDesc::PostProcess: impossible connection problem\n");
             port->ResetSource();
         }
         transition = 2;

@@ -1,8 +1,8 @@
 #include "core/module_services.h"
 
-#include "core/diagnostic_queue.h"
 #include "core/voltarium_module.h"
 #include "duredod4/ports/messages.h"
+#include "platform/os/os_log.h"
 
 namespace Voltarium
 {
@@ -14,13 +14,13 @@ void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) no
     Module* const module = _module;
     if (module == nullptr)
     {
-        DiagnosticQueue::Shared().Post(
+        voltarium::os::LogTextRealTime(
             "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
         return;
     }
     if (module->_dsp->Message(nd4::kSetInputBuffersKey, static_cast<double>(channels), buffers) == 0)
     {
-        DiagnosticQueue::Shared().Post("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
+        voltarium::os::LogTextRealTime("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     }
 }
 

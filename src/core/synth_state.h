@@ -44,7 +44,7 @@ class AudioInputModule;
     editing side, so that the audio thread never allocates or frees them.
 
     Diagnostics are single lines on the standard error stream; the failing step then changes nothing. Lines of
-    operations applied on the audio thread go through the diagnostic queue (DiagnosticQueue). */
+    operations applied on the audio thread go out as that thread's lines (voltarium::os::LogTextRealTime). */
 class SynthState : public RC
 {
 public:
@@ -247,7 +247,7 @@ private:
     std::unordered_map<Module*, ModuleEntry*> _modules;
     std::atomic<bool> _pending{false};
     std::vector<Operation> _operations;
-    bool _applyingOnAudioThread = false; ///< operation lines are queued, not written; guarded by the state mutex
+    bool _applyingOnAudioThread = false; ///< operation lines go to the audio thread's log; guarded by the state mutex
     orx::MutexHandle _mutex = nullptr;
     GlobalMidiSettings _globalMidiSettings;
 

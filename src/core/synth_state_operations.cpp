@@ -1,11 +1,10 @@
 // The audio side of graph edits: applying queued operations to the module lists, ports and input descriptions.
 // Runs on the audio thread while the graph is running, so nothing here allocates, locks, throws or writes to a
-// stream: lines are queued then.
+// stream: lines go out as the audio thread's (voltarium::os::LogTextRealTime) then.
 
 #include <algorithm>
 #include <cstdarg>
 
-#include "core/diagnostic_queue.h"
 #include "core/module_services.h"
 #include "core/synth_state.h"
 #include "core/voltarium_module.h"
@@ -23,7 +22,7 @@ auto* FindDesc(Table& table, std::uint64_t id) noexcept
     return found != table.end() ? &found->second : nullptr;
 }
 
-/** One operation line: queued when the operation runs on the audio thread, else written at once. */
+/** One operation line: handed to the audio thread's log when the operation runs there, else written at once. */
 void ReportOperation(bool onAudioThread, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
 void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
@@ -31,7 +30,7 @@ void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
     std::va_list arguments;
     va_start(arguments, format);
     if (onAudioThread)
-        DiagnosticQueue::Shared().PostFormatList(format, arguments);
+        voltarium::os::LogTextRealTimeList(format, arguments);
     else
         voltarium::os::LogTextList(format, arguments);
     va_end(arguments);

@@ -148,9 +148,8 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
     }
     if (!IsCVInputCode(code) && modulationIndex != 0)
     {
-        voltarium::os::LogText(
-            "SynthState::Connect: can't connect %s to %s (modulation index %lld on a non-CV input)\n", output.c_str(),
-            input.c_str(), static_cast<long long>(modulationIndex));
+        ORX_LOG("can't connect %s to %s (modulation index %lld on a non-CV input)", output.c_str(), input.c_str(),
+                static_cast<long long>(modulationIndex));
         return false;
     }
     std::uint64_t outputPort = 0;

@@ -62,8 +62,8 @@ UserValues ReadUserValues(const orx::Llon& record, std::uint32_t stateVersion, s
     }
     catch (const std::runtime_error& error)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: saved values do not convert at %d, %d: %s\n",
-                               static_cast<int>(rack), static_cast<int>(position), error.what());
+        ORX_LOG("saved values do not convert at %d, %d: %s", static_cast<int>(rack), static_cast<int>(position),
+                error.what());
         failed = true;
         return {};
     }
@@ -197,8 +197,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     }
     if (IsSystemOnlyType(factory, type))
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: Module type %s cannot be placed in a rack at %d, %d\n",
-                               type.c_str(), i, j);
+        ORX_LOG("Module type %s cannot be placed in a rack at %d, %d", type.c_str(), i, j);
         reading.moduleError = true;
         return;
     }
@@ -217,8 +216,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
         }
         else
         {
-            voltarium::os::LogText("Document::LoadPatchFromTable: bad state version %g at %d, %d\n",
-                                   savedVersion.number, i, j);
+            ORX_LOG("bad state version %g at %d, %d", savedVersion.number, i, j);
             valuesLost = true;
         }
     }

@@ -52,7 +52,7 @@ int32_t TryToFindFirstPrimeBelowOrEqual(int32_t n) noexcept
 {
     if (n > kLargestTablePrime)
     {
-        // Reached from processing (a size change), so the line goes through the library's sink.
+        // Reached from processing (a size change), so the line goes out as the library's other lines do.
         char line[160];
         std::snprintf(line, sizeof(line),
                       "Warning: called TryToFindFirstPrimeBelowOrEqual with a value larger than the maximum prime in "

@@ -1,6 +1,8 @@
 #pragma once
 
-// The library's few error-stream lines. Each is one line handed to the diagnostic sink, and the caller carries on.
+// The library's few error-stream lines. Each is one line, and the caller carries on. Lines come from processing
+// too, so they go out as the audio thread's lines do (voltarium::os::LogTextRealTime): queued, never written,
+// while an engine processes.
 
 namespace nd4
 {
@@ -14,13 +16,6 @@ inline constexpr int kPortAssertLine = 36;
 inline constexpr int kArrayAssertLine = 68;
 inline constexpr int kMatrixAssertLine = 98;
 inline constexpr int kMidiOutputAssertLine = 1597;
-
-// Where the lines go: by default one write to stderr each. Lines come from processing too, so an engine that runs
-// the library on a real-time thread installs a sink that queues them instead; it must not lock, allocate or block.
-using DiagnosticSink = void (*)(const char* line) noexcept;
-
-// Installs a sink; null restores the default. Call it while no line can be reported (no processing runs).
-void SetDiagnosticSink(DiagnosticSink sink) noexcept;
 
 // Reports "Assert failed <source>:<line>\n".
 void ReportAssertFailed(const char* source, int line) noexcept;

@@ -239,9 +239,11 @@ void ConnectionHandler::RepaintPendingChange(const std::function<void()>& change
 namespace
 {
 
-/** Runs a handler's body; what it throws is reported, and `recover` ends whatever it left half done. */
+/** Runs a handler's body; what it throws is reported under the handler's name, and `recover` ends whatever it left
+    half done. */
 template <typename Body, typename Recover>
-void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
+void Guarded(Body&& body, Recover&& recover,
+             const std::source_location& caller = std::source_location::current()) noexcept
 {
     try
     {
@@ -250,11 +252,11 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: %s\n", where, error.what());
+        voltarium::os::LogFrom(caller.function_name(), "%s", error.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: unknown error\n", where);
+        voltarium::os::LogFrom(caller.function_name(), "unknown error");
     }
     try
     {
@@ -262,7 +264,7 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (...)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: the pull could not be ended cleanly\n", where);
+        voltarium::os::LogFrom(caller.function_name(), "the pull could not be ended cleanly");
     }
 }
 
@@ -273,7 +275,6 @@ void ConnectionHandler::mouseDrag(const juce::MouseEvent& e)
     if (_state != kFromOutput && _state != kFromInput)
         return;
     Guarded(
-        "mouseDrag",
         [&] {
             auto* rack = GetRackComponent();
             if (rack == nullptr)
@@ -301,7 +302,6 @@ void ConnectionHandler::mouseUp(const juce::MouseEvent& e)
     if (_state != kFromOutput && _state != kFromInput)
         return;
     Guarded(
-        "mouseUp",
         [&] {
             auto* rack = GetRackComponent();
             if (rack == nullptr)
@@ -317,7 +317,6 @@ void ConnectionHandler::mouseUp(const juce::MouseEvent& e)
 void ConnectionHandler::timerCallback()
 {
     Guarded(
-        "timerCallback",
         [this] {
             const bool shift = juce::ModifierKeys::getCurrentModifiers().isShiftDown();
             if (shift == _multiChannelMode || (_state != kFromOutput && _state != kFromInput))

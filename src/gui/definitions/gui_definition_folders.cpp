@@ -28,7 +28,8 @@ std::string& FurtherFolder()
     return folder;
 }
 
-void SetOnce(std::string& stored, const std::string& folder, const char* label)
+void SetOnce(std::string& stored, const std::string& folder,
+             const std::source_location& caller = std::source_location::current())
 {
     const std::scoped_lock guard(FolderLock());
     if (stored.empty())
@@ -37,7 +38,7 @@ void SetOnce(std::string& stored, const std::string& folder, const char* label)
     }
     else if (folder != stored)
     {
-        voltarium::os::LogText("%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
+        voltarium::os::LogFrom(caller.function_name(), "keeping %s, ignoring %s", stored.c_str(), folder.c_str());
     }
 }
 
@@ -51,12 +52,12 @@ std::string Read(const std::string& stored)
 
 void GUIDefinitionFolders::SetDefaultFolder(const std::string& folder)
 {
-    SetOnce(DefaultFolder(), folder, "GUIDefinitionLoader::SetDefaultFolder");
+    SetOnce(DefaultFolder(), folder);
 }
 
 void GUIDefinitionFolders::SetFurtherFolder(const std::string& folder)
 {
-    SetOnce(FurtherFolder(), folder, "GUIDefinitionLoader::SetFurtherFolder");
+    SetOnce(FurtherFolder(), folder);
 }
 
 std::string GUIDefinitionFolders::GetDefaultFolder()

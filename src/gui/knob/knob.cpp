@@ -20,9 +20,9 @@ namespace
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-// Mouse handlers are called by the framework, which must never see an exception.
+// Mouse handlers are called by the framework, which must never see an exception. Reports name the handler.
 template <typename Action>
-void Guarded(const char* where, Action&& action)
+void Guarded(Action&& action, const std::source_location& caller = std::source_location::current())
 {
     try
     {
@@ -30,11 +30,11 @@ void Guarded(const char* where, Action&& action)
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogText("%s: %s\n", where, error.what());
+        voltarium::os::LogFrom(caller.function_name(), "%s", error.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("%s: unknown error\n", where);
+        voltarium::os::LogFrom(caller.function_name(), "unknown error");
     }
 }
 
@@ -122,7 +122,7 @@ void Knob::ValueChanged(orx::UpdateGroupMember* /*sender*/)
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
-    Guarded("Knob::mouseDown", [&] {
+    Guarded([&] {
         juce::Component::unfocusAllComponents();
         _commandOpen = false;
         if (e.getNumberOfClicks() % 2 == 0)
@@ -168,7 +168,7 @@ void Knob::ResetWithUndo()
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
 {
-    Guarded("Knob::mouseDrag", [&] {
+    Guarded([&] {
         const bool fine = e.mods.isShiftDown() || e.mods.isCtrlDown();
         Drag(e.x, e.y, fine);
     });
@@ -176,7 +176,7 @@ void Knob::mouseDrag(const juce::MouseEvent& e)
 
 void Knob::mouseUp(const juce::MouseEvent& e)
 {
-    Guarded("Knob::mouseUp", [&] {
+    Guarded([&] {
         const bool commandOpen = std::exchange(_commandOpen, false);
         EndDrag(e.x, e.y);
         auto* manager = GetUndoRedoManager();

@@ -2,8 +2,7 @@
 
 #include "gui/linking/mmpc_source.h"
 #include "gui/sketch/sketch_control.h"
-
-#include <cstdio>
+#include "platform/os/os_log.h"
 
 namespace VoltariumGUI
 {
@@ -15,12 +14,11 @@ std::string MMPCControl::MMPCGetControlId()
         const int mod = definition->GetMod();
         return mod == 0 ? definition->GetId() : definition->GetId() + ":" + std::to_string(mod);
     }
-    std::fputs("Error in MMPCControl::MMPCGetControlId: control is not a SketchControl. Override this function to "
-               "return a unique id for this control within a MMPCSource. If you override this, don't return a "
-               "random id. The same control in different sources must have the same id (e.g. the Cutoff knob in "
-               "all MyFilter objects must all be called \"cutoff\", but no other MMPCControl in MyFilter must have "
-               "that id).\n",
-               stderr);
+    voltarium::os::LogText("Error in MMPCControl::MMPCGetControlId: control is not a SketchControl. Override this "
+                           "function to return a unique id for this control within a MMPCSource. If you override "
+                           "this, don't return a random id. The same control in different sources must have the same "
+                           "id (e.g. the Cutoff knob in all MyFilter objects must all be called \"cutoff\", but no "
+                           "other MMPCControl in MyFilter must have that id).\n");
     return "!!unknown!!";
 }
 

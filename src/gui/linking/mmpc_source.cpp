@@ -1,8 +1,7 @@
 #include "gui/linking/mmpc_source.h"
 
 #include "gui/linking/mmpc_control.h"
-
-#include <cstdio>
+#include "platform/os/os_log.h"
 
 namespace VoltariumGUI
 {
@@ -26,9 +25,8 @@ void MMPCSource::UpdateContinuous(MMPCControl* control, double value)
 {
     if (_continuousControl != control || !_startValues.contains(control))
     {
-        std::fputs("Error in MMPCSource::UpdateContinuous: function was called without previous "
-                   "MmpcSource::StartContinuous.\n",
-                   stderr);
+        voltarium::os::LogText("Error in MMPCSource::UpdateContinuous: function was called without previous "
+                               "MmpcSource::StartContinuous.\n");
         StartContinuous(control);
     }
     const bool down = IsLinkModifierDown();

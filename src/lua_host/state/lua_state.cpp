@@ -1,6 +1,6 @@
 #include "lua_host/state/lua_state.h"
 
-#include <cstdio>
+#include "platform/os/os_log.h"
 
 namespace
 {
@@ -47,9 +47,8 @@ void LuaSetLock(lua_State* L, orx::MutexHandle lock)
 {
     if (const orx::MutexHandle stored = orx::LuaGetLock(L); stored != nullptr)
     {
-        std::fputs(stored == lock ? "LuaSetLock error: called twice with the same mutex handle\n"
-                                  : "LuaSetLock error: called twice with different mutex handles\n",
-                   stderr);
+        voltarium::os::LogText("%s", stored == lock ? "LuaSetLock error: called twice with the same mutex handle\n"
+                                                    : "LuaSetLock error: called twice with different mutex handles\n");
         return;
     }
     lua_pushlightuserdata(L, lock);

@@ -244,8 +244,7 @@ void TreeView::SendEvent(const char* name, const std::shared_ptr<ItemImp>& recor
                         pendingError = lastCallbackError;
                 }
                 else
-                    voltarium::os::LogText("TreeView: error in the callback for \"%s\": %s\n", name,
-                                           lastCallbackError.c_str());
+                    ORX_LOG("error in the callback for \"%s\": %s", name, lastCallbackError.c_str());
             }
         }
         lua_settop(L, top);

@@ -24,6 +24,7 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
     }
     else
     {
+        // A fixed text that logs are compared on, so it keeps the older class names.
         voltarium::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
     }
 

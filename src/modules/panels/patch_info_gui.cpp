@@ -65,6 +65,7 @@ void PatchInfoGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int 
     const bool description = link == kDescriptionLink;
     if (!description && link != kSoundDesignerLink)
     {
+        // A fixed text that logs are compared on, so it keeps the module's name where the panel's would go.
         voltarium::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
         return;
     }

@@ -170,12 +170,17 @@ void LogTextRealTime(const char* format, ...) noexcept
 {
     std::va_list arguments;
     va_start(arguments, format);
+    LogTextRealTimeList(format, arguments);
+    va_end(arguments);
+}
+
+void LogTextRealTimeList(const char* format, std::va_list arguments) noexcept
+{
     const RealTimeLogSink sink = g_realTimeSink.load(std::memory_order_acquire);
     if (sink != nullptr)
         sink(format, arguments);
     else
         LogTextList(format, arguments);
-    va_end(arguments);
 }
 
 void SetRealTimeLogSink(RealTimeLogSink sink) noexcept

@@ -12,9 +12,9 @@
 // other lines say where they come from with ORX_LOG, which takes the calling function's name from the call site
 // instead of a hand-typed prefix that goes stale when the function is renamed.
 //
-// The audio thread must not write to a stream (that takes the stream's lock and makes a system call): it uses
-// LogTextRealTime, which hands the line to the real-time sink. The engine installs its diagnostic queue there
-// while it can process.
+// The audio thread must not write to a stream (that takes the stream's lock and makes a system call): everything
+// that runs there (the DSP library, the engine's graph operations and block processing) uses LogTextRealTime, which
+// hands the line to the real-time sink. The engine installs its diagnostic queue there while it can process.
 
 namespace voltarium::os
 {
@@ -23,17 +23,19 @@ namespace voltarium::os
 void LogText(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 void LogTextList(const char* format, std::va_list arguments) noexcept __attribute__((format(printf, 1, 0)));
 
-// As LogText, on the standard output stream, flushed: for the few fixed texts (script errors, an unknown formatter)
-// that go there rather than to the error stream.
+// As LogText, on the standard output stream, flushed: for the few fixed texts that go there rather than to the error
+// stream (script errors and the scripted editor's diagnostics, an unknown formatter, a refused preset or bank).
 void LogTextToOutput(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
 // Writes "<Class::Function>: <text>", ending the line if the text does not, for the function named by `prettyFunction`
-// (a compiler's full signature, as std::source_location gives it). Use it through ORX_LOG.
+// (a compiler's full signature, as std::source_location gives it). Use it through ORX_LOG, or with the
+// std::source_location that a reporting helper takes as a default argument, to name the helper's caller.
 void LogFrom(const char* prettyFunction, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
 // As LogText, for the audio thread: never locks, allocates or writes to a stream while a sink is installed.
 // Without one (no engine processes) it writes as LogText does.
 void LogTextRealTime(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
+void LogTextRealTimeList(const char* format, std::va_list arguments) noexcept __attribute__((format(printf, 1, 0)));
 
 // Takes a printf-style line without locking or allocating; false when it was dropped.
 using RealTimeLogSink = bool (*)(const char* format, std::va_list arguments) noexcept;

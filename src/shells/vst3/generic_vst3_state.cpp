@@ -3,11 +3,11 @@
 
 #include "shells/vst3/generic_vst3_plugin.h"
 
+#include "platform/os/os_log.h"
 #include "shells/vst3/stored_state.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -59,10 +59,7 @@ tresult PLUGIN_API GenericVst3Plugin::setState(IBStream* state)
     if (!reading.chunk.accepted)
     {
         if (reading.chunk.message != nullptr)
-        {
-            std::fputs(reading.chunk.message, stdout);
-            std::fflush(stdout);
-        }
+            voltarium::os::LogTextToOutput("%s", reading.chunk.message);
         return kResultFalse;
     }
     return handStateToEngine(data.data() + reading.chunk.offset, reading.chunk.length);
@@ -74,10 +71,7 @@ tresult GenericVst3Plugin::loadFxBank(const std::uint8_t* bank, std::size_t size
     if (!chunk.accepted)
     {
         if (chunk.message != nullptr)
-        {
-            std::fputs(chunk.message, stdout);
-            std::fflush(stdout);
-        }
+            voltarium::os::LogTextToOutput("%s", chunk.message);
         return kResultFalse;
     }
     return handStateToEngine(bank + chunk.offset, chunk.length);

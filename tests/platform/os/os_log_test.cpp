@@ -12,6 +12,12 @@ using voltarium::os::CallerName;
 namespace
 {
 
+// A reporting helper names the function that called it, as the mouse handlers' guards do.
+void ReportFor(const char* text, const std::source_location& caller = std::source_location::current())
+{
+    voltarium::os::LogFrom(caller.function_name(), "%s", text);
+}
+
 struct Rack
 {
     std::string Name() const { return std::source_location::current().function_name(); }
@@ -25,6 +31,7 @@ struct Rack
         return std::source_location::current().function_name();
     }
     void Report(int index) const { ORX_LOG("no row %d", index); }
+    void mouseDown() const { ReportFor("unknown error"); }
 };
 
 std::string FreeFunction()
@@ -81,6 +88,13 @@ TEST(Log, OneLineWithTheCallerOrTheTextAsGiven)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Rack::Report: no row 7\n"
                                                       "CreateModuleGUI: module type Vco does not exist."
                                                       "Antilog2 potentiometer can't be bipolar\n");
+}
+
+TEST(Log, AHelperReportsUnderItsCallersName)
+{
+    testing::internal::CaptureStderr();
+    Rack().mouseDown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Rack::mouseDown: unknown error\n");
 }
 
 TEST(Log, OutputTextsGoToTheStandardOutputAsGiven)

@@ -409,6 +409,31 @@ TEST_F(ShellWithFakeEngine, AStateTheEngineRefusesIsReportedAsRefused)
     EXPECT_EQ(component_->setState(empty), kResultFalse);
 }
 
+TEST_F(ShellWithFakeEngine, ARefusedPresetOrBankSaysWhyOnTheStandardOutput)
+{
+    Make();
+    std::string bank(160, '\0'); // a bank header whose fxMagic is no bank's
+    bank.replace(0, 4, "CcnK");
+    bank.replace(8, 4, "FxCk");
+    const struct
+    {
+        std::string data, message;
+    } cases[] = {
+        {"VST3 preset data", "Loading vst2 preset in vst3 not supported.\n"},
+        {bank, "Wrong fxMagic.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        IPtr<MemoryStream> stream = owned(new MemoryStream());
+        int32 written = 0;
+        stream->write(const_cast<char*>(c.data.data()), static_cast<int32>(c.data.size()), &written);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(component_->setState(stream), kResultFalse);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(engine().chunk, "fake chunk");
+    }
+}
+
 TEST_F(ShellWithFakeEngine, ResizesGoToTheLastViewAndAReleasedViewIsForgotten)
 {
     Make();

@@ -1,11 +1,11 @@
 #include "lua_host/gui/bitmaps/image_resampler.h"
 
 #include "lua_host/gui/bitmaps/resample_filters.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -258,13 +258,13 @@ juce::Image ResampleImage(const juce::Image& source, int width, int height, std:
 {
     if (std::max(source.getWidth(), source.getHeight()) > kMaxResampleSide)
     {
-        std::puts("Image is too large!");
+        voltarium::os::LogTextToOutput("Image is too large!\n");
         return {};
     }
     const ResampleFilter* filter = FindResampleFilter(filterName);
     if (filter == nullptr || !source.isValid() || width <= 0 || height <= 0)
     {
-        std::puts("Out of memory!");
+        voltarium::os::LogTextToOutput("Out of memory!\n");
         return {};
     }
     try
@@ -273,7 +273,7 @@ juce::Image ResampleImage(const juce::Image& source, int width, int height, std:
     }
     catch (const std::bad_alloc&)
     {
-        std::puts("Out of memory!");
+        voltarium::os::LogTextToOutput("Out of memory!\n");
         return {};
     }
 }

@@ -3,10 +3,10 @@
 #include "lua_host/gui/bitmaps/image_blur.h"
 #include "lua_host/gui/bitmaps/image_resampler.h"
 #include "lua_host/gui/drawing/gc_operation_list.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace orx
 {
@@ -55,7 +55,7 @@ void RenderGCOnBitmap(lua_State* L, juce::Image& bitmap, double scale, std::stri
     const bool quarter = scale == 0.25;
     if (!FitsResampler(width, height) || (quarter && !FitsResampler(bitmap.getWidth() * 2.0, bitmap.getHeight() * 2.0)))
     {
-        std::puts("Image is too large!");
+        voltarium::os::LogTextToOutput("Image is too large!\n");
         return;
     }
 

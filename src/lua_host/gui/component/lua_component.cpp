@@ -1,7 +1,5 @@
 #include "lua_host/gui/component/lua_component.h"
 
-#include <iostream>
-
 #include "lua_host/gui/component/component_sets.h"
 #include "lua_host/gui/component/editor_extensions.h"
 #include "lua_host/gui/component/script_call.h"
@@ -184,7 +182,8 @@ void LuaComponent::InitialiseStateForEditor()
 
     if (lua_cpcall(L, RegisterEditorLibraries, luaLock_) != 0)
     {
-        std::cout << "Error registering the editor libraries: " << lua_component_detail::ErrorText(L) << std::endl;
+        voltarium::os::LogTextToOutput("Error registering the editor libraries: %s\n",
+                                       lua_component_detail::ErrorText(L));
         lua_pop(L, 1);
     }
 }

@@ -1,12 +1,11 @@
 #include "lua_host/gui/component/lua_component.h"
 
-#include <iostream>
-
 #include "lua_host/gui/component/component_sets.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/state/lua_calls.h"
 #include "lua_host/state/lua_state.h"
+#include "platform/os/os_log.h"
 
 // The end of a component: the scripts are told, the registry forgets it, a state of its own is closed. Also the
 // deferred release that keeps a component alive while its state's scripts run a nested loop.
@@ -65,7 +64,8 @@ LuaComponent::~LuaComponent()
             lua_component_detail::SetCurrentComponent(L, this);
             const int top = lua_gettop(L);
             if (PushCallback(L, "willClose") && lua_pcall(L, 0, 0, 0) != 0)
-                std::cout << "Error calling callbacks.willClose: " << lua_component_detail::ErrorText(L) << std::flush;
+                voltarium::os::LogTextToOutput("Error calling callbacks.willClose: %s",
+                                               lua_component_detail::ErrorText(L));
             lua_settop(L, top);
             saved.Restore(L);
         }

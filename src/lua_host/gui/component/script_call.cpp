@@ -1,9 +1,8 @@
 #include "lua_host/gui/component/script_call.h"
 
-#include <iostream>
-
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/state/lua_calls.h"
+#include "platform/os/os_log.h"
 
 namespace orx::lua_component_detail
 {
@@ -24,7 +23,7 @@ const char* ErrorText(lua_State* L)
 
 void PrintError(lua_State* L)
 {
-    std::cout << ErrorText(L) << std::endl;
+    voltarium::os::LogTextToOutput("%s\n", ErrorText(L));
 }
 
 void SetCurrentComponent(lua_State* L, LuaComponent* component)

@@ -8,11 +8,11 @@
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 #include "lua_host/state/lua_state.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <iostream>
 #include <memory>
 
 // Modal windows on the caller's own state, and what the scripts do with the windows around their components:
@@ -167,7 +167,7 @@ int SetWindowSizeLegacy(lua_State* L)
     if (lua_pcall(L, 2, 0, 0) != 0)
     {
         const char* message = lua_tostring(L, -1);
-        std::cout << "Error calling windowSizeChanged: " << (message != nullptr ? message : "") << std::flush;
+        voltarium::os::LogTextToOutput("Error calling windowSizeChanged: %s", message != nullptr ? message : "");
         restore();
         return 0;
     }

@@ -5,8 +5,8 @@
 #include "lua_host/gui/dialogs/temp_dialog_window.h"
 #include "lua_host/gui/lua_gui_registry.h"
 #include "lua_host/gui/platform_gui/target_component.h"
+#include "platform/os/os_log.h"
 
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +42,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_settop(L, 0);
     if (!dialog.GetStartChunkError().empty())
     {
-        std::cout << kLoadError << dialog.GetStartChunkError() << std::flush;
+        voltarium::os::LogTextToOutput("%s%s", kLoadError, dialog.GetStartChunkError().c_str());
         return std::nullopt;
     }
     if (!lua_component_detail::PushCallback(L, "initModalDialog"))
@@ -50,7 +50,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_pushlstring(L, text.data(), text.size());
     if (lua_pcall(L, 1, 2, 0) != 0)
     {
-        std::cout << kLoadError << lua_component_detail::ErrorText(L) << std::flush;
+        voltarium::os::LogTextToOutput("%s%s", kLoadError, lua_component_detail::ErrorText(L));
         lua_settop(L, 0);
         return std::nullopt;
     }
@@ -59,7 +59,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_settop(L, 0);
     if (!width || !height || !script_window_size::IsValid(*width, *height))
     {
-        std::cout << kLoadError << "initModalDialog must return a width and a height of at least 0" << std::flush;
+        voltarium::os::LogTextToOutput("%sinitModalDialog must return a width and a height of at least 0", kLoadError);
         return std::nullopt;
     }
     const auto size = script_window_size::Clamped(*width, *height, owner);
@@ -70,7 +70,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_pushinteger(L, size.y);
     if (lua_pcall(L, 2, 0, 0) != 0)
     {
-        std::cout << kSizeError << lua_component_detail::ErrorText(L) << std::flush;
+        voltarium::os::LogTextToOutput("%s%s", kSizeError, lua_component_detail::ErrorText(L));
         lua_settop(L, 0);
         return std::nullopt;
     }

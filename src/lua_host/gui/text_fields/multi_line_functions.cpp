@@ -1,8 +1,7 @@
-#include <iostream>
-
 #include "lua_host/gui/platform_gui/platform_gui_functions.h"
 #include "lua_host/gui/text_fields/field_functions.h"
 #include "lua_host/gui/values/lua_font_value.h"
+#include "platform/os/os_log.h"
 
 // The multi-line text field of the current component. The functions take no component reference and do nothing
 // while the component shows no such field.
@@ -28,7 +27,7 @@ int SetMultiLineTextFieldFont(lua_State* L)
         return 0;
     if (record == nullptr)
     {
-        std::cout << "Doesn't exist." << std::endl;
+        voltarium::os::LogTextToOutput("Doesn't exist.\n");
         return 0;
     }
     ApplyFont(*component, kMultiLine, AsField(field), record->font);

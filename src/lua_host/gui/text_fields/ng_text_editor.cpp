@@ -1,9 +1,8 @@
 #include "lua_host/gui/text_fields/ng_text_editor.h"
 
-#include <iostream>
-
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/component/script_call.h"
+#include "platform/os/os_log.h"
 
 namespace orx
 {
@@ -140,8 +139,8 @@ void NGTextEditor::CallScripts(const char* reason)
     const int top = lua_gettop(L);
     // Protected, so that nothing the scripts do unwinds into the framework.
     if (lua_cpcall(L, CallHeavyControlCallback, &call) != 0)
-        std::cout << "Error calling callbacks.heavyControlCallback: " << lua_component_detail::ErrorText(L)
-                  << std::endl;
+        voltarium::os::LogTextToOutput("Error calling callbacks.heavyControlCallback: %s\n",
+                                       lua_component_detail::ErrorText(L));
     lua_settop(L, top);
 }
 

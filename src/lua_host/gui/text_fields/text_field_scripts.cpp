@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <functional>
-#include <iostream>
 
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/text_fields/field_text_editor.h"
 #include "lua_host/gui/text_fields/script_text.h"
+#include "platform/os/os_log.h"
 
 namespace orx::text_fields
 {
@@ -55,7 +55,7 @@ void RunProtected(lua_State* L, const Body& body)
 {
     const int top = lua_gettop(L);
     if (lua_cpcall(L, RunBody, const_cast<Body*>(&body)) != 0)
-        std::cout << "Error in a text field's callbacks: " << lua_component_detail::ErrorText(L) << std::endl;
+        voltarium::os::LogTextToOutput("Error in a text field's callbacks: %s\n", lua_component_detail::ErrorText(L));
     lua_settop(L, top);
 }
 
@@ -88,11 +88,8 @@ void CallPrintingErrors(lua_State* L, int arguments, const char* name, bool line
 {
     if (lua_pcall(L, arguments, 0, 0) == 0)
         return;
-    std::cout << "Error calling " << name << ": " << lua_component_detail::ErrorText(L);
-    if (lineEnd)
-        std::cout << std::endl;
-    else
-        std::cout << std::flush;
+    voltarium::os::LogTextToOutput("Error calling %s: %s%s", name, lua_component_detail::ErrorText(L),
+                                   lineEnd ? "\n" : "");
     lua_pop(L, 1);
 }
 
