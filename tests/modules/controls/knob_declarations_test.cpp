@@ -1,0 +1,50 @@
+// Each module's knob declarations against the DSP class they declare: every key names a CV input of the class,
+// and the port starts where the declaration says. The DSP class keeps its own copy of each start value (it runs
+// without a wrapper too), so this is what keeps the two from drifting apart.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/module_wrapper.h"
+#include "duredod4/ports/io_registry.h"
+#include "modules/controls/ladder_filter_controls.h"
+#include "support/module_rig.h"
+
+namespace
+{
+
+using VoltariumModules::KnobFields;
+
+/** The port a key names: the key itself, or the first element of the array it names. */
+std::string PortName(const nd4::ModuleBase& dsp, const std::string& key)
+{
+    return nd4::GetIORegistry(dsp).ioByName.contains(key) ? key : key + "1";
+}
+
+template <class Controls>
+void ExpectDeclarationsMatchTheDSP(const char* type)
+{
+    SCOPED_TRACE(type);
+    VoltariumTest::ModuleRig rig;
+    auto* wrapper = dynamic_cast<Voltarium::ModuleWrapper<typename Controls::DSP>*>(&rig.Create(type));
+    ASSERT_NE(wrapper, nullptr);
+    typename Controls::DSP& dsp = wrapper->GetDSP();
+    for (const KnobFields* knob : Controls::kKnobs)
+    {
+        SCOPED_TRACE(knob->key);
+        const std::string name = PortName(dsp, knob->key);
+        ASSERT_TRUE(nd4::GetIORegistry(dsp).ioByName.contains(name));
+        ASSERT_EQ(nd4::GetIOTypeByName(dsp, name), nd4::kCVInput);
+        // Nothing has read the port yet, so its last value is still the one it was built with.
+        EXPECT_EQ(nd4::GetInputVar(dsp, nd4::GetIOIdByName(dsp, name)).lastValue, knob->start);
+        EXPECT_LE(knob->minimum, knob->maximum);
+    }
+}
+
+TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
+{
+    ExpectDeclarationsMatchTheDSP<VoltariumModules::LadderFilterControls>("LadderFilter2Ch");
+}
+
+} // namespace
