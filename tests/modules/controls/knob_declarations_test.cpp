@@ -8,6 +8,11 @@
 
 #include "core/module_wrapper.h"
 #include "duredod4/ports/io_registry.h"
+#include "modules/controls/adsr_controls.h"
+#include "modules/controls/audio_delay_controls.h"
+#include "modules/controls/crossfader_controls.h"
+#include "modules/controls/crusher_controls.h"
+#include "modules/controls/eq_filter_controls.h"
 #include "modules/controls/ladder_filter_controls.h"
 #include "support/module_rig.h"
 
@@ -44,7 +49,13 @@ void ExpectDeclarationsMatchTheDSP(const char* type)
 
 TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
 {
-    ExpectDeclarationsMatchTheDSP<VoltariumModules::LadderFilterControls>("LadderFilter2Ch");
+    using namespace VoltariumModules;
+    ExpectDeclarationsMatchTheDSP<ADSRControls>("ADSR");
+    ExpectDeclarationsMatchTheDSP<AudioDelayControls>("Delay2Ch");
+    ExpectDeclarationsMatchTheDSP<CrossfaderControls>("Crossfader2Ch");
+    ExpectDeclarationsMatchTheDSP<CrusherControls>("Crusher2Ch");
+    ExpectDeclarationsMatchTheDSP<EqFilterControls>("EqFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<LadderFilterControls>("LadderFilter2Ch");
 }
 
 } // namespace
