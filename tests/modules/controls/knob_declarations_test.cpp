@@ -14,6 +14,14 @@
 #include "modules/controls/crusher_controls.h"
 #include "modules/controls/eq_filter_controls.h"
 #include "modules/controls/ladder_filter_controls.h"
+#include "modules/controls/lfo_controls.h"
+#include "modules/controls/lpg_controls.h"
+#include "modules/controls/noise_source_controls.h"
+#include "modules/controls/pulse_controls.h"
+#include "modules/controls/saturator_controls.h"
+#include "modules/controls/state_variable_filter_controls.h"
+#include "modules/controls/three_band_splitter_controls.h"
+#include "modules/controls/vorrel_filter_controls.h"
 #include "support/module_rig.h"
 
 namespace
@@ -51,11 +59,19 @@ TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
 {
     using namespace VoltariumModules;
     ExpectDeclarationsMatchTheDSP<ADSRControls>("ADSR");
-    ExpectDeclarationsMatchTheDSP<AudioDelayControls>("Delay2Ch");
     ExpectDeclarationsMatchTheDSP<CrossfaderControls>("Crossfader2Ch");
     ExpectDeclarationsMatchTheDSP<CrusherControls>("Crusher2Ch");
+    ExpectDeclarationsMatchTheDSP<AudioDelayControls>("Delay2Ch");
     ExpectDeclarationsMatchTheDSP<EqFilterControls>("EqFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<LFOControls>("LFO");
+    ExpectDeclarationsMatchTheDSP<LPGControls>("LPG");
     ExpectDeclarationsMatchTheDSP<LadderFilterControls>("LadderFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<NoiseSourceControls>("NoiseSource");
+    ExpectDeclarationsMatchTheDSP<PulseControls>("Pulse");
+    ExpectDeclarationsMatchTheDSP<StateVariableFilterControls>("SVF2Ch");
+    ExpectDeclarationsMatchTheDSP<SaturatorControls>("Saturator2Ch");
+    ExpectDeclarationsMatchTheDSP<ThreeBandSplitterControls>("ThreeBandSplitter2Ch");
+    ExpectDeclarationsMatchTheDSP<VorrelFilterControls>("VorrelFilter2Ch");
 }
 
 } // namespace
