@@ -10,17 +10,29 @@
 #include "duredod4/ports/io_registry.h"
 #include "modules/controls/adsr_controls.h"
 #include "modules/controls/audio_delay_controls.h"
+#include "modules/controls/classic_vco_controls.h"
+#include "modules/controls/compact_vco_controls.h"
 #include "modules/controls/crossfader_controls.h"
 #include "modules/controls/crusher_controls.h"
 #include "modules/controls/eq_filter_controls.h"
 #include "modules/controls/ladder_filter_controls.h"
 #include "modules/controls/lfo_controls.h"
 #include "modules/controls/lpg_controls.h"
+#include "modules/controls/micro_filter_controls.h"
 #include "modules/controls/noise_source_controls.h"
+#include "modules/controls/output_effect_delay_controls.h"
+#include "modules/controls/output_effect_reverb_controls.h"
+#include "modules/controls/panner_controls.h"
+#include "modules/controls/portamento_controls.h"
 #include "modules/controls/pulse_controls.h"
+#include "modules/controls/quantizer_controls.h"
 #include "modules/controls/saturator_controls.h"
+#include "modules/controls/slew_limiter_controls.h"
 #include "modules/controls/state_variable_filter_controls.h"
+#include "modules/controls/stereo_audio_in_controls.h"
+#include "modules/controls/stereo_util_controls.h"
 #include "modules/controls/three_band_splitter_controls.h"
+#include "modules/controls/vca_controls.h"
 #include "modules/controls/vorrel_filter_controls.h"
 #include "support/module_rig.h"
 
@@ -49,8 +61,8 @@ void ExpectDeclarationsMatchTheDSP(const char* type)
         const std::string name = PortName(dsp, knob->key);
         ASSERT_TRUE(nd4::GetIORegistry(dsp).ioByName.contains(name));
         ASSERT_EQ(nd4::GetIOTypeByName(dsp, name), nd4::kCVInput);
-        // Nothing has read the port yet, so its last value is still the one it was built with.
-        EXPECT_EQ(nd4::GetInputVar(dsp, nd4::GetIOIdByName(dsp, name)).lastValue, knob->start);
+        // The port's own value, as the DSP class and the wrapper's constructor left it.
+        EXPECT_EQ(nd4::GetInputVar(dsp, nd4::GetIOIdByName(dsp, name)).value, knob->start);
         EXPECT_LE(knob->minimum, knob->maximum);
     }
 }
@@ -59,6 +71,8 @@ TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
 {
     using namespace VoltariumModules;
     ExpectDeclarationsMatchTheDSP<ADSRControls>("ADSR");
+    ExpectDeclarationsMatchTheDSP<ClassicVCOControls>("ClassicVCO");
+    ExpectDeclarationsMatchTheDSP<CompactVCOControls>("CompactVCO");
     ExpectDeclarationsMatchTheDSP<CrossfaderControls>("Crossfader2Ch");
     ExpectDeclarationsMatchTheDSP<CrusherControls>("Crusher2Ch");
     ExpectDeclarationsMatchTheDSP<AudioDelayControls>("Delay2Ch");
@@ -66,11 +80,21 @@ TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
     ExpectDeclarationsMatchTheDSP<LFOControls>("LFO");
     ExpectDeclarationsMatchTheDSP<LPGControls>("LPG");
     ExpectDeclarationsMatchTheDSP<LadderFilterControls>("LadderFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<MicroFilterControls>("MicroLP2Ch");
     ExpectDeclarationsMatchTheDSP<NoiseSourceControls>("NoiseSource");
+    ExpectDeclarationsMatchTheDSP<OutputEffectDelayControls>("OutputEffectDelay");
+    ExpectDeclarationsMatchTheDSP<OutputEffectReverbControls>("OutputEffectReverb");
+    ExpectDeclarationsMatchTheDSP<PannerControls>("Panner");
+    ExpectDeclarationsMatchTheDSP<PortamentoControls>("Portamento");
     ExpectDeclarationsMatchTheDSP<PulseControls>("Pulse");
+    ExpectDeclarationsMatchTheDSP<QuantizerControls>("Quantizer");
     ExpectDeclarationsMatchTheDSP<StateVariableFilterControls>("SVF2Ch");
     ExpectDeclarationsMatchTheDSP<SaturatorControls>("Saturator2Ch");
+    ExpectDeclarationsMatchTheDSP<SlewLimiterControls>("SlewLimiter");
+    ExpectDeclarationsMatchTheDSP<StereoAudioInControls>("StereoAudioIn");
+    ExpectDeclarationsMatchTheDSP<StereoUtilControls>("StereoUtil");
     ExpectDeclarationsMatchTheDSP<ThreeBandSplitterControls>("ThreeBandSplitter2Ch");
+    ExpectDeclarationsMatchTheDSP<VCAControls>("VCA2Ch");
     ExpectDeclarationsMatchTheDSP<VorrelFilterControls>("VorrelFilter2Ch");
 }
 
