@@ -12,11 +12,10 @@
 namespace VoltariumModules
 {
 
-/** Declares port as the knob, under `name` (the knob's own name when empty: array knobs pass theirs). */
-inline Voltarium::VarInputDesc& DeclareControl(Voltarium::Module& module, const KnobFields& knob, nd4::InputVar& port,
-                                               const std::string& name = {})
+/** The declaration of the knob's law, range and reset. */
+inline Voltarium::VarInputDesc& DeclareKnobOfLaw(Voltarium::Module& module, const KnobFields& knob,
+                                                 nd4::InputVar& port, const std::string& displayName)
 {
-    const std::string& displayName = name.empty() ? std::string(knob.name) : name;
     switch (knob.law)
     {
     case KnobLaw::SquareLaw:
@@ -30,6 +29,16 @@ inline Voltarium::VarInputDesc& DeclareControl(Voltarium::Module& module, const 
     }
     return knob.reset ? module.DeclareKnob(displayName, port, knob.minimum, knob.maximum, *knob.reset)
                       : module.DeclareKnob(displayName, port, knob.minimum, knob.maximum);
+}
+
+/** Declares port as the knob, under `name` (the knob's own name when empty: array knobs pass theirs). */
+inline Voltarium::VarInputDesc& DeclareControl(Voltarium::Module& module, const KnobFields& knob, nd4::InputVar& port,
+                                               const std::string& name = {})
+{
+    Voltarium::VarInputDesc& desc = DeclareKnobOfLaw(module, knob, port, name.empty() ? std::string(knob.name) : name);
+    if (!knob.smooth)
+        desc.smooth = false;
+    return desc;
 }
 
 } // namespace VoltariumModules

@@ -45,6 +45,8 @@ struct KnobFields
     /** The value a reset returns to; none where the module declares no default. It may differ from start. */
     std::optional<float> reset = std::nullopt;
     KnobLaw law = KnobLaw::Linear;
+    /** False for a knob whose value must act at once rather than glide to where it was turned. */
+    bool smooth = true;
     /** The panel's taper; none keeps the one of the panel definition. */
     std::optional<VoltariumGUI::KnobTaper::Kind> taper = std::nullopt;
     /** Keyboard and wheel steps in value units; a step of 0 keeps those of the panel definition. */

@@ -31,8 +31,9 @@ ValueFormatter* LineFormatter(ValueFormatter* const*& own, ValueFormatter* const
         return &sharedFormatter<Line>;
 }
 
+/** The bubble of the control `name`, or of the control `name` followed by index + 1. */
 template <class... BubbleLines>
-void SetupBubbleLines(GUIDefinitionLoader& loader, const std::string& key, std::optional<unsigned> index,
+void SetupBubbleLines(GUIDefinitionLoader& loader, const std::string& name, std::optional<unsigned> index,
                       std::initializer_list<ValueFormatter*> own)
 {
     if constexpr (sizeof...(BubbleLines) > 0)
@@ -41,9 +42,9 @@ void SetupBubbleLines(GUIDefinitionLoader& loader, const std::string& key, std::
         // A braced list runs its elements in order, so the panel's own formatters are taken in line order.
         ValueFormatter* lines[3] = {LineFormatter<BubbleLines>(next, own.end())...};
         if (index)
-            loader.SetupBubbleIndexed(key, *index, lines[0], lines[1], lines[2]);
+            loader.SetupBubbleIndexed(name, *index, lines[0], lines[1], lines[2]);
         else
-            loader.SetupBubble(key, lines[0], lines[1], lines[2]);
+            loader.SetupBubble(name, lines[0], lines[1], lines[2]);
     }
 }
 
@@ -52,16 +53,25 @@ void SetupKnobSteps(GUIDefinitionLoader& loader, const std::string& name, const 
 
 } // namespace KnobSetupDetail
 
-/** Sets up the panel's control of the knob (for an array knob, its element `index`); `own` holds the panel's
-    own formatters for the bubble lines declared as PanelFormatter, in line order. */
+/** Sets up the knob on the panel's control `controlName`; `own` holds the panel's own formatters for the bubble
+    lines declared as PanelFormatter, in line order. */
+template <class... BubbleLines>
+void SetupKnob(GUIDefinitionLoader& loader, const VoltariumModules::KnobControl<BubbleLines...>& knob,
+               const std::string& controlName, std::initializer_list<ValueFormatter*> own = {})
+{
+    KnobSetupDetail::SetupKnobSteps(loader, controlName, knob);
+    KnobSetupDetail::SetupBubbleLines<BubbleLines...>(loader, controlName, std::nullopt, own);
+}
+
+/** The same on the control the knob's key names. */
 template <class... BubbleLines>
 void SetupKnob(GUIDefinitionLoader& loader, const VoltariumModules::KnobControl<BubbleLines...>& knob,
                std::initializer_list<ValueFormatter*> own = {})
 {
-    KnobSetupDetail::SetupKnobSteps(loader, knob.key, knob);
-    KnobSetupDetail::SetupBubbleLines<BubbleLines...>(loader, knob.key, std::nullopt, own);
+    SetupKnob(loader, knob, std::string(knob.key), own);
 }
 
+/** The same on element `index` of an array knob, found as GUIDefinitionLoader::Get(key, index) finds it. */
 template <class... BubbleLines>
 void SetupKnob(GUIDefinitionLoader& loader, const VoltariumModules::KnobControl<BubbleLines...>& knob,
                unsigned index, std::initializer_list<ValueFormatter*> own = {})

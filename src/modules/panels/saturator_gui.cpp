@@ -14,8 +14,8 @@ SaturatorGUI::SaturatorGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     LoadGUIDefinition("saturator-2ch", false);
     SetHelpPage("saturator");
     using Controls = VoltariumModules::SaturatorControls;
-    SetupKnob(*this, Controls::kInputGain, 0);
-    SetupKnob(*this, Controls::kInputGain, 1);
+    SetupKnob(*this, Controls::kInputGain, "inInputGain1");
+    SetupKnob(*this, Controls::kInputGain, "inInputGain2");
     SetupKnob(*this, Controls::kOutGain);
     SetupKnob(*this, Controls::kSaturation);
     SetupKnob(*this, Controls::kBias);

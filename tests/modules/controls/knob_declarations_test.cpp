@@ -11,18 +11,24 @@
 #include "modules/controls/adsr_controls.h"
 #include "modules/controls/audio_delay_controls.h"
 #include "modules/controls/classic_vco_controls.h"
+#include "modules/controls/clock_controls.h"
 #include "modules/controls/compact_vco_controls.h"
 #include "modules/controls/crossfader_controls.h"
 #include "modules/controls/crusher_controls.h"
 #include "modules/controls/eq_filter_controls.h"
+#include "modules/controls/gate_cv_sequencer_controls.h"
+#include "modules/controls/gate_sequencer_controls.h"
 #include "modules/controls/ladder_filter_controls.h"
 #include "modules/controls/lfo_controls.h"
 #include "modules/controls/lpg_controls.h"
+#include "modules/controls/macros_controls.h"
 #include "modules/controls/micro_filter_controls.h"
+#include "modules/controls/mixer_controls.h"
 #include "modules/controls/noise_source_controls.h"
 #include "modules/controls/output_effect_delay_controls.h"
 #include "modules/controls/output_effect_reverb_controls.h"
 #include "modules/controls/panner_controls.h"
+#include "modules/controls/polarizing_mixer_controls.h"
 #include "modules/controls/portamento_controls.h"
 #include "modules/controls/pulse_controls.h"
 #include "modules/controls/quantizer_controls.h"
@@ -30,6 +36,8 @@
 #include "modules/controls/slew_limiter_controls.h"
 #include "modules/controls/state_variable_filter_controls.h"
 #include "modules/controls/stereo_audio_in_controls.h"
+#include "modules/controls/stereo_audio_out_controls.h"
+#include "modules/controls/stereo_mixer_controls.h"
 #include "modules/controls/stereo_util_controls.h"
 #include "modules/controls/three_band_splitter_controls.h"
 #include "modules/controls/vca_controls.h"
@@ -72,19 +80,26 @@ TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
     using namespace VoltariumModules;
     ExpectDeclarationsMatchTheDSP<ADSRControls>("ADSR");
     ExpectDeclarationsMatchTheDSP<ClassicVCOControls>("ClassicVCO");
+    ExpectDeclarationsMatchTheDSP<ClockControls>("Clock");
     ExpectDeclarationsMatchTheDSP<CompactVCOControls>("CompactVCO");
     ExpectDeclarationsMatchTheDSP<CrossfaderControls>("Crossfader2Ch");
     ExpectDeclarationsMatchTheDSP<CrusherControls>("Crusher2Ch");
     ExpectDeclarationsMatchTheDSP<AudioDelayControls>("Delay2Ch");
     ExpectDeclarationsMatchTheDSP<EqFilterControls>("EqFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<GateCVSequencerControls>("GateCVSequencer8");
+    ExpectDeclarationsMatchTheDSP<GateSequencerControls>("GateSequencer8");
     ExpectDeclarationsMatchTheDSP<LFOControls>("LFO");
     ExpectDeclarationsMatchTheDSP<LPGControls>("LPG");
     ExpectDeclarationsMatchTheDSP<LadderFilterControls>("LadderFilter2Ch");
+    ExpectDeclarationsMatchTheDSP<MacrosControls>("Macros4Small");
+    ExpectDeclarationsMatchTheDSP<ClockControls>("MasterClock");
     ExpectDeclarationsMatchTheDSP<MicroFilterControls>("MicroLP2Ch");
+    ExpectDeclarationsMatchTheDSP<MixerControls>("Mixer5");
     ExpectDeclarationsMatchTheDSP<NoiseSourceControls>("NoiseSource");
     ExpectDeclarationsMatchTheDSP<OutputEffectDelayControls>("OutputEffectDelay");
     ExpectDeclarationsMatchTheDSP<OutputEffectReverbControls>("OutputEffectReverb");
     ExpectDeclarationsMatchTheDSP<PannerControls>("Panner");
+    ExpectDeclarationsMatchTheDSP<PolarizingMixerControls>("PolarizingMixer5");
     ExpectDeclarationsMatchTheDSP<PortamentoControls>("Portamento");
     ExpectDeclarationsMatchTheDSP<PulseControls>("Pulse");
     ExpectDeclarationsMatchTheDSP<QuantizerControls>("Quantizer");
@@ -92,9 +107,12 @@ TEST(KnobDeclarations, KeysAndStartValuesMatchTheDSP)
     ExpectDeclarationsMatchTheDSP<SaturatorControls>("Saturator2Ch");
     ExpectDeclarationsMatchTheDSP<SlewLimiterControls>("SlewLimiter");
     ExpectDeclarationsMatchTheDSP<StereoAudioInControls>("StereoAudioIn");
+    ExpectDeclarationsMatchTheDSP<StereoAudioOutControls>("StereoAudioOut");
+    ExpectDeclarationsMatchTheDSP<StereoMixerControls>("StereoMix5");
     ExpectDeclarationsMatchTheDSP<StereoUtilControls>("StereoUtil");
     ExpectDeclarationsMatchTheDSP<ThreeBandSplitterControls>("ThreeBandSplitter2Ch");
     ExpectDeclarationsMatchTheDSP<VCAControls>("VCA2Ch");
+    ExpectDeclarationsMatchTheDSP<MacrosControls>("Voltage4");
     ExpectDeclarationsMatchTheDSP<VorrelFilterControls>("VorrelFilter2Ch");
 }
 
