@@ -1,12 +1,19 @@
 #pragma once
 
 // One knob of a module, declared once: the module wrapper declares its port from it and the panel sets up the
-// knob's bubble, taper and steps from it. Each module keeps its knobs in modules/controls/<module>_controls.h,
-// which both its wrapper and its panel include.
+// knob's bubble, taper and steps from it. Each module keeps its knobs in modules/controls/<module>_controls.h, in a
+// struct that names the DSP class whose ports they are and lists every knob, and both its wrapper and its panel
+// include that header:
 //
-//   inline constexpr KnobControl<HertzFormatter<nd4::units::Hertz>, NoteFormatter> kCutoff{{
-//       .name = "Cutoff", .key = "inCutoff", .start = 1.0f, .minimum = -4.0f, .maximum = 6.0f,
-//       .step = 1.0 / 12.0, .fineStep = 1.0 / 1200.0}};
+//   struct LadderFilterControls
+//   {
+//       using DSP = nd4::MultiChannelLadderFilter<2>;
+//       static constexpr KnobControl<HertzFormatter<nd4::units::Hertz>, NoteFormatter> kCutoff{{
+//           .name = "Cutoff", .key = "inCutoff", .start = 1.0f, .minimum = -4.0f, .maximum = 6.0f,
+//           .step = 1.0 / 12.0, .fineStep = 1.0 / 1200.0}};
+//       ...
+//       static constexpr const KnobFields* kKnobs[] = {&kCutoff, ...};
+//   };
 //
 // The bubble's formatters are named by type, so a wrapper reading the declaration uses no panel code; the panel
 // turns them into the shared instances (modules/panels/knob_setup.h).
