@@ -3,6 +3,8 @@
 #include "duredod4/modules/adsr.h"
 #include "core/module.h"
 #include "core/module_registration.h"
+#include "modules/controls/adsr_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
@@ -22,11 +24,11 @@ public:
         DeclareCVInput("Trig", dsp.inTrig);
         DeclareCVInput("Reset", dsp.inReset);
         DeclareCVInput("Vel", dsp.inDynamics);
-        DeclareKnob("Attack", dsp.inAttack, -8.0f, 3.0f);
-        DeclareKnob("Decay", dsp.inDecay, -6.0f, 5.0f);
-        DeclareKnob("Sustain", dsp.inSustain, 0.0f, 10.0f);
-        DeclareKnob("Release", dsp.inRelease, -6.0f, 5.0f);
-        DeclareKnob("Lin/Exp", dsp.inLinExp, -5.0f, 5.0f);
+        DeclareControl(*this, ADSRControls::kAttack, dsp.inAttack);
+        DeclareControl(*this, ADSRControls::kDecay, dsp.inDecay);
+        DeclareControl(*this, ADSRControls::kSustain, dsp.inSustain);
+        DeclareControl(*this, ADSRControls::kRelease, dsp.inRelease);
+        DeclareControl(*this, ADSRControls::kLinExp, dsp.inLinExp);
         DeclareCVOutput("Env", dsp.outEnvelope);
         DeclareLed("Env", dsp.outEnvelopeLed);
         DeclareCVOutput("InvEnv", dsp.outEnvelopeInv);

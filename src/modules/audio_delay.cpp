@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/audio_delay.h"
+#include "modules/controls/audio_delay_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
@@ -18,12 +20,10 @@ public:
     void FillIO() override
     {
         nd4::AudioDelay<20, Channels>& dsp = this->GetDSP();
-        this->DeclareKnob("Delay", dsp.inDelayTime, -10.0f, 3.0f, 0.0f); // 1/1024 s .. 8 s
-        this->DeclareSquareLawKnob("FB", dsp.inFeedbackAmount, 0.0f, 10.0f, 5.0f);
-        this->DeclareSquareLawKnob("LPF", dsp.inLowPassCutoff, -3.7094316f, 6.393856f,
-                                   dsp.inLowPassCutoff.value); // 20 Hz .. 22000 Hz (off)
-        this->DeclareSquareLawKnob("HPF", dsp.inHighPassCutoff, -4.1244693f, 5.841315f,
-                                   dsp.inHighPassCutoff.value); // 15 Hz (off) .. 15000 Hz
+        DeclareControl(*this, AudioDelayControls::kDelay, dsp.inDelayTime);
+        DeclareControl(*this, AudioDelayControls::kFeedback, dsp.inFeedbackAmount);
+        DeclareControl(*this, AudioDelayControls::kLowPass, dsp.inLowPassCutoff);
+        DeclareControl(*this, AudioDelayControls::kHighPass, dsp.inHighPassCutoff);
         this->DeclareCVInput("Clear", dsp.inClearJack);
         this->DeclareButton("Clear", dsp.inClearSwitch);
         this->DeclareLed("Clear", dsp.outClearLed);

@@ -8,32 +8,18 @@
 #include "core/module_registration.h"
 #include "core/standalone_flag.h"
 #include "duredod4/modules/clock.h"
+#include "modules/controls/clock_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
 namespace
 {
 
-// Tempo knob range: 5 to 500 beats per minute in log2(bpm / 60).
-constexpr float kTempoMinimum = -3.5849625f;
-constexpr float kTempoMaximum = 3.0588937f;
-constexpr float kTempoDefault = 1.0f; // 120 beats per minute
-
 const std::vector<float> kDivisionSteps = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
 
 // Inputs of the master clock that host parameters drive.
 const std::vector<std::string> kMasterClockAutomation = {"inTempo", "inPlay", "inSwing", "inDiv"};
-
-/** The tempo knob acts at once: a slewed tempo would smear every tempo change over many pulses. */
-void DeclareTempoKnob(Voltarium::Module& module, nd4::InputVar& port)
-{
-    module.DeclareKnob("BPM", port, kTempoMinimum, kTempoMaximum, kTempoDefault).smooth = false;
-}
-
-void DeclareSwingKnob(Voltarium::Module& module, nd4::InputVar& port)
-{
-    module.DeclareKnob("inSwing", port, -5.0f, 5.0f, 0.0f);
-}
 
 } // namespace
 
@@ -47,14 +33,14 @@ public:
     {
         nd4::Clock& dsp = GetDSP();
         DeclareTwoPositionSwitch("Ext", dsp.inExternalSync);
-        DeclareTempoKnob(*this, dsp.inTempo);
+        DeclareControl(*this, ClockControls::kTempo, dsp.inTempo);
         DeclareCVOutput("BPM", dsp.outTempoWithoutMod);
         DeclareCVInput("ExtPlay", dsp.inMasterPlay);
         DeclareTwoPositionSwitch("Play", dsp.inPlay);
         DeclareLed("In", dsp.outMasterPlayLed);
         DeclareLed(">", dsp.outManualPlayLed);
         DeclareSelector("Div", dsp.inDiv, kDivisionSteps);
-        DeclareSwingKnob(*this, dsp.inSwing);
+        DeclareControl(*this, ClockControls::kSwing, dsp.inSwing);
         DeclareCVOutput("Tempo", dsp.outTempo);
         DeclareCVOutput("Play", dsp.outPlayGate);
         DeclareCVOutput("Reset", dsp.outReset);
@@ -87,12 +73,12 @@ public:
     void FillIO() override
     {
         nd4::Clock& dsp = GetDSP();
-        DeclareTempoKnob(*this, dsp.inTempo);
+        DeclareControl(*this, ClockControls::kTempo, dsp.inTempo);
         DeclareLed("Int", dsp.outInternalSyncLed);
         DeclareCVInput("ExtBPM", dsp.inMasterTempo);
         DeclareLed("Ext", dsp.outMasterSyncLed);
         DeclareCVOutput("BPM", dsp.outTempoWithoutMod);
-        DeclareSwingKnob(*this, dsp.inSwing);
+        DeclareControl(*this, ClockControls::kSwing, dsp.inSwing);
         DeclareCVInput("ExtPlay", dsp.inMasterPlay);
         DeclareTwoPositionSwitch("Play", dsp.inPlay);
         DeclareCVOutput("Play", dsp.outPlayGate);

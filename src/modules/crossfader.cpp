@@ -5,6 +5,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/crossfader.h"
+#include "modules/controls/crossfader_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
@@ -22,7 +24,7 @@ public:
         nd4::Crossfader<Channels, Inputs>& dsp = this->GetDSP();
         this->DeclareSelector("Curve", dsp.inCrossfadeCurve, {0.0f, 1.0f, 2.0f, 3.0f});
         this->DeclareLedArray("Curve", dsp.outCrossfadeCurveLed);
-        this->DeclareKnob("Crossfade", dsp.inCrossfade, 0.0f, 10.0f);
+        DeclareControl(*this, CrossfaderControls::kCrossfade, dsp.inCrossfade);
         this->DeclareAudioInput("Audio Mod", dsp.inAudioModulation);
         this->DeclareCVInput("Step Trig", dsp.inStepTrig);
         this->DeclareButton("Step Trig", dsp.inStepTrigManual);

@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/crusher.h"
+#include "modules/controls/crusher_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
@@ -15,14 +17,14 @@ public:
     void FillIO() override
     {
         nd4::Crusher<2>& dsp = GetDSP();
-        DeclareKnob("Rate", dsp.inDownsamplingRate, -2.3875036f, 7.397131f); // 50 Hz .. 44100 Hz
-        DeclareKnob("Bits", dsp.inBitcrush, 0.0f, 10.0f);
-        DeclareKnob("Bias", dsp.inCrushBias, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Mix", dsp.inMix, 0.0f, 10.0f);
+        DeclareControl(*this, CrusherControls::kRate, dsp.inDownsamplingRate);
+        DeclareControl(*this, CrusherControls::kBits, dsp.inBitcrush);
+        DeclareControl(*this, CrusherControls::kBias, dsp.inCrushBias);
+        DeclareControl(*this, CrusherControls::kMix, dsp.inMix);
         DeclareTwoPositionSwitch("AC", dsp.inACCoupling);
         DeclareLed("AC", dsp.outACCouplingLed);
         DeclareLedArray("Over", dsp.outInputClipLed);
-        DeclareSquareLawKnob("Out", dsp.inOutputGain, 0.0f, 20.0f, 5.0f);
+        DeclareControl(*this, CrusherControls::kOut, dsp.inOutputGain);
         DeclareStereoAudioInput("In", dsp.inAudio);
         DeclareStereoAudioOutput("Out", dsp.outAudio);
         SetupMultiChannel(dsp.inAudio[0], dsp.inAudio[1]);

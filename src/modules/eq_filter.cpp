@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/eq_filter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/eq_filter_controls.h"
 
 namespace VoltariumModules
 {
@@ -18,9 +20,9 @@ public:
     void FillIO() override
     {
         nd4::EqFilter<Channels>& dsp = this->GetDSP();
-        this->DeclareKnob("Cutoff", dsp.inCutoff, -4.0f, 6.0f);
-        this->DeclareKnob("Q", dsp.inQ, -3.321928f, 5.643856f, -0.5f);
-        this->DeclareSquareLawKnob("Gain", dsp.inGain, -4.982892f, 4.982892f, 0.0f);
+        DeclareControl(*this, EqFilterControls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, EqFilterControls::kQ, dsp.inQ);
+        DeclareControl(*this, EqFilterControls::kGain, dsp.inGain);
         // Positions read low shelf, peaking, high shelf.
         this->DeclareSelector("Type", dsp.inFilterType, {0.0f, 2.0f, 1.0f});
         this->DeclareLed("Low-shelf", dsp.outFilterTypeLowShelfLed);
@@ -28,7 +30,7 @@ public:
         this->DeclareLed("Peaking", dsp.outFilterTypePeakingLed);
         this->DeclareAudioInput("FM", dsp.inFM);
         this->DeclareStereoAudioInput("In", dsp.inAudio);
-        this->DeclareKnob("Out Trim", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f);
+        DeclareControl(*this, EqFilterControls::kOutTrim, dsp.inOutputGain);
         this->DeclareStereoAudioOutput("Out", dsp.outAudio);
         // The FM attenuator starts at a quarter of full depth.
         this->SetInputValue("inFM", 1.25f);

@@ -7,6 +7,9 @@
 #include "core/module_registration.h"
 #include "duredod4/modules/gate_cv_sequencer.h"
 #include "duredod4/modules/gate_sequencer.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/gate_cv_sequencer_controls.h"
+#include "modules/controls/gate_sequencer_controls.h"
 
 namespace VoltariumModules
 {
@@ -24,7 +27,7 @@ public:
         DeclareCVInput("Reset", dsp.inReset);
         DeclareButton("MReset", dsp.inManualReset);
         DeclareCVInput("Swap", dsp.inSwapStep);
-        DeclareKnob("Length", dsp.inSequenceLength, 0.0f, 10.0f);
+        DeclareControl(*this, GateSequencerControls::kLength, dsp.inSequenceLength);
         DeclareCVOutput("Gate", dsp.outLongGate);
         DeclareCVOutput("Pulse", dsp.outShortGate);
         DeclareLed("Gate", dsp.outLongGateLed);
@@ -53,10 +56,9 @@ public:
         DeclareButton("MReset", dsp.inManualReset);
         DeclareCVInput("Rec", dsp.inRecTrig);
         DeclareCVInput("RecCV", dsp.inRecCV);
-        DeclareKnob("Length", dsp.inSequenceLength, 0.0f, 10.0f);
-        // A new module starts at the port's -5 V; resetting the knob gives 0 V.
-        DeclareKnob("CV Start", dsp.inCVRangeStart, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("CV Width", dsp.inCVRangeWidth, 0.0f, 10.0f);
+        DeclareControl(*this, GateSequencerControls::kLength, dsp.inSequenceLength);
+        DeclareControl(*this, GateCVSequencerControls::kCVStart, dsp.inCVRangeStart);
+        DeclareControl(*this, GateCVSequencerControls::kCVWidth, dsp.inCVRangeWidth);
         DeclareCVInput("Pitch", dsp.inPitch);
         DeclareTwoPositionSwitch("Quantize", dsp.inQuantize);
         DeclareCVOutput("CV", dsp.outCV);
@@ -67,7 +69,7 @@ public:
         DeclareLed("Quantize", dsp.outQuantizeLed);
         for (std::size_t n = 0; n < nd4::GateCVSequencer8::kSteps; ++n)
         {
-            DeclareKnob("CV", dsp.inStepCV[n], 0.0f, 10.0f, 5.0f);
+            DeclareControl(*this, GateCVSequencerControls::kStepCV, dsp.inStepCV[n]);
             DeclareTwoPositionSwitch("Gate", dsp.inStepGate[n]);
             DeclareLed("Rec", dsp.outStepRecordedLed[n]);
             DeclareLed("Gate", dsp.outStepGateLed[n]);

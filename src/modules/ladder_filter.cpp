@@ -4,6 +4,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_ladder_filter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/ladder_filter_controls.h"
 #include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
@@ -21,12 +23,13 @@ public:
     {
         nd4::MultiChannelLadderFilter<2>& dsp = GetDSP();
         dsp.SetDriveScale(kDriveOctavesPerVolt);
-        DeclareKnob("Cutoff", dsp.inCutoff, -4.0f, 6.0f);
-        DeclareKnob("Resonance", dsp.inEmphasis, 0.0f, 10.75f);
-        DeclareKnob("Drive", dsp.inDrive, 0.0f, 10.0f, 0.0f);
-        DeclareKnob("Slope", dsp.inSlope, 0.0f, 10.0f, 0.0f);
-        DeclareSquareLawKnob("FM", dsp.inFMAmount, 0.0f, 10.0f, 0.0f);
-        DeclareKnob("Out Gain", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f); // +-20 dB
+        using Controls = LadderFilterControls;
+        DeclareControl(*this, Controls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, Controls::kResonance, dsp.inEmphasis);
+        DeclareControl(*this, Controls::kDrive, dsp.inDrive);
+        DeclareControl(*this, Controls::kSlope, dsp.inSlope);
+        DeclareControl(*this, Controls::kFM, dsp.inFMAmount);
+        DeclareControl(*this, Controls::kOutGain, dsp.inOutputGain);
         DeclareLed("Over", dsp.outFilterClipLed);
 
         using Output = ChannelOutput<nd4::LadderFilter>;

@@ -3,6 +3,8 @@
 #include "duredod4/modules/lfo.h"
 #include "core/module.h"
 #include "core/module_registration.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/lfo_controls.h"
 
 namespace VoltariumModules
 {
@@ -15,10 +17,10 @@ public:
     void FillIO() override
     {
         nd4::LFO& dsp = GetDSP();
-        DeclareKnob("Freq", dsp.inFrequency, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("PW", dsp.inPulseWidth, 0.0f, 10.0f, 5.0f);
-        DeclareKnob("Phase", dsp.inPhase, 0.0f, 10.0f, 0.0f);
-        DeclareKnob("Random", dsp.inRandom, 0.0f, 10.0f, 0.0f);
+        DeclareControl(*this, LFOControls::kFrequency, dsp.inFrequency);
+        DeclareControl(*this, LFOControls::kPulseWidth, dsp.inPulseWidth);
+        DeclareControl(*this, LFOControls::kPhase, dsp.inPhase);
+        DeclareControl(*this, LFOControls::kRandom, dsp.inRandom);
         DeclareCVInput("Amp", dsp.inAmplitude);
         DeclareCVInput("Reset", dsp.inReset);
         DeclareCVOutput("Sine", dsp.outSine);

@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/lpg.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/lpg_controls.h"
 
 namespace VoltariumModules
 {
@@ -16,12 +18,12 @@ public:
     {
         nd4::LPG& dsp = GetDSP();
         DeclareCVInput("CV1", dsp.inCV1);
-        DeclareKnob("CV1", dsp.inCV1Level, 0.0f, 10.0f);
+        DeclareControl(*this, LPGControls::kCV1Level, dsp.inCV1Level);
         DeclareCVInput("CV2", dsp.inCV2);
-        DeclareKnob("CV2", dsp.inCV2Level, 0.0f, 10.0f);
-        DeclareKnob("Bias", dsp.inBias, 0.0f, 10.0f);
+        DeclareControl(*this, LPGControls::kCV2Level, dsp.inCV2Level);
+        DeclareControl(*this, LPGControls::kBias, dsp.inBias);
         DeclareCVInput("Ping", dsp.inPingTrig);
-        DeclareSquareLawKnob("Ping Lvl", dsp.inPingLevel, 0.0f, 10.0f);
+        DeclareControl(*this, LPGControls::kPingLevel, dsp.inPingLevel);
         DeclareButton("Ping", dsp.inManualPingTrig);
         DeclareAudioInput("In1", dsp.inSignal1);
         DeclareAudioInput("In2", dsp.inSignal2);

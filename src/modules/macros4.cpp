@@ -1,5 +1,7 @@
 // The "Voltage4" and "Macros4Small" modules over nd4::Macros<4>.
 
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/macros_controls.h"
 #include "modules/macros4.h"
 
 #include "core/module_registration.h"
@@ -13,7 +15,7 @@ void Macros4::FillIO()
     for (std::size_t i = 0; i < 4; ++i)
     {
         const std::string number = std::to_string(i + 1);
-        DeclareKnob("Voltage " + number, dsp.inValue[i], kKnobMinimum, kKnobMaximum, kKnobDefault);
+        DeclareControl(*this, MacrosControls::kVoltage, dsp.inValue[i], "Voltage " + number);
         DeclareCVOutput("Out Bi " + number, dsp.outValueBi[i]);
         DeclareCVOutput("Out Uni " + number, dsp.outValueUni[i]);
     }

@@ -15,10 +15,6 @@ namespace VoltariumModules
 class Macros4 : public Voltarium::ModuleWrapper<nd4::Macros<4>>
 {
 public:
-    static constexpr float kKnobMinimum = 0.0f;
-    static constexpr float kKnobMaximum = 10.0f;
-    static constexpr float kKnobDefault = 5.0f;
-
     explicit Macros4(Voltarium::SynthState& owner) : ModuleWrapper<nd4::Macros<4>>(owner) {}
 
     /** Per knob i: "Voltage i" on inValue i, then "Out Bi i" and "Out Uni i"; the knobs are automatable. */

@@ -6,6 +6,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/micro_filter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/micro_filter_controls.h"
 
 namespace VoltariumModules
 {
@@ -22,8 +24,8 @@ public:
     void FillIO() override
     {
         Dsp& dsp = this->GetDSP();
-        this->DeclareKnob("Cutoff", dsp.inCutoff, -4.7094316f, 6.393856f, 0.0f);
-        this->DeclareKnob("Q", dsp.inQ, -3.321928f, 6.643856f, -0.5f);
+        DeclareControl(*this, MicroFilterControls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, MicroFilterControls::kQ, dsp.inQ);
         this->DeclareSelector("Type", dsp.inSlope,
                               Dsp::kHasOnePole ? std::vector<float>{0.0f, 1.0f, 2.0f} : std::vector<float>{1.0f, 2.0f});
         this->DeclareLed("6", dsp.outSlope6Led);
@@ -32,7 +34,7 @@ public:
         this->DeclareLed("Clip", dsp.outClipLed);
         this->DeclareAudioInput("FM", dsp.inFM);
         this->DeclareStereoAudioInput("In", dsp.inAudio);
-        this->DeclareKnob("Out Trim", dsp.inOutputTrim, -3.321928f, 3.321928f, 0.0f);
+        DeclareControl(*this, MicroFilterControls::kOutTrim, dsp.inOutputTrim);
         this->DeclareStereoAudioOutput("Out", dsp.outAudio);
         // The FM attenuator starts at a quarter of full depth.
         this->SetInputValue("inFM", 1.25f);

@@ -6,6 +6,10 @@
 #include "core/module_registration.h"
 #include "duredod4/modules/mixer.h"
 #include "duredod4/modules/stereo_mixer.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/mixer_controls.h"
+#include "modules/controls/polarizing_mixer_controls.h"
+#include "modules/controls/stereo_mixer_controls.h"
 
 namespace VoltariumModules
 {
@@ -28,12 +32,11 @@ public:
             const std::string number = std::to_string(i + 1);
             if constexpr (Bipolar)
             {
-                // The knob resets to 0; a new module still passes every channel at its port default, unity.
-                this->DeclareSquareLawKnob("Vol" + number, dsp.inVolume[i], -5.0f, 5.0f, 0.0f);
+                DeclareControl(*this, PolarizingMixerControls::kVolume, dsp.inVolume[i], "Vol" + number);
             }
             else
             {
-                this->DeclareSquareLawKnob("Vol" + number, dsp.inVolume[i], 0.0f, 10.0f, 5.0f);
+                DeclareControl(*this, MixerControls::kVolume, dsp.inVolume[i], "Vol" + number);
             }
             this->DeclareAudioInput("In" + number, dsp.inSignal[i]);
             if constexpr (ChannelOutputs)
@@ -41,7 +44,7 @@ public:
                 this->DeclareAudioOutput("Out" + number, dsp.outSignal[i]);
             }
         }
-        this->DeclareKnob("Level", dsp.inOutputLevel, -2.0f, 2.0f, 0.0f);
+        DeclareControl(*this, MixerControls::kLevel, dsp.inOutputLevel);
         this->DeclareAudioOutput("Mix", dsp.outMix);
         for (std::size_t i = 0; i + 1 < 5; ++i)
         {
@@ -70,7 +73,7 @@ public:
         for (std::size_t i = 0; i < 8; ++i)
         {
             const std::string number = std::to_string(i + 1);
-            DeclareSquareLawKnob("Vol" + number, dsp.inVolume[i], 0.0f, 10.0f, 5.0f);
+            DeclareControl(*this, MixerControls::kVolume, dsp.inVolume[i], "Vol" + number);
             DeclareAudioInput("In" + number, dsp.inSignal[i]);
         }
         DeclareAudioOutput("Mix", dsp.outMix);
@@ -98,7 +101,7 @@ public:
             for (std::size_t i = 0; i < 3; ++i)
             {
                 const std::string number = std::to_string(i + 1);
-                DeclareSquareLawKnob("Vol" + number + suffix, mixer.inVolume[i], 0.0f, 10.0f, 5.0f);
+                DeclareControl(*this, MixerControls::kVolume, mixer.inVolume[i], "Vol" + number + suffix);
                 DeclareAudioInput("In" + number + suffix, mixer.inSignal[i]);
                 if (m == 1)
                 {
@@ -129,11 +132,11 @@ public:
         nd4::StereoMixer<5, Bipolar, ChannelOutputs, Balance>& dsp = this->GetDSP();
         for (std::size_t i = 0; i < 5; ++i)
         {
-            this->DeclareSquareLawKnob("Vol " + std::to_string(i + 1), dsp.inVolume[i], 0.0f, 10.0f, 5.0f);
+            DeclareControl(*this, StereoMixerControls::kVolume, dsp.inVolume[i], "Vol " + std::to_string(i + 1));
         }
         for (std::size_t i = 0; i < 5; ++i)
         {
-            this->DeclarePanKnob("Bal " + std::to_string(i + 1), dsp.inBalance[i], -5.0f, 5.0f, 0.0f);
+            DeclareControl(*this, StereoMixerControls::kBalance, dsp.inBalance[i], "Bal " + std::to_string(i + 1));
         }
         for (std::size_t i = 0; i < 5; ++i)
         {
@@ -143,7 +146,7 @@ public:
         {
             this->DeclareAudioInput("In R " + std::to_string(i + 1), dsp.inSignalR[i]);
         }
-        this->DeclareKnob("Level", dsp.inOutputLevel, -2.0f, 2.0f, 0.0f);
+        DeclareControl(*this, MixerControls::kLevel, dsp.inOutputLevel);
         this->DeclareAudioOutput("Mix 1", dsp.outMixL);
         this->DeclareAudioOutput("Mix 2", dsp.outMixR);
         for (std::size_t i = 0; i < 5; ++i)

@@ -3,6 +3,8 @@
 #include "duredod4/modules/noise_source.h"
 #include "core/module.h"
 #include "core/module_registration.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/noise_source_controls.h"
 
 namespace VoltariumModules
 {
@@ -17,12 +19,12 @@ public:
         nd4::NoiseSource& dsp = GetDSP();
         DeclareAudioOutput("Out", dsp.outNoise);
         DeclareCVOutput("CvOut", dsp.outNoiseCV);
-        DeclareKnob("Density", dsp.inDensity, 0.0f, 10.0f, 10.0f);
-        DeclareKnob("HP Freq", dsp.inHighpassFreq, -5.0313597f, 4.9344244f, -5.0313597f); // 8 Hz..8 kHz
-        DeclareKnob("HP Q", dsp.inHighpassQ, -2.0f, 9.0f, -0.5f);
-        DeclareKnob("LP Freq", dsp.inLowpassFreq, -3.7094316f, 6.2563524f, 6.2563524f); // 20 Hz..20 kHz
-        DeclareKnob("LP Q", dsp.inLowpassQ, -2.0f, 9.0f, -0.5f);
-        DeclareKnob("Level", dsp.inOutputLevel, -3.321928f, 3.321928f, 0.0f); // x0.1..x10
+        DeclareControl(*this, NoiseSourceControls::kDensity, dsp.inDensity);
+        DeclareControl(*this, NoiseSourceControls::kHighpassFreq, dsp.inHighpassFreq);
+        DeclareControl(*this, NoiseSourceControls::kHighpassQ, dsp.inHighpassQ);
+        DeclareControl(*this, NoiseSourceControls::kLowpassFreq, dsp.inLowpassFreq);
+        DeclareControl(*this, NoiseSourceControls::kLowpassQ, dsp.inLowpassQ);
+        DeclareControl(*this, NoiseSourceControls::kLevel, dsp.inOutputLevel);
     }
 };
 

@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/standard_delay.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/output_effect_delay_controls.h"
 #include "modules/output_effect.h"
 
 namespace VoltariumModules
@@ -15,7 +17,7 @@ public:
     {
         // A new patch's echo starts silent, dry at unity, its repeats darkened at 8 kHz, centred.
         nd4::StandardDelay& dsp = GetDSP();
-        dsp.inWet.value = 0.0f;
+        dsp.inWet.value = OutputEffectDelayControls::kWet.start;
         dsp.inDry.value = 10.0f;
         dsp.inCutoff.value = 4.9344244f;
         dsp.inPan.value = 0.0f;
@@ -24,9 +26,9 @@ public:
     void FillIO() override
     {
         nd4::StandardDelay& dsp = GetDSP();
-        DeclareKnob("inDelay", dsp.inDelay, -4.321928f, 2.0f); // 0.05 s .. 4 s
-        DeclareKnob("inFeedback", dsp.inFeedback, 0.0f, 10.0f);
-        DeclareKnob("inWet", dsp.inWet, 0.0f, 10.0f);
+        DeclareControl(*this, OutputEffectDelayControls::kDelay, dsp.inDelay);
+        DeclareControl(*this, OutputEffectDelayControls::kFeedback, dsp.inFeedback);
+        DeclareControl(*this, OutputEffectDelayControls::kWet, dsp.inWet);
         DeclareOutputEffectAudio(*this, dsp);
     }
 };

@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/standard_reverb.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/output_effect_reverb_controls.h"
 #include "modules/output_effect.h"
 
 namespace VoltariumModules
@@ -15,7 +17,7 @@ public:
     {
         // A new patch's reverb starts dry, at length scale 1, all-pass gain -0.5 and a low cut near 59 Hz.
         nd4::StandardReverb& dsp = GetDSP();
-        dsp.inMix.value = 0.0f;
+        dsp.inMix.value = OutputEffectReverbControls::kWet.start;
         dsp.inDiffusion.value = 7.903226f;
         dsp.inLowFreqCutoff.value = -2.1244693f;
         dsp.inSize.value = 3.3333333f;
@@ -24,9 +26,9 @@ public:
     void FillIO() override
     {
         nd4::StandardReverb& dsp = GetDSP();
-        DeclareKnob("Decay", dsp.inDecay, 0.0f, 10.0f);
-        DeclareKnob("High", dsp.inHighFreqDecayRatio, 0.0f, 10.0f);
-        DeclareKnob("Wet", dsp.inMix, 0.0f, 10.0f);
+        DeclareControl(*this, OutputEffectReverbControls::kDecay, dsp.inDecay);
+        DeclareControl(*this, OutputEffectReverbControls::kHigh, dsp.inHighFreqDecayRatio);
+        DeclareControl(*this, OutputEffectReverbControls::kWet, dsp.inMix);
         DeclareOutputEffectAudio(*this, dsp);
     }
 };

@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/panner.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/panner_controls.h"
 
 namespace VoltariumModules
 {
@@ -15,7 +17,7 @@ public:
     void FillIO() override
     {
         nd4::Panner& dsp = GetDSP();
-        DeclarePanKnob("Pan", dsp.inPan, -5.0f, 5.0f, 0.0f);
+        DeclareControl(*this, PannerControls::kPan, dsp.inPan);
         DeclareSelector("Curve", dsp.inPanCurve, {0.0f, 1.0f, 2.0f});
         DeclareLedArray("Curve", dsp.outPanCurveLed);
         DeclareAudioInput("Audio Mod", dsp.inAudioModulation);

@@ -3,6 +3,8 @@
 #include "duredod4/modules/pulse.h"
 #include "core/module.h"
 #include "core/module_registration.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/pulse_controls.h"
 
 namespace VoltariumModules
 {
@@ -18,12 +20,12 @@ public:
     void FillIO() override
     {
         nd4::Pulse& dsp = GetDSP();
-        DeclareKnob("Length", dsp.inPulseLength, 6.643856f, 16.60964f); // 100 us..100 ms
+        DeclareControl(*this, PulseControls::kLength, dsp.inPulseLength);
         DeclareTwoPositionSwitch("x100", dsp.inX100);
-        DeclareKnob("Cutoff", dsp.inCutoff, -5.7094316f, 6.2563524f); // 5 Hz..20 kHz
-        DeclareKnob("Amp", dsp.inAmplitude, 0.0f, 10.0f, 5.0f);
+        DeclareControl(*this, PulseControls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, PulseControls::kAmplitude, dsp.inAmplitude);
         DeclareButton("Trig", dsp.inManualTrig);
-        DeclareKnob("Boost", dsp.inFilterGain, 0.0f, nd4::Pulse::kMaximumBoost); // x1..x1000
+        DeclareControl(*this, PulseControls::kBoost, dsp.inFilterGain);
         DeclareCVInput("Vel", dsp.inDynamics).SetControlKind(kVelocityControlKind);
         DeclareCVInput("Trig", dsp.inTrig);
         DeclareAudioOutput("Pulse", dsp.outPulse);

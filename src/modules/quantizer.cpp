@@ -5,6 +5,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/quantizer.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/quantizer_controls.h"
 
 namespace VoltariumModules
 {
@@ -21,7 +23,7 @@ public:
         nd4::Quantizer& dsp = GetDSP();
         DeclareAudioInput("In", dsp.inSignal);
         DeclareAudioOutput("Out", dsp.outQuantized);
-        DeclareKnob("Fine", dsp.inFineTune, -5.0f, 5.0f, 0.0f);
+        DeclareControl(*this, QuantizerControls::kFine, dsp.inFineTune);
         for (std::size_t n = 0; n < nd4::Quantizer::kNotes; ++n)
         {
             const std::string number = std::to_string(n + 1);

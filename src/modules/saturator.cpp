@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/saturator.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/saturator_controls.h"
 
 namespace VoltariumModules
 {
@@ -16,12 +18,12 @@ public:
     {
         nd4::Saturator<2>& dsp = GetDSP();
         DeclareSelector("Shape", dsp.inShape, {0.0f, 1.0f, 2.0f});
-        DeclareSquareLawKnob("In Gain 1", dsp.inInputGain[0], 0.0f, 20.0f, 5.0f);
-        DeclareSquareLawKnob("In Gain 2", dsp.inInputGain[1], 0.0f, 20.0f, 5.0f);
-        DeclareKnob("Saturation", dsp.inSaturationGain, 0.0f, 9.965784f, 0.0f); // gain 1 .. 1000
-        DeclareSquareLawKnob("Out Gain", dsp.inOutputGain, 0.0f, 20.0f, 5.0f);
-        DeclareKnob("Bias", dsp.inBias, -10.0f, 10.0f, 0.0f);
-        DeclareKnob("Mix", dsp.inMix, 0.0f, 10.0f, 10.0f);
+        DeclareControl(*this, SaturatorControls::kInputGain, dsp.inInputGain[0], "In Gain 1");
+        DeclareControl(*this, SaturatorControls::kInputGain, dsp.inInputGain[1], "In Gain 2");
+        DeclareControl(*this, SaturatorControls::kSaturation, dsp.inSaturationGain);
+        DeclareControl(*this, SaturatorControls::kOutGain, dsp.inOutputGain);
+        DeclareControl(*this, SaturatorControls::kBias, dsp.inBias);
+        DeclareControl(*this, SaturatorControls::kMix, dsp.inMix);
         DeclareTwoPositionSwitch("HQ", dsp.inHighQuality);
         DeclareLed("HQ", dsp.outHighQualityLed);
         DeclareLed("Effect 1", dsp.outEffectLed[0]);

@@ -4,6 +4,9 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/portamento.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/portamento_controls.h"
+#include "modules/controls/slew_limiter_controls.h"
 
 namespace VoltariumModules
 {
@@ -21,10 +24,10 @@ public:
         DeclareAudioInput("In", dsp.inSignal);
         DeclareAudioOutput("Lin", dsp.outLin);
         DeclareAudioOutput("Exp", dsp.outExp);
-        DeclareKnob("Time", dsp.inRate, -7.0f, 3.0f); // 7.8 ms..8 s
+        DeclareControl(*this, SlewLimiterControls::kTime, dsp.inRate);
         DeclareTwoPositionSwitch("÷100", dsp.inDiv100);
         DeclareLed("÷100", dsp.outDiv100Led);
-        DeclareKnob("Skew", dsp.inUpDown, -5.0f, 5.0f, 0.0f);
+        DeclareControl(*this, SlewLimiterControls::kSkew, dsp.inUpDown);
         DeclareAudioInput("Reset", dsp.inReset);
         DeclareLed("Reset", dsp.outResetLed);
     }
@@ -52,8 +55,8 @@ public:
         nd4::Portamento& dsp = GetDSP();
         DeclareCVInput("In", dsp.inSignal);
         DeclareCVOutput("Out", dsp.outSignal);
-        DeclareKnob("Rate", dsp.inRate, -7.643856f, 0.0f); // 5 ms..1 s
-        DeclareKnob("CstProp", dsp.inConstProp, -5.0f, 5.0f, 0.0f);
+        DeclareControl(*this, PortamentoControls::kRate, dsp.inRate);
+        DeclareControl(*this, PortamentoControls::kConstProp, dsp.inConstProp);
         DeclareCVInput("Active", dsp.inActive);
         DeclareLed("Active", dsp.outActiveLed);
         DeclareCVInput("Reset", dsp.inReset);

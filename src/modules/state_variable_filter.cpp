@@ -4,6 +4,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_state_variable_filter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/state_variable_filter_controls.h"
 #include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
@@ -21,11 +23,11 @@ public:
     void FillIO() override
     {
         nd4::MultiChannelStateVariableFilter<2>& dsp = GetDSP();
-        DeclareKnob("Cutoff", dsp.inCutoff, -4.0f, 6.0f);
-        DeclareKnob("Q", dsp.inQ, -3.0f, 7.0f, -0.5f);
-        DeclareKnob("LP/HP", dsp.inLPHPMix, 0.0f, 10.0f, 5.0f);
-        DeclareKnob("Growl", dsp.inSelfModulation, 0.0f, 10.0f);
-        DeclareSquareLawKnob("FM", dsp.inFMAmount, 0.0f, 10.0f, 0.0f);
+        DeclareControl(*this, StateVariableFilterControls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, StateVariableFilterControls::kQ, dsp.inQ);
+        DeclareControl(*this, StateVariableFilterControls::kLPHPMix, dsp.inLPHPMix);
+        DeclareControl(*this, StateVariableFilterControls::kGrowl, dsp.inSelfModulation);
+        DeclareControl(*this, StateVariableFilterControls::kFM, dsp.inFMAmount);
         DeclareLed("Out Clip", dsp.outFilterClip);
 
         using Output = ChannelOutput<nd4::StateVariableFilter>;

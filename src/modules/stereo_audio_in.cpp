@@ -9,6 +9,8 @@
 #include "core/module_services.h"
 #include "duredod4/modules/internal_stereo_audio_in.h"
 #include "duredod4/modules/stereo_audio_in.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/stereo_audio_in_controls.h"
 
 namespace VoltariumModules
 {
@@ -21,7 +23,7 @@ public:
     void FillIO() override
     {
         nd4::StereoAudioIn& dsp = GetDSP();
-        DeclareSquareLawKnob("Volume", dsp.inGain, 0.0f, 20.0f, 5.0f);
+        DeclareControl(*this, StereoAudioInControls::kVolume, dsp.inGain);
         DeclareAudioInput("Left", dsp.inAudioLeft);
         DeclareAudioInput("Right", dsp.inAudioRight);
         DeclareAudioOutput("Left", dsp.outAudioLeft);

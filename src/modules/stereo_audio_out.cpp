@@ -10,6 +10,8 @@
 #include "core/module_registration.h"
 #include "duredod4/modules/internal_stereo_audio_out.h"
 #include "duredod4/modules/stereo_audio_out_with_mixer.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/stereo_audio_out_controls.h"
 #include "platform/os/os_log.h"
 
 namespace VoltariumModules
@@ -59,19 +61,20 @@ public:
     {
         nd4::StereoAudioOutWithMixer<4>& dsp = GetDSP();
         nd4::StereoAudioOut& stage = dsp.Stage();
+        using Controls = StereoAudioOutControls;
         for (std::size_t n = 0; n < 4; ++n)
         {
             const std::string number = std::to_string(n + 1);
-            DeclareSquareLawKnob("In " + number, dsp.inChannelGain[n], 0.0f, 20.0f, 5.0f);
-            DeclarePanKnob("Pan " + number, dsp.inChannelPan[n], -5.0f, 5.0f, 0.0f);
+            DeclareControl(*this, Controls::kChannelGain, dsp.inChannelGain[n], "In " + number);
+            DeclareControl(*this, Controls::kChannelPan, dsp.inChannelPan[n], "Pan " + number);
         }
-        DeclareSquareLawKnob("Volume", stage.inGain, 0.0f, 20.0f, 5.0f);
-        DeclareKnob("FX 1", stage.inEffectAmount1, 0.0f, 10.0f);
-        DeclareKnob("FX 2", stage.inEffectAmount2, 0.0f, 10.0f);
+        DeclareControl(*this, Controls::kVolume, stage.inGain);
+        DeclareControl(*this, Controls::kEffectAmount1, stage.inEffectAmount1);
+        DeclareControl(*this, Controls::kEffectAmount2, stage.inEffectAmount2);
         DeclareTwoPositionSwitch("Limiter", stage.inLimiterPassthrough);
         DeclareCVOutput("Limiter", stage.outLimiterPassthrough);
         DeclareLed("Limiter", stage.outLimiterPassthroughLed);
-        DeclarePanKnob("Dry/Wet", stage.inDryWetPassthrough, 0.0f, 10.0f, 5.0f);
+        DeclareControl(*this, Controls::kDryWet, stage.inDryWetPassthrough);
         DeclareCVOutput("Dry/Wet", stage.outDryWetPassthrough);
         DeclareSelector("D/W Curve", stage.inDryWetCurvePassthrough, {0.0f, 1.0f, 2.0f});
         DeclareCVOutput("D/W Curve", stage.outDryWetCurvePassthrough);

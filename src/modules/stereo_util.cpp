@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/stereo_util.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/stereo_util_controls.h"
 
 namespace VoltariumModules
 {
@@ -15,13 +17,13 @@ public:
     void FillIO() override
     {
         nd4::StereoUtil& dsp = GetDSP();
-        DeclareSquareLawKnob("Stereo Width", dsp.inStereoWidth, 0.0f, 10.0f, 2.5f);
+        DeclareControl(*this, StereoUtilControls::kWidth, dsp.inStereoWidth);
         DeclareTwoPositionSwitch("Swap L/R", dsp.inSwap);
         DeclareLed("Swap L/R", dsp.outSwapLed);
         // 1 Hz (off) to 500 Hz.
-        DeclareKnob("Bass Mono", dsp.inBassMono, -8.03136f, 0.93442446f, -8.03136f);
-        DeclarePanKnob("Balance", dsp.inBalance, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Out Trim", dsp.inOutputTrim, -3.321928f, 3.321928f, 0.0f);
+        DeclareControl(*this, StereoUtilControls::kBassMono, dsp.inBassMono);
+        DeclareControl(*this, StereoUtilControls::kBalance, dsp.inBalance);
+        DeclareControl(*this, StereoUtilControls::kOutTrim, dsp.inOutputTrim);
         DeclareLedArray("Left", dsp.outLevelLeftLed);
         DeclareLedArray("Right", dsp.outLevelRightLed);
         DeclareStereoAudioInput("In", dsp.inAudio);

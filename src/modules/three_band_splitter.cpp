@@ -3,6 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/three_band_splitter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/three_band_splitter_controls.h"
 
 namespace VoltariumModules
 {
@@ -21,8 +23,8 @@ public:
     {
         Dsp& dsp = this->GetDSP();
         // 10 Hz to 22 kHz.
-        this->DeclareKnob("Low/Mid", dsp.inLowMidFreq, -4.7094316f, 6.393856f, 0.0f);
-        this->DeclareKnob("Mid/High", dsp.inMidHighFreq, -4.7094316f, 6.393856f, 0.0f);
+        DeclareControl(*this, ThreeBandSplitterControls::kLowMid, dsp.inLowMidFreq);
+        DeclareControl(*this, ThreeBandSplitterControls::kMidHigh, dsp.inMidHighFreq);
         this->DeclareStereoAudioInput("In", dsp.inAudio);
         this->DeclareStereoAudioOutput("Low", dsp.outAudioLow);
         this->DeclareStereoAudioOutput("Mid", dsp.outAudioMid);

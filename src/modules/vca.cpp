@@ -5,6 +5,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_vca.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/vca_controls.h"
 
 namespace VoltariumModules
 {
@@ -26,7 +28,7 @@ public:
         DeclareAudioInput("CV B", dsp.inAmplitude2);
         DeclareCVInput("Vel", dsp.inDynamics).controlKind = kUnipolarAmountControl;
         // The knob resets to 5; a new module starts at the port's 0, a known zero gain.
-        DeclareKnob("Bias", dsp.inBias, 0.0f, 10.0f, 5.0f);
+        DeclareControl(*this, VCAControls::kBias, dsp.inBias);
         DeclareSelector("Mode", dsp.inMode, {0.0f, 1.0f, 2.0f});
         DeclareAudioOutput("Out 1", dsp.outSignal[0]);
         DeclareAudioOutput("Out 2", dsp.outSignal[1]);

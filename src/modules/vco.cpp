@@ -5,6 +5,9 @@
 #include "core/module_registration.h"
 #include "duredod4/modules/classic_oscillator.h"
 #include "duredod4/modules/compact_oscillator.h"
+#include "modules/controls/classic_vco_controls.h"
+#include "modules/controls/compact_vco_controls.h"
+#include "modules/controls/declare_knob.h"
 
 namespace VoltariumModules
 {
@@ -17,12 +20,12 @@ public:
     void FillIO() override
     {
         nd4::CompactOscillator& dsp = GetDSP();
-        DeclareKnob("Freq", dsp.inFrequency, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Fine", dsp.inFrequencyFine, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Hertz", dsp.inFrequencyHertz, -5.0f, 5.0f, 0.0f);
+        DeclareControl(*this, OscillatorTuningControls::kFrequency, dsp.inFrequency);
+        DeclareControl(*this, OscillatorTuningControls::kFine, dsp.inFrequencyFine);
+        DeclareControl(*this, OscillatorTuningControls::kHertz, dsp.inFrequencyHertz);
         DeclareCVInput("Pitch", dsp.inModularPitch);
-        DeclareKnob("Shape", dsp.inWaveshape, 0.0f, 10.0f);
-        DeclareKnob("Sub FM", dsp.inSubFM, 0.0f, 10.0f);
+        DeclareControl(*this, CompactVCOControls::kShape, dsp.inWaveshape);
+        DeclareControl(*this, CompactVCOControls::kSubFM, dsp.inSubFM);
         DeclareCVInput("Reset", dsp.inReset);
         DeclareAudioOutput("Out", dsp.outAudio);
     }
@@ -39,11 +42,11 @@ public:
     void FillIO() override
     {
         nd4::ClassicOscillator& dsp = GetDSP();
-        DeclareKnob("Freq", dsp.inFrequency, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Fine", dsp.inFrequencyFine, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("Hertz", dsp.inFrequencyHertz, -5.0f, 5.0f, 0.0f);
-        DeclareKnob("PW", dsp.inPulseWidth, 0.5f, 9.5f, 5.0f);
-        DeclareKnob("FM Amount", dsp.inFMAmount, 0.0f, 10.0f, 0.0f);
+        DeclareControl(*this, OscillatorTuningControls::kFrequency, dsp.inFrequency);
+        DeclareControl(*this, OscillatorTuningControls::kFine, dsp.inFrequencyFine);
+        DeclareControl(*this, OscillatorTuningControls::kHertz, dsp.inFrequencyHertz);
+        DeclareControl(*this, ClassicVCOControls::kPulseWidth, dsp.inPulseWidth);
+        DeclareControl(*this, ClassicVCOControls::kFMAmount, dsp.inFMAmount);
         DeclareCVInput("Pitch", dsp.inModularPitch);
         DeclareAudioInput("Hard Sync", dsp.inHardSync);
         DeclareAudioInput("FM", dsp.inFM);

@@ -4,6 +4,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_vorrel_filter.h"
+#include "modules/controls/declare_knob.h"
+#include "modules/controls/vorrel_filter_controls.h"
 #include "modules/two_channel_filter_ports.h"
 
 namespace VoltariumModules
@@ -19,10 +21,10 @@ public:
     void FillIO() override
     {
         nd4::MultiChannelVorrelFilter<2>& dsp = GetDSP();
-        DeclareKnob("Cutoff", dsp.inCutoff, -4.0f, 6.0f, 0.0f); // 16.35 Hz .. 16744 Hz
-        DeclareKnob("Q", dsp.inQ, 1.0f, 13.0f, dsp.inQ.value);
-        DeclareKnob("Object", dsp.inResonator, 0.0f, 10.0f, 6.0f);
-        DeclareKnob("Out Gain", dsp.inOutputGain, -3.321928f, 3.321928f, 0.0f); // gain 0.1 .. 10
+        DeclareControl(*this, VorrelFilterControls::kCutoff, dsp.inCutoff);
+        DeclareControl(*this, VorrelFilterControls::kQ, dsp.inQ);
+        DeclareControl(*this, VorrelFilterControls::kObject, dsp.inResonator);
+        DeclareControl(*this, VorrelFilterControls::kOutGain, dsp.inOutputGain);
         DeclareCVInput("Pitch", dsp.inModularPitch);
         // Its labels carry the channel number without a blank: "In1", "Out2".
         static constexpr ChannelOutput<nd4::VorrelFilter> outputs[] = {

@@ -1,7 +1,8 @@
 #include "modules/panels/adsr_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/adsr_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -10,10 +11,11 @@ ADSRGUI::ADSRGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : M
 {
     LoadGUIDefinition("adsr", false);
     SetHelpPage("adsr");
-    SetupBubble("inAttack", &sharedFormatter<SecondsFormatter>, nullptr, nullptr);
-    SetupBubble("inDecay", &sharedFormatter<SecondsFormatter>, nullptr, nullptr);
-    SetupBubble("inSustain", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inRelease", &sharedFormatter<SecondsFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::ADSRControls;
+    SetupKnob(*this, Controls::kAttack);
+    SetupKnob(*this, Controls::kDecay);
+    SetupKnob(*this, Controls::kSustain);
+    SetupKnob(*this, Controls::kRelease);
 }
 
 namespace

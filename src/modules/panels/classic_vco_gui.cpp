@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/classic_vco_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -12,8 +14,9 @@ ClassicVCOGUI::ClassicVCOGUI(ModuleServiceProvider* provider, Voltarium::Module*
     LoadGUIDefinition("classic-vco", false);
     SetHelpPage("classic-vco");
     SetupOscillatorTuning(*this, _tuning);
-    SetupBubble("inFMAmount", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inPulseWidth", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
+    using Controls = VoltariumModules::ClassicVCOControls;
+    SetupKnob(*this, Controls::kFMAmount);
+    SetupKnob(*this, Controls::kPulseWidth);
 }
 
 namespace

@@ -3,8 +3,10 @@
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
 #include "gui/sketch/sketch_invisible_momentary_button.h"
+#include "modules/controls/clock_controls.h"
 #include "modules/panels/clock_bpm_formatter.h"
 #include "modules/panels/div_formatter.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -37,7 +39,7 @@ ClockGUI::ClockGUI(ModuleServiceProvider* provider, Voltarium::Module* module) :
 {
     LoadGUIDefinition("clock", false);
     SetHelpPage("clock");
-    SetupBubble("inSwing", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>, nullptr, nullptr);
+    SetupKnob(*this, VoltariumModules::ClockControls::kSwing);
     SetFormatter("outTempoWithoutMod", &sharedFormatter<ClockBPMFormatter>);
     SetFormatter("text-display-center:inDiv", &sharedFormatter<DivFormatter>);
     if (auto* play = dynamic_cast<SketchInvisibleMomentaryButton*>(Get("inPlay")))

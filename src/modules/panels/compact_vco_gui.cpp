@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/compact_vco_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -12,8 +14,9 @@ CompactVCOGUI::CompactVCOGUI(ModuleServiceProvider* provider, Voltarium::Module*
     LoadGUIDefinition("compact-vco", false);
     SetHelpPage("compact-vco");
     SetupOscillatorTuning(*this, _tuning);
-    SetupBubble("inWaveshape", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inSubFM", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
+    using Controls = VoltariumModules::CompactVCOControls;
+    SetupKnob(*this, Controls::kShape);
+    SetupKnob(*this, Controls::kSubFM);
 }
 
 namespace

@@ -1,7 +1,8 @@
 #include "modules/panels/crossfader_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/crossfader_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ CrossfaderGUI<Channels>::CrossfaderGUI(ModuleServiceProvider* provider, Voltariu
     LoadGUIDefinition("crossfader-" + std::to_string(Channels) + "ch", false);
     SetHelpPage("crossfader");
     SetupLikeAttenuverter("1x-knob-dark-grey:inAudioModulation");
-    SetupBubble("inCrossfade", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
+    SetupKnob(*this, VoltariumModules::CrossfaderControls::kCrossfade);
 }
 
 template class CrossfaderGUI<2>;

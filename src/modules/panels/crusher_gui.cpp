@@ -3,6 +3,8 @@
 #include "core/module_registration.h"
 #include "gui/formatters/number_text.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/crusher_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <cmath>
 
@@ -40,14 +42,12 @@ CrusherGUI::CrusherGUI(ModuleServiceProvider* provider, Voltarium::Module* modul
 {
     LoadGUIDefinition("crusher-2ch", false);
     SetHelpPage("crusher");
-    SetupBubble("inBitcrush", &_bitsFormatter, nullptr, nullptr);
-    // One step a bit, from 1 bit up to "Off".
-    SetQuantizationStep("inBitcrush", 2.0 / 3.0);
-    SetupBubble("inDownsamplingRate", &_rateFormatter, nullptr, nullptr);
-    SetupBubble("inCrushBias", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inMix", &sharedFormatter<MixMiddle50Formatter>, nullptr, nullptr);
-    SetupBubble("inOutputGain", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>,
-                &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
+    using Controls = VoltariumModules::CrusherControls;
+    SetupKnob(*this, Controls::kBits, {&_bitsFormatter});
+    SetupKnob(*this, Controls::kRate, {&_rateFormatter});
+    SetupKnob(*this, Controls::kBias);
+    SetupKnob(*this, Controls::kMix);
+    SetupKnob(*this, Controls::kOut);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/audio_delay_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -61,13 +63,11 @@ DualAudioDelayGUI::DualAudioDelayGUI(ModuleServiceProvider* provider, Voltarium:
 {
     LoadGUIDefinition("dual-audio-delay", false);
     SetHelpPage("delay");
-    // An eighth of an octave a step, a 512th when fine.
-    SetValueIncrement("inDelayTime", 0.125, 0.001953125);
-    SetupBubble("inDelayTime", &sharedFormatter<SecondsAndMillisFormatter>, nullptr, nullptr);
-    SetupBubble("inFeedbackAmount", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>,
-                &sharedFormatter<DecibelsLin10VFormatter>, nullptr);
-    SetupBubble("inLowPassCutoff", &_lowPassFormatter, nullptr, nullptr);
-    SetupBubble("inHighPassCutoff", &_highPassFormatter, nullptr, nullptr);
+    using Controls = VoltariumModules::AudioDelayControls;
+    SetupKnob(*this, Controls::kDelay);
+    SetupKnob(*this, Controls::kFeedback);
+    SetupKnob(*this, Controls::kLowPass, {&_lowPassFormatter});
+    SetupKnob(*this, Controls::kHighPass, {&_highPassFormatter});
 }
 
 namespace

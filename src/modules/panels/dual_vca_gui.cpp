@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/vca_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -16,7 +18,8 @@ DualVCAGUI::DualVCAGUI(ModuleServiceProvider* provider, Voltarium::Module* modul
         SetupBubble(attenuator, &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>,
                     &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
     }
-    SetupBubble("inBias", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::VCAControls;
+    SetupKnob(*this, Controls::kBias);
 }
 
 namespace

@@ -1,7 +1,8 @@
 #include "modules/panels/eq_filter_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/eq_filter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <string>
 
@@ -14,11 +15,11 @@ EqFilterGUI<kChannels>::EqFilterGUI(ModuleServiceProvider* provider, Voltarium::
 {
     LoadGUIDefinition("eq-filter-" + std::to_string(kChannels) + "ch", false);
     SetHelpPage("eq-filter");
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                nullptr);
-    SetupBubble("inQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
-    SetupBubble("inGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    SetupBubble("inOutputGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::EqFilterControls;
+    SetupKnob(*this, Controls::kCutoff);
+    SetupKnob(*this, Controls::kQ);
+    SetupKnob(*this, Controls::kGain);
+    SetupKnob(*this, Controls::kOutTrim);
 }
 
 namespace

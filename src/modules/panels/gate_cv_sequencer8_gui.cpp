@@ -8,7 +8,9 @@
 #include "gui/formatters/shared_formatters.h"
 #include "gui/sketch/sketch_control_knob.h"
 #include "gui/sketch/sketch_control_placeholder.h"
+#include "modules/controls/gate_cv_sequencer_controls.h"
 #include "modules/panels/gate_sequencer8_gui.h"
+#include "modules/panels/knob_setup.h"
 #include "platform/os/os_log.h"
 #include "resources/data_files/font_factory.h"
 
@@ -58,13 +60,14 @@ GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltar
     SetHelpPage("gate-cv-sequencer");
     SetupSequenceLengthKnob(*this);
 
-    SetupBubble("inCVRangeStart", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inCVRangeWidth", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::GateCVSequencerControls;
+    SetupKnob(*this, Controls::kCVStart);
+    SetupKnob(*this, Controls::kCVWidth);
 
     bool allSteps = true;
     for (unsigned i = 0; i < _stepKnobs.size(); ++i)
     {
-        SetupBubbleIndexed("inStepCV", i, &_stepFormatter, nullptr, nullptr);
+        SetupKnob(*this, Controls::kStepCV, i, {&_stepFormatter});
         auto* knob = dynamic_cast<SketchControlKnob*>(Get("inStepCV", i));
         if (knob == nullptr)
         {

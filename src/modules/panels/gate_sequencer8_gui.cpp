@@ -3,13 +3,15 @@
 #include "core/module_registration.h"
 #include "gui/knob/knob.h"
 #include "gui/sketch/sketch_control.h"
+#include "modules/controls/gate_sequencer_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
 
 void SetupSequenceLengthKnob(GUIDefinitionLoader& panel)
 {
-    panel.SetQuantizationStep("inSequenceLength", 10.0 / 7.0);
+    SetupKnob(panel, VoltariumModules::GateSequencerControls::kLength);
     if (auto* knob = dynamic_cast<Knob*>(panel.Get("inSequenceLength")))
         knob->SetAngleRange(-105.0f, 105.0f);
 }

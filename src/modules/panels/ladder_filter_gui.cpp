@@ -3,8 +3,8 @@
 #include "core/module.h"
 #include "core/module_registration.h"
 #include "duredod4/modules/multi_channel_ladder_filter.h"
-#include "gui/formatters/shared_formatters.h"
-#include "gui/knob/knob_taper.h"
+#include "modules/controls/ladder_filter_controls.h"
+#include "modules/panels/knob_setup.h"
 #include "platform/os/os_log.h"
 
 namespace VoltariumGUI
@@ -28,19 +28,13 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
         voltarium::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
     }
 
-    SetAudioTaper("inEmphasis", KnobTaper::Antilog1);
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                nullptr);
-    // A semitone, a cent when fine.
-    SetValueIncrement("inCutoff", 1.0 / 12.0, 1.0 / 1200.0);
-    SetupBubble("inEmphasis", &_emphasisFormatter, &sharedFormatter<KnobPercentFormatter2>, nullptr);
-    SetupBubble("inDrive", &_driveFormatter, nullptr, nullptr);
-    SetupBubble("inSlope", &_slopeFormatter, nullptr, nullptr);
-    SetupBubble("inFMAmount", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>,
-                &sharedFormatter<DecibelsLin10VFormatter>, nullptr);
-    SetupBubble("inOutputGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    // Half a dB per octave a step, and no finer.
-    SetValueIncrement("inSlope", 5.0 / 18.0, 0.0);
+    using Controls = VoltariumModules::LadderFilterControls;
+    SetupKnob(*this, Controls::kCutoff);
+    SetupKnob(*this, Controls::kResonance, {&_emphasisFormatter});
+    SetupKnob(*this, Controls::kDrive, {&_driveFormatter});
+    SetupKnob(*this, Controls::kSlope, {&_slopeFormatter});
+    SetupKnob(*this, Controls::kFM);
+    SetupKnob(*this, Controls::kOutGain);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/lfo_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -10,11 +12,11 @@ LFOGUI::LFOGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : Mod
 {
     LoadGUIDefinition("lfo", false);
     SetHelpPage("lfo");
-    SetupBubble("inFrequency", &sharedFormatter<HertzFormatter<nd4::units::LowHertz>>, &sharedFormatter<BPMFormatter>,
-                nullptr);
-    SetupBubble("inPulseWidth", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inPhase", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inRandom", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
+    using Controls = VoltariumModules::LFOControls;
+    SetupKnob(*this, Controls::kFrequency);
+    SetupKnob(*this, Controls::kPulseWidth);
+    SetupKnob(*this, Controls::kPhase);
+    SetupKnob(*this, Controls::kRandom);
 }
 
 namespace

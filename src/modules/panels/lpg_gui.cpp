@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/lpg_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -10,10 +12,11 @@ LPGGUI::LPGGUI(ModuleServiceProvider* provider, Voltarium::Module* module) : Mod
 {
     LoadGUIDefinition("lpg", false);
     SetHelpPage("lpg");
-    SetupBubble("inCV1Level", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inCV2Level", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inBias", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inPingLevel", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::LPGControls;
+    SetupKnob(*this, Controls::kCV1Level);
+    SetupKnob(*this, Controls::kCV2Level);
+    SetupKnob(*this, Controls::kBias);
+    SetupKnob(*this, Controls::kPingLevel);
 }
 
 namespace

@@ -1,7 +1,8 @@
 #include "modules/panels/macros4_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/macros_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -13,7 +14,7 @@ Macros4PanelBase::Macros4PanelBase(ModuleServiceProvider* provider, Voltarium::M
     LoadGUIDefinition(definition, false);
     SetHelpPage(helpPage);
     for (const char* knob : {"inValue1", "inValue2", "inValue3", "inValue4"})
-        SetupBubble(knob, &_biVolts, &sharedFormatter<VoltsFormatter>, nullptr);
+        SetupKnob(*this, VoltariumModules::MacrosControls::kVoltage, knob, {&_biVolts});
 }
 
 Macros4SmallGUI::Macros4SmallGUI(ModuleServiceProvider* provider, Voltarium::Module* module)

@@ -3,8 +3,10 @@
 #include "core/module_registration.h"
 #include "core/standalone_flag.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/clock_controls.h"
 #include "modules/panels/clock_bpm_formatter.h"
 #include "modules/panels/div_formatter.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -14,7 +16,7 @@ MasterClockGUI::MasterClockGUI(ModuleServiceProvider* provider, Voltarium::Modul
 {
     LoadGUIDefinition(Voltarium::IsStandaloneFlagSet() ? "master-clock-standalone" : "master-clock-plug-in", false);
     SetHelpPage("master-clock");
-    SetupBubble("inSwing", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>, nullptr, nullptr);
+    SetupKnob(*this, VoltariumModules::ClockControls::kSwing);
     SetFormatter("outTempoWithoutMod", &sharedFormatter<ClockBPMFormatter>);
     SetFormatter("text-display-center:inDiv", &sharedFormatter<DivFormatter>);
 }

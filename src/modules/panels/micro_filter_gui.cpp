@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/micro_filter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <string>
 
@@ -23,13 +25,11 @@ MicroFilterGUI<kChannels, kResponse>::MicroFilterGUI(ModuleServiceProvider* prov
 {
     LoadGUIDefinition(std::string(kBaseNames[kResponse]) + "-" + std::to_string(kChannels) + "ch", false);
     SetHelpPage("micro-filters");
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                nullptr);
-    // A semitone, and a cent when fine.
-    SetValueIncrement("inCutoff", 1.0 / 12.0, 1.0 / 1200.0);
+    using Controls = VoltariumModules::MicroFilterControls;
+    SetupKnob(*this, Controls::kCutoff);
     SetupBubble("knob:inFM", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>, nullptr, nullptr);
-    SetupBubble("inQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
-    SetupBubble("inOutputTrim", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+    SetupKnob(*this, Controls::kQ);
+    SetupKnob(*this, Controls::kOutTrim);
 }
 
 namespace

@@ -1,22 +1,15 @@
 #include "modules/panels/mixer5_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/mixer_controls.h"
+#include "modules/controls/polarizing_mixer_controls.h"
+#include "modules/controls/stereo_mixer_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <string>
 
 namespace VoltariumGUI
 {
-
-namespace
-{
-
-ValueFormatter* VolumePercent()
-{
-    return &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>;
-}
-
-} // namespace
 
 template <bool Polarizing, bool ChannelOutputs>
 Mixer5GUI<Polarizing, ChannelOutputs>::Mixer5GUI(ModuleServiceProvider* provider, Voltarium::Module* module)
@@ -24,12 +17,14 @@ Mixer5GUI<Polarizing, ChannelOutputs>::Mixer5GUI(ModuleServiceProvider* provider
 {
     LoadGUIDefinition(Polarizing ? "polarizing-mix-5" : "mix-5", false);
     SetHelpPage(Polarizing ? "polarizing-mix-5" : "mix-5");
-    ValueFormatter* decibels =
-        Polarizing ? static_cast<ValueFormatter*>(&sharedFormatter<DecibelsLin5VWithPolarityInversionFormatter>)
-                   : &sharedFormatter<DecibelsLin5VFormatter>;
     for (unsigned i = 0; i < 5; ++i)
-        SetupBubbleIndexed("inVolume", i, VolumePercent(), decibels, nullptr);
-    SetupBubble("inOutputLevel", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+    {
+        if constexpr (Polarizing)
+            SetupKnob(*this, VoltariumModules::PolarizingMixerControls::kVolume, i);
+        else
+            SetupKnob(*this, VoltariumModules::MixerControls::kVolume, i);
+    }
+    SetupKnob(*this, VoltariumModules::MixerControls::kLevel);
 }
 
 template class Mixer5GUI<false, false>;
@@ -41,7 +36,7 @@ MiniMixerGUI::MiniMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     LoadGUIDefinition("mix-8", false);
     SetHelpPage("mix-8");
     for (unsigned i = 0; i < 8; ++i)
-        SetupBubbleIndexed("inVolume", i, VolumePercent(), &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
+        SetupKnob(*this, VoltariumModules::MixerControls::kVolume, i);
 }
 
 DualMixerGUI::DualMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
@@ -54,8 +49,8 @@ DualMixerGUI::DualMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     {
         for (int channel = 1; channel <= 3; ++channel)
         {
-            SetupBubble("inVolume" + std::to_string(channel) + "_" + std::to_string(mixer), VolumePercent(),
-                        &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
+            SetupKnob(*this, VoltariumModules::MixerControls::kVolume,
+                      "inVolume" + std::to_string(channel) + "_" + std::to_string(mixer));
         }
     }
 }
@@ -67,11 +62,8 @@ Mixer5_2ChGUI<Polarizing, ChannelOutputs>::Mixer5_2ChGUI(ModuleServiceProvider* 
     LoadGUIDefinition("stereo-mix-5", false);
     SetHelpPage("stereo-mix-5");
     for (unsigned i = 0; i < 5; ++i)
-    {
-        SetupBubbleIndexed("inVolume", i, VolumePercent(),
-                           &sharedFormatter<DecibelsLin5VWithPolarityInversionFormatter>, nullptr);
-    }
-    SetupBubble("inOutputLevel", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+        SetupKnob(*this, VoltariumModules::StereoMixerControls::kVolume, i);
+    SetupKnob(*this, VoltariumModules::MixerControls::kLevel);
 }
 
 template class Mixer5_2ChGUI<false, false>;

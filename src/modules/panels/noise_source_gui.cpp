@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/noise_source_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -37,13 +39,13 @@ NoiseSourceGUI::NoiseSourceGUI(ModuleServiceProvider* provider, Voltarium::Modul
 {
     LoadGUIDefinition("noise", false);
     SetHelpPage("noise");
-    SetupBubble("inDensity", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inLowpassFreq", &_audioFormatter, &_cvFormatter, nullptr);
-    SetupBubble("inLowpassQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
-    SetupBubble("inHighpassFreq", &_audioFormatter, &_cvFormatter, nullptr);
-    SetupBubble("inHighpassQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
-    SetupBubble("inOutputLevel", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    SetDivision("inOutputLevel", 40.0, 400.0);
+    using Controls = VoltariumModules::NoiseSourceControls;
+    SetupKnob(*this, Controls::kDensity);
+    SetupKnob(*this, Controls::kLowpassFreq, {&_audioFormatter, &_cvFormatter});
+    SetupKnob(*this, Controls::kLowpassQ);
+    SetupKnob(*this, Controls::kHighpassFreq, {&_audioFormatter, &_cvFormatter});
+    SetupKnob(*this, Controls::kHighpassQ);
+    SetupKnob(*this, Controls::kLevel);
 }
 
 namespace

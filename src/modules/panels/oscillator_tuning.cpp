@@ -3,6 +3,8 @@
 #include "core/voltarium_module.h"
 #include "gui/definitions/gui_definition_loader.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/oscillator_tuning_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -21,11 +23,10 @@ OscillatorTuningDisplays::OscillatorTuningDisplays(Voltarium::Module* module)
 
 void SetupOscillatorTuning(GUIDefinitionLoader& panel, OscillatorTuningDisplays& displays)
 {
-    panel.SetValueIncrement("inFrequency", 1.0 / 12.0, 1.0 / 1200.0);
-    panel.SetupBubble("inFrequency", &displays.hertz, &displays.note, &displays.ratio);
-    panel.SetupBubble("inFrequencyFine", &sharedFormatter<Cents5VPerSemitoneFormatter>, &displays.hertz,
-                      &displays.ratio);
-    panel.SetupBubble("inFrequencyHertz", &sharedFormatter<LinearHertzFine>, nullptr, nullptr);
+    using Controls = VoltariumModules::OscillatorTuningControls;
+    SetupKnob(panel, Controls::kFrequency, {&displays.hertz, &displays.note, &displays.ratio});
+    SetupKnob(panel, Controls::kFine, {&displays.hertz, &displays.ratio});
+    SetupKnob(panel, Controls::kHertz);
 }
 
 } // namespace VoltariumGUI

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/panner_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -10,7 +12,8 @@ PannerGUI::PannerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
 {
     LoadGUIDefinition("panner", false);
     SetHelpPage("panner");
-    SetupBubble("inPan", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>, nullptr, nullptr);
+    using Controls = VoltariumModules::PannerControls;
+    SetupKnob(*this, Controls::kPan);
     SetupLikeAttenuverter("1x-knob-dark-grey:inAudioModulation");
 }
 

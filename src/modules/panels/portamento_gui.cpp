@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/portamento_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,7 +13,8 @@ PortamentoGUI::PortamentoGUI(ModuleServiceProvider* provider, Voltarium::Module*
 {
     LoadGUIDefinition("portamento", false);
     SetHelpPage("glide");
-    SetupBubble("inRate", &sharedFormatter<SecondsAndMillisFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::PortamentoControls;
+    SetupKnob(*this, Controls::kRate);
 }
 
 namespace

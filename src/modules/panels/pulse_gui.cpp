@@ -3,6 +3,8 @@
 #include "core/module_registration.h"
 #include "core/voltarium_module.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/pulse_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -13,11 +15,11 @@ PulseGUI::PulseGUI(ModuleServiceProvider* provider, Voltarium::Module* module) :
     SetHelpPage("pulse");
     if (module != nullptr)
         _timeDisplay.x100 = module->GetCVInputValuePointer("inX100");
-    SetupBubble("inPulseLength", &_timeDisplay, nullptr, nullptr);
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, nullptr, nullptr);
-    SetupBubble("inAmplitude", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inFilterGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    SetDivision("inFilterGain", 60.0, 600.0);
+    using Controls = VoltariumModules::PulseControls;
+    SetupKnob(*this, Controls::kLength, {&_timeDisplay});
+    SetupKnob(*this, Controls::kCutoff);
+    SetupKnob(*this, Controls::kAmplitude);
+    SetupKnob(*this, Controls::kBoost);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/quantizer_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,8 +13,8 @@ QuantizerGUI::QuantizerGUI(ModuleServiceProvider* provider, Voltarium::Module* m
 {
     LoadGUIDefinition("quantizer", false);
     SetHelpPage("quantizer");
-    SetupBubble("inFineTune", &sharedFormatter<Cents5VPerSemitoneFormatter>,
-                &sharedFormatter<StandardTuning5VPerSemitoneFormatter>, nullptr);
+    using Controls = VoltariumModules::QuantizerControls;
+    SetupKnob(*this, Controls::kFine);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/saturator_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,16 +13,13 @@ SaturatorGUI::SaturatorGUI(ModuleServiceProvider* provider, Voltarium::Module* m
 {
     LoadGUIDefinition("saturator-2ch", false);
     SetHelpPage("saturator");
-    for (const char* gain : {"inInputGain1", "inInputGain2", "inOutputGain"})
-    {
-        SetupBubble(gain, &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 1>>>,
-                    &sharedFormatter<DecibelsLin5VFormatter>, nullptr);
-    }
-    SetupBubble("inSaturationGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    // One step a decibel, a tenth when fine.
-    SetDivision("inSaturationGain", 60.0, 600.0);
-    SetupBubble("inBias", &sharedFormatter<VoltsFormatter>, nullptr, nullptr);
-    SetupBubble("inMix", &sharedFormatter<MixMiddle50Formatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::SaturatorControls;
+    SetupKnob(*this, Controls::kInputGain, "inInputGain1");
+    SetupKnob(*this, Controls::kInputGain, "inInputGain2");
+    SetupKnob(*this, Controls::kOutGain);
+    SetupKnob(*this, Controls::kSaturation);
+    SetupKnob(*this, Controls::kBias);
+    SetupKnob(*this, Controls::kMix);
 }
 
 namespace

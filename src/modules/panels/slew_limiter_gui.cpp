@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/slew_limiter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,8 +13,9 @@ SlewLimiterGUI::SlewLimiterGUI(ModuleServiceProvider* provider, Voltarium::Modul
 {
     LoadGUIDefinition("slew-limiter", false);
     SetHelpPage("slew-limiter");
-    SetupBubble("inRate", &sharedFormatter<SecondsAndMillisFormatter>, nullptr, nullptr);
-    SetupBubble("inUpDown", &sharedFormatter<BalanceMiddle100InvertedFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::SlewLimiterControls;
+    SetupKnob(*this, Controls::kTime);
+    SetupKnob(*this, Controls::kSkew);
 }
 
 namespace

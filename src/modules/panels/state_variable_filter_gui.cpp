@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/state_variable_filter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,14 +13,12 @@ StateVariableFilter2ChGUI::StateVariableFilter2ChGUI(ModuleServiceProvider* prov
 {
     LoadGUIDefinition("state-variable-filter-2ch", false);
     SetHelpPage("state-variable-filter");
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                nullptr);
-    SetupBubble("inQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
-    SetupBubble("inSelfModulation", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr,
-                nullptr);
-    SetupBubble("inLPHPMix", &sharedFormatter<MixMiddle100Formatter>, nullptr, nullptr);
-    SetupBubble("inFMAmount", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>,
-                &sharedFormatter<DecibelsLin10VFormatter>, nullptr);
+    using Controls = VoltariumModules::StateVariableFilterControls;
+    SetupKnob(*this, Controls::kCutoff);
+    SetupKnob(*this, Controls::kQ);
+    SetupKnob(*this, Controls::kGrowl);
+    SetupKnob(*this, Controls::kLPHPMix);
+    SetupKnob(*this, Controls::kFM);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/stereo_audio_in_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,7 +13,8 @@ StereoAudioInGUI::StereoAudioInGUI(ModuleServiceProvider* provider, Voltarium::M
 {
     LoadGUIDefinition("stereo-input", false);
     SetHelpPage("input");
-    SetupBubble("inGain", &sharedFormatter<DecibelsLin5VFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::StereoAudioInControls;
+    SetupKnob(*this, Controls::kVolume);
 }
 
 namespace

@@ -4,6 +4,8 @@
 #include "gui/knob/knob.h"
 #include "gui/knob/knob_linker.h"
 #include "gui/sketch/sketch_control.h"
+#include "modules/controls/stereo_audio_out_controls.h"
+#include "modules/panels/knob_setup.h"
 #include "platform/os/os_log.h"
 
 #include <cstdio>
@@ -19,7 +21,7 @@ StereoAudioOutGUI::StereoAudioOutGUI(ModuleServiceProvider* provider, Voltarium:
 {
     LoadGUIDefinition(definition, false);
     SetHelpPage("output");
-    SetupBubble("inGain", &sharedFormatter<DecibelsLin5VFormatter>, nullptr, nullptr);
+    SetupKnob(*this, VoltariumModules::StereoAudioOutControls::kVolume);
 }
 
 StereoAudioOutGUI::~StereoAudioOutGUI()

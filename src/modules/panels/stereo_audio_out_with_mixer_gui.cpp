@@ -1,8 +1,9 @@
 #include "modules/panels/stereo_audio_out_with_mixer_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
 #include "gui/services/module_service_provider.h"
+#include "modules/controls/stereo_audio_out_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -19,15 +20,13 @@ bool IsEffectBuild(const ModuleServiceProvider* provider)
 StereoAudioOutWithMixerGUI::StereoAudioOutWithMixerGUI(ModuleServiceProvider* provider, Voltarium::Module* module)
     : StereoAudioOutGUI(provider, module, IsEffectBuild(provider) ? "mix-4-output-effect" : "mix-4-output")
 {
+    using Controls = VoltariumModules::StereoAudioOutControls;
     for (unsigned i = 0; i < 4; ++i)
-        SetupBubbleIndexed("inChannelGain", i, &sharedFormatter<DecibelsLin5VFormatter>, nullptr, nullptr);
+        SetupKnob(*this, Controls::kChannelGain, i);
     for (unsigned i = 0; i < 4; ++i)
-        SetupBubbleIndexed("inChannelPan", i, &sharedFormatter<PanFormatter>, nullptr, nullptr);
+        SetupKnob(*this, Controls::kChannelPan, i);
     if (IsEffectBuild(provider))
-    {
-        SetupBubble("inDryWetPassthrough", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr,
-                    nullptr);
-    }
+        SetupKnob(*this, Controls::kDryWet);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "core/module_registration.h"
 #include "gui/formatters/shared_formatters.h"
+#include "modules/controls/stereo_util_controls.h"
+#include "modules/panels/knob_setup.h"
 
 namespace VoltariumGUI
 {
@@ -11,10 +13,11 @@ StereoUtil::StereoUtil(ModuleServiceProvider* provider, Voltarium::Module* modul
 {
     LoadGUIDefinition("stereo-util", false);
     SetHelpPage("stereo-util");
-    SetupBubble("inStereoWidth", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<5, 2>>>, nullptr, nullptr);
-    SetupBubble("inBassMono", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, nullptr, nullptr);
-    SetupBubble("inBalance", &sharedFormatter<BalanceMiddle100Formatter>, nullptr, nullptr);
-    SetupBubble("inOutputTrim", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::StereoUtilControls;
+    SetupKnob(*this, Controls::kWidth);
+    SetupKnob(*this, Controls::kBassMono);
+    SetupKnob(*this, Controls::kBalance);
+    SetupKnob(*this, Controls::kOutTrim);
 }
 
 namespace

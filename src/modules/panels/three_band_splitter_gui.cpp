@@ -1,7 +1,8 @@
 #include "modules/panels/three_band_splitter_gui.h"
 
 #include "core/module_registration.h"
-#include "gui/formatters/shared_formatters.h"
+#include "modules/controls/three_band_splitter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <string>
 
@@ -14,13 +15,8 @@ ThreeBandSplitterGUI<kChannels>::ThreeBandSplitterGUI(ModuleServiceProvider* pro
 {
     LoadGUIDefinition("three-band-splitter-" + std::to_string(kChannels) + "ch", false);
     SetHelpPage("three-band-splitter");
-    for (const char* crossover : {"inLowMidFreq", "inMidHighFreq"})
-    {
-        SetupBubble(crossover, &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                    nullptr);
-        // A semitone, and a cent when fine.
-        SetValueIncrement(crossover, 1.0 / 12.0, 1.0 / 1200.0);
-    }
+    SetupKnob(*this, VoltariumModules::ThreeBandSplitterControls::kLowMid);
+    SetupKnob(*this, VoltariumModules::ThreeBandSplitterControls::kMidHigh);
 }
 
 namespace

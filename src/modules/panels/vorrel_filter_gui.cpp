@@ -6,6 +6,8 @@
 #include "gui/formatters/shared_formatters.h"
 #include "gui/knob/knob.h"
 #include "gui/sketch/sketch_control_placeholder.h"
+#include "modules/controls/vorrel_filter_controls.h"
+#include "modules/panels/knob_setup.h"
 
 #include <algorithm>
 
@@ -18,11 +20,11 @@ SharedVorrelFilterGUI::SharedVorrelFilterGUI(ModuleServiceProvider* provider, Vo
 {
     LoadGUIDefinition(definitionName, false);
     SetHelpPage("vorrel-filter");
-    SetupBubble("inCutoff", &sharedFormatter<HertzFormatter<nd4::units::Hertz>>, &sharedFormatter<NoteFormatter>,
-                nullptr);
-    SetupBubble("inResonator", &sharedFormatter<PercentFormatter<nd4::units::LinearScale<10, 1>>>, nullptr, nullptr);
-    SetupBubble("inOutputGain", &sharedFormatter<DecibelsExpFormatter>, nullptr, nullptr);
-    SetupBubble("inQ", &sharedFormatter<ResonanceFormatter>, nullptr, nullptr);
+    using Controls = VoltariumModules::VorrelFilterControls;
+    SetupKnob(*this, Controls::kCutoff);
+    SetupKnob(*this, Controls::kObject);
+    SetupKnob(*this, Controls::kOutGain);
+    SetupKnob(*this, Controls::kQ);
     StartControlTimer();
 
     _objectKnob = dynamic_cast<Knob*>(Get("inResonator"));
