@@ -57,6 +57,21 @@ ModuleGUI::~ModuleGUI()
 {
     if (_provider != nullptr)
     {
+        // The cable handler forgets the module's jacks and cables, and the ticks of the panel and its controls
+        // stop, before the provider hears that the panel goes.
+        if (_module != nullptr && _provider->HasConnectionHandler())
+        {
+            _provider->GetConnectionHandler()->UnregisterModule(_module);
+        }
+        std::vector<ControlTimer*> timers{this};
+        for (juce::Component* control : _controls)
+        {
+            if (auto* timer = dynamic_cast<ControlTimer*>(control))
+            {
+                timers.push_back(timer);
+            }
+        }
+        _provider->RemoveControlTimers(timers);
         _provider->UnregisterModuleGUI(this);
     }
     if (_module != nullptr)
