@@ -75,7 +75,7 @@ DiagnosticWriter::DiagnosticWriter()
     if (writer.thread != nullptr)
     {
         nd4::SetDiagnosticSink(&QueueLibraryLine);
-        voltarium::os::SetRealTimeLogSink(&QueueRealTimeLine);
+        kx4::os::SetRealTimeLogSink(&QueueRealTimeLine);
     }
 }
 
@@ -93,7 +93,7 @@ DiagnosticWriter::~DiagnosticWriter()
     orx::CloseThread(writer.thread);
     writer.thread = nullptr;
     nd4::SetDiagnosticSink(nullptr);
-    voltarium::os::SetRealTimeLogSink(nullptr);
+    kx4::os::SetRealTimeLogSink(nullptr);
     DiagnosticQueue::FlushShared();
 }
 

@@ -33,7 +33,7 @@ void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
     if (onAudioThread)
         DiagnosticQueue::Shared().PostFormatList(format, arguments);
     else
-        voltarium::os::LogTextList(format, arguments);
+        kx4::os::LogTextList(format, arguments);
     va_end(arguments);
 }
 

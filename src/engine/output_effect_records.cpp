@@ -45,7 +45,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
         const orx::Llon& effect = effects.array[i];
         if (!effect.IsTable())
         {
-            voltarium::os::LogText("Document::CreateInputOutputPaths: effect record %d is not a table.\n",
+            kx4::os::LogText("Document::CreateInputOutputPaths: effect record %d is not a table.\n",
                                    static_cast<int>(i));
             formatError = true;
             continue;
@@ -58,7 +58,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectReverb")
                 records.reverb = &effect;
             else
-                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
+                kx4::os::LogText("Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
                                        typeName);
         }
         else if (id == kDelayId)
@@ -66,7 +66,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectDelay")
                 records.delay = &effect;
             else
-                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
+                kx4::os::LogText("Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
                                        typeName);
         }
     }
@@ -90,7 +90,7 @@ void ApplyOutputEffectRecord(Module& module, const orx::Llon& record, std::vecto
     catch (const std::runtime_error& error)
     {
         // The effect keeps its defaults; the rest of the patch is still good.
-        voltarium::os::LogText("Document::CreateInputOutputPaths: saved values of %s not applied: %s\n",
+        kx4::os::LogText("Document::CreateInputOutputPaths: saved values of %s not applied: %s\n",
                                module._typeName.c_str(), error.what());
         messages.push_back({LoadMessage::kModulesNotLoadedCode, LoadMessage::kModulesNotLoadedText});
         return;

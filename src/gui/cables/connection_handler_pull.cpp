@@ -29,7 +29,7 @@ void ConnectionHandler::StartPullingWire(IOControl* jack, const juce::MouseEvent
     CancelCurrentAction();
     if (jack == nullptr)
     {
-        voltarium::os::LogText("ConnectionHandler::StartPullingWire called with NULL io.\n");
+        kx4::os::LogText("ConnectionHandler::StartPullingWire called with NULL io.\n");
         return;
     }
     // The jack is checked before the command begins, so that a refused press leaves the undo history alone.
@@ -130,7 +130,7 @@ void ConnectionHandler::CancelCurrentAction()
         ReleaseWire();
         return;
     }
-    voltarium::os::LogText("ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
+    kx4::os::LogText("ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
 }
 
 void ConnectionHandler::ReleaseWire()
@@ -250,11 +250,11 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: %s\n", where, error.what());
+        kx4::os::LogText("ConnectionHandler::%s: %s\n", where, error.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: unknown error\n", where);
+        kx4::os::LogText("ConnectionHandler::%s: unknown error\n", where);
     }
     try
     {
@@ -262,7 +262,7 @@ void Guarded(const char* where, Body&& body, Recover&& recover) noexcept
     }
     catch (...)
     {
-        voltarium::os::LogText("ConnectionHandler::%s: the pull could not be ended cleanly\n", where);
+        kx4::os::LogText("ConnectionHandler::%s: the pull could not be ended cleanly\n", where);
     }
 }
 

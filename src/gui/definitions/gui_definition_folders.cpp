@@ -37,7 +37,7 @@ void SetOnce(std::string& stored, const std::string& folder, const char* label)
     }
     else if (folder != stored)
     {
-        voltarium::os::LogText("%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
+        kx4::os::LogText("%s: keeping %s, ignoring %s\n", label, stored.c_str(), folder.c_str());
     }
 }
 

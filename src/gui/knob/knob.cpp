@@ -30,11 +30,11 @@ void Guarded(const char* where, Action&& action)
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogText("%s: %s\n", where, error.what());
+        kx4::os::LogText("%s: %s\n", where, error.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("%s: unknown error\n", where);
+        kx4::os::LogText("%s: unknown error\n", where);
     }
 }
 
@@ -259,9 +259,9 @@ void Knob::AdjustBoundsImp()
     if (!_image.isValid())
         return;
     if (_style.diameter > getHeight())
-        voltarium::os::LogText("Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
+        kx4::os::LogText("Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
     if (_style.diameter > getWidth())
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame horizontally.\n");
     const float height = static_cast<float>(_image.getHeight()) * GetImageScaling(_image);
     if (height > static_cast<float>(getHeight()))

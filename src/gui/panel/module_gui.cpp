@@ -129,7 +129,7 @@ void ModuleGUI::Add(juce::Component* component, bool makeVisible, bool takeOwner
         }
         else
         {
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ModuleGUI::Add: adding I/O jacks to a module that is not in the rack. Can't initialize "
                 "connection handler.\n");
         }
@@ -225,7 +225,7 @@ ConnectionHandler::IOControl* ModuleGUI::FindChannel(ConnectionHandler::IOContro
     }
     if (io == nullptr)
     {
-        voltarium::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
+        kx4::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
         return nullptr;
     }
     const auto& channels = next ? _module->_multiChannelNext : _module->_multiChannelPrevious;

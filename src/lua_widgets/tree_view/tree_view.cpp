@@ -101,7 +101,7 @@ void TreeView::SetTreeViewCallback(lua_State* L, int index)
     callback = LuaIntf::LuaRef(L, index);
     lock = LuaGetLock(L);
     if (lock == nullptr)
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "TreeView::SetTreeViewCallback: missing GlobalLuaLock in Lua state. Expect unexpected behaviour.\n");
 }
 
@@ -244,7 +244,7 @@ void TreeView::SendEvent(const char* name, const std::shared_ptr<ItemImp>& recor
                         pendingError = lastCallbackError;
                 }
                 else
-                    voltarium::os::LogText("TreeView: error in the callback for \"%s\": %s\n", name,
+                    kx4::os::LogText("TreeView: error in the callback for \"%s\": %s\n", name,
                                            lastCallbackError.c_str());
             }
         }

@@ -24,7 +24,7 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
     }
     else
     {
-        voltarium::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
+        kx4::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
     }
 
     SetAudioTaper("inEmphasis", KnobTaper::Antilog1);

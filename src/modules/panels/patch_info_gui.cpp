@@ -47,7 +47,7 @@ PatchInfoGUI::PatchInfoGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     if (_patchInfo != nullptr)
         _patchInfo->AttachView(this);
     else
-        voltarium::os::LogText("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n");
+        kx4::os::LogText("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n");
 }
 
 PatchInfoGUI::~PatchInfoGUI()
@@ -65,7 +65,7 @@ void PatchInfoGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int 
     const bool description = link == kDescriptionLink;
     if (!description && link != kSoundDesignerLink)
     {
-        voltarium::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
+        kx4::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
         return;
     }
     // Editors are framework components for the message thread; the panel may be built on another.

@@ -87,13 +87,13 @@ LuaComponent::LuaComponent(const char* supportScriptPath, const HostText* hostTe
     {
         luaLock_ = lock != nullptr ? lock : LuaGetLock(L);
         if (luaLock_ == nullptr)
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ERROR: LuaComponent created with an external Lua state, but no lock was provided.\n");
     }
     else
     {
         if (lock != nullptr)
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ERROR: LuaComponent created with no external Lua state, but a Lua lock was provided.\n");
         luaLock_ = MutexNew();
     }
