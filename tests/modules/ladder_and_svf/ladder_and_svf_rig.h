@@ -12,7 +12,7 @@
 
 #include "duredod4/duredod4.h"
 
-namespace FiltersTest
+namespace LadderAndSvfTest
 {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -133,4 +133,4 @@ inline double Decibels(double gain)
     return 20.0 * std::log10(gain);
 }
 
-} // namespace FiltersTest
+} // namespace LadderAndSvfTest

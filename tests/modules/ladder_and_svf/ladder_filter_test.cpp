@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "duredod4/modules/ladder_filter.h"
-#include "modules/filters/filters_rig.h"
+#include "modules/ladder_and_svf/ladder_and_svf_rig.h"
 
-using namespace FiltersTest;
+using namespace LadderAndSvfTest;
 
 namespace
 {

@@ -15,11 +15,11 @@
 
 #include "duredod4/modules/multi_channel_ladder_filter.h"
 #include "duredod4/modules/multi_channel_state_variable_filter.h"
-#include "modules/filters/filters_rig.h"
-#include "modules/filters/reference_ladder_filter.h"
-#include "modules/filters/reference_state_variable_filter.h"
+#include "modules/ladder_and_svf/ladder_and_svf_rig.h"
+#include "modules/ladder_and_svf/reference_ladder_filter.h"
+#include "modules/ladder_and_svf/reference_state_variable_filter.h"
 
-using namespace FiltersTest;
+using namespace LadderAndSvfTest;
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The ladder filter channel as it was before the stereo filter ran both channels in one pass, kept to compare
 // the sound against.
 
-#include "modules/filters/reference_ladder_filter.h"
+#include "modules/ladder_and_svf/reference_ladder_filter.h"
 
 #include <cmath>
 

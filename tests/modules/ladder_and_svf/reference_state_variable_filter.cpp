@@ -1,7 +1,7 @@
 // The state-variable filter channel as it was before the stereo filter ran both channels in one pass, kept to compare
 // the sound against.
 
-#include "modules/filters/reference_state_variable_filter.h"
+#include "modules/ladder_and_svf/reference_state_variable_filter.h"
 
 #include <cmath>
 

@@ -9,9 +9,9 @@
 
 #include "duredod4/modules/multi_channel_ladder_filter.h"
 #include "duredod4/modules/multi_channel_state_variable_filter.h"
-#include "modules/filters/filters_rig.h"
+#include "modules/ladder_and_svf/ladder_and_svf_rig.h"
 
-using namespace FiltersTest;
+using namespace LadderAndSvfTest;
 
 namespace
 {

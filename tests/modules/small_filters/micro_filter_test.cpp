@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "duredod4/modules/micro_filter.h"
-#include "modules/filters2/filters2_rig.h"
+#include "modules/small_filters/small_filters_rig.h"
 
-using namespace Filters2Test;
+using namespace SmallFiltersTest;
 using nd4::MicroResponse;
 
 namespace

@@ -12,7 +12,7 @@
 
 #include "duredod4/duredod4.h"
 
-namespace Filters2Test
+namespace SmallFiltersTest
 {
 
 /** The engine's internal block length: floor(0.0005 x rate). */
@@ -122,4 +122,4 @@ inline double Warped(double hz, double cutoffHz, double rate)
     return std::tan(std::numbers::pi * hz / rate) / std::tan(std::numbers::pi * cutoffHz / rate);
 }
 
-} // namespace Filters2Test
+} // namespace SmallFiltersTest

@@ -13,9 +13,9 @@
 #include "duredod4/modules/micro_filter.h"
 #include "duredod4/modules/stereo_util.h"
 #include "duredod4/modules/three_band_splitter.h"
-#include "modules/filters2/filters2_rig.h"
+#include "modules/small_filters/small_filters_rig.h"
 
-using namespace Filters2Test;
+using namespace SmallFiltersTest;
 
 namespace
 {

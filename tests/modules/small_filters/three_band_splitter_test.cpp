@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "duredod4/modules/three_band_splitter.h"
-#include "modules/filters2/filters2_rig.h"
+#include "modules/small_filters/small_filters_rig.h"
 
-using namespace Filters2Test;
+using namespace SmallFiltersTest;
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "duredod4/blocks/analog_computer_linkwitz_riley4.h"
 #include "duredod4/blocks/linear_fm_cutoff.h"
 #include "duredod4/blocks/tpt_svf_section.h"
-#include "modules/filters2/filters2_rig.h"
+#include "modules/small_filters/small_filters_rig.h"
 
-using namespace Filters2Test;
+using namespace SmallFiltersTest;
 
 namespace
 {

@@ -14,7 +14,7 @@ namespace
 
 using VoltariumTest::ModuleRig;
 
-TEST(Filters2Modules, RegisterUnderTheirKeysWithTheirDisplayNames)
+TEST(SmallFilterModules, RegisterUnderTheirKeysWithTheirDisplayNames)
 {
     struct Row
     {
@@ -37,7 +37,7 @@ TEST(Filters2Modules, RegisterUnderTheirKeysWithTheirDisplayNames)
     }
 }
 
-TEST(Filters2Modules, StartFromTheirPortDefaultsWithTheFmAttenuatorAtAQuarter)
+TEST(SmallFilterModules, StartFromTheirPortDefaultsWithTheFmAttenuatorAtAQuarter)
 {
     struct Row
     {
@@ -66,7 +66,7 @@ TEST(Filters2Modules, StartFromTheirPortDefaultsWithTheFmAttenuatorAtAQuarter)
     }
 }
 
-TEST(Filters2Modules, SelectorsOfferEachMembersPositions)
+TEST(SmallFilterModules, SelectorsOfferEachMembersPositions)
 {
     struct Row
     {
@@ -88,7 +88,7 @@ TEST(Filters2Modules, SelectorsOfferEachMembersPositions)
     }
 }
 
-TEST(Filters2Modules, OneCableIntoTheFirstInputReachesBothOutputs)
+TEST(SmallFilterModules, OneCableIntoTheFirstInputReachesBothOutputs)
 {
     struct Row
     {

@@ -7,7 +7,7 @@
 #include "realtime/allocation_guard.h"
 #include "support/module_rig.h"
 
-TEST(FiltersRealtime, BothFiltersRenderOffTheHeap)
+TEST(LadderAndSvfRealtime, BothFiltersRenderOffTheHeap)
 {
     VoltariumTest::ModuleRig rig(44100.0f);
     Voltarium::Module& noise = rig.Create("NoiseSource");

@@ -8,7 +8,7 @@
 #include "realtime/allocation_guard.h"
 #include "support/module_rig.h"
 
-TEST(Filters2Realtime, EveryFilterRendersOffTheHeap)
+TEST(SmallFiltersRealtime, EveryFilterRendersOffTheHeap)
 {
     VoltariumTest::ModuleRig rig(44100.0f);
     Voltarium::Module& noise = rig.Create("NoiseSource");
