@@ -3,8 +3,8 @@
 # stops when a library links upwards or a source includes a header from above, so a crossing is caught before it
 # is built on.
 #
-# voltarium_check_layers() checks the targets defined under src/ and the quoted includes of every source there; call
-# it once every area has been added.
+# voltarium_check_layers() checks the targets defined under src/ and the includes of every source there that name a
+# ranked folder, quoted or in angle brackets; call it once every area has been added.
 
 # The rank table: the one place the stack is written down. A folder not listed here stops the configure step.
 set(VOLTARIUM_LAYER_RANKS
@@ -113,8 +113,9 @@ function(voltarium_check_layers)
         endforeach()
     endforeach()
 
-    # Quoted includes of the sources under src/ that name a ranked folder. Written inline, without function calls:
-    # this loop sees every include of the tree and must stay fast.
+    # Includes of the sources under src/ that name a ranked folder, "core/..." or <core/...> alike; system and
+    # third-party headers (<juce_core/...>, <sys/...>) name no ranked folder and pass. Written inline, without
+    # function calls: this loop sees every include of the tree and must stay fast.
     file(GLOB_RECURSE sources RELATIVE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/src/*.h"
          "${PROJECT_SOURCE_DIR}/src/*.hpp" "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.inl")
     foreach(source IN LISTS sources)
@@ -123,9 +124,9 @@ function(voltarium_check_layers)
             list(APPEND problems "  src/${source}: src/${from} has no rank: add it to VOLTARIUM_LAYER_RANKS")
             continue()
         endif()
-        file(STRINGS "${PROJECT_SOURCE_DIR}/src/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+        file(STRINGS "${PROJECT_SOURCE_DIR}/src/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^/\">]+/")
         foreach(line IN LISTS lines)
-            string(REGEX MATCH "\"(([^/\"]+)/[^\"]*)\"" header "${line}")
+            string(REGEX MATCH "[\"<](([^/\">]+)/[^\">]*)[\">]" header "${line}")
             set(to "${CMAKE_MATCH_2}")
             if(to STREQUAL from OR NOT DEFINED rank_of_${to} OR rank_of_${to} LESS rank_of_${from})
                 continue()

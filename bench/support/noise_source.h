@@ -4,7 +4,7 @@
 
 #include "duredod4/duredod4.h"
 
-namespace voltarium::bench
+namespace kx4::bench
 {
 
 /** A full buffer of seeded noise, by default at host full scale, standing in for the producer of an audio input. */
@@ -24,4 +24,4 @@ struct NoiseSource
     }
 };
 
-} // namespace voltarium::bench
+} // namespace kx4::bench

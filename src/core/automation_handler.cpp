@@ -54,7 +54,7 @@ void AutomationHandler::AddLink(std::uint64_t index, float* value, const VarInpu
     const auto existing = _indexByValue.find(value);
     if (existing != _indexByValue.end())
     {
-        voltarium::os::LogText("AutomationHandler::AddLink: ERROR - Two automation parameters on the same pointer\n");
+        kx4::os::LogText("AutomationHandler::AddLink: ERROR - Two automation parameters on the same pointer\n");
         _indexByValue.erase(existing);
     }
     _indexByValue.emplace(value, index);

@@ -51,12 +51,12 @@ void MutexDeleteAndClear(MutexHandle& mutex)
 
 struct Thread
 {
-    voltarium::os::Thread* thread;
+    kx4::os::Thread* thread;
 };
 
 ThreadHandle StartThread(ThreadFunction function, void* argument)
 {
-    voltarium::os::Thread* started = voltarium::os::StartThread(function, argument);
+    kx4::os::Thread* started = kx4::os::StartThread(function, argument);
     if (started == nullptr)
         return nullptr;
     return new Thread{started};
@@ -67,14 +67,14 @@ void CloseThread(ThreadHandle thread)
     if (thread == nullptr)
         return;
     constexpr std::chrono::milliseconds kCloseTimeout{5000};
-    if (!voltarium::os::JoinThread(thread->thread, kCloseTimeout))
+    if (!kx4::os::JoinThread(thread->thread, kCloseTimeout))
         ORX_LOG("thread still running after %d ms, left detached", static_cast<int>(kCloseTimeout.count()));
     delete thread;
 }
 
 void SleepMs(int milliseconds)
 {
-    voltarium::os::SleepMs(milliseconds);
+    kx4::os::SleepMs(milliseconds);
 }
 
 double GetTimeInSeconds()

@@ -55,13 +55,13 @@ bool BlockProcessor::SetRunningSynthState(SynthState* state, SynthState** previo
     bool accepted = true;
     if (state != nullptr && state->GetSampleRate() != _sampleRate)
     {
-        voltarium::os::LogText("Setting synth with bad sampling rate (got %f, expected %f)\n",
+        kx4::os::LogText("Setting synth with bad sampling rate (got %f, expected %f)\n",
                                static_cast<double>(state->GetSampleRate()), static_cast<double>(_sampleRate));
         accepted = false;
     }
     else if (state != nullptr && state->GetBlockLength() != GetBlockLength())
     {
-        voltarium::os::LogText("Setting synth with bad buffer length (got %d, expected %d)\n",
+        kx4::os::LogText("Setting synth with bad buffer length (got %d, expected %d)\n",
                                static_cast<int>(state->GetBlockLength()), static_cast<int>(GetBlockLength()));
         accepted = false;
     }

@@ -26,18 +26,6 @@ class SynthState;
     store and does not wait for the audio thread; the audio thread re-primes the FIFOs itself on the first call
     that sees the new graph. The caller keeps a replaced graph alive until the audio thread has certainly left
     it: it takes a retire ticket right after the swap and destroys the graph only once the ticket is reached. */
-class SynthState;
-
-/** The engine object the plug-in kernel drives.
-
-    Process bridges host buffers of any length and the graph's fixed internal blocks of floor(0.0005 x rate)
-    frames, through two-channel input and output FIFOs: the graph always renders whole blocks, the host always
-    receives the frames it asked for, one block late. Per rendered block the host MIDI and transport go to the
-    graph and every module runs once, after its producers.
-
-    The graph it renders (the running graph) is not owned. Replacing it does not wait for the audio thread, so
-    the caller keeps a replaced graph alive until the audio thread has certainly left it: it takes a retire
-    ticket right after the swap and destroys the graph only once the ticket is reached. */
 class BlockProcessor
 {
 public:

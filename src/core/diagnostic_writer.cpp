@@ -65,7 +65,7 @@ DiagnosticWriter::DiagnosticWriter()
         writer.stopping = false;
     }
     // Queued even when no thread starts: the audio thread never writes itself, and the last writer writes the lines.
-    voltarium::os::SetRealTimeLogSink(&QueueRealTimeLine);
+    kx4::os::SetRealTimeLogSink(&QueueRealTimeLine);
     writer.thread = orx::StartThread(&Run, &writer);
 }
 
@@ -82,7 +82,7 @@ DiagnosticWriter::~DiagnosticWriter()
     writer.wake.notify_all();
     orx::CloseThread(writer.thread);
     writer.thread = nullptr;
-    voltarium::os::SetRealTimeLogSink(nullptr);
+    kx4::os::SetRealTimeLogSink(nullptr);
     DiagnosticQueue::FlushShared();
 }
 

@@ -214,7 +214,7 @@ void AudioInputDesc::PostProcess() noexcept
         }
         else
         {
-            voltarium::os::LogTextRealTime("Module::AudioInputDesc::PostProcess: impossible connection problem\n");
+            kx4::os::LogTextRealTime("Module::AudioInputDesc::PostProcess: impossible connection problem\n");
             port->ResetSource();
         }
         transition = 2;

@@ -49,7 +49,7 @@ void ModuleFactory::RegisterModuleTypeImp(ModuleCreator creator, const std::stri
     orx::ScopedMutexLock lock(GetLock());
     if (_moduleCreators.count(typeName) != 0)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "RegisterModuleTypeImp: trying to register module type with name %s, but it already exists.",
             typeName.c_str());
         return;
@@ -67,7 +67,7 @@ void ModuleFactory::RegisterModuleGUIImp(ModuleGUICreator creator, const std::st
 {
     orx::ScopedMutexLock lock(GetLock());
     if (_moduleGUICreators.count(typeName) != 0)
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "RegisterModuleGUIImp: trying to register module type with name %s, but it already exists.",
             typeName.c_str());
     _moduleGUICreators.emplace(typeName, std::move(creator));
@@ -95,7 +95,7 @@ void ModuleFactory::AddTypeAlias(const std::string& alias, const std::string& ty
     }
     if (reason != nullptr)
     {
-        voltarium::os::LogText("Error in ModuleFactory::AddTypeAlias(\"%s\", \"%s\"): %s %s.\n", alias.c_str(),
+        kx4::os::LogText("Error in ModuleFactory::AddTypeAlias(\"%s\", \"%s\"): %s %s.\n", alias.c_str(),
                                typeName.c_str(), named->c_str(), reason);
         return;
     }
@@ -119,7 +119,7 @@ Module* ModuleFactory::CreateModule(const std::string& typeName, SynthState& sta
     }
     if (const std::string* target = Find(_aliases, typeName))
         return CreateModule(*target, state);
-    voltarium::os::LogText("CreateModule: module type %s does not exist.\n", typeName.c_str());
+    kx4::os::LogText("CreateModule: module type %s does not exist.\n", typeName.c_str());
     return nullptr;
 }
 
@@ -131,7 +131,7 @@ VoltariumGUI::ModuleGUI* ModuleFactory::CreateModuleGUI(const std::string& typeN
         return (*creator)(provider, module);
     if (const std::string* target = Find(_aliases, typeName))
         return CreateModuleGUI(*target, provider, module);
-    voltarium::os::LogText("CreateModuleGUI: module type %s does not exist.", typeName.c_str());
+    kx4::os::LogText("CreateModuleGUI: module type %s does not exist.", typeName.c_str());
     return nullptr;
 }
 
@@ -176,7 +176,7 @@ std::string ModuleFactory::GetNiceNameForTypeName(const std::string& typeName) c
     orx::ScopedMutexLock lock(GetLock());
     if (const std::string* displayName = Find(_displayNames, typeName))
         return *displayName;
-    voltarium::os::LogText("%s: module type %s does not exist.\n", "GetNiceNameForTypeName", typeName.c_str());
+    kx4::os::LogText("%s: module type %s does not exist.\n", "GetNiceNameForTypeName", typeName.c_str());
     return {};
 }
 
@@ -203,7 +203,7 @@ const juce::Image* ModuleFactory::GetImageForTypeName(const std::string& typeNam
         if (std::shared_ptr<const juce::Image> image = _panelImageRenderer(typeName))
             return _panelImages.emplace(typeName, std::move(image)).first->second.get();
     }
-    voltarium::os::LogText("%s: module type %s does not exist.\n", "GetImageForTypeName", typeName.c_str());
+    kx4::os::LogText("%s: module type %s does not exist.\n", "GetImageForTypeName", typeName.c_str());
     return nullptr;
 }
 

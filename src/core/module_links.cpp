@@ -12,12 +12,12 @@ void Module::DeclareRenamedIO(const std::string& oldName, const std::string& cur
 {
     if (_ioNames.count(currentName) == 0)
     {
-        voltarium::os::LogText("Error in Module::DeclareRenamedIO: %s is not a valid I/O name.\n", currentName.c_str());
+        kx4::os::LogText("Error in Module::DeclareRenamedIO: %s is not a valid I/O name.\n", currentName.c_str());
         return;
     }
     if (_ioNames.count(oldName) != 0)
     {
-        voltarium::os::LogText("Error in Module::DeclareRenamedIO: %s is already the name of a valid I/O.\n",
+        kx4::os::LogText("Error in Module::DeclareRenamedIO: %s is already the name of a valid I/O.\n",
                                oldName.c_str());
         return;
     }
@@ -28,14 +28,14 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
 {
     if (_multiChannelNext.count(first) != 0)
     {
-        voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s is already in a multi-channel list.\n",
+        kx4::os::LogText("Error in Module::SetupMultiChannel: I/O %s is already in a multi-channel list.\n",
                                first.c_str());
     }
     for (const std::string* name : {&first, &second})
     {
         if (_ioNames.count(*name) == 0)
         {
-            voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s doesn't exist.\n", name->c_str());
+            kx4::os::LogText("Error in Module::SetupMultiChannel: I/O %s doesn't exist.\n", name->c_str());
         }
     }
     // A name the nd4 object never registered was reported as missing above and has no kind to compare.
@@ -43,7 +43,7 @@ void Module::SetupMultiChannel(const std::string& first, const std::string& seco
     {
         if (nd4::GetIOTypeByName(*_dsp, first) != nd4::GetIOTypeByName(*_dsp, second))
         {
-            voltarium::os::LogText("Error in Module::SetupMultiChannel: I/O %s and %s don't have the same type.\n",
+            kx4::os::LogText("Error in Module::SetupMultiChannel: I/O %s and %s don't have the same type.\n",
                                    first.c_str(), second.c_str());
         }
     }
@@ -58,7 +58,7 @@ namespace
 
 void ReportUnnamedMultiChannelPort()
 {
-    voltarium::os::LogText(
+    kx4::os::LogText(
         "Error in Module::SetupMultiChannel(IOType, IOType): could not find name of one of the IO in module. "
         "This may have been called from Module::SetupMultiChannel(IOArrayType).\n");
 }
@@ -108,7 +108,7 @@ void Module::MarkStereoFriendly(IoId id)
     const std::string name = PortName(id);
     if (_ioNames.count(name) == 0)
     {
-        voltarium::os::LogText("Error in Module::SetIsStereoFriendly: I/O %s doesn't exist.\n", name.c_str());
+        kx4::os::LogText("Error in Module::SetIsStereoFriendly: I/O %s doesn't exist.\n", name.c_str());
     }
     _stereoFriendly.insert(name);
 }

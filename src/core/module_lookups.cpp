@@ -76,7 +76,7 @@ void Module::SetInputValue(const std::string& name, float value)
     }
     else
     {
-        voltarium::os::LogText("Error in Module::SetInputValue: no CV input or audio input attenuator called %s\n",
+        kx4::os::LogText("Error in Module::SetInputValue: no CV input or audio input attenuator called %s\n",
                                name.c_str());
     }
 }
@@ -87,7 +87,7 @@ float Module::GetInputValue(const std::string& name)
     {
         return LoadShared(*cv);
     }
-    voltarium::os::LogText("Error in Module::GetInputValue: no CV input called %s\n", name.c_str());
+    kx4::os::LogText("Error in Module::GetInputValue: no CV input called %s\n", name.c_str());
     return 0.0f;
 }
 

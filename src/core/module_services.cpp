@@ -14,13 +14,13 @@ void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) no
     Module* const module = _module;
     if (module == nullptr)
     {
-        voltarium::os::LogTextRealTime(
+        kx4::os::LogTextRealTime(
             "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
         return;
     }
     if (module->_dsp->Message(nd4::kSetInputBuffersKey, static_cast<double>(channels), buffers) == 0)
     {
-        voltarium::os::LogTextRealTime("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
+        kx4::os::LogTextRealTime("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     }
 }
 

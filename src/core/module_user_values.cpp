@@ -21,13 +21,13 @@ typename DescMap::mapped_type* FindSavedDesc(const NameMap& names, DescMap& desc
     const auto id = names.find(name);
     if (id == names.end())
     {
-        voltarium::os::LogText(unknownFormat, name.c_str(), typeName.c_str());
+        kx4::os::LogText(unknownFormat, name.c_str(), typeName.c_str());
         return nullptr;
     }
     const auto desc = descs.find(id->second);
     if (desc == descs.end())
     {
-        voltarium::os::LogText(undescribedFormat, name.c_str(), typeName.c_str());
+        kx4::os::LogText(undescribedFormat, name.c_str(), typeName.c_str());
         return nullptr;
     }
     return &desc->second;
@@ -98,7 +98,7 @@ bool Module::LoadStrings(const std::unordered_map<std::string, std::string>& str
     {
         return true;
     }
-    voltarium::os::LogText(
+    kx4::os::LogText(
         "Module::LoadStrings: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -111,7 +111,7 @@ bool Module::LoadData(const std::vector<char>& data)
     {
         return true;
     }
-    voltarium::os::LogText(
+    kx4::os::LogText(
         "Module::LoadData: trying to load data from default implementation. This function should have an override "
         "for module type %s\n",
         _typeName.c_str());
@@ -205,7 +205,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
     }
     else
     {
-        voltarium::os::LogText("Module::LoadUserValues: not loading data because of mismatched version number\n");
+        kx4::os::LogText("Module::LoadUserValues: not loading data because of mismatched version number\n");
     }
 
     if (_stateVersion < record->stateVersion)

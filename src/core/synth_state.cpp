@@ -188,7 +188,7 @@ void SynthState::RemoveModule(Module* module)
     ModuleEntry* entry = FindEntry(module);
     if (entry == nullptr || entry->removed)
     {
-        voltarium::os::LogText("SynthState::RemoveModule called with unknown module: %p\n", static_cast<void*>(module));
+        kx4::os::LogText("SynthState::RemoveModule called with unknown module: %p\n", static_cast<void*>(module));
         return;
     }
 

@@ -44,7 +44,7 @@ class AudioInputModule;
     editing side, so that the audio thread never allocates or frees them.
 
     Diagnostics are single lines on the standard error stream; the failing step then changes nothing. Lines of
-    operations applied on the audio thread go out as that thread's lines (voltarium::os::LogTextRealTime). */
+    operations applied on the audio thread go out as that thread's lines (kx4::os::LogTextRealTime). */
 class SynthState : public RC
 {
 public:

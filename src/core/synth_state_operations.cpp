@@ -1,6 +1,6 @@
 // The audio side of graph edits: applying queued operations to the module lists, ports and input descriptions.
 // Runs on the audio thread while the graph is running, so nothing here allocates, locks, throws or writes to a
-// stream: lines go out as the audio thread's (voltarium::os::LogTextRealTime) then.
+// stream: lines go out as the audio thread's (kx4::os::LogTextRealTime) then.
 
 #include <algorithm>
 #include <cstdarg>
@@ -30,9 +30,9 @@ void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
     std::va_list arguments;
     va_start(arguments, format);
     if (onAudioThread)
-        voltarium::os::LogTextRealTimeList(format, arguments);
+        kx4::os::LogTextRealTimeList(format, arguments);
     else
-        voltarium::os::LogTextList(format, arguments);
+        kx4::os::LogTextList(format, arguments);
     va_end(arguments);
 }
 

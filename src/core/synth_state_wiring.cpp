@@ -43,7 +43,7 @@ bool IsCVInputCode(std::int32_t connectCode)
 
 void ReportUnknownModule(Module* module)
 {
-    voltarium::os::LogText("SynthState error: could not find module with pointer %p\n", static_cast<void*>(module));
+    kx4::os::LogText("SynthState error: could not find module with pointer %p\n", static_cast<void*>(module));
 }
 
 /** The io ids of both ports from their nd4 objects' registries; false (reported) when one is unknown. */
@@ -56,7 +56,7 @@ bool ResolvePorts(const Module& producer, const std::string& output, const Modul
     }
     catch (const std::exception&)
     {
-        voltarium::os::LogText("PushBackWireOperation: failed to find output %s\n", output.c_str());
+        kx4::os::LogText("PushBackWireOperation: failed to find output %s\n", output.c_str());
         return false;
     }
     try
@@ -65,7 +65,7 @@ bool ResolvePorts(const Module& producer, const std::string& output, const Modul
     }
     catch (const std::exception&)
     {
-        voltarium::os::LogText("PushBackWireOperation: failed to find input %s\n", input.c_str());
+        kx4::os::LogText("PushBackWireOperation: failed to find input %s\n", input.c_str());
         return false;
     }
     return true;
@@ -134,7 +134,7 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
     const std::int32_t code = ChooseConnectCode(*producer, out, *consumer, in);
     if (code == 0)
     {
-        voltarium::os::LogText("SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
+        kx4::os::LogText("SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
         return false;
     }
 
@@ -142,7 +142,7 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
     // so none in a saved patch).
     if (IsCVInputCode(code) && (modulationIndex < 0 || modulationIndex > 4))
     {
-        voltarium::os::LogText("SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
+        kx4::os::LogText("SynthState::ProcessOpConnectCVToCV: modulation index out of bounds (%d)\n",
                                static_cast<int>(modulationIndex - 1));
         return false;
     }
@@ -158,7 +158,7 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
         return false;
     if (!PortsAreDeclared(code, *producer, outputPort, *consumer, inputPort))
     {
-        voltarium::os::LogText("SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
+        kx4::os::LogText("SynthState::Connect: can't connect %s to %s\n", output.c_str(), input.c_str());
         return false;
     }
 
@@ -185,20 +185,20 @@ bool SynthState::Disconnect(Module* producer, const std::string& output, Module*
     const std::int32_t connectCode = ChooseConnectCode(*producer, out, *consumer, in);
     if (connectCode == 0)
     {
-        voltarium::os::LogText("SynthState::Disconnect: can't disconnect %s from %s\n", output.c_str(), input.c_str());
+        kx4::os::LogText("SynthState::Disconnect: can't disconnect %s from %s\n", output.c_str(), input.c_str());
         return false;
     }
 
     const auto record = consumerEntry->incoming.find({modulationIndex, in});
     if (record == consumerEntry->incoming.end())
     {
-        voltarium::os::LogText("SynthState::Disconnect: connection from %s to %s not found (consumer not connected).\n",
+        kx4::os::LogText("SynthState::Disconnect: connection from %s to %s not found (consumer not connected).\n",
                                output.c_str(), input.c_str());
         return false;
     }
     if (record->second.producer != producerEntry || record->second.output != out)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "SynthState::Disconnect: connection from %s to %s not found (consumer connected to %s).\n", output.c_str(),
             input.c_str(), record->second.output.c_str());
         return false;

@@ -36,7 +36,7 @@ public:
         }
         catch (const std::exception& error)
         {
-            voltarium::os::LogText("ScopedFullPatchCommand: %s\n", error.what());
+            kx4::os::LogText("ScopedFullPatchCommand: %s\n", error.what());
         }
     }
 

@@ -58,7 +58,7 @@ std::string UndoRedoManager::Undo()
 {
     if (_undoStack.empty())
     {
-        voltarium::os::LogText("UndoRedoManager::Undo: called with empty undo stack\n");
+        kx4::os::LogText("UndoRedoManager::Undo: called with empty undo stack\n");
         return {};
     }
     return Transfer(_undoStack, _redoStack, &Command::Undo);
@@ -68,7 +68,7 @@ std::string UndoRedoManager::Redo()
 {
     if (_redoStack.empty())
     {
-        voltarium::os::LogText("UndoRedoManager::Redo: called with empty redo stack\n");
+        kx4::os::LogText("UndoRedoManager::Redo: called with empty redo stack\n");
         return {};
     }
     return Transfer(_redoStack, _undoStack, &Command::Redo);
@@ -136,7 +136,7 @@ void UndoRedoManager::FinalizeFullPatchCommand(const std::string& label, const s
 {
     if (!_pendingBefore)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "UndoRedoManager::FinalizeFullPatchCommand: called without matching BeginFullPatchCommand\n");
         return;
     }

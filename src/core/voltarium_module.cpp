@@ -30,14 +30,14 @@ std::pair<Desc&, bool> Module::DeclarePort(std::unordered_map<IoId, Desc>& table
     const IoId id = IoIdOf(port);
     if (auto found = table.find(id); found != table.end())
     {
-        voltarium::os::LogText(duplicatePortFormat, displayName.c_str());
+        kx4::os::LogText(duplicatePortFormat, displayName.c_str());
         return {found->second, false};
     }
     const std::string portName = PortName(id);
     if (nameMap.count(portName) != 0 || _ioNames.count(portName) != 0)
     {
         // Every kind reports this with the same text. The name keeps designating the first port.
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Error in Module::DeclareCVInput: module already contains an input or output called %s.\n",
             portName.c_str());
     }

@@ -20,7 +20,7 @@ namespace Voltarium
 Document::Document(double sampleRate, const std::string& patchText, UndoRedoManager* undoManager,
                    const ProgramInfo& programInfo, PanelMaker panelMaker)
     : _state(static_cast<float>(sampleRate)), _panelMaker(std::move(panelMaker)), _programName(programInfo.name),
-      _programVersion(programInfo.version), _ids(voltarium::os::SecureRandom32()),
+      _programVersion(programInfo.version), _ids(kx4::os::SecureRandom32()),
       _rackSystem(std::make_unique<VoltariumGUI::RackSystem>(&_state, kRackRows, kRackWidth, undoManager)),
       _specialServices(std::make_unique<VoltariumGUI::ModuleServiceProvider>())
 {
@@ -287,7 +287,7 @@ void Document::SetupHostParameters()
         Module* module = FindRowZeroModule(step.moduleType);
         if (module == nullptr)
         {
-            voltarium::os::LogText("%s", step.missingMessage);
+            kx4::os::LogText("%s", step.missingMessage);
             continue;
         }
         LinkHostParameters(_automationHandler, *module, step);

@@ -25,7 +25,7 @@ void Document::Deserialize(const std::string& patchText)
     catch (const std::runtime_error& error)
     {
         _loadMessages.push_back({2, "Unexpected error"});
-        voltarium::os::LogText("Document::Deserialize: runtime error %s\n", error.what());
+        kx4::os::LogText("Document::Deserialize: runtime error %s\n", error.what());
     }
 }
 

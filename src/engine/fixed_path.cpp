@@ -26,7 +26,7 @@ void WireMidiPath(SynthState& state, const SpecialModules& specials, const RowZe
 {
     if (row0.midiToCV == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "CreateInputOutputPaths: Failed to find MasterMidiToCV module. MIDI input will not work.\n");
         return;
     }
@@ -39,7 +39,7 @@ bool WireAudioPath(SynthState& state, const SpecialModules& specials, const RowZ
     Module* out = row0.audioOut;
     if (out == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "CreateInputOutputPaths: failed to find StereoAudioOut module. There will be no audio output.\n");
         return false;
     }
@@ -79,7 +79,7 @@ void WireTempo(SynthState& state, const SpecialModules& specials, const RowZeroM
 {
     if (row0.clock == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "CreateInputOutputPaths: failed to find MasterClock module. Delay will not be synchronized.\n");
         return;
     }
@@ -87,7 +87,7 @@ void WireTempo(SynthState& state, const SpecialModules& specials, const RowZeroM
     float* amount = specials.delay->GetModulationAmountPointer("inDelay", 0);
     if (amount == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "CreateInputOutputPaths: could not get pointer to inDelay modulation 1 attenuator. Tempo "
             "synchronization will be broken.\n");
         return;

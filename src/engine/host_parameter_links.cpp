@@ -16,7 +16,7 @@ void CheckAutomationList(const Module& module, const std::vector<std::string>& e
     if (declared == nullptr)
     {
         // A programming error in the module, but the patch still works without its host links: report it only.
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Error in %s automation list: no list defined. You probably forgot to call SetAutomationList in "
             "the module's FillIO function.\n",
             type);
@@ -25,12 +25,12 @@ void CheckAutomationList(const Module& module, const std::vector<std::string>& e
     if (declared->size() != expected.size())
     {
         if (declared->empty())
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "Error in %s automation list: expected %d entries, but got %d. You probably forgot to call "
                 "SetAutomationList in the module's FillIO function.\n",
                 type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
         else
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "Error in %s automation list: expected %d entries, but got %d. Check the list passed to "
                 "SetAutomationList in the module's FillIO call.\n",
                 type, static_cast<int>(expected.size()), static_cast<int>(declared->size()));
@@ -39,7 +39,7 @@ void CheckAutomationList(const Module& module, const std::vector<std::string>& e
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         if ((*declared)[i] != expected[i])
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "Error in %s automation list: entry %d should be %s, but got %s. Check the list passed to "
                 "SetAutomationList in the module's FillIO call.\n",
                 type, static_cast<int>(i), expected[i].c_str(), (*declared)[i].c_str());

@@ -12,7 +12,7 @@ std::uint32_t ModuleIds::Generate(const Module* module)
 {
     if (auto found = _moduleIds.find(module); found != _moduleIds.end())
     {
-        voltarium::os::LogText("Document::GenerateIdForModule error: called twice for the same module at address %p\n",
+        kx4::os::LogText("Document::GenerateIdForModule error: called twice for the same module at address %p\n",
                                static_cast<const void*>(module));
         return found->second;
     }
@@ -29,7 +29,7 @@ void ModuleIds::Replace(const Module* module, std::uint32_t newId)
     auto found = _moduleIds.find(module);
     if (found == _moduleIds.end())
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Document::ReplaceIdForModule error: called with a module that had no id, for module at address "
             "%p.\n",
             static_cast<const void*>(module));
@@ -40,7 +40,7 @@ void ModuleIds::Replace(const Module* module, std::uint32_t newId)
         return;
     if (IsInUse(newId))
     {
-        voltarium::os::LogText("Document::ReplaceIdForModule error: new id %u already in use.\n", newId);
+        kx4::os::LogText("Document::ReplaceIdForModule error: new id %u already in use.\n", newId);
         return;
     }
     _idsInUse.erase(found->second);

@@ -45,7 +45,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
         const orx::Llon& effect = effects.array[i];
         if (!effect.IsTable())
         {
-            voltarium::os::LogText("Document::CreateInputOutputPaths: effect record %d is not a table.\n",
+            kx4::os::LogText("Document::CreateInputOutputPaths: effect record %d is not a table.\n",
                                    static_cast<int>(i));
             formatError = true;
             continue;
@@ -58,7 +58,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectReverb")
                 records.reverb = &effect;
             else
-                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
+                kx4::os::LogText("Document::CreateInputOutputPaths: expected effect 1 to be a reverb, got %s\n",
                                        typeName);
         }
         else if (id == kDelayId)
@@ -66,7 +66,7 @@ OutputEffectRecords OutputEffectRecords::Find(const orx::Llon& effects, std::vec
             if (type.kind == orx::Llon::kString && type.string == "OutputEffectDelay")
                 records.delay = &effect;
             else
-                voltarium::os::LogText("Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
+                kx4::os::LogText("Document::CreateInputOutputPaths: expected effect 0 to be a delay, got %s\n",
                                        typeName);
         }
     }

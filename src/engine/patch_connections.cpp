@@ -49,7 +49,7 @@ void Document::LoadConnections(const orx::Llon& connections, PatchReading& readi
             producer != nullptr && consumer != nullptr && !output.empty() && !input.empty() && modulationIndex;
         if (!usable || !_state.Connect(producer, output, consumer, input, *modulationIndex))
         {
-            voltarium::os::LogText("Document::LoadPatchFromTable: connection %d has a bad definition.\n",
+            kx4::os::LogText("Document::LoadPatchFromTable: connection %d has a bad definition.\n",
                                    static_cast<int>(k));
             reading.wireError = true;
         }

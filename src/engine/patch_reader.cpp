@@ -128,7 +128,7 @@ std::int64_t Document::ChooseRow(int size, std::size_t index, PatchReading& read
 {
     if (size != PatchFormat::kOneUnitRack && size != PatchFormat::kFullHeightRack)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: bad Size for rack %d: %d\n", static_cast<int>(index),
+        kx4::os::LogText("Document::LoadPatchFromTable: bad Size for rack %d: %d\n", static_cast<int>(index),
                                size);
         reading.formatError = true;
     }
@@ -151,7 +151,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     if (!record.IsTable() || record.Size() == 0 ||
         (record.Size() != kModuleItems && record.Size() != kModuleItemsWithoutStrings))
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Document::LoadPatchFromTable: rack contents expected to be an array of exactly 8 elements at "
             "%d, %d.\n",
             i, j);
@@ -161,7 +161,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     const orx::Llon& tag = record.array[kModuleTagItem];
     if (!PatchFields::IsString(&tag) || tag.string != kModuleTag)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: Expected item[0] to be \"Module\" at %d, %d.\n", i, j);
+        kx4::os::LogText("Document::LoadPatchFromTable: Expected item[0] to be \"Module\" at %d, %d.\n", i, j);
         reading.formatError = true;
         return;
     }
@@ -173,7 +173,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
         PatchFields::TruncatedIn(&savedId, ModuleIds::kModuleIdStart, ModuleIds::kModuleIdEnd);
     if (!id)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: Module id must be an integer between kModuleIdStart and "
+        kx4::os::LogText("Document::LoadPatchFromTable: Module id must be an integer between kModuleIdStart and "
                                "kModuleIdEnd, got %f at %d, %d\n",
                                PatchFields::IsNumber(&savedId) ? savedId.number : 0.0, i, j);
         reading.moduleError = true;
@@ -182,7 +182,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     const auto moduleId = static_cast<std::uint32_t>(*id);
     if (reading.idToModule.count(moduleId) != 0)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: Two modules have the same id (%d) at %d, %d\n",
+        kx4::os::LogText("Document::LoadPatchFromTable: Two modules have the same id (%d) at %d, %d\n",
                                static_cast<int>(moduleId), i, j);
         reading.moduleError = true;
     }
@@ -191,7 +191,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     if (!factory.TypeExists(type))
     {
         reading.AddMissingName(name);
-        voltarium::os::LogText("Document::LoadPatchFromTable: Unknown module type %s at %d, %d\n", type.c_str(), i, j);
+        kx4::os::LogText("Document::LoadPatchFromTable: Unknown module type %s at %d, %d\n", type.c_str(), i, j);
         reading.missingModule = true;
         return;
     }
@@ -245,7 +245,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
     }
     if (result != kLoadGood)
     {
-        voltarium::os::LogText("Document::LoadPatchFromTable: Module::LoadUserValues returned an error %d at %d, %d\n",
+        kx4::os::LogText("Document::LoadPatchFromTable: Module::LoadUserValues returned an error %d at %d, %d\n",
                                static_cast<int>(result), i, j);
         reading.moduleError = true;
     }

@@ -51,7 +51,7 @@ std::optional<LoadMessage> ReadPatchText(const std::string& text, orx::Llon& pat
     }
     catch (const std::runtime_error& error)
     {
-        voltarium::os::LogText("Document::Deserialize: runtime error: %s\n", error.what());
+        kx4::os::LogText("Document::Deserialize: runtime error: %s\n", error.what());
         return LoadMessage{0, "Corrupted patch data"};
     }
     if (!patch.IsTable())

@@ -122,14 +122,14 @@ void Document::SerializeContents(orx::Llon& patch)
         const std::uint32_t producerId = GetIdForModule(wire.producer);
         if (producerId == 0)
         {
-            voltarium::os::LogText("Serialize: producer module %p has connections but does not appear in rack\n",
+            kx4::os::LogText("Serialize: producer module %p has connections but does not appear in rack\n",
                                    static_cast<void*>(wire.producer));
             continue;
         }
         const std::uint32_t consumerId = GetIdForModule(wire.consumer);
         if (consumerId == 0)
         {
-            voltarium::os::LogText("Serialize: consumer module %p has connections but does not appear in rack\n",
+            kx4::os::LogText("Serialize: consumer module %p has connections but does not appear in rack\n",
                                    static_cast<void*>(wire.consumer));
             continue;
         }

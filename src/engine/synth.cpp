@@ -135,7 +135,7 @@ int Synth::SpecialRequest(int code, void* in, void* out)
         }
         catch (const std::runtime_error& error)
         {
-            voltarium::os::LogText("Voltarium::Synth: %s\n", error.what());
+            kx4::os::LogText("Voltarium::Synth: %s\n", error.what());
             return 0;
         }
         return 1;
@@ -161,7 +161,7 @@ void Synth::SetParameterController(OrxParameterControllerInterface* controller)
     if (auto* multi = dynamic_cast<OrxMultiParameterController*>(controller))
         own = std::make_unique<OrxMultiParameterController>(multi->GetFirstStorage(), true);
     else if (controller != nullptr)
-        voltarium::os::LogText("Voltarium::Synth::SetParameterController only supports multiParameterController. "
+        kx4::os::LogText("Voltarium::Synth::SetParameterController only supports multiParameterController. "
                                "Automation will be disabled.\n");
     // The running document lets go of the old controller before it is deleted.
     if (_running != nullptr)

@@ -44,7 +44,7 @@ void ContextMenuCallback::modalStateFinished(int result)
             }
             catch (const LuaIntf::LuaException& error)
             {
-                voltarium::os::LogText("Error in menu callback:\n%s\n", error.what());
+                kx4::os::LogText("Error in menu callback:\n%s\n", error.what());
             }
         }
         callback = LuaIntf::LuaRef();

@@ -93,7 +93,7 @@ void Fill(lua_State* L, juce::PopupMenu& menu, int table, int& counter, const Co
         const int entry = lua_gettop(L);
         if (!lua_istable(L, entry))
         {
-            voltarium::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table\n");
+            kx4::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table\n");
             lua_pop(L, 1);
             continue;
         }

@@ -118,7 +118,7 @@ void PopupValueEditor::Notify(const char* event)
     catch (const LuaIntf::LuaException& error)
     {
         // The framework's message loop has no one to hand the error to.
-        voltarium::os::LogText("Error in popup value editor callback:\n%s\n", error.what());
+        kx4::os::LogText("Error in popup value editor callback:\n%s\n", error.what());
     }
 }
 

@@ -146,7 +146,7 @@ private:
         float* value = GetCVInputValuePointer(name);
         if (value == nullptr)
         {
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "Error in StereoAudioOutWithMixer::SetupUpgradedModuleAfterConnections: can't find %s.\n", name);
         }
         return value;

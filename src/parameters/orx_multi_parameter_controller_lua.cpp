@@ -185,7 +185,7 @@ std::shared_ptr<LuaParameterListener> SetListener(Controller& controller, const 
 {
     if (controller.GetListener() != nullptr)
     {
-        voltarium::os::LogText("%s:%d - parameter controller already had a listener.\n",
+        kx4::os::LogText("%s:%d - parameter controller already had a listener.\n",
                                "../product_common/orx_multi_parameter_controller_lua", 115);
         controller.SetListener(nullptr);
     }
@@ -231,7 +231,7 @@ void RegisterClasses(lua_State* L)
 
 void ReportError(const char* what)
 {
-    voltarium::os::LogText("Caught exception calling Lua from "
+    kx4::os::LogText("Caught exception calling Lua from "
                            "OrxMultiParameterControllerLua::RegisterMultiParameterControllerLibrary(): %s\n",
                            what);
 }

@@ -45,7 +45,7 @@ void AudioAppExampleApplication::initialise(const juce::String&)
 
 void AudioAppExampleApplication::reportStartFailure(const juce::String& reason)
 {
-    voltarium::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), reason.toRawUTF8());
+    kx4::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), reason.toRawUTF8());
     setApplicationReturnValue(1);
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getApplicationName(), reason, "Quit",
                                            nullptr, juce::ModalCallbackFunction::create([](int) { quit(); }));

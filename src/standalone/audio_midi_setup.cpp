@@ -85,7 +85,7 @@ StandaloneSettings AudioMidiSetup::readSettings()
     std::ostringstream errors;
     const StandaloneSettingsRead read = readStandaloneSettingsFile(getStandaloneSettingsFile(), errors);
     if (!errors.str().empty())
-        voltarium::os::LogText("%s", errors.str().c_str());
+        kx4::os::LogText("%s", errors.str().c_str());
     settingsLoaded = read.loaded;
     return read.settings;
 }
@@ -219,7 +219,7 @@ void AudioMidiSetup::applyStoredChoice()
     if (storedDeviceUnavailable)
     {
         storedDeviceProblem = describeStoredDeviceProblem();
-        voltarium::os::LogText("%s Choose one in the Setup dialog.\n", storedDeviceProblem.c_str());
+        kx4::os::LogText("%s Choose one in the Setup dialog.\n", storedDeviceProblem.c_str());
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
     }

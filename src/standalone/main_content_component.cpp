@@ -98,7 +98,7 @@ void MainContentComponent::startEngine()
     setAudioChannels(0, 2);
     audioMidiSetup.applyStoredChoiceOnce();
     if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
-        voltarium::os::LogText("No audio device could be opened; choose one in the Setup dialog.\n");
+        kx4::os::LogText("No audio device could be opened; choose one in the Setup dialog.\n");
 
     repaint();
     startTimer(kTimerMilliseconds);

@@ -12,8 +12,8 @@
 namespace parameters_test
 {
 
-using voltarium::vst2::testing::HostRequest;
-using voltarium::vst2::testing::Vst2HostState;
+using kx4::vst2::testing::HostRequest;
+using kx4::vst2::testing::Vst2HostState;
 
 inline VstIntPtr RecordingHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

@@ -6,7 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** The AEffect JUCE's host holds for the instance; null when it is not a VST2 plug-in. */
@@ -21,4 +21,4 @@ inline AEffect* EffectOf(juce::AudioPluginInstance& instance)
     return visitor.effect;
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -6,7 +6,7 @@
 
 // Running test chunks in a state and reading their results as text.
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** Runs the chunk; "" on success, else the error message. The stack is emptied. */
@@ -41,4 +41,4 @@ inline std::string EvalLuaChunk(lua_State* L, const std::string& code)
     return result;
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

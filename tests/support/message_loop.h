@@ -8,7 +8,7 @@
 #include <functional>
 #include <set>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** Runs the message loop for about `milliseconds`. */
@@ -40,4 +40,4 @@ inline int DistinctColours(const juce::Image& image)
     return static_cast<int>(colours.size());
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

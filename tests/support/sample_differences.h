@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** Counts the first `frames` samples that differ in any bit (any NaN equals any NaN; the zeros' signs count). */
@@ -23,4 +23,4 @@ inline std::size_t SampleDifferences(const float* got, const float* want, std::s
     return count;
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -14,7 +14,7 @@
 #error "the test target must define VOLTARIUM_SCREENSHOT_DIR"
 #endif
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** Writes the picture as a PNG under the screenshots folder; `name` may hold sub-folders. A failed write fails the
@@ -40,4 +40,4 @@ inline juce::Image ShootComponent(juce::Component& component, const juce::String
     return shot;
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -8,7 +8,7 @@
 
 // A data folder of its own for one test, removed with everything in it when the test ends.
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 class TempDataFolder
@@ -72,4 +72,4 @@ private:
     juce::File _root;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 class WindowManager
@@ -109,4 +109,4 @@ private:
     std::string folder_;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 class XDesktop
@@ -251,4 +251,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -3,7 +3,7 @@
 // Xlib's names clash with the framework's, so it stays in this file.
 #include <X11/Xlib.h>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -20,4 +20,4 @@ void IgnoreXErrors()
     XSetErrorHandler(IgnoreXError);
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

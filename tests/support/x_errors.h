@@ -1,10 +1,10 @@
 #pragma once
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** Keeps harmless X errors (a window property the test server does not know) from ending the test program, as
     Xlib's default handler would. */
 void IgnoreXErrors();
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -20,7 +20,7 @@ std::size_t BlockLength(float rate)
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(rate));
 }
 
-using voltarium::bench::NoiseSource;
+using kx4::bench::NoiseSource;
 
 void Delay(benchmark::State& state)
 {

@@ -26,7 +26,7 @@ std::size_t BlockLength()
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(kRate));
 }
 
-using voltarium::bench::NoiseSource;
+using kx4::bench::NoiseSource;
 
 void Report(benchmark::State& state, std::size_t frames)
 {

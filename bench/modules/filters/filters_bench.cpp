@@ -16,7 +16,7 @@
 namespace
 {
 
-using voltarium::bench::NoiseSource;
+using kx4::bench::NoiseSource;
 
 /** Runs blocks of a stereo filter (`Channel` the type of its channels) or of one channel on its own. */
 template <typename Dsp, typename Channel>

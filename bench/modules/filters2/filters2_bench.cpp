@@ -22,7 +22,7 @@ std::size_t BlockLength(float rate)
     return static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(rate));
 }
 
-using voltarium::bench::NoiseSource;
+using kx4::bench::NoiseSource;
 
 /** Runs blocks of `dsp` and reports nanoseconds per channel-sample. */
 template <typename Dsp>

@@ -20,7 +20,7 @@ namespace
 
 const std::size_t kFrames = static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(44100.0f));
 
-using voltarium::bench::NoiseSource;
+using kx4::bench::NoiseSource;
 
 /** An audio input elsewhere reading the output, so the module computes whole blocks. */
 struct Reader

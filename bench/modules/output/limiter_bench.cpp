@@ -19,8 +19,8 @@ void Limiter(benchmark::State& state)
 {
     const bool loud = state.range(0) != 0;
     nd4::OutputLevelLimiter<2> dsp(kRate);
-    voltarium::bench::NoiseSource left(1, loud ? 40.0f : 10.0f);
-    voltarium::bench::NoiseSource right(2, loud ? 40.0f : 10.0f);
+    kx4::bench::NoiseSource left(1, loud ? 40.0f : 10.0f);
+    kx4::bench::NoiseSource right(2, loud ? 40.0f : 10.0f);
     dsp.inAudio[0].SetSource(&left.buffer);
     dsp.inAudio[1].SetSource(&right.buffer);
     const std::size_t frames = static_cast<std::size_t>(Voltarium::SynthState::BlockLengthForRate(kRate));

@@ -69,7 +69,7 @@ Llon ReadFromStream(std::istream& in)
 
 Llon ReportFailure()
 {
-    voltarium::os::LogText("Llon::Deserialize: failed and prevented error to be thrown.\n");
+    kx4::os::LogText("Llon::Deserialize: failed and prevented error to be thrown.\n");
     return Llon();
 }
 

@@ -12,7 +12,7 @@ namespace nd4
     constructor; drawing numbers afterwards is allocation-free. */
 inline std::mt19937 MakeSeededGenerator()
 {
-    return std::mt19937(voltarium::os::SecureRandom32());
+    return std::mt19937(kx4::os::SecureRandom32());
 }
 
 } // namespace nd4

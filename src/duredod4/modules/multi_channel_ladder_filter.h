@@ -18,6 +18,7 @@ namespace nd4
 template <std::size_t Channels>
 class MultiChannelLadderFilter final : public TwoChannelFilter<MultiChannelLadderFilter<Channels>, LadderFilter>
 {
+    // Kept a template over the channel count, though 2 is the only one: the name the filter family goes by.
     static_assert(Channels == 2, "the ladder filter is built as a stereo pair");
 
 public:

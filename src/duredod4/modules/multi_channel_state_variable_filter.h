@@ -19,6 +19,7 @@ template <std::size_t Channels>
 class MultiChannelStateVariableFilter final
     : public TwoChannelFilter<MultiChannelStateVariableFilter<Channels>, StateVariableFilter>
 {
+    // Kept a template over the channel count, though 2 is the only one: the name the filter family goes by.
     static_assert(Channels == 2, "the state-variable filter is built as a stereo pair");
 
 public:

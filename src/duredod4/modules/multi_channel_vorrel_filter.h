@@ -16,6 +16,7 @@ namespace nd4
 template <std::size_t Channels>
 class MultiChannelVorrelFilter final : public TwoChannelFilter<MultiChannelVorrelFilter<Channels>, VorrelFilter>
 {
+    // Kept a template over the channel count, though 2 is the only one: the name the filter family goes by.
     static_assert(Channels == 2, "the stereo module is the only one built");
 
 public:

@@ -7,12 +7,12 @@ namespace nd4
 
 void ReportAssertFailed(const char* source, int line) noexcept
 {
-    voltarium::os::LogTextRealTime("Assert failed %s:%d\n", source, line);
+    kx4::os::LogTextRealTime("Assert failed %s:%d\n", source, line);
 }
 
 void ReportLine(const char* text) noexcept
 {
-    voltarium::os::LogTextRealTime("%s", text);
+    kx4::os::LogTextRealTime("%s", text);
 }
 
 } // namespace nd4

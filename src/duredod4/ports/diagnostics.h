@@ -1,7 +1,7 @@
 #pragma once
 
 // The library's few error-stream lines. Each is one line, and the caller carries on. Lines come from processing
-// too, so they go out as the audio thread's lines do (voltarium::os::LogTextRealTime): queued, never written,
+// too, so they go out as the audio thread's lines do (kx4::os::LogTextRealTime): queued, never written,
 // while an engine processes.
 
 namespace nd4

@@ -109,7 +109,7 @@ bool CreateNewModuleInDocument(Document& document, const std::string& typeName, 
             VoltariumGUI::ModuleGUI* panel = document.FindPanel(module);
             if (mover == nullptr || panel == nullptr)
             {
-                voltarium::os::LogText("CreateNewModuleInDocument error: could not get ModuleMover instance.\n");
+                kx4::os::LogText("CreateNewModuleInDocument error: could not get ModuleMover instance.\n");
                 DiscardDraggedModule(document, nullptr, module);
                 rackSystem.UserModuleOperationCancel();
                 return ReportFailure(typeName, resultName, message);

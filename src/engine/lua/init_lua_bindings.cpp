@@ -46,7 +46,7 @@ void InitLuaBindings(lua_State* L, Synth& engine)
     catch (const std::exception& error)
     {
         // The flag stays unset, so that a later call binds again.
-        voltarium::os::LogText("Caught exception calling Lua from Voltarium::InitLuaBindings(): %s\n", error.what());
+        kx4::os::LogText("Caught exception calling Lua from Voltarium::InitLuaBindings(): %s\n", error.what());
         return;
     }
     MarkBound(L);

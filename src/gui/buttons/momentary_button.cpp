@@ -35,13 +35,13 @@ void MomentaryButton::SetImage(const juce::String& name, int dx, int dy, int wid
     if (!_upImage.isValid() || !_downImage.isValid())
     {
         const juce::String& missing = _upImage.isValid() ? downName : upName;
-        voltarium::os::LogText("MomentaryButton::SetImage: failed to load %s\n", missing.toRawUTF8());
+        kx4::os::LogText("MomentaryButton::SetImage: failed to load %s\n", missing.toRawUTF8());
         _upImage = {};
         _downImage = {};
     }
     else if (_upImage.getBounds() != _downImage.getBounds())
     {
-        voltarium::os::LogText("MomentaryButton::SetImage: %s and %s don't have the same size.\n", upName.toRawUTF8(),
+        kx4::os::LogText("MomentaryButton::SetImage: %s and %s don't have the same size.\n", upName.toRawUTF8(),
                                downName.toRawUTF8());
         _upImage = {};
         _downImage = {};

@@ -61,22 +61,22 @@ void ConnectionHandler::Connect(IOControl* producer, IOControl* consumer)
     bool usable = true;
     if (producer == nullptr)
     {
-        voltarium::os::LogText("Error in ConnectionHandler::Connect: producer is nullptr.\n");
+        kx4::os::LogText("Error in ConnectionHandler::Connect: producer is nullptr.\n");
         usable = false;
     }
     if (consumer == nullptr)
     {
-        voltarium::os::LogText("Error in ConnectionHandler::Connect: consumer is nullptr.\n");
+        kx4::os::LogText("Error in ConnectionHandler::Connect: consumer is nullptr.\n");
         usable = false;
     }
     if (producer != nullptr && !producer->IsProducer())
     {
-        voltarium::os::LogText("Error in ConnectionHandler::Connect: producer is not a producer.\n");
+        kx4::os::LogText("Error in ConnectionHandler::Connect: producer is not a producer.\n");
         usable = false;
     }
     if (consumer != nullptr && !consumer->IsConsumer())
     {
-        voltarium::os::LogText("Error in ConnectionHandler::Connect: consumer is not a consumer.\n");
+        kx4::os::LogText("Error in ConnectionHandler::Connect: consumer is not a consumer.\n");
         usable = false;
     }
     if (!usable)
@@ -100,7 +100,7 @@ ConnectionHandler::IOControl* ConnectionHandler::Disconnect(IOControl* consumer)
     const auto entry = _connections.find(consumer);
     if (entry == _connections.end())
     {
-        voltarium::os::LogText("ConnectionHandler::Disconnect called with a jack that is not connected.\n");
+        kx4::os::LogText("ConnectionHandler::Disconnect called with a jack that is not connected.\n");
         return nullptr;
     }
     IOControl* producer = entry->second;
@@ -138,7 +138,7 @@ void ConnectionHandler::ReloadWiresFromPatch()
             IOControl* producer = FindProducerForReload({connection.producer, connection.output});
             if (producer == nullptr)
             {
-                voltarium::os::LogText(
+                kx4::os::LogText(
                     "ConnectionHandler::ReloadWiresFromPatch: failed to find producer for output %s in "
                     "module %s.\n",
                     connection.output.c_str(), TypeKeyOf(connection.producer));
@@ -148,7 +148,7 @@ void ConnectionHandler::ReloadWiresFromPatch()
                 FindConsumerForReload({connection.consumer, connection.input, connection.modulationIndex});
             if (consumer == nullptr)
             {
-                voltarium::os::LogText(
+                kx4::os::LogText(
                     "ConnectionHandler::ReloadWiresFromPatch: failed to find consumer for input %s\n",
                     connection.input.c_str());
                 continue;
@@ -300,7 +300,7 @@ ConnectionHandler::IOControl* ConnectionHandler::FindProducerForReload(const Out
     {
         if (candidate.module == key.module && candidate.name == key.name)
         {
-            voltarium::os::LogText("!!???\n");
+            kx4::os::LogText("!!???\n");
             return jack;
         }
     }
@@ -316,7 +316,7 @@ ConnectionHandler::IOControl* ConnectionHandler::FindConsumerForReload(const Inp
         if (candidate.module == key.module && candidate.name == key.name &&
             candidate.modulationIndex == key.modulationIndex)
         {
-            voltarium::os::LogText("!!???\n");
+            kx4::os::LogText("!!???\n");
             return jack;
         }
     }

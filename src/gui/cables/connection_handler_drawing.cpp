@@ -288,7 +288,7 @@ void ConnectionHandler::PaintWires(juce::Graphics& g, bool /*onlyHovered*/, bool
     IOControl* target = pairs[0].second;
     if (target == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Error in ConnectionHandler:PaintWires: there should be a jack under the mouse cursor, but "
             "it could not be found.\n");
         return;

@@ -29,7 +29,7 @@ void ConnectionHandler::StartPullingWire(IOControl* jack, const juce::MouseEvent
     CancelCurrentAction();
     if (jack == nullptr)
     {
-        voltarium::os::LogText("ConnectionHandler::StartPullingWire called with NULL io.\n");
+        kx4::os::LogText("ConnectionHandler::StartPullingWire called with NULL io.\n");
         return;
     }
     // The jack is checked before the command begins, so that a refused press leaves the undo history alone.
@@ -130,7 +130,7 @@ void ConnectionHandler::CancelCurrentAction()
         ReleaseWire();
         return;
     }
-    voltarium::os::LogText("ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
+    kx4::os::LogText("ConnectionHandler::CancelCurrentAction called with unknown state: %d\n", _state);
 }
 
 void ConnectionHandler::ReleaseWire()
@@ -252,11 +252,11 @@ void Guarded(Body&& body, Recover&& recover,
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogFrom(caller.function_name(), "%s", error.what());
+        kx4::os::LogFrom(caller.function_name(), "%s", error.what());
     }
     catch (...)
     {
-        voltarium::os::LogFrom(caller.function_name(), "unknown error");
+        kx4::os::LogFrom(caller.function_name(), "unknown error");
     }
     try
     {
@@ -264,7 +264,7 @@ void Guarded(Body&& body, Recover&& recover,
     }
     catch (...)
     {
-        voltarium::os::LogFrom(caller.function_name(), "the pull could not be ended cleanly");
+        kx4::os::LogFrom(caller.function_name(), "the pull could not be ended cleanly");
     }
 }
 

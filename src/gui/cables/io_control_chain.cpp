@@ -22,13 +22,13 @@ ModuleGUI* PanelOf(ConnectionHandler::IOControl* io, const char* operation)
     auto* component = dynamic_cast<juce::Component*>(io);
     if (component == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Error in ConnectionHandler::IOControl::%s called on an object that isn't a juce::Component.\n", operation);
         return nullptr;
     }
     if (auto* panel = component->findParentComponentOfClass<ModuleGUI>())
         return panel;
-    voltarium::os::LogText(
+    kx4::os::LogText(
         "Error in ConnectionHandler::IOControl::%s called on a control without a ModuleGUI parent.\n", operation);
     return nullptr;
 }

@@ -38,7 +38,7 @@ void SetOnce(std::string& stored, const std::string& folder,
     }
     else if (folder != stored)
     {
-        voltarium::os::LogFrom(caller.function_name(), "keeping %s, ignoring %s", stored.c_str(), folder.c_str());
+        kx4::os::LogFrom(caller.function_name(), "keeping %s, ignoring %s", stored.c_str(), folder.c_str());
     }
 }
 

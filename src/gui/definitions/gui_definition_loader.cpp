@@ -98,7 +98,7 @@ bool GUIDefinitionLoader::Load(const std::string& name, const std::string& folde
     }
     if (!in.is_open())
     {
-        voltarium::os::LogText("Could not find GUI definition %s\n", fileName.c_str());
+        kx4::os::LogText("Could not find GUI definition %s\n", fileName.c_str());
         return false;
     }
     std::ostringstream text;
@@ -118,7 +118,7 @@ bool GUIDefinitionLoader::LoadString(const std::string& text, const std::string&
     }
     catch (const std::runtime_error& error)
     {
-        voltarium::os::LogText("GUIDefinitionLoader::LoadString parse error: %s\n", error.what());
+        kx4::os::LogText("GUIDefinitionLoader::LoadString parse error: %s\n", error.what());
     }
     catch (...)
     {}
@@ -142,7 +142,7 @@ void GUIDefinitionLoader::InternalLoad(orx::Llon& definition, const std::string&
         std::unique_ptr<SketchControl> made(CreateControl(type, _undoManager));
         if (made == nullptr)
         {
-            voltarium::os::LogText("GUIDefinitionLoader::InternalLoad: could not create control of type %s from %s\n",
+            kx4::os::LogText("GUIDefinitionLoader::InternalLoad: could not create control of type %s from %s\n",
                                    type.c_str(), path.c_str());
             continue;
         }
@@ -192,7 +192,7 @@ SketchControl* GUIDefinitionLoader::FindReporting(const std::string& name, const
     SketchControl* const control = Find(name);
     if (control == nullptr)
     {
-        voltarium::os::LogText("%s: could not find control named %s\n", label, name.c_str());
+        kx4::os::LogText("%s: could not find control named %s\n", label, name.c_str());
     }
     return control;
 }

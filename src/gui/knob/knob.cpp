@@ -30,11 +30,11 @@ void Guarded(Action&& action, const std::source_location& caller = std::source_l
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogFrom(caller.function_name(), "%s", error.what());
+        kx4::os::LogFrom(caller.function_name(), "%s", error.what());
     }
     catch (...)
     {
-        voltarium::os::LogFrom(caller.function_name(), "unknown error");
+        kx4::os::LogFrom(caller.function_name(), "unknown error");
     }
 }
 
@@ -259,9 +259,9 @@ void Knob::AdjustBoundsImp()
     if (!_image.isValid())
         return;
     if (_style.diameter > getHeight())
-        voltarium::os::LogText("Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
+        kx4::os::LogText("Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame vertically.\n");
     if (_style.diameter > getWidth())
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "Knob::AdjustBoundsImp: knob diameter doesn't fit the component's frame horizontally.\n");
     const float height = static_cast<float>(_image.getHeight()) * GetImageScaling(_image);
     if (height > static_cast<float>(getHeight()))

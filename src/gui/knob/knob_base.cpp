@@ -95,7 +95,7 @@ void KnobBase::SetKnobQuantizationStep(double step)
 {
     if (!(step >= 0.0))
     {
-        voltarium::os::LogText("KnobBase::SetKnobQuantizationStep called with a negative step length: %f\n", step);
+        kx4::os::LogText("KnobBase::SetKnobQuantizationStep called with a negative step length: %f\n", step);
         _quantizationStep = 0.0;
         return;
     }
@@ -111,7 +111,7 @@ void KnobBase::SetKnobIncrement(double normal, double fine)
 {
     if (!(normal > 0.0 && normal < 1.0))
     {
-        voltarium::os::LogText("KnobBase::SetKnobIncrement called with invalid value: %f\n", normal);
+        kx4::os::LogText("KnobBase::SetKnobIncrement called with invalid value: %f\n", normal);
         normal = 0.01;
     }
     if (fine == 0.0)
@@ -120,12 +120,12 @@ void KnobBase::SetKnobIncrement(double normal, double fine)
     }
     else if (!(fine > 0.0))
     {
-        voltarium::os::LogText("KnobBase::SetKnobIncrement called with invalid fine-tune value: %f\n", fine);
+        kx4::os::LogText("KnobBase::SetKnobIncrement called with invalid fine-tune value: %f\n", fine);
         fine = 0.05 * normal;
     }
     else if (fine > normal)
     {
-        voltarium::os::LogText("KnobBase::SetKnobIncrement called with fine-tune larger than normal: %f vs %f\n", fine,
+        kx4::os::LogText("KnobBase::SetKnobIncrement called with fine-tune larger than normal: %f vs %f\n", fine,
                                normal);
         fine = 0.05 * normal;
     }
@@ -145,7 +145,7 @@ void KnobBase::SetKnobDragLength(int points)
 {
     if (points <= 0)
     {
-        voltarium::os::LogText("KnobBase::SetKnobDragLength: invalid length (%d points)\n", points);
+        kx4::os::LogText("KnobBase::SetKnobDragLength: invalid length (%d points)\n", points);
         points = 300;
     }
     _pointsPerStep = points * _normalIncrement;

@@ -34,7 +34,7 @@ KnobLinker::KnobLinker(Knob* first, Knob* second) : _first(first), _second(secon
 {
     if (first == nullptr || second == nullptr)
     {
-        voltarium::os::LogText("KnobLinker::KnobLinker: missing argument\n");
+        kx4::os::LogText("KnobLinker::KnobLinker: missing argument\n");
         return;
     }
     _firstMember = first;

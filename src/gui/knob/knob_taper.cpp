@@ -62,7 +62,7 @@ bool RefusesBipolar(int taper, bool bipolar)
     {
         return false;
     }
-    voltarium::os::LogText("Antilog%d potentiometer can't be bipolar\n", taper - KnobTaper::Antilog1 + 1);
+    kx4::os::LogText("Antilog%d potentiometer can't be bipolar\n", taper - KnobTaper::Antilog1 + 1);
     return true;
 }
 

@@ -14,7 +14,7 @@ std::string MMPCControl::MMPCGetControlId()
         const int mod = definition->GetMod();
         return mod == 0 ? definition->GetId() : definition->GetId() + ":" + std::to_string(mod);
     }
-    voltarium::os::LogText("Error in MMPCControl::MMPCGetControlId: control is not a SketchControl. Override this "
+    kx4::os::LogText("Error in MMPCControl::MMPCGetControlId: control is not a SketchControl. Override this "
                            "function to return a unique id for this control within a MMPCSource. If you override "
                            "this, don't return a random id. The same control in different sources must have the same "
                            "id (e.g. the Cutoff knob in all MyFilter objects must all be called \"cutoff\", but no "

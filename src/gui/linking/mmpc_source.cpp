@@ -25,7 +25,7 @@ void MMPCSource::UpdateContinuous(MMPCControl* control, double value)
 {
     if (_continuousControl != control || !_startValues.contains(control))
     {
-        voltarium::os::LogText("Error in MMPCSource::UpdateContinuous: function was called without previous "
+        kx4::os::LogText("Error in MMPCSource::UpdateContinuous: function was called without previous "
                                "MmpcSource::StartContinuous.\n");
         StartContinuous(control);
     }

@@ -57,6 +57,21 @@ ModuleGUI::~ModuleGUI()
 {
     if (_provider != nullptr)
     {
+        // The cable handler forgets the module's jacks and cables, and the ticks of the panel and its controls
+        // stop, before the provider hears that the panel goes.
+        if (_module != nullptr && _provider->HasConnectionHandler())
+        {
+            _provider->GetConnectionHandler()->UnregisterModule(_module);
+        }
+        std::vector<ControlTimer*> timers{this};
+        for (juce::Component* control : _controls)
+        {
+            if (auto* timer = dynamic_cast<ControlTimer*>(control))
+            {
+                timers.push_back(timer);
+            }
+        }
+        _provider->RemoveControlTimers(timers);
         _provider->UnregisterModuleGUI(this);
     }
     if (_module != nullptr)
@@ -114,7 +129,7 @@ void ModuleGUI::Add(juce::Component* component, bool makeVisible, bool takeOwner
         }
         else
         {
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ModuleGUI::Add: adding I/O jacks to a module that is not in the rack. Can't initialize "
                 "connection handler.\n");
         }
@@ -210,7 +225,7 @@ ConnectionHandler::IOControl* ModuleGUI::FindChannel(ConnectionHandler::IOContro
     }
     if (io == nullptr)
     {
-        voltarium::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
+        kx4::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
         return nullptr;
     }
     const auto& channels = next ? _module->_multiChannelNext : _module->_multiChannelPrevious;

@@ -65,8 +65,9 @@ public:
         provider and, when the module names automated inputs, asks for its tick so that automation is set up on
         the first tick. */
     ModuleGUI(ModuleServiceProvider* provider, Voltarium::Module* module, int width, bool oneUnitRow);
-    /** Unregisters from the provider (which forgets the module's cables and the panel's ticks), releases the
-        module and deletes the components the panel owns. The definition controls go with the loader. */
+    /** Takes the module's cables out of the provider's cable handler and the panel's ticks out of the provider,
+        unregisters, releases the module and deletes the components the panel owns. The definition controls go
+        with the loader. */
     ~ModuleGUI() override;
 
     // ---- Definition ----

@@ -106,7 +106,7 @@ void ModuleGUI::SetupAutomation()
         }
         else
         {
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ModuleGUI::MakeAutomatable - could not get AutomatableControl pointer to %s in module %s.\n",
                 name.c_str(), _module->_typeName.c_str());
         }

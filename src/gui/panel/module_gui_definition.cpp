@@ -47,7 +47,7 @@ void ModuleGUI::LoadGUIDefinition(const std::string& name, bool smallMode)
 
     if (!Load(name))
     {
-        voltarium::os::LogText("ModuleGUI::LoadGUIDefinition: error in GUI definition for %s\n", name.c_str());
+        kx4::os::LogText("ModuleGUI::LoadGUIDefinition: error in GUI definition for %s\n", name.c_str());
     }
     else if (childParent != nullptr)
     {
@@ -83,13 +83,13 @@ void ModuleGUI::AddLoadedChild(SketchControl* control, int x, int y, int w, int 
     }
     else
     {
-        voltarium::os::LogText("ModuleGUI::AddLoadedChild: child object can't be converted to a juce::Component\n");
+        kx4::os::LogText("ModuleGUI::AddLoadedChild: child object can't be converted to a juce::Component\n");
     }
 }
 
 void ModuleGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int /*x*/, int /*y*/, int /*w*/, int /*h*/)
 {
-    voltarium::os::LogText("ModuleGUI::HandlePlaceholder: unhandled placeholder '%s'.\n",
+    kx4::os::LogText("ModuleGUI::HandlePlaceholder: unhandled placeholder '%s'.\n",
                            placeholder != nullptr ? placeholder->GetId().c_str() : "");
 }
 

@@ -43,7 +43,7 @@ void ModuleMover::StartMoving(const std::vector<ModuleGUI*>& panels, bool remove
 
     if (panels.size() != 1 || panels.front() == nullptr || _rackSystem == nullptr)
     {
-        voltarium::os::LogText("ModuleMover::StartMoving: Only supports moving one module for now...\n");
+        kx4::os::LogText("ModuleMover::StartMoving: Only supports moving one module for now...\n");
         return;
     }
     ModuleGUI& panel = *panels.front();
@@ -156,7 +156,7 @@ void ModuleMover::Drop(std::size_t rackIndex, std::size_t position)
     }
     else
     {
-        voltarium::os::LogText("ModuleMover::Drop: rack index doesn't exist: %d\n", static_cast<int>(rackIndex));
+        kx4::os::LogText("ModuleMover::Drop: rack index doesn't exist: %d\n", static_cast<int>(rackIndex));
     }
     EndMove(true);
 }

@@ -74,7 +74,7 @@ void HandlePanelMenuOption(ModuleGUI& panel, int option)
     // Compared as unsigned, so that negative results count as unexpected too.
     if (static_cast<unsigned>(option) > kPanelMenuDuplicateWithInputs)
     {
-        voltarium::os::LogText("ModuleGUI::HandleMenuOption: unexpected menu option %d\n", option);
+        kx4::os::LogText("ModuleGUI::HandleMenuOption: unexpected menu option %d\n", option);
         return;
     }
     auto* rackSystem = dynamic_cast<RackSystem*>(panel.GetProvider());

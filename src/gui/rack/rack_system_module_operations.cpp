@@ -47,13 +47,13 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
 {
     if (panel == nullptr)
     {
-        voltarium::os::LogText("RackSystem::DuplicateModule called with null pointer.\n");
+        kx4::os::LogText("RackSystem::DuplicateModule called with null pointer.\n");
         return false;
     }
     Voltarium::Module* source = panel->GetModule();
     if (source == nullptr)
     {
-        voltarium::os::LogText("RackSystem::DuplicateModule: module GUI doesn't have an underlying module.\n");
+        kx4::os::LogText("RackSystem::DuplicateModule: module GUI doesn't have an underlying module.\n");
         return false;
     }
     if (_synthState == nullptr)
@@ -72,7 +72,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
         }
         catch (const std::exception& error)
         {
-            voltarium::os::LogText("RackSystem::DuplicateModule: %s\n", error.what());
+            kx4::os::LogText("RackSystem::DuplicateModule: %s\n", error.what());
             return false;
         }
     }
@@ -95,7 +95,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
     Voltarium::Module* copy = factory.CreateModule(typeName, *_synthState);
     if (copy == nullptr)
     {
-        voltarium::os::LogText("RackSystem::DuplicateModule failed to create module of type %s.\n", typeName.c_str());
+        kx4::os::LogText("RackSystem::DuplicateModule failed to create module of type %s.\n", typeName.c_str());
         command.Cancel();
         return false;
     }
@@ -104,7 +104,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
     ModuleGUI* copyPanel = factory.CreateModuleGUI(typeName, this, copy);
     if (copyPanel == nullptr)
     {
-        voltarium::os::LogText("RackSystem::DuplicateModule failed to create module GUI for type %s.\n",
+        kx4::os::LogText("RackSystem::DuplicateModule failed to create module GUI for type %s.\n",
                                typeName.c_str());
         command.Cancel();
         DiscardCopy(copy, nullptr);
@@ -153,7 +153,7 @@ void RackSystem::UserModuleOperationBegin(const std::string& label)
     }
     if (_operationOpen)
     {
-        voltarium::os::LogText("RackSystem::UserModuleOperationBegin called two times without matching "
+        kx4::os::LogText("RackSystem::UserModuleOperationBegin called two times without matching "
                                "RackSystem::UserModuleOperationEnd or RackSystem::UserModuleOperationCancel\n");
         UserModuleOperationCancel();
     }
@@ -168,7 +168,7 @@ void RackSystem::UserModuleOperationEnd()
 {
     if (!_operationOpen)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "RackSystem::UserModuleOperationEnd called without matching RackSystem::UserModuleOperationBegin\n");
         return;
     }
@@ -184,7 +184,7 @@ void RackSystem::UserModuleOperationCancel()
 {
     if (!_operationOpen)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "RackSystem::UserModuleOperationCancel called without matching RackSystem::UserModuleOperationBegin\n");
         return;
     }

@@ -18,7 +18,7 @@ bool RackSystem::AddToRack(ModuleGUI* panel, int row, std::size_t position, bool
 {
     if (panel == nullptr)
     {
-        voltarium::os::LogText("RackSystem::AddToRack called with null pointer.\n");
+        kx4::os::LogText("RackSystem::AddToRack called with null pointer.\n");
         return false;
     }
     if (row == kAutomaticRow)
@@ -27,13 +27,13 @@ bool RackSystem::AddToRack(ModuleGUI* panel, int row, std::size_t position, bool
     }
     if (row != kStagingRow && (row < 0 || static_cast<std::size_t>(row) >= _rows.size()))
     {
-        voltarium::os::LogText("Bad rack index in call to RackSystem::AddToRack: %d\n", row);
+        kx4::os::LogText("Bad rack index in call to RackSystem::AddToRack: %d\n", row);
         return false;
     }
     // Refused before anything changes, a widening of the rows included.
     if (panel->GetProvider() != this)
     {
-        voltarium::os::LogText("Module was created for a different rack system.\n");
+        kx4::os::LogText("Module was created for a different rack system.\n");
         return false;
     }
 
@@ -115,7 +115,7 @@ void RackSystem::HideModuleFromRackSystem(ModuleGUI* panel)
 {
     if (panel == nullptr)
     {
-        voltarium::os::LogText("RackSystem::HideModuleFromRackSystem called with NULL moduleGUI\n");
+        kx4::os::LogText("RackSystem::HideModuleFromRackSystem called with NULL moduleGUI\n");
         return;
     }
     // The panel is taken out of the rack system it was built for, which need not be this one.
@@ -138,7 +138,7 @@ void RackSystem::MoveModuleToRack(ModuleGUI* panel, Rack* row, std::size_t posit
 {
     if (panel == nullptr || row == nullptr)
     {
-        voltarium::os::LogText("RackSystem::MoveModuleToRack called with NULL moduleGUI or rack\n");
+        kx4::os::LogText("RackSystem::MoveModuleToRack called with NULL moduleGUI or rack\n");
         return;
     }
     HideModuleFromRackSystem(panel);

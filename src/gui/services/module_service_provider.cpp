@@ -1,7 +1,5 @@
 #include "gui/services/module_service_provider.h"
 
-#include "gui/cables/connection_handler.h"
-#include "gui/panel/module_gui.h"
 #include "gui/services/control_timer.h"
 #include "platform/os/os_log.h"
 
@@ -121,24 +119,10 @@ void ModuleServiceProvider::RegisterModuleGUI(ModuleGUI* panel)
 
 void ModuleServiceProvider::UnregisterModuleGUI(ModuleGUI* panel)
 {
-    if (panel == nullptr)
+    if (panel != nullptr)
     {
-        return;
+        ModuleGUIUnregistered(panel);
     }
-    if (panel->GetModule() != nullptr && HasConnectionHandler())
-    {
-        GetConnectionHandler()->UnregisterModule(panel->GetModule());
-    }
-    std::vector<ControlTimer*> timers{panel};
-    for (juce::Component* control : panel->GetControlList())
-    {
-        if (auto* timer = dynamic_cast<ControlTimer*>(control))
-        {
-            timers.push_back(timer);
-        }
-    }
-    RemoveControlTimers(timers);
-    ModuleGUIUnregistered(panel);
 }
 
 void ModuleServiceProvider::PostTask(Task task, bool runNow)

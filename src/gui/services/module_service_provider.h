@@ -73,8 +73,8 @@ public:
 
     /** Called by every panel's constructor. */
     void RegisterModuleGUI(ModuleGUI* panel);
-    /** Called by every panel's destructor: the cable handler forgets the panel's module, and the panel's own
-        tick and those of its controls are taken out. */
+    /** Called by every panel's destructor, once the panel has taken its module's cables out of the cable handler
+        and its ticks, and those of its controls, out of this provider. */
     void UnregisterModuleGUI(ModuleGUI* panel);
 
     /** Runs the task at once when runNow is set and the caller is on the message thread; otherwise queues it to

@@ -14,7 +14,7 @@ float* BindSketchButton(MomentaryButton& button, const SketchControl& record, vo
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("%s::SetupControl: called with NULL userData\n", className);
+        kx4::os::LogText("%s::SetupControl: called with NULL userData\n", className);
         return nullptr;
     }
     const std::string& link = record.GetLink();
@@ -26,7 +26,7 @@ float* BindSketchButton(MomentaryButton& button, const SketchControl& record, vo
     float* const target = module.GetCVInputValuePointer(link);
     if (target == nullptr)
     {
-        voltarium::os::LogText("%s::SetupControl: could not find '%s' in module\n", className, link.c_str());
+        kx4::os::LogText("%s::SetupControl: could not find '%s' in module\n", className, link.c_str());
         return nullptr;
     }
     const Voltarium::VarInputDesc* desc = module.GetVarInputDesc(link);

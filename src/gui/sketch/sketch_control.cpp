@@ -12,7 +12,7 @@ namespace
 
 void ReportUnimplemented(const char* operation)
 {
-    voltarium::os::LogText("SketchControl: called unimplemented %s\n", operation);
+    kx4::os::LogText("SketchControl: called unimplemented %s\n", operation);
 }
 
 } // namespace

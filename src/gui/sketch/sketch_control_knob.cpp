@@ -98,7 +98,7 @@ void SketchControlKnob::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("SketchControlKnob::SetupControl: called with NULL userData\n");
+        kx4::os::LogText("SketchControlKnob::SetupControl: called with NULL userData\n");
         return;
     }
     if (GetLink().empty())
@@ -167,7 +167,7 @@ void SketchControlKnob::SetupControl(void* userData)
     }
     else
     {
-        voltarium::os::LogText("SketchControlKnob::SetupControl: could not find '%s' in module.\n", GetId().c_str());
+        kx4::os::LogText("SketchControlKnob::SetupControl: could not find '%s' in module.\n", GetId().c_str());
     }
     if (target.defaultValue && target.minimum <= *target.defaultValue && *target.defaultValue <= target.maximum)
     {

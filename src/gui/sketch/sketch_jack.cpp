@@ -11,7 +11,7 @@ void SketchJack::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("SketchJack::SetupControl: called with NULL userData\n");
+        kx4::os::LogText("SketchJack::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -23,12 +23,12 @@ void SketchJack::SetupControl(void* userData)
         else if (link.starts_with("out"))
             LinkToOutput(link);
         else
-            voltarium::os::LogText("SketchJack::SetupControl: can't tell whether '%s' is an input or output jack.\n",
+            kx4::os::LogText("SketchJack::SetupControl: can't tell whether '%s' is an input or output jack.\n",
                                    GetId().c_str());
     }
     catch (const std::runtime_error& error)
     {
-        voltarium::os::LogText("SketchJack::SetupControl: %s\n", error.what());
+        kx4::os::LogText("SketchJack::SetupControl: %s\n", error.what());
     }
 }
 

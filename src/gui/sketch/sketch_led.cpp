@@ -12,7 +12,7 @@ void SketchLed::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("SketchLed::SetupControl: called with NULL userData\n");
+        kx4::os::LogText("SketchLed::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -36,7 +36,7 @@ void SketchLed::SetupControl(void* userData)
     }
     else
     {
-        voltarium::os::LogText("SketchLed::SetupControl: could not find '%s' in module\n", link.c_str());
+        kx4::os::LogText("SketchLed::SetupControl: could not find '%s' in module\n", link.c_str());
     }
     if (GetValues().size() == 1)
     {

@@ -12,7 +12,7 @@ void SketchMiniLevel::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("SketchMiniLevel::SetupControl: called with NULL userData\n");
+        kx4::os::LogText("SketchMiniLevel::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -26,7 +26,7 @@ void SketchMiniLevel::SetupControl(void* userData)
     }
     else
     {
-        voltarium::os::LogText("SketchMiniLevel::SetupControl: could not find '%s' in module\n", link.c_str());
+        kx4::os::LogText("SketchMiniLevel::SetupControl: could not find '%s' in module\n", link.c_str());
     }
 }
 

@@ -35,7 +35,7 @@ void SketchTextDisplay::SetupControl(void* userData)
 {
     if (userData == nullptr)
     {
-        voltarium::os::LogText("SketchTextDisplay::SetupControl: called with NULL userData\n");
+        kx4::os::LogText("SketchTextDisplay::SetupControl: called with NULL userData\n");
         return;
     }
     const std::string& link = GetLink();
@@ -83,7 +83,7 @@ void SketchTextDisplay::RefreshText(float value)
         }
         catch (const std::exception& error)
         {
-            voltarium::os::LogText("SketchTextDisplay: %s\n", error.what());
+            kx4::os::LogText("SketchTextDisplay: %s\n", error.what());
         }
         return;
     }

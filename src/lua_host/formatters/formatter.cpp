@@ -124,7 +124,7 @@ const Formatter& Formatter::Get(const char* name)
     {
         return entry->second;
     }
-    voltarium::os::LogTextToOutput("No formatter named '%s' was defined.\n", key);
+    kx4::os::LogTextToOutput("No formatter named '%s' was defined.\n", key);
     return Fallback();
 }
 

@@ -65,7 +65,7 @@ void InitValueFormattersLua(lua_State* L)
     }
     catch (const std::exception& e)
     {
-        voltarium::os::LogText("Caught exception calling Lua from OrxMultiParameterControllerLua::Init(): %s\n",
+        kx4::os::LogText("Caught exception calling Lua from OrxMultiParameterControllerLua::Init(): %s\n",
                                e.what());
     }
 }

@@ -27,7 +27,7 @@ std::string GenerateUuidText()
 {
     std::array<std::uint8_t, 16> bytes{};
     // A failing source (kernels before 3.17) is not reported, as the generator's contract allows.
-    voltarium::os::SecureRandomBytes(bytes.data(), bytes.size());
+    kx4::os::SecureRandomBytes(bytes.data(), bytes.size());
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
 

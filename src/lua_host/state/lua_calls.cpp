@@ -116,7 +116,7 @@ LuaCallResult CallLuaCollectResults(lua_State* L, int argumentCount)
     if (lua_pcall(L, argumentCount, LUA_MULTRET, 0) != 0)
     {
         const char* message = lua_tostring(L, -1);
-        voltarium::os::LogTextToOutput("Error: %s\n", message != nullptr ? message : "(error object is not a string)");
+        kx4::os::LogTextToOutput("Error: %s\n", message != nullptr ? message : "(error object is not a string)");
         lua_pop(L, 1);
         result.failed = true;
         return result;

@@ -47,7 +47,7 @@ void LuaSetLock(lua_State* L, orx::MutexHandle lock)
 {
     if (const orx::MutexHandle stored = orx::LuaGetLock(L); stored != nullptr)
     {
-        voltarium::os::LogText("%s", stored == lock ? "LuaSetLock error: called twice with the same mutex handle\n"
+        kx4::os::LogText("%s", stored == lock ? "LuaSetLock error: called twice with the same mutex handle\n"
                                                     : "LuaSetLock error: called twice with different mutex handles\n");
         return;
     }

@@ -101,7 +101,7 @@ void TreeView::SetTreeViewCallback(lua_State* L, int index)
     callback = LuaIntf::LuaRef(L, index);
     lock = LuaGetLock(L);
     if (lock == nullptr)
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "TreeView::SetTreeViewCallback: missing GlobalLuaLock in Lua state. Expect unexpected behaviour.\n");
 }
 

@@ -71,7 +71,7 @@ GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltar
         auto* knob = dynamic_cast<SketchControlKnob*>(Get("inStepCV", i));
         if (knob == nullptr)
         {
-            voltarium::os::LogText("GateCVSequencer8GUI: Failed to find one of the CV steps\n");
+            kx4::os::LogText("GateCVSequencer8GUI: Failed to find one of the CV steps\n");
             allSteps = false;
             break;
         }
@@ -89,7 +89,7 @@ GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltar
     _widthKnob = dynamic_cast<SketchControlKnob*>(Get("inCVRangeWidth"));
     if (_startKnob == nullptr || _widthKnob == nullptr)
     {
-        voltarium::os::LogText("GateCVSequencer8GUI: Failed to find range knobs\n");
+        kx4::os::LogText("GateCVSequencer8GUI: Failed to find range knobs\n");
     }
     else
     {

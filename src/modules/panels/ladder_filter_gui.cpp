@@ -25,7 +25,7 @@ LadderFilter2ChGUI::LadderFilter2ChGUI(ModuleServiceProvider* provider, Voltariu
     else
     {
         // A fixed text that logs are compared on, so it keeps the older class names.
-        voltarium::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
+        kx4::os::LogText("LadderFilterGUI: Expected module to be of class LadderFilter\n");
     }
 
     using Controls = VoltariumModules::LadderFilterControls;

@@ -31,7 +31,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
 
     if (juce::ImageComponent* notes = FindPanelImage(kNotesDefinition); notes == nullptr)
     {
-        voltarium::os::LogText("OnScreenSmallKeyboardGUI: could not load on-screen-small-keyboard-notes\n");
+        kx4::os::LogText("OnScreenSmallKeyboardGUI: could not load on-screen-small-keyboard-notes\n");
     }
     else
     {
@@ -61,7 +61,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
                 keys.insert(key);
         }
         if (keys.empty())
-            voltarium::os::LogText("OnScreenSmallKeyboardGUI: could not find note buttons\n");
+            kx4::os::LogText("OnScreenSmallKeyboardGUI: could not find note buttons\n");
         for (MomentaryButton* key : keys)
             key->AssignButtonGroup(keys);
     }
@@ -69,7 +69,7 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
     auto* keyboard = dynamic_cast<Voltarium::ModuleWrapper<nd4::OnScreenSmallKeyboard>*>(module);
     if (keyboard == nullptr)
     {
-        voltarium::os::LogText("OnScreenSmallKeyboardGUI: failed to cast module.\n");
+        kx4::os::LogText("OnScreenSmallKeyboardGUI: failed to cast module.\n");
         return;
     }
     // LED n stands for octave n - 4; the outer two also for the octaves beyond them.
@@ -90,7 +90,7 @@ void OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler(nd4::OnScreenSmallKeybo
 {
     if (led == nullptr)
     {
-        voltarium::os::LogText(
+        kx4::os::LogText(
             "OnScreenSmallKeyboardGUI::PrepareOctaveClickHandler: could not find led for octave %d\n", octave);
         return;
     }

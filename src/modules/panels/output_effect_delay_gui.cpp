@@ -20,7 +20,7 @@ OutputEffectDelayGUI::OutputEffectDelayGUI(ModuleServiceProvider* provider, Volt
     auto* knob = dynamic_cast<Knob*>(Get("inDelay"));
     if (knob == nullptr)
     {
-        voltarium::os::LogText("OutputEffectDelayGUI: couldn't find inDelay knob\n");
+        kx4::os::LogText("OutputEffectDelayGUI: couldn't find inDelay knob\n");
         return;
     }
     // The group lives exactly as long as the knob.
@@ -31,7 +31,7 @@ OutputEffectDelayGUI::OutputEffectDelayGUI(ModuleServiceProvider* provider, Volt
     auto* delay = dynamic_cast<Voltarium::ModuleWrapper<nd4::StandardDelay>*>(module);
     if (delay == nullptr)
     {
-        voltarium::os::LogText("OutputEffectDelayGUI: failed to get module\n");
+        kx4::os::LogText("OutputEffectDelayGUI: failed to get module\n");
         return;
     }
     // The knob moves on the message thread while the lines are in use on the audio thread: the clear is asked

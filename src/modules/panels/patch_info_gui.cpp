@@ -47,7 +47,7 @@ PatchInfoGUI::PatchInfoGUI(ModuleServiceProvider* provider, Voltarium::Module* m
     if (_patchInfo != nullptr)
         _patchInfo->AttachView(this);
     else
-        voltarium::os::LogText("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n");
+        kx4::os::LogText("PatchInfoGUI::PatchInfoGUI: can't cast module to PatchInfo type.\n");
 }
 
 PatchInfoGUI::~PatchInfoGUI()
@@ -66,7 +66,7 @@ void PatchInfoGUI::HandlePlaceholder(SketchControlPlaceholder* placeholder, int 
     if (!description && link != kSoundDesignerLink)
     {
         // A fixed text that logs are compared on, so it keeps the module's name where the panel's would go.
-        voltarium::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
+        kx4::os::LogText("PatchInfo::HandlePlaceholder: unknown placeholder %s\n", link.c_str());
         return;
     }
     // Editors are framework components for the message thread; the panel may be built on another.

@@ -44,13 +44,13 @@ void StereoAudioOutGUI::LinkToKnob(int index, ModuleGUI* other, const std::strin
     Knob* otherKnob = other != nullptr ? dynamic_cast<Knob*>(other->Get(control)) : nullptr;
     if (index != 0 && index != 1)
     {
-        voltarium::os::LogText("StereoAudioOutGUI::LinkToKnob: something wrong with arguments\n");
+        kx4::os::LogText("StereoAudioOutGUI::LinkToKnob: something wrong with arguments\n");
         return;
     }
     auto* ownKnob = dynamic_cast<Knob*>(Get(index == 0 ? "inEffectAmount1" : "inEffectAmount2"));
     if (otherKnob == nullptr || ownKnob == nullptr)
     {
-        voltarium::os::LogText("StereoAudioOutGUI::LinkToKnob: something wrong with arguments\n");
+        kx4::os::LogText("StereoAudioOutGUI::LinkToKnob: something wrong with arguments\n");
         return;
     }
     std::unique_ptr<KnobLinker>& link = index == 0 ? _effectLink1 : _effectLink2;

@@ -18,7 +18,7 @@ void ApplyVerticalBlur(juce::Image& image)
     {
         static std::atomic<bool> reported{false};
         if (!reported.exchange(true))
-            voltarium::os::LogText("ApplyVerticalBlur: unsupported pixel format.\n");
+            kx4::os::LogText("ApplyVerticalBlur: unsupported pixel format.\n");
         return;
     }
     static constexpr std::array<int, 7> kWeights = {11, 14, 16, 18, 16, 14, 11};

@@ -9,7 +9,7 @@
 extern "C" int luaopen_socket_core(lua_State* L);
 extern "C" int luaopen_mime_core(lua_State* L);
 
-namespace voltarium::luasocket
+namespace kx4::luasocket
 {
 
 void PreloadCores(lua_State* L)
@@ -33,4 +33,4 @@ void PreloadCores(lua_State* L)
     lua_setfield(L, -2, "liborx.mime.core");
 }
 
-} // namespace voltarium::luasocket
+} // namespace kx4::luasocket

@@ -2,7 +2,7 @@
 
 struct lua_State;
 
-namespace voltarium::luasocket
+namespace kx4::luasocket
 {
 
 // Puts LuaSocket's static socket and mime cores into package.preload as "liborx.socket.core" and
@@ -10,4 +10,4 @@ namespace voltarium::luasocket
 // Throws LuaIntf::LuaException when it is not.
 void PreloadCores(lua_State* L);
 
-} // namespace voltarium::luasocket
+} // namespace kx4::luasocket

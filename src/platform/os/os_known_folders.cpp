@@ -9,7 +9,7 @@
 #error "VOLTARIUM_DATA_ROOT must name the installation's data root"
 #endif
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 std::string InstallDataRoot()
@@ -59,4 +59,4 @@ std::optional<std::string> ModuleFilePath()
     return std::string(exe, static_cast<std::size_t>(length));
 }
 
-} // namespace voltarium::os
+} // namespace kx4::os

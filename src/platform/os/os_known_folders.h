@@ -6,7 +6,7 @@
 // Folders that the product finds by their role rather than by a path a user gives. Paths come without a trailing
 // slash.
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 // The installation's data root fixed at build time (default /opt): it takes the place of the Program Files folder.
@@ -20,4 +20,4 @@ std::optional<std::string> UserConfigFolder();
 // None when it cannot be determined.
 std::optional<std::string> ModuleFilePath();
 
-} // namespace voltarium::os
+} // namespace kx4::os

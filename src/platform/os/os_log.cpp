@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-namespace voltarium::os
+namespace kx4::os
 {
 namespace
 {
@@ -188,4 +188,4 @@ void SetRealTimeLogSink(RealTimeLogSink sink) noexcept
     g_realTimeSink.store(sink, std::memory_order_release);
 }
 
-} // namespace voltarium::os
+} // namespace kx4::os

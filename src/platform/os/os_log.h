@@ -16,7 +16,7 @@
 // that runs there (the DSP library, the engine's graph operations and block processing) uses LogTextRealTime, which
 // hands the line to the real-time sink. The engine installs its diagnostic queue there while it can process.
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 // Writes the printf-style text byte for byte (fixed texts keep their line end, or their lack of one).
@@ -55,7 +55,7 @@ struct CallerName
     std::size_t length = 0;
 };
 
-} // namespace voltarium::os
+} // namespace kx4::os
 
 // One line prefixed with the calling function's name: ORX_LOG("could not load %s", name).
-#define ORX_LOG(...) ::voltarium::os::LogFrom(std::source_location::current().function_name(), __VA_ARGS__)
+#define ORX_LOG(...) ::kx4::os::LogFrom(std::source_location::current().function_name(), __VA_ARGS__)

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <sys/random.h>
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 std::uint32_t SecureRandom32()
@@ -40,4 +40,4 @@ bool SecureRandomBytes(void* output, std::size_t size)
     return true;
 }
 
-} // namespace voltarium::os
+} // namespace kx4::os

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 // One 32-bit value from the kernel's secure random source (getrandom). Used to seed generators.
@@ -13,4 +13,4 @@ std::uint32_t SecureRandom32();
 // than 3.17); the bytes are then unspecified.
 bool SecureRandomBytes(void* output, std::size_t size);
 
-} // namespace voltarium::os
+} // namespace kx4::os

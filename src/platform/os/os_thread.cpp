@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 class Thread
@@ -68,4 +68,4 @@ void SleepMs(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-} // namespace voltarium::os
+} // namespace kx4::os

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace voltarium::os
+namespace kx4::os
 {
 
 // A started thread that can be joined with a deadline.
@@ -21,4 +21,4 @@ bool JoinThread(Thread* thread, std::chrono::milliseconds timeout);
 
 void SleepMs(int milliseconds);
 
-} // namespace voltarium::os
+} // namespace kx4::os

@@ -41,11 +41,11 @@ VstIntPtr guarded(VstInt32 opcode, Request&& request) noexcept
     }
     catch (const std::exception& error)
     {
-        voltarium::os::LogText("VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
+        kx4::os::LogText("VST2 request %d failed: %s\n", static_cast<int>(opcode), error.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
+        kx4::os::LogText("VST2 request %d failed with an unknown exception\n", static_cast<int>(opcode));
     }
     return 0;
 }

@@ -16,7 +16,7 @@ VOLTARIUM_VST3_EXPORT bool ModuleExit()
 
 VOLTARIUM_VST3_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-    voltarium::vst3::PluginFactory& factory = voltarium::vst3::ModuleFactory();
+    kx4::vst3::PluginFactory& factory = kx4::vst3::ModuleFactory();
     factory.addRef();
     return &factory;
 }

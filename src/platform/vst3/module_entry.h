@@ -5,10 +5,10 @@
 
 #include "platform/vst3/plugin_factory.h"
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 /** The library's factory, made at the first call and kept for the life of the process. Defined by each plug-in. */
 PluginFactory& ModuleFactory();
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -5,7 +5,7 @@
 
 using namespace Steinberg;
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 PluginFactory::PluginFactory(const PFactoryInfo& info, std::vector<FactoryClass> classes)
@@ -96,4 +96,4 @@ tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, v
     return kNoInterface;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

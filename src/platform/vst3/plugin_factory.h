@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 /** Makes a new instance of a class; answers it as FUnknown with one reference, or null. */
@@ -45,4 +45,4 @@ private:
     std::atomic<Steinberg::uint32> references_{1};
 };
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

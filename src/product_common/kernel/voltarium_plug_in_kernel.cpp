@@ -73,7 +73,7 @@ void VoltariumPlugInKernel::PostCreateSynthController()
     lua_State* L = GetLuaState();
     if (L == nullptr)
     {
-        voltarium::os::LogText("VoltariumPlugInKernel::PostCreateSynthController error: got a NULL Lua state.\n");
+        kx4::os::LogText("VoltariumPlugInKernel::PostCreateSynthController error: got a NULL Lua state.\n");
         return;
     }
     SetDataPathsFromLua(L);

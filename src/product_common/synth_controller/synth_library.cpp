@@ -243,7 +243,7 @@ int DebugPrint(lua_State* L)
         lua_pop(L, 1);
     }
     line += "\n";
-    voltarium::os::LogText("%s", line.c_str());
+    kx4::os::LogText("%s", line.c_str());
     return 0;
 }
 
@@ -273,11 +273,11 @@ int DoSpecialRequest(SynthInstance& s, int code, void* in, void* out)
     }
     catch (const std::exception& e)
     {
-        voltarium::os::LogText("Exception in OrxSynthController - DoSpecialRequest: %s\n", e.what());
+        kx4::os::LogText("Exception in OrxSynthController - DoSpecialRequest: %s\n", e.what());
     }
     catch (...)
     {
-        voltarium::os::LogText("Unknown exception in OrxSynthController - DoSpecialRequest\n");
+        kx4::os::LogText("Unknown exception in OrxSynthController - DoSpecialRequest\n");
     }
     return 0;
 }

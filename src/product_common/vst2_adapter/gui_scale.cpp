@@ -26,7 +26,7 @@ void TakeSystemGUIScaleOnce()
     if (Voltarium::IsStandaloneFlagSet() || guiScaleTaken)
         return;
     // JUCE's desktop belongs to its message thread: borrow it for the question.
-    voltarium::vst2::HostDrivenMessageLoop loop;
+    kx4::vst2::HostDrivenMessageLoop loop;
     const float scale = GetSystemDPIScale();
     if (scale > kScaleThreshold)
     {

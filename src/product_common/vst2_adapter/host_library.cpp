@@ -51,13 +51,13 @@ int ResizeWindow(lua_State* L)
     auto* editor = dynamic_cast<Platform2VSTPlugInEditor*>(adapter->getEditor());
     if (editor == nullptr)
     {
-        voltarium::os::LogText("ResizeWindow called with no editor -> should not happen.\n");
+        kx4::os::LogText("ResizeWindow called with no editor -> should not happen.\n");
     }
     const bool vst3 = adapter->GetWrapperType() == "VST3";
     char capability[] = "sizeWindow";
     if (adapter->canHostDo(capability) == 0)
     {
-        voltarium::os::LogText("Host does not support sizeWindow, trying anyway.\n");
+        kx4::os::LogText("Host does not support sizeWindow, trying anyway.\n");
     }
     ERect saved{};
     if (editor != nullptr)

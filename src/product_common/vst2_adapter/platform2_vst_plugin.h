@@ -31,7 +31,7 @@ class OrxSynthController;
     entry point turns that into a null answer). The host deletes the instance with effClose.
 
     JUCE's guard is the first base so that JUCE outlives every JUCE object the engine and the editor own. */
-class Platform2VSTPlugIn final : private voltarium::vst2::JuceLibraryGuard, public AudioEffectX
+class Platform2VSTPlugIn final : private kx4::vst2::JuceLibraryGuard, public AudioEffectX
 {
 public:
     explicit Platform2VSTPlugIn(audioMasterCallback audioMaster);

@@ -70,7 +70,7 @@ Platform2VSTPlugInEditor::~Platform2VSTPlugInEditor()
     hostIdleTimer_.reset();
     // The editor's components are torn down on this thread, so it must be JUCE's message thread meanwhile.
     if (messageLoop_ == nullptr)
-        messageLoop_ = std::make_unique<voltarium::vst2::HostDrivenMessageLoop>();
+        messageLoop_ = std::make_unique<kx4::vst2::HostDrivenMessageLoop>();
     if (systemWindow != nullptr)
     {
         guiKernel_->CloseEditor();
@@ -96,8 +96,8 @@ bool Platform2VSTPlugInEditor::getRect(ERect** rect)
 bool Platform2VSTPlugInEditor::open(void* parentWindow)
 {
     if (messageLoop_ == nullptr)
-        messageLoop_ = std::make_unique<voltarium::vst2::HostDrivenMessageLoop>();
-    if (!voltarium::vst2::hasPrimaryDisplay())
+        messageLoop_ = std::make_unique<kx4::vst2::HostDrivenMessageLoop>();
+    if (!kx4::vst2::hasPrimaryDisplay())
     {
         if (systemWindow == nullptr && !inIdle_) // inside idle(), the close that led here ends the loop later
             messageLoop_.reset();
@@ -110,7 +110,7 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
     catch (const std::exception& error)
     {
         // The scripts would not name their data folders; the host gets no editor rather than an exception.
-        voltarium::os::LogText("Cannot open the editor: %s\n", error.what());
+        kx4::os::LogText("Cannot open the editor: %s\n", error.what());
         if (systemWindow == nullptr && !inIdle_) // inside idle(), the close that led here ends the loop later
             messageLoop_.reset();
         return false;

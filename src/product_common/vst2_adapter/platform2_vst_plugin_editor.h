@@ -64,7 +64,7 @@ private:
     int height_;
     float scale_;
     /** JUCE's message loop on the host's thread, while the editor is open (and during teardown). */
-    std::unique_ptr<voltarium::vst2::HostDrivenMessageLoop> messageLoop_;
+    std::unique_ptr<kx4::vst2::HostDrivenMessageLoop> messageLoop_;
 
     /** Gives the host idle time while a nested loop of the scripts holds its thread inside idle(). */
     class HostIdleTimer;

@@ -41,7 +41,7 @@ juce::Font LoadFont(const juce::String& folder, const juce::String& fileName, fl
             return juce::Font(typeface).withPointHeight(height);
         }
     }
-    voltarium::os::LogText("FontFactory::GetFont: could not load font data from %s\n",
+    kx4::os::LogText("FontFactory::GetFont: could not load font data from %s\n",
                            file.getFullPathName().toRawUTF8());
     return juce::Font(juce::Font::getDefaultSansSerifFontName(), height, styleFlags);
 }
@@ -66,7 +66,7 @@ const juce::Font* FontFactory::GetFont(const juce::String& fileName, float heigh
     }
     if (cache.folder.isEmpty())
     {
-        voltarium::os::LogText("GetFont: Trying to get typeface %s before calling SetFontPath\n", fileName.toRawUTF8());
+        kx4::os::LogText("GetFont: Trying to get typeface %s before calling SetFontPath\n", fileName.toRawUTF8());
     }
     const auto added = cache.fonts.emplace(std::move(key), LoadFont(cache.folder, fileName, height, styleFlags));
     return &added.first->second;

@@ -80,7 +80,7 @@ juce::Image ImageFactory::GetImage(const juce::String& folder, const juce::Strin
     }
     else
     {
-        voltarium::os::LogText("ImageFactory::GetImage: file not found for %s (%s)\n", name.toRawUTF8(),
+        kx4::os::LogText("ImageFactory::GetImage: file not found for %s (%s)\n", name.toRawUTF8(),
                                file.getFullPathName().toRawUTF8());
     }
     cache.images.emplace(key.toStdString(), image);

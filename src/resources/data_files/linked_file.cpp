@@ -35,7 +35,7 @@ juce::File GetJuceFileAtPath(const juce::File& file)
     const juce::StringArray lines = juce::StringArray::fromLines(linkFile.loadFileAsString());
     if (lines.isEmpty())
     {
-        voltarium::os::LogText("orx::GetJuceFileAtPath - invalid orxlink file or bad permissions for %s\n",
+        kx4::os::LogText("orx::GetJuceFileAtPath - invalid orxlink file or bad permissions for %s\n",
                                linkFile.getFullPathName().toRawUTF8());
         return file;
     }
@@ -47,7 +47,7 @@ juce::File GetJuceFileAtPath(const juce::File& file)
     {
         return target;
     }
-    voltarium::os::LogText("orx::GetJuceFileAtPath - linked file %s doesn't exist (linked from %s)\n",
+    kx4::os::LogText("orx::GetJuceFileAtPath - linked file %s doesn't exist (linked from %s)\n",
                            target.getFullPathName().toRawUTF8(), linkFile.getFullPathName().toRawUTF8());
     return file;
 }

@@ -6,7 +6,7 @@
 #include "platform/aax/aax_types.h"
 #include "shells/common/engine_library.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 struct AaxDeliverable
@@ -20,4 +20,4 @@ const AaxDeliverable& ThisDeliverable();
 /** The shell library's one engine loader: beside the shell library, then the install folder. */
 shells::EngineLibrary& ShellEngineLibrary();
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -1,6 +1,6 @@
 #include "shells/aax/aax_deliverable.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 const AaxDeliverable& ThisDeliverable()
@@ -9,4 +9,4 @@ const AaxDeliverable& ThisDeliverable()
     return deliverable;
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 namespace
 {
@@ -139,12 +139,12 @@ AAX_IEffectGUI* createWrapperGuiInstance()
     return new VSTAAXWrapperGUI();
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell
 
 // The library's one export: the host asks it for the plug-in's description.
 extern "C" __attribute__((visibility("default"))) AAX_Result GetEffectDescriptions(AAX_ICollection* collection);
 
 extern "C" AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 {
-    return voltarium::aax_shell::describeAaxPlugIn(collection);
+    return kx4::aax_shell::describeAaxPlugIn(collection);
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 /** Reverse-domain prefix of the effect ids. */
@@ -23,4 +23,4 @@ AAX_Result describeAaxPlugIn(AAX_ICollection* collection);
 AAX_IEffectParameters* createWrapperInstance();
 AAX_IEffectGUI* createWrapperGuiInstance();
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

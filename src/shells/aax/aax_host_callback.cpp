@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 VstIntPtr aaxHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
@@ -49,4 +49,4 @@ VstIntPtr aaxHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstI
     }
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

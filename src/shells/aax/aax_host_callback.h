@@ -6,7 +6,7 @@
 
 #include "platform/vst2/vst2_abi.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 /** Product string the shell answers, so the engine knows which host it runs in. */
@@ -14,4 +14,4 @@ inline constexpr const char* kAaxHostProductString = "ORX AAX2 Host";
 
 VstIntPtr aaxHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -1,6 +1,6 @@
 #include "shells/aax/aax_deliverable.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 shells::EngineLibrary& ShellEngineLibrary()
@@ -9,4 +9,4 @@ shells::EngineLibrary& ShellEngineLibrary()
     return library;
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 namespace
 {
@@ -352,4 +352,4 @@ void VSTAAXWrapper::RenderAudio(AAX_SInstrumentRenderInfo* info)
         timeInfo_.ppqPos += frames * timeInfo_.tempo / (60.0 * sampleRate_);
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 class VSTAAXWrapper;
@@ -102,4 +102,4 @@ private:
     std::atomic<VSTAAXWrapperGUI*> gui_{nullptr};
 };
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -2,7 +2,7 @@
 
 #include "shells/aax/vst_aax_wrapper.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 VSTAAXWrapperGUI::~VSTAAXWrapperGUI()
@@ -61,4 +61,4 @@ void VSTAAXWrapperGUI::ResizeView(float height, float width)
         container->SetViewSize(AAX_Point{height, width});
 }
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -5,7 +5,7 @@
 
 #include "platform/aax/aax_effect_gui.h"
 
-namespace voltarium::aax_shell
+namespace kx4::aax_shell
 {
 
 class VSTAAXWrapper;
@@ -29,4 +29,4 @@ private:
     VSTAAXWrapper* wrapper() const;
 };
 
-} // namespace voltarium::aax_shell
+} // namespace kx4::aax_shell

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace voltarium::shells
+namespace kx4::shells
 {
 namespace
 {
@@ -116,4 +116,4 @@ std::string EngineLibrary::lastError() const
     return lastError_;
 }
 
-} // namespace voltarium::shells
+} // namespace kx4::shells

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace voltarium::shells
+namespace kx4::shells
 {
 
 class EngineLibrary
@@ -56,4 +56,4 @@ private:
     std::string lastError_;
 };
 
-} // namespace voltarium::shells
+} // namespace kx4::shells

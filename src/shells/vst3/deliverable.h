@@ -3,7 +3,7 @@
 // What tells the synth and the effect plug-in apart: names, class id and engine file. Each plug-in library links
 // exactly one definition (variant/).
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 struct Deliverable
@@ -16,4 +16,4 @@ struct Deliverable
 
 const Deliverable& ThisDeliverable();
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 struct EditRecord
@@ -71,4 +71,4 @@ private:
     std::size_t count_ = 0;
 };
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -22,7 +22,7 @@ namespace
 {
 
 namespace protocol = orx::vst2_protocol;
-using voltarium::vst3::EditRecord;
+using kx4::vst3::EditRecord;
 
 constexpr int32 kMidiChannels = 16;
 constexpr int32 kControllersPerChannel = 130; // 128 control changes, channel pressure, pitch bend
@@ -32,11 +32,11 @@ constexpr std::size_t kMinimumBufferSamples = 4096;
 // itself in the engine's resvd1.
 thread_local GenericVst3Plugin* tPendingInstance = nullptr;
 
-voltarium::shells::EngineLibrary& TheEngineLibrary()
+kx4::shells::EngineLibrary& TheEngineLibrary()
 {
     // Never destroyed: the engine stays loaded for the life of the process.
-    static auto* library = new voltarium::shells::EngineLibrary(voltarium::vst3::ThisDeliverable().engineFileName,
-                                                                voltarium::shells::EngineLibrary::DefaultFolders());
+    static auto* library = new kx4::shells::EngineLibrary(kx4::vst3::ThisDeliverable().engineFileName,
+                                                                kx4::shells::EngineLibrary::DefaultFolders());
     return *library;
 }
 
@@ -90,7 +90,7 @@ tresult PLUGIN_API GenericVst3Plugin::initialize(FUnknown* context)
         {
             String128 name = {};
             if (host->getName(name) == kResultOk)
-                hostName_ = voltarium::vst3::Utf16ToUtf8(name, 128, 4 * 128);
+                hostName_ = kx4::vst3::Utf16ToUtf8(name, 128, 4 * 128);
             host->release();
         }
     }
@@ -105,7 +105,7 @@ tresult PLUGIN_API GenericVst3Plugin::initialize(FUnknown* context)
     if (engine == nullptr)
     {
         const std::string reason = TheEngineLibrary().lastError();
-        voltarium::os::LogText("%s: no engine: %s\n", voltarium::vst3::ThisDeliverable().className,
+        kx4::os::LogText("%s: no engine: %s\n", kx4::vst3::ThisDeliverable().className,
                                reason.empty() ? "the engine library made no instance" : reason.c_str());
         UnifiedComponent::terminate();
         return kInternalError;
@@ -123,14 +123,14 @@ tresult PLUGIN_API GenericVst3Plugin::initialize(FUnknown* context)
     for (const BusDescriptor& descriptor : inputDescriptors_)
     {
         String128 name = {};
-        voltarium::vst3::Utf8ToUtf16(descriptor.name, name, 128);
+        kx4::vst3::Utf8ToUtf16(descriptor.name, name, 128);
         audioInputs_.push_back(owned(new AudioBus(name, kMain, BusInfo::kDefaultActive,
                                                   descriptor.channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo)));
     }
     for (const BusDescriptor& descriptor : outputDescriptors_)
     {
         String128 name = {};
-        voltarium::vst3::Utf8ToUtf16(descriptor.name, name, 128);
+        kx4::vst3::Utf8ToUtf16(descriptor.name, name, 128);
         audioOutputs_.push_back(owned(new AudioBus(name, kMain, BusInfo::kDefaultActive,
                                                    descriptor.channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo)));
     }
@@ -183,7 +183,7 @@ void GenericVst3Plugin::addParameters()
         name[sizeof(name) - 1] = '\0';
         ParameterInfo info = {};
         info.id = static_cast<ParamID>(i);
-        voltarium::vst3::Utf8ToUtf16(name, info.title, 128);
+        kx4::vst3::Utf8ToUtf16(name, info.title, 128);
         info.flags = ParameterInfo::kCanAutomate;
         info.stepCount = 0;
         info.unitId = kRootUnitId;
@@ -204,7 +204,7 @@ void GenericVst3Plugin::addParameters()
     UnitInfo root = {};
     root.id = kRootUnitId;
     root.parentUnitId = kNoParentUnitId;
-    voltarium::vst3::Utf8ToUtf16("Root", root.name, 128);
+    kx4::vst3::Utf8ToUtf16("Root", root.name, 128);
     root.programListId = programChangeId_;
     units_.assign(1, root);
     parameters.addParameter(STR16("ProgramChange"), nullptr, 128, 0.0, ParameterInfo::kIsProgramChange,

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace voltarium::shells
+namespace kx4::shells
 {
 class EngineLibrary;
 }
@@ -97,8 +97,8 @@ private:
     };
 
     VstIntPtr answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-    void reportEdit(voltarium::vst3::EditRecord::Kind kind, VstInt32 index);
-    void deliverEdit(const voltarium::vst3::EditRecord& record);
+    void reportEdit(kx4::vst3::EditRecord::Kind kind, VstInt32 index);
+    void deliverEdit(const kx4::vst3::EditRecord& record);
     void readBusDescriptors();
     void addParameters();
     void sizeBuffers(std::size_t samples);
@@ -134,7 +134,7 @@ private:
     uint32 announcedLatency_ = 0;
     std::thread::id userInterfaceThread_;
     std::atomic<std::thread::id> audioThread_{}; // the thread of the latest process call
-    voltarium::vst3::EditQueue edits_;
+    kx4::vst3::EditQueue edits_;
 };
 
 } // namespace Steinberg::Vst

@@ -28,7 +28,7 @@ tresult PLUGIN_API GenericVst3Plugin::getState(IBStream* state)
         return kResultFalse;
     if (bypassId_ >= 0 && getParamNormalized(static_cast<ParamID>(bypassId_)) > 0.5)
     {
-        const auto& marker = voltarium::vst3::kBypassMarker;
+        const auto& marker = kx4::vst3::kBypassMarker;
         if (state->write(const_cast<char*>(marker.data()), static_cast<int32>(marker.size()), &written) != kResultOk ||
             written != static_cast<int32>(marker.size()))
             return kResultFalse;
@@ -52,14 +52,14 @@ tresult PLUGIN_API GenericVst3Plugin::setState(IBStream* state)
     if (state->read(data.data(), static_cast<int32>(size), &read) != kResultOk || read != size)
         return kResultFalse;
 
-    const voltarium::vst3::StateReading reading = voltarium::vst3::ReadStoredState(data.data(), data.size());
+    const kx4::vst3::StateReading reading = kx4::vst3::ReadStoredState(data.data(), data.size());
     // The marker is applied even when the rest is refused.
     if (bypassId_ >= 0)
         setParamNormalized(static_cast<ParamID>(bypassId_), reading.bypass ? 1.0 : 0.0);
     if (!reading.chunk.accepted)
     {
         if (reading.chunk.message != nullptr)
-            voltarium::os::LogTextToOutput("%s", reading.chunk.message);
+            kx4::os::LogTextToOutput("%s", reading.chunk.message);
         return kResultFalse;
     }
     return handStateToEngine(data.data() + reading.chunk.offset, reading.chunk.length);
@@ -67,11 +67,11 @@ tresult PLUGIN_API GenericVst3Plugin::setState(IBStream* state)
 
 tresult GenericVst3Plugin::loadFxBank(const std::uint8_t* bank, std::size_t size)
 {
-    const voltarium::vst3::StoredChunk chunk = voltarium::vst3::FindBankChunk(bank, size);
+    const kx4::vst3::StoredChunk chunk = kx4::vst3::FindBankChunk(bank, size);
     if (!chunk.accepted)
     {
         if (chunk.message != nullptr)
-            voltarium::os::LogTextToOutput("%s", chunk.message);
+            kx4::os::LogTextToOutput("%s", chunk.message);
         return kResultFalse;
     }
     return handStateToEngine(bank + chunk.offset, chunk.length);

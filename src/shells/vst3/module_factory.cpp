@@ -7,7 +7,7 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 PluginFactory& ModuleFactory()
@@ -28,4 +28,4 @@ PluginFactory& ModuleFactory()
     return *factory;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -31,7 +31,7 @@ void GenericParameter::toString(ParamValue value, String128 string) const
     text[sizeof(text) - 1] = '\0';
     if (text[0] == '\0')
         std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(static_cast<float>(value)));
-    voltarium::vst3::Utf8ToUtf16(text, string, 128);
+    kx4::vst3::Utf8ToUtf16(text, string, 128);
 }
 
 bool GenericParameter::fromString(const TChar*, ParamValue&) const

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 namespace
 {
@@ -99,4 +99,4 @@ StateReading ReadStoredState(const std::uint8_t* data, std::size_t size) noexcep
     return reading;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

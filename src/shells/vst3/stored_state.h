@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 /** The marker written after the engine's chunk while the plug-in is bypassed. */
@@ -37,4 +37,4 @@ struct StateReading
 };
 StateReading ReadStoredState(const std::uint8_t* data, std::size_t size) noexcept;
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -1,6 +1,6 @@
 #include "shells/vst3/utf_text.h"
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 namespace
 {
@@ -137,4 +137,4 @@ std::string Utf16ToUtf8(const Steinberg::char16* text, std::size_t maxUnits, std
     return result;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

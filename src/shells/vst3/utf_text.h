@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 /** Decodes UTF-8 into `out`, which holds `capacity` units including the terminating zero. Malformed bytes become
@@ -20,4 +20,4 @@ void Utf8ToUtf16(std::string_view text, Steinberg::char16* out, std::size_t capa
     surrogates become U+FFFD; a character that does not fit whole is left out with everything after it. */
 std::string Utf16ToUtf8(const Steinberg::char16* text, std::size_t maxUnits, std::size_t maxBytes);
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

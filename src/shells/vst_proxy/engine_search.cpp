@@ -9,7 +9,7 @@
 #include <array>
 #include <sstream>
 
-namespace voltarium::vst_proxy
+namespace kx4::vst_proxy
 {
 namespace
 {
@@ -102,4 +102,4 @@ std::string InstallEngineFolder()
     return os::InstallDataRoot() + "/Orrexa/Voltarium KX-4/bin64";
 }
 
-} // namespace voltarium::vst_proxy
+} // namespace kx4::vst_proxy

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace voltarium::vst_proxy
+namespace kx4::vst_proxy
 {
 
 /** File name of the effect engine library in every folder the proxy searches. */
@@ -35,4 +35,4 @@ std::vector<std::string> EngineFolders(const std::optional<std::string>& proxyFi
 /** The install folder of the engine libraries: <data root>/Orrexa/Voltarium KX-4/bin64. */
 std::string InstallEngineFolder();
 
-} // namespace voltarium::vst_proxy
+} // namespace kx4::vst_proxy

@@ -12,17 +12,17 @@
 namespace
 {
 
-using namespace voltarium::vst_proxy;
+using namespace kx4::vst_proxy;
 
 struct ProxyEngine
 {
     ProxyEngine()
         : library(kEngineFileName,
-                  EngineFolders(voltarium::os::ModuleFilePath(), InstallEngineFolder(), kSystemSettingPath, &refusal))
+                  EngineFolders(kx4::os::ModuleFilePath(), InstallEngineFolder(), kSystemSettingPath, &refusal))
     {}
 
     std::string refusal; // a system setting that was not trusted; before the library, which reads it
-    voltarium::shells::EngineLibrary library;
+    kx4::shells::EngineLibrary library;
 };
 
 // Made at the first call rather than when the host maps the proxy: no loading from a static constructor. The
@@ -47,7 +47,7 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     std::string why = engine.library.lastError();
     if (!engine.refusal.empty())
         why += engine.refusal + "\n";
-    voltarium::os::LogText(
+    kx4::os::LogText(
         "Voltarium KX-4 VST2 proxy: no effect instance; the engine library \"%s\" could not be loaded or "
         "refused:\n%s",
         kEngineFileName, why.c_str());

@@ -136,11 +136,11 @@ TEST(DiagnosticWriter, QueuesTheLibrarysAndTheRealTimeLinesWhileAnEngineLives)
         const std::size_t before = DiagnosticQueue::Shared().GetDroppedCount();
         nd4::ReportAssertFailed("../duredod4/duredod4", 36);
         nd4::ReportLine(nd4::kMidiOverflowMessage);
-        voltarium::os::LogTextRealTime("unknown operation type in ProcessOperations: %d\n", 13);
+        kx4::os::LogTextRealTime("unknown operation type in ProcessOperations: %d\n", 13);
         EXPECT_EQ(DiagnosticQueue::Shared().GetDroppedCount(), before);
     } // the last writer writes out what is left
     nd4::ReportLine("direct again\n");
-    voltarium::os::LogTextRealTime("direct %s\n", "too");
+    kx4::os::LogTextRealTime("direct %s\n", "too");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Assert failed ../duredod4/duredod4:36\n"
               "Failed to append MIDI event, you might want to increase kMaxMidi\n"

@@ -48,7 +48,7 @@ void LuaApiTest::SetUpTestSuite()
 {
     gui = new juce::ScopedJuceInitialiser_GUI();
     // A panel being dragged in shows its picture in a window of its own.
-    voltarium::testing::IgnoreXErrors();
+    kx4::testing::IgnoreXErrors();
     EngineTest::UseBuildDataFolders();
 }
 

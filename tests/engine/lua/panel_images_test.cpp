@@ -59,7 +59,7 @@ TEST_F(LuaApiTest, APanelImageIsRenderedOnceAtTwiceThePanelSize)
     EXPECT_EQ(static_cast<double>(image->getProperties()->getWithDefault("scaling", 0.0)), 0.5);
     // Drawn, not left blank.
     EXPECT_NE(image->getPixelAt(image->getWidth() / 2, image->getHeight() / 2), juce::Colours::black);
-    voltarium::testing::SaveScreenshot(*image, "engine_lua/lfo_panel_image.png");
+    kx4::testing::SaveScreenshot(*image, "engine_lua/lfo_panel_image.png");
 }
 
 TEST_F(LuaApiTest, TypesWithoutPanelHaveNoImageEveryTime)

@@ -40,7 +40,7 @@ struct ValueBubbleTest : testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    voltarium::testing::TempDataFolder fonts;
+    kx4::testing::TempDataFolder fonts;
 };
 
 TEST_F(ValueBubbleTest, SizesItselfForItsWidestLine)
@@ -166,7 +166,7 @@ juce::Image ShootPanelWithBubble(MockPanel& panel, MockKnob& knob, ValueBubble& 
     panel.addAndMakeVisible(knob);
     bubble.ShowNextTo(&knob);
     const juce::Image shot = panel.createComponentSnapshot(panel.getLocalBounds(), true, scale);
-    voltarium::testing::SaveScreenshot(shot, name);
+    kx4::testing::SaveScreenshot(shot, name);
     return shot;
 }
 

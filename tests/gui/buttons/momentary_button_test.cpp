@@ -7,7 +7,7 @@ namespace
 {
 
 using namespace VoltariumGUI;
-using namespace voltarium::testing;
+using namespace kx4::testing;
 
 struct MomentaryButtonTest : testing::Test
 {

@@ -14,7 +14,7 @@ namespace VoltariumGUI::testing
 namespace
 {
 
-using voltarium::testing::SaveScreenshot;
+using kx4::testing::SaveScreenshot;
 
 const CableColour& Grey()
 {

@@ -284,7 +284,7 @@ TEST_F(Cables, TheCableMenuOpensOnlyOnAJackWithACableAndWearsTheRackLook)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
-    voltarium::testing::IgnoreXErrors();
+    kx4::testing::IgnoreXErrors();
     LfoJacks a = PlaceLfo();
     LfoJacks b = PlaceLfo();
     a.sine->ShowCableMenu(300, 300);
@@ -300,7 +300,7 @@ TEST_F(Cables, TheCableMenuOpensOnlyOnAJackWithACableAndWearsTheRackLook)
     EXPECT_EQ(&window->getLookAndFeel(), static_cast<juce::LookAndFeel*>(rack->GetMenuLook()));
 
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
-    voltarium::testing::SaveScreenshot(shot, "cable_menu.png");
+    kx4::testing::SaveScreenshot(shot, "cable_menu.png");
     // Dismissed: the result 0 arrives later and leaves the cable.
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);

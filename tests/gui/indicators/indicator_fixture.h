@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** An engine whose patch is always there, so every click bracket records a command. */
@@ -66,4 +66,4 @@ inline juce::Image Shoot(juce::Component& component, const char* name, float sca
     return ShootComponent(component, name, scale);
 }
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -5,7 +5,7 @@ namespace
 {
 
 using namespace VoltariumGUI;
-using namespace voltarium::testing;
+using namespace kx4::testing;
 
 // One bitmap folder for the whole process, as in the product.
 struct LedTest : testing::Test

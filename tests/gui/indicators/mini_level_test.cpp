@@ -5,7 +5,7 @@ namespace
 {
 
 using namespace VoltariumGUI;
-using namespace voltarium::testing;
+using namespace kx4::testing;
 
 const juce::Colour kGreen(0xff9be14c);
 

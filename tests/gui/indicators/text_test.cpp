@@ -8,7 +8,7 @@ namespace
 {
 
 using namespace VoltariumGUI;
-using namespace voltarium::testing;
+using namespace kx4::testing;
 
 const char* const kRobotoBold = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf";
 

@@ -34,7 +34,7 @@ struct KnobPaint : testing::Test
 {
     static void SetUpTestSuite()
     {
-        data = new voltarium::testing::TempDataFolder();
+        data = new kx4::testing::TempDataFolder();
         const juce::File file = data->Folder("bitmaps").getChildFile("test-knob@2x.png");
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(MakeBodyImage(34), out);
@@ -57,15 +57,15 @@ struct KnobPaint : testing::Test
             g.addTransform(juce::AffineTransform::scale(scale));
             knob.paint(g);
         }
-        voltarium::testing::SaveScreenshot(shot, name);
+        kx4::testing::SaveScreenshot(shot, name);
         return shot;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    static voltarium::testing::TempDataFolder* data;
+    static kx4::testing::TempDataFolder* data;
 };
 
-voltarium::testing::TempDataFolder* KnobPaint::data = nullptr;
+kx4::testing::TempDataFolder* KnobPaint::data = nullptr;
 
 TEST_F(KnobPaint, ThePointerFollowsTheTravelFromMinus150To150Degrees)
 {

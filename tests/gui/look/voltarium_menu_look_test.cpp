@@ -25,7 +25,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    voltarium::testing::TempDataFolder fonts;
+    kx4::testing::TempDataFolder fonts;
 };
 
 TEST_F(VoltariumMenuLookTest, IsTheRacksDarkPreset)
@@ -107,7 +107,7 @@ TEST_F(VoltariumMenuLookTest, DrawsAPanelMenu)
     };
     const juce::Image menu = DrawMenu(look, entries, 2.0f);
 
-    voltarium::testing::SaveScreenshot(menu, "voltarium_menu_look.png");
+    kx4::testing::SaveScreenshot(menu, "voltarium_menu_look.png");
 
     // The highlighted row is the rack's blue; a plain row's body is the dark grey.
     const int row = 2 + 17 + 8; // the middle of the second item, in menu units

@@ -128,8 +128,8 @@ TEST_F(PanelPaint, PanelScreenshotsAtOneAndTwoTimes)
     left->setTopLeftPosition(2, 2);
     right->setTopLeftPosition(left->getRight() + 2, 2);
 
-    const juce::Image one = voltarium::testing::ShootComponent(row, "module_gui_panels_1x.png", 1.0f);
-    const juce::Image two = voltarium::testing::ShootComponent(row, "module_gui_panels_2x.png", 2.0f);
+    const juce::Image one = kx4::testing::ShootComponent(row, "module_gui_panels_1x.png", 1.0f);
+    const juce::Image two = kx4::testing::ShootComponent(row, "module_gui_panels_2x.png", 2.0f);
     EXPECT_EQ(two.getWidth(), one.getWidth() * 2);
     // The top strip is the art's dark title bar at either scale.
     EXPECT_LT(one.getPixelAt(60, 4).getBrightness(), 0.2f);

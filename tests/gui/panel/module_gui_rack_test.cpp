@@ -27,7 +27,7 @@ struct PanelInRack : testing::Test
 {
     PanelInRack()
     {
-        voltarium::testing::IgnoreXErrors(); // the mover opens its picture window
+        kx4::testing::IgnoreXErrors(); // the mover opens its picture window
         panel_testing::UsePanelFixtures();
     }
 

@@ -104,8 +104,8 @@ void DrawPanelArt(const juce::File& folder, const std::string& name, const juce:
 void UsePanelFixtures()
 {
     // The folders and the image cache are process-wide: the art is drawn once, before the first image is asked for.
-    static const std::unique_ptr<voltarium::testing::TempDataFolder> bitmaps = [] {
-        auto folder = std::make_unique<voltarium::testing::TempDataFolder>();
+    static const std::unique_ptr<kx4::testing::TempDataFolder> bitmaps = [] {
+        auto folder = std::make_unique<kx4::testing::TempDataFolder>();
         DrawPanelArt(folder->Root(), "test-voltage", "VOLTAGE", kVoltageImageWidth);
         DrawPanelArt(folder->Root(), "test-panner", "PANNER", kPannerImageWidth);
         VoltariumGUI::GUIDefinitionFolders::SetDefaultFolder(VOLTARIUM_PANEL_FIXTURES);

@@ -86,7 +86,7 @@ protected:
 
 void Shoot(juce::Component& panel, const std::string& name, float scale)
 {
-    const juce::Image shot = voltarium::testing::ShootComponent(panel, "panels/" + name, scale);
+    const juce::Image shot = kx4::testing::ShootComponent(panel, "panels/" + name, scale);
     // The panel image fills the picture: its bottom-right corner is opaque.
     EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 2, shot.getHeight() - 2).getAlpha(), 255) << name;
 }

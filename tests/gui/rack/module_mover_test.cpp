@@ -17,7 +17,7 @@ namespace
 class Moving : public RackFixture
 {
 protected:
-    Moving() { voltarium::testing::IgnoreXErrors(); }
+    Moving() { kx4::testing::IgnoreXErrors(); }
 
     ModuleMover& mover() { return *rack->GetModuleMover(); }
 
@@ -292,7 +292,7 @@ TEST_F(MovingRealPanels, ThePictureFollowsTheMouseOverTheRowWhileTheOldPlaceIsDa
         g.drawImage(floating, pointer.x - w / 2, pointer.y - h / 10, w, h, 0, 0, floating.getWidth(),
                     floating.getHeight());
     }
-    voltarium::testing::SaveScreenshot(shot, "module_mover.png");
+    kx4::testing::SaveScreenshot(shot, "module_mover.png");
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST_F(ModuleOperations, AnOperationEndsAsOneStepWithItsLabel)
 // end closes the bracket. Not dropped, the move takes the module out and the bracket is cancelled.
 TEST_F(ModuleOperations, AnAddedModuleIsOneStepWhenDroppedAndLeavesNoTraceWhenNot)
 {
-    voltarium::testing::IgnoreXErrors();
+    kx4::testing::IgnoreXErrors();
     PlaceModule(kPanelType, 1);
     {
         Voltarium::UndoCommandScope earlier(&undo, "Earlier");

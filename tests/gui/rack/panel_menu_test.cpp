@@ -162,7 +162,7 @@ TEST_F(PanelMenu, TheShownMenuWearsTheRackLookAndIgnoresItsDismissal)
     {
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
-    voltarium::testing::IgnoreXErrors();
+    kx4::testing::IgnoreXErrors();
     TestPanel* panel = Place(1, 100);
     panel->SetHelpPage("rack-test");
     ShowPanelMenu(*panel, 200, 200);
@@ -180,7 +180,7 @@ TEST_F(PanelMenu, TheShownMenuWearsTheRackLookAndIgnoresItsDismissal)
     EXPECT_EQ(&window->getLookAndFeel(), GetPanelMenuLook(*panel));
 
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
-    voltarium::testing::SaveScreenshot(shot, "rack_panel_menu.png");
+    kx4::testing::SaveScreenshot(shot, "rack_panel_menu.png");
 
     // Dismissed: the result 0 arrives later and changes nothing.
     juce::PopupMenu::dismissAllActiveMenus();

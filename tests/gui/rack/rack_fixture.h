@@ -132,7 +132,7 @@ protected:
     /** The rack's menu look takes its font from the font folder, laid out as the product does. */
     static void ProvideMenuFont()
     {
-        static const voltarium::testing::TempDataFolder fonts;
+        static const kx4::testing::TempDataFolder fonts;
         static const bool provided = [] {
             juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
                 .copyFileTo(fonts.Root().getChildFile("Roboto-Droid-Medium.ttf"));

@@ -79,7 +79,7 @@ class RackPaint : public RackFixture
 protected:
     static void SetUpTestSuite()
     {
-        data = new voltarium::testing::TempDataFolder();
+        data = new kx4::testing::TempDataFolder();
         const juce::File folder = data->Folder("faces");
         struct Face
         {
@@ -128,13 +128,13 @@ protected:
 
     static void Save(const juce::Image& shot, const char* name)
     {
-        voltarium::testing::SaveScreenshot(shot, name);
+        kx4::testing::SaveScreenshot(shot, name);
     }
 
-    static voltarium::testing::TempDataFolder* data;
+    static kx4::testing::TempDataFolder* data;
 };
 
-voltarium::testing::TempDataFolder* RackPaint::data = nullptr;
+kx4::testing::TempDataFolder* RackPaint::data = nullptr;
 
 TEST_F(RackPaint, PanelsAreDrawnPixelForPixelOverTheRails)
 {

@@ -107,7 +107,7 @@ public:
     /** Paints the sheet at the scale into the screenshots folder and answers the picture. */
     juce::Image Shoot(const char* name, float scale)
     {
-        return voltarium::testing::ShootComponent(*this, name, scale);
+        return kx4::testing::ShootComponent(*this, name, scale);
     }
 
     void paint(juce::Graphics& g) override

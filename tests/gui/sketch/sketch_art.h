@@ -65,7 +65,7 @@ inline constexpr std::array kButtonArt{
 namespace Detail
 {
 
-inline void WriteImage(const voltarium::testing::TempDataFolder& folder, const juce::String& name,
+inline void WriteImage(const kx4::testing::TempDataFolder& folder, const juce::String& name,
                        const juce::Image& image)
 {
     juce::FileOutputStream out(folder.Root().getChildFile(name + "@2x.png"));
@@ -139,7 +139,7 @@ class SketchArtEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        _folder = std::make_unique<voltarium::testing::TempDataFolder>();
+        _folder = std::make_unique<kx4::testing::TempDataFolder>();
         for (const LampArt& lamp : kLampArt)
             Detail::WriteImage(*_folder, lamp.name, Detail::DrawLamp(lamp));
         for (const ButtonArt& button : kButtonArt)
@@ -157,7 +157,7 @@ public:
     void TearDown() override { _folder.reset(); }
 
 private:
-    std::unique_ptr<voltarium::testing::TempDataFolder> _folder;
+    std::unique_ptr<kx4::testing::TempDataFolder> _folder;
 };
 
 } // namespace VoltariumGUI::Testing

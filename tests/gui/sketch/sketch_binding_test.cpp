@@ -22,7 +22,7 @@ namespace VoltariumGUI::Testing
 namespace
 {
 
-using voltarium::testing::PressAt;
+using kx4::testing::PressAt;
 
 struct Binding : ::testing::Test
 {

@@ -5,7 +5,7 @@
 
 // The cache lives as long as the process: every test stores names of its own.
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -66,4 +66,4 @@ TEST(ImageBlur, SpreadsAPointOverTheSixBySixKernel)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

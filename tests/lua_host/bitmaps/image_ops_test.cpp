@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -165,4 +165,4 @@ TEST(ImageCrop, CopiedAreaKeepsPixelsAndClearsWhatLiesOutside)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

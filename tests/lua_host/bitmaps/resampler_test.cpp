@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -154,4 +154,4 @@ TEST(ImageResampler, RefusesUnknownFiltersAndOversizedSources)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

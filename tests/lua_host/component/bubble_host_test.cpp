@@ -19,7 +19,7 @@ using nd4::units::LinearScale;
 
 const char* const kRobotoBold = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf";
 
-class BubbleHostTest : public voltarium::testing::LuaComponentFixture
+class BubbleHostTest : public kx4::testing::LuaComponentFixture
 {
 protected:
     void SetUp() override
@@ -29,7 +29,7 @@ protected:
         FontFactory::SetFontPath(fonts.Path());
     }
 
-    voltarium::testing::TempDataFolder fonts;
+    kx4::testing::TempDataFolder fonts;
 };
 
 /** A module panel's stand-in: a plain face with a label under its knob. */
@@ -92,7 +92,7 @@ TEST_F(BubbleHostTest, AKnobInsideAScriptedEditorShowsItsBubbleInTheEditor)
     // Drawn in the editor, the bubble takes its scale: twice its own size on the window.
     EXPECT_EQ(wrapper.getLocalArea(bubble, bubble->getLocalBounds()).getWidth(), 2 * bubble->getWidth());
 
-    const juce::Image shot = voltarium::testing::ShootComponent(wrapper, "component/editor-knob-bubble.png", 1.0f);
+    const juce::Image shot = kx4::testing::ShootComponent(wrapper, "component/editor-knob-bubble.png", 1.0f);
     const juce::Rectangle<int> bubbleOnWindow = wrapper.getLocalArea(bubble, bubble->getLocalBounds());
     const juce::Rectangle<int> rackOnWindow = wrapper.getLocalArea(&rack, rack.getLocalBounds());
     int body = 0;

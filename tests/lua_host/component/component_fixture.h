@@ -12,7 +12,7 @@
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** An instance's shared Lua state with its lock, as the editor finds it, and off-screen components on it. */
@@ -76,4 +76,4 @@ protected:
     lua_State* L = nullptr;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

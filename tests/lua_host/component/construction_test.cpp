@@ -9,7 +9,7 @@ namespace
 
 namespace registry = orx::lua_gui_registry;
 
-class LuaComponentConstructionTest : public voltarium::testing::LuaComponentFixture
+class LuaComponentConstructionTest : public kx4::testing::LuaComponentFixture
 {};
 
 TEST_F(LuaComponentConstructionTest, FirstComponentOfAStateBecomesItsMainComponentAndAnnouncesItself)

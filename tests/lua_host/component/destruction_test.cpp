@@ -9,7 +9,7 @@ namespace
 
 namespace registry = orx::lua_gui_registry;
 
-class LuaComponentDestructionTest : public voltarium::testing::LuaComponentFixture
+class LuaComponentDestructionTest : public kx4::testing::LuaComponentFixture
 {
 protected:
     LuaComponentDestructionTest()

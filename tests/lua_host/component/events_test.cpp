@@ -34,7 +34,7 @@ juce::MouseEvent MouseAt(juce::Component& component, juce::Point<float> position
                             dragged);
 }
 
-class LuaComponentEventsTest : public voltarium::testing::LuaComponentFixture
+class LuaComponentEventsTest : public kx4::testing::LuaComponentFixture
 {
 protected:
     LuaComponentEventsTest()

@@ -8,7 +8,7 @@
 namespace
 {
 
-class LuaComponentScreenshotTest : public voltarium::testing::LuaComponentFixture
+class LuaComponentScreenshotTest : public kx4::testing::LuaComponentFixture
 {};
 
 TEST_F(LuaComponentScreenshotTest, ScaledEditorPaintsItsScriptsListAtTwiceTheSize)
@@ -30,7 +30,7 @@ TEST_F(LuaComponentScreenshotTest, ScaledEditorPaintsItsScriptsListAtTwiceTheSiz
     wrapper.addAndMakeVisible(*editor);
     editor->SetResizeCornerShown(true);
 
-    const auto image = voltarium::testing::ShootComponent(wrapper, "component/scaled-editor.png", 1.0f);
+    const auto image = kx4::testing::ShootComponent(wrapper, "component/scaled-editor.png", 1.0f);
     EXPECT_EQ(image.getPixelAt(2 * 20, 2 * 100).getRed(), 0x8C);  // red module, scaled
     EXPECT_EQ(image.getPixelAt(2 * 200, 2 * 50).getBlue(), 0x8C); // blue module, scaled
     EXPECT_EQ(image.getPixelAt(2 * 230, 2 * 30).getRed(), 0x20);  // panel beside the modules

@@ -55,7 +55,7 @@ TEST(TimerScheduleTest, LagIsMadeUpOverTheFollowingTicks)
 
 double fakeNow = 0.0;
 
-class LuaComponentTimerTest : public voltarium::testing::LuaComponentFixture
+class LuaComponentTimerTest : public kx4::testing::LuaComponentFixture
 {
 protected:
     LuaComponentTimerTest()

@@ -247,7 +247,7 @@ class DialogsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (!hand.IsThere())
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
         ASSERT_NE(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
@@ -282,11 +282,11 @@ protected:
     static void Pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
     /** Runs the chunk; "" on success, else the error message. */
-    std::string Run(const std::string& code) { return voltarium::testing::RunLuaChunk(L, code); }
+    std::string Run(const std::string& code) { return kx4::testing::RunLuaChunk(L, code); }
 
     /** The results of an expression list, each through tostring, joined by spaces; "error: " and the message (its
         chunk position cut off) when it raises. */
-    std::string Eval(const std::string& code) { return voltarium::testing::EvalLuaChunk(L, code); }
+    std::string Eval(const std::string& code) { return kx4::testing::EvalLuaChunk(L, code); }
 
     /** A dialog script, in the global DIALOG; like every script it makes its own `callbacks` table. */
     void SetDialog(const std::string& script) { SetGlobal("DIALOG", "callbacks = callbacks or {}\n" + script); }
@@ -302,7 +302,7 @@ protected:
     {
         Pump(100);
         const auto area = window.getScreenBounds().expanded(margin);
-        voltarium::testing::SaveScreenshot(hand.Capture(area), juce::String("dialogs/") + name);
+        kx4::testing::SaveScreenshot(hand.Capture(area), juce::String("dialogs/") + name);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

@@ -166,7 +166,7 @@ TEST_F(SampleSheetTest, EveryOperationOnOneSheet)
     }
 
     EXPECT_EQ(Run(kSheet), "");
-    voltarium::testing::SaveScreenshot(canvas, "drawing/sample_sheet.png");
+    kx4::testing::SaveScreenshot(canvas, "drawing/sample_sheet.png");
     EXPECT_TRUE(Inked({170, 130, 150, 90})) << "the checkerboards";
 }
 

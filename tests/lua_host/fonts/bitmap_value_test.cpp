@@ -7,7 +7,7 @@
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "platform/luaintf/LuaIntf.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -124,4 +124,4 @@ TEST_F(BitmapValueTest, TheAudioSetupOpensOnlyInTheStandaloneProgram)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

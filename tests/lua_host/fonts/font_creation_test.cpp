@@ -5,7 +5,7 @@
 #include "platform/luaintf/LuaRef.h"
 #include "support/temp_data_folder.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -206,4 +206,4 @@ TEST_F(FontsTest, ReferencesToFontValues)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

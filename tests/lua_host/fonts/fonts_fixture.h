@@ -17,7 +17,7 @@
 #error "the target must define VOLTARIUM_DATA_DIR, the build tree's data folder"
 #endif
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 inline juce::String DataFont(const char* name)
@@ -98,4 +98,4 @@ protected:
     lua_State* L;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

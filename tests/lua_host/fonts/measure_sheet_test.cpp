@@ -4,7 +4,7 @@
 
 #include "support/screenshot.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -64,4 +64,4 @@ TEST_F(FontsTest, MeasuredBoxesFitTheDrawnText)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -2,7 +2,7 @@
 
 #include "fonts_fixture.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -131,4 +131,4 @@ TEST_F(MeasureTextTest, TextWidths)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -132,7 +132,7 @@ TEST_F(Utf8FilesTest, GetenvAnswersKnownFoldersFirst)
     ScopedEnv programFiles("PROGRAMFILES", "/somewhere/else");
     ScopedEnv config("XDG_CONFIG_HOME", folder.path("config").c_str());
     ScopedEnv mixed("Voltarium_Mixed_Case", "value");
-    const std::string root = voltarium::os::InstallDataRoot();
+    const std::string root = kx4::os::InstallDataRoot();
     EXPECT_EQ(eval("utf8.getenv('programfiles')"), root);
     EXPECT_EQ(eval("utf8.getenv('PROGRAMFILES(X86)')"), root);
     EXPECT_EQ(eval("utf8.getenv('CommonProgramFiles')"), root + "/Common Files");

@@ -1,7 +1,7 @@
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "platform_gui_fixture.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -188,4 +188,4 @@ TEST_F(BitmapFunctions, CacheKeepsBitmapsAndTheirEditableMarkForOtherInstances)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

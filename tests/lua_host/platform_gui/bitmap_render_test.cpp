@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -110,4 +110,4 @@ TEST_F(BitmapRenders, ScaleOneDrawsOverThePresentContent)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

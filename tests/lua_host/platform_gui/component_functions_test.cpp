@@ -1,6 +1,6 @@
 #include "platform_gui_fixture.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -131,4 +131,4 @@ TEST_F(ComponentFunctions, RawComponentsJoinTheStateWithoutAParent)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

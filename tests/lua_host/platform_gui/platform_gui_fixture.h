@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 /** An instance's Lua state with its lock and, once made, its off-screen editor component, which fills the
@@ -43,11 +43,11 @@ protected:
     }
 
     /** Runs the chunk; "" on success, else the error message. */
-    std::string Run(const std::string& code) { return voltarium::testing::RunLuaChunk(L, code); }
+    std::string Run(const std::string& code) { return kx4::testing::RunLuaChunk(L, code); }
 
     /** The results of an expression list, each through tostring, joined by spaces; "error: " and the message (its
         chunk position cut off) when it raises. */
-    std::string Eval(const std::string& code) { return voltarium::testing::EvalLuaChunk(L, code); }
+    std::string Eval(const std::string& code) { return kx4::testing::EvalLuaChunk(L, code); }
 
     void SetGlobalPointer(const char* name, void* address)
     {
@@ -61,4 +61,4 @@ protected:
     std::vector<std::unique_ptr<orx::LuaComponent>> components;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

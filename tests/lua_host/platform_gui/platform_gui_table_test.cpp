@@ -2,7 +2,7 @@
 #include "lua_host/gui/platform_gui/target_component.h"
 #include "platform_gui_fixture.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -151,4 +151,4 @@ TEST(ScriptColours, RedGreenBlueAlphaBecomeAlphaRedGreenBlue)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

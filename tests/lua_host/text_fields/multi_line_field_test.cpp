@@ -4,7 +4,7 @@
 
 #include "support/screenshot.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -105,4 +105,4 @@ TEST_F(MultiLineField, BothKindsOfFieldShowOnlyCaretAndSelectionOverTheScriptsDr
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -5,7 +5,7 @@
 
 #include "lua_host/gui/text_fields/ng_text_editor.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -163,4 +163,4 @@ TEST_F(NGTextEditorTest, AnEditorOfAClosedStateNoLongerCallsIntoIt)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

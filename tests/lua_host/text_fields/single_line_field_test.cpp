@@ -2,7 +2,7 @@
 
 #include "text_field_fixture.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -247,4 +247,4 @@ TEST_F(SingleLineField, TheFieldKeepsTheFocusWhileItsEditHasAnOwner)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -19,7 +19,7 @@
 #include "lua_host/state/lua_state.h"
 #include "support/x_errors.h"
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 
 class TextFieldFixture : public ::testing::Test
@@ -147,4 +147,4 @@ protected:
     std::unique_ptr<orx::LuaComponent> component;
 };
 
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -175,7 +175,7 @@ TEST_F(BrowserDropTest, APatchCarriedOverTheTreeShowsWhereItWouldLand)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getBounds(), juce::Rectangle<int>(-6, 152 - 6, view->getViewport()->getViewWidth() + 6, 12));
     const auto shot = pointer.Capture(window->getScreenBounds());
-    voltarium::testing::SaveScreenshot(shot, "lua_widgets/patch_browser_drop_line.png");
+    kx4::testing::SaveScreenshot(shot, "lua_widgets/patch_browser_drop_line.png");
     // The line, in the indicator colour, right of the dragged patch's image.
     const auto onLine = view->getScreenPosition() + juce::Point<int>(320, 151) - window->getScreenPosition();
     EXPECT_EQ(shot.getPixelAt(onLine.x, onLine.y),

@@ -122,7 +122,7 @@ protected:
     {
         if (!pointer.IsAvailable())
             GTEST_SKIP() << "no X display";
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         A = root.Add("A", true);
         A->Add("a1");
         A->Add("a2");
@@ -244,7 +244,7 @@ TEST_F(TreeDropTest, TheMarksAreDrawnInTheIndicatorColour)
     const auto outlineShot = outline->createComponentSnapshot(outline->getLocalBounds());
     EXPECT_EQ(outlineShot.getPixelAt(100, 1), juce::Colour(0xffff8000));
     EXPECT_TRUE(outlineShot.getPixelAt(100, 10).isTransparent());
-    voltarium::testing::ShootComponent(window, "lua_widgets/tree_view_drop_into_row.png", 2.0f);
+    kx4::testing::ShootComponent(window, "lua_widgets/tree_view_drop_into_row.png", 2.0f);
     pointer.Release();
 }
 
@@ -330,7 +330,7 @@ class RowComponentTest : public ::testing::Test
 protected:
     RowComponentTest()
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         for (int i = 0; i < 40; ++i)
         {
             rows.push_back(root.Add("row " + std::to_string(i)));

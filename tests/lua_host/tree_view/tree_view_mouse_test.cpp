@@ -157,7 +157,7 @@ TEST_F(TreeViewMouseTest, ABrowserInTheProductsLook)
 {
     pointer.Click(At(60, 45)); // a2, with its ellipsis circle
     ASSERT_EQ(Run("tv:RefreshContents()"), "");
-    const auto shot = voltarium::testing::ShootComponent(*view, "lua_widgets/tree_view_browser.png", 2.0f);
+    const auto shot = kx4::testing::ShootComponent(*view, "lua_widgets/tree_view_browser.png", 2.0f);
     // Background, the selected row and the text colours.
     EXPECT_EQ(shot.getPixelAt(20, 590), juce::Colour(0xff3f3f3d));
     EXPECT_EQ(shot.getPixelAt(10, 2 * 45), juce::Colour(0xff1f4b6a));

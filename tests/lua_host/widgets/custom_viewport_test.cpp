@@ -25,7 +25,7 @@ juce::Image ShootScrolledView(CustomViewport& viewport, juce::Component& content
     contents.setSize(90, 400);
     viewport.setViewedComponent(&contents, false);
     viewport.setBounds(0, 0, 100, 100);
-    return voltarium::testing::ShootComponent(viewport, name, 1.0f);
+    return kx4::testing::ShootComponent(viewport, name, 1.0f);
 }
 
 TEST_F(CustomViewportTest, ANewViewportDrawsANarrowRoundedBlueThumbOnTenPixelBars)

@@ -145,8 +145,8 @@ TEST_F(PopupValueTest, AValueBubbleLooksRight)
                   "q = pluginGUI.createPopupValue{ x = 0, y = 0, font = f } q:SetText('A much too long value')"),
               "");
     const juce::Image shot = Paint(*Popup("p"));
-    voltarium::testing::SaveScreenshot(shot, "widgets/popup_value.png");
-    voltarium::testing::SaveScreenshot(Paint(*Popup("q")), "widgets/popup_value_cut.png");
+    kx4::testing::SaveScreenshot(shot, "widgets/popup_value.png");
+    kx4::testing::SaveScreenshot(Paint(*Popup("q")), "widgets/popup_value_cut.png");
     // The text is drawn in the body, in the text colour.
     bool text = false;
     for (int x = 20; x < shot.getWidth() - 10; ++x)

@@ -124,7 +124,7 @@ TEST_F(ShowContextMenuTest, TheMenuLooksRight)
     Pump(200);
     juce::Component* menuWindow = OpenMenuWindow(windows);
     ASSERT_NE(menuWindow, nullptr);
-    const juce::Image shot = voltarium::testing::ShootComponent(*menuWindow, "widgets/context_menu.png", 2.0f);
+    const juce::Image shot = kx4::testing::ShootComponent(*menuWindow, "widgets/context_menu.png", 2.0f);
     EXPECT_GE(menuWindow->getWidth(), 140);
     // The default body colour fills the middle of the menu.
     EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 12, shot.getHeight() / 2).withAlpha(1.0f), juce::Colour(0xff333333));

@@ -26,7 +26,7 @@ class WidgetFixture : public ::testing::Test
 protected:
     WidgetFixture()
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         InstallLuaWidgets();
         OpenState();
     }

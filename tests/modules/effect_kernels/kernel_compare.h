@@ -48,7 +48,7 @@ struct SignalBuffer
 /** Counts the first `frames` samples that differ in any bit. */
 inline std::size_t Differences(const float* got, const float* want, std::size_t frames)
 {
-    return voltarium::testing::SampleDifferences(got, want, frames);
+    return kx4::testing::SampleDifferences(got, want, frames);
 }
 
 } // namespace KernelTest

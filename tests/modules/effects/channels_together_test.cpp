@@ -42,7 +42,7 @@ struct NoiseBuffer
 /** Counts the samples of `got` that differ from `want` in any bit (NaN equals NaN). */
 std::size_t Differences(const nd4::OutputBuffer& got, const nd4::OutputBuffer& want)
 {
-    return voltarium::testing::SampleDifferences(got.samples, want.samples, kFrames);
+    return kx4::testing::SampleDifferences(got.samples, want.samples, kFrames);
 }
 
 } // namespace

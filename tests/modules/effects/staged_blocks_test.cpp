@@ -43,7 +43,7 @@ struct NoiseBuffer
 /** Samples of `got` that differ from `want` in any bit (NaN equals NaN). */
 std::size_t Differences(const nd4::OutputBuffer& got, const nd4::OutputBuffer& want, std::size_t frames)
 {
-    return voltarium::testing::SampleDifferences(got.samples, want.samples, frames);
+    return kx4::testing::SampleDifferences(got.samples, want.samples, frames);
 }
 
 } // namespace

@@ -257,8 +257,8 @@ TEST_F(ModulePanels, TheObjectStripFollowsTheObjectKnobAndSelectsObjects)
     display->SelectObjectAt(80);
     vorrel->ControlTimerTick();
     EXPECT_EQ(display->GetHighlightedBox(), 3);
-    voltarium::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-1x.png", 1.0f);
-    voltarium::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-2x.png", 2.0f);
+    kx4::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-1x.png", 1.0f);
+    kx4::testing::ShootComponent(*panel, "panels/vorrel-filter-2ch-object-display-2x.png", 2.0f);
 }
 
 TEST_F(ModulePanels, TheLevelMeterDrawsTheRangeAndAsksForAFreshOne)
@@ -298,8 +298,8 @@ TEST_F(ModulePanels, TheLevelMeterDrawsTheRangeAndAsksForAFreshOne)
     EXPECT_EQ(image.getPixelAt(0, h / 2).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(0, h - 1), bar);
 
-    voltarium::testing::ShootComponent(*panel, "panels/level-meter-1x.png", 1.0f);
-    voltarium::testing::ShootComponent(*panel, "panels/level-meter-2x.png", 2.0f);
+    kx4::testing::ShootComponent(*panel, "panels/level-meter-1x.png", 1.0f);
+    kx4::testing::ShootComponent(*panel, "panels/level-meter-2x.png", 2.0f);
 }
 
 TEST_F(ModulePanels, EachQuantizerKeySwitchesItsNoteOffAndOnAgain)

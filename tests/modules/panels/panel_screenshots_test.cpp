@@ -108,7 +108,7 @@ TEST_F(PanelScreenshots, EveryPanelClassDrawsOverARunningModuleAtOneAndTwoTimes)
         for (float scale : {1.0f, 2.0f})
         {
             const juce::String name = juce::String("panel-classes/") + type + "-" + juce::String(int(scale)) + "x.png";
-            const juce::Image shot = voltarium::testing::ShootComponent(*panel, name, scale);
+            const juce::Image shot = kx4::testing::ShootComponent(*panel, name, scale);
             EXPECT_EQ(shot.getWidth(), int(float(panel->getWidth()) * scale));
             EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 2, shot.getHeight() - 2).getAlpha(), 255) << name;
             if (scale == 1.0f)
@@ -116,7 +116,7 @@ TEST_F(PanelScreenshots, EveryPanelClassDrawsOverARunningModuleAtOneAndTwoTimes)
         }
         // The panel goes before the next type's blocks run.
     }
-    voltarium::testing::SaveScreenshot(ContactSheet(sheet), "panel-classes/all-1x.png");
+    kx4::testing::SaveScreenshot(ContactSheet(sheet), "panel-classes/all-1x.png");
     for (const auto& readout : readouts)
         EXPECT_EQ(shown[readout.type][readout.id], readout.text) << readout.type << " " << readout.id;
 }

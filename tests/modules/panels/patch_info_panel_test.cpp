@@ -250,7 +250,7 @@ TEST_F(PatchInfoPanel, ShowsItsTextsLegiblyAtOneAndTwoTimes)
     for (float scale : {1.0f, 2.0f})
     {
         const juce::Image shot =
-            voltarium::testing::ShootComponent(*panel, "patch-info/texts-" + juce::String(int(scale)) + "x.png", scale);
+            kx4::testing::ShootComponent(*panel, "patch-info/texts-" + juce::String(int(scale)) + "x.png", scale);
         // Light text shows inside the description.
         const auto area = panel->GetDescriptionEditor()->getBounds().toFloat() * scale;
         int light = 0;

@@ -13,7 +13,7 @@ using SocketCoresTest = LuaTest;
 
 TEST_F(SocketCoresTest, CoresLoadUnderTheirNamesAndTalkOverLoopback)
 {
-    voltarium::luasocket::PreloadCores(L);
+    kx4::luasocket::PreloadCores(L);
     ASSERT_EQ(run(R"(
         local socket = require("liborx.socket.core")
         local mime = require("liborx.mime.core")
@@ -44,7 +44,7 @@ TEST_F(SocketCoresTest, CoresLoadUnderTheirNamesAndTalkOverLoopback)
 TEST(SocketCores, NeedThePackageLibrary)
 {
     lua_State* L = luaL_newstate();
-    EXPECT_THROW(voltarium::luasocket::PreloadCores(L), LuaIntf::LuaException);
+    EXPECT_THROW(kx4::luasocket::PreloadCores(L), LuaIntf::LuaException);
     lua_close(L);
 }
 

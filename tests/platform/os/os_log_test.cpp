@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-using voltarium::os::CallerName;
+using kx4::os::CallerName;
 
 namespace
 {
@@ -15,7 +15,7 @@ namespace
 // A reporting helper names the function that called it, as the mouse handlers' guards do.
 void ReportFor(const char* text, const std::source_location& caller = std::source_location::current())
 {
-    voltarium::os::LogFrom(caller.function_name(), "%s", text);
+    kx4::os::LogFrom(caller.function_name(), "%s", text);
 }
 
 struct Rack
@@ -83,8 +83,8 @@ TEST(Log, OneLineWithTheCallerOrTheTextAsGiven)
 {
     testing::internal::CaptureStderr();
     Rack().Report(7);
-    voltarium::os::LogText("CreateModuleGUI: module type %s does not exist.", "Vco");
-    voltarium::os::LogText("Antilog%d potentiometer can't be bipolar\n", 2);
+    kx4::os::LogText("CreateModuleGUI: module type %s does not exist.", "Vco");
+    kx4::os::LogText("Antilog%d potentiometer can't be bipolar\n", 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Rack::Report: no row 7\n"
                                                       "CreateModuleGUI: module type Vco does not exist."
                                                       "Antilog2 potentiometer can't be bipolar\n");
@@ -101,8 +101,8 @@ TEST(Log, OutputTextsGoToTheStandardOutputAsGiven)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    voltarium::os::LogTextToOutput("No formatter named '%s' was defined.\n", "furlongs");
-    voltarium::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table");
+    kx4::os::LogTextToOutput("No formatter named '%s' was defined.\n", "furlongs");
+    kx4::os::LogTextToOutput("ERROR : ContextMenu - Value is not a table");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No formatter named 'furlongs' was defined.\n"
                                                       "ERROR : ContextMenu - Value is not a table");
@@ -127,10 +127,10 @@ TEST(Log, RealTimeLinesGoToTheSinkWhileOneIsInstalled)
 {
     g_sunk.clear();
     testing::internal::CaptureStderr();
-    voltarium::os::SetRealTimeLogSink(&Sink);
-    voltarium::os::LogTextRealTime("unknown operation type in ProcessOperations: %d\n", 13);
-    voltarium::os::SetRealTimeLogSink(nullptr);
-    voltarium::os::LogTextRealTime("after: %d\n", 1);
+    kx4::os::SetRealTimeLogSink(&Sink);
+    kx4::os::LogTextRealTime("unknown operation type in ProcessOperations: %d\n", 13);
+    kx4::os::SetRealTimeLogSink(nullptr);
+    kx4::os::LogTextRealTime("after: %d\n", 1);
     EXPECT_EQ(g_sunk, "unknown operation type in ProcessOperations: 13\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "after: 1\n");
 }

@@ -7,6 +7,6 @@ TEST(SecureRandom, SeedsDiffer)
 {
     std::set<std::uint32_t> seen;
     for (int i = 0; i < 16; ++i)
-        seen.insert(voltarium::os::SecureRandom32());
+        seen.insert(kx4::os::SecureRandom32());
     EXPECT_GT(seen.size(), 14u);
 }

@@ -37,7 +37,7 @@ class DialogClose : public ::testing::Test
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(DialogClose, ClosingTheEditorEndsTheDialogAndTheInstanceLivesOn)
 {
-    using namespace voltarium::vst2::testing;
+    using namespace kx4::vst2::testing;
     Vst2Library library(VOLTARIUM_KX4_VST_SYNTH_DIALOGS_TEST);
     ASSERT_TRUE(library.isLoaded()) << library.error();
     Vst2Instance instance(library.entry());
@@ -132,7 +132,7 @@ TEST_F(DialogClose, ClosingTheEditorEndsTheDialogAndTheInstanceLivesOn)
 
 TEST_F(DialogClose, ClosingThePlugInFromInsideTheDialogWaitsUntilTheLoopHasUnwound)
 {
-    using namespace voltarium::vst2::testing;
+    using namespace kx4::vst2::testing;
     Vst2Library library(VOLTARIUM_KX4_VST_SYNTH_DIALOGS_TEST);
     ASSERT_TRUE(library.isLoaded()) << library.error();
     auto instance = std::make_unique<Vst2Instance>(library.entry());

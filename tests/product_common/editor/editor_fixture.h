@@ -60,7 +60,7 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }

@@ -53,7 +53,7 @@ TEST_F(EditorTest, TheScriptsPaintTheScaledWindow)
     HostWindow window;
     OrxGUIImp* host = MakeHost(*instance.kernel, window.NativeHandle(), 400, 300, 1.5f);
     Pump();
-    voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window.png", 1.0f);
+    kx4::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window.png", 1.0f);
 
     // The test's own picture, in the top bar (the product places its rack view below): what it checks does not
     // hang on the product's look.
@@ -62,7 +62,7 @@ TEST_F(EditorTest, TheScriptsPaintTheScaledWindow)
           return { 1250, 0, 0, 400, 300, 0x204060FF, 1250, 100, 4, 20, 10, 0xFF0000FF, n = 12 }
         end)");
     const juce::Image shot =
-        voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window_test_paint.png", 1.0f);
+        kx4::testing::ShootComponent(*host->GetWrapper(), "editor/editor_window_test_paint.png", 1.0f);
     EXPECT_EQ(shot.getPixelAt(30, 30).getARGB(), 0xFF204060u);
     EXPECT_EQ(shot.getPixelAt(165, 12).getARGB(), 0xFFFF0000u); // (110, 8) at scale 1.5
     EXPECT_EQ(shot.getPixelAt(140, 12).getARGB(), 0xFF204060u);

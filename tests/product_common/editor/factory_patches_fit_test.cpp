@@ -89,7 +89,7 @@ TEST_F(EditorTest, EveryFactoryPatchShowsWholeAtTheFirstEditorSize)
         }
         ASSERT_TRUE(loaded) << name << " did not load";
         Pump(400);
-        voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/factory_" + build + "_" + name + ".png", 1.0f);
+        kx4::testing::ShootComponent(*host->GetWrapper(), "editor/factory_" + build + "_" + name + ".png", 1.0f);
         juce::Viewport* view = RackView(editor);
         ASSERT_NE(view, nullptr) << name;
         EXPECT_EQ(view->getViewPosition(), juce::Point<int>()) << name;

@@ -32,10 +32,10 @@ using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadedPlugIn;
 using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
-using voltarium::testing::DistinctColours;
-using voltarium::testing::Pump;
-using voltarium::testing::PumpUntil;
-using voltarium::testing::XDesktop;
+using kx4::testing::DistinctColours;
+using kx4::testing::Pump;
+using kx4::testing::PumpUntil;
+using kx4::testing::XDesktop;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
@@ -63,7 +63,7 @@ class PlugInEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (x_.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
@@ -110,7 +110,7 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     juce::Image opened;
     EXPECT_TRUE(PumpUntil([&] { return DistinctColours(opened = x_.Capture(window, width, height)) > 3; }))
         << "the scripts painted no picture";
-    voltarium::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
+    kx4::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
 
     // A click in the top bar's slider reaches the scripts, which move its thumb.
     EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // no panel open: the host's key
@@ -120,7 +120,7 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     EXPECT_TRUE(PumpUntil([&] {
         return x_.Capture(window, width, height).getPixelAt(thumb.x, thumb.y) != opened.getPixelAt(thumb.x, thumb.y);
     })) << "the click went astray";
-    voltarium::testing::SaveScreenshot(x_.Capture(window, width, height), "editor/plugin_editor_clicked.png");
+    kx4::testing::SaveScreenshot(x_.Capture(window, width, height), "editor/plugin_editor_clicked.png");
 
     // Closing takes the editor out of the host's window; reopening brings back the same scripts' editor, which
     // paints the whole window again as the click left it.
@@ -136,7 +136,7 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
         return DistinctColours(reopened) > 3 &&
                reopened.getPixelAt(thumb.x, thumb.y) != opened.getPixelAt(thumb.x, thumb.y);
     })) << "the reopened editor lost the slider's place";
-    voltarium::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
+    kx4::testing::SaveScreenshot(reopened, "editor/plugin_editor_reopened.png");
     editor.reset();
     synth->releaseResources();
 }
@@ -173,7 +173,7 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
               firstBefore.getPixelAt(thumb.x, thumb.y))
         << "the click reached the other instance's scripts";
     Pump(200);
-    voltarium::testing::SaveScreenshot(x_.Capture(secondWindow, width, height), "editor/plugin_editor_second.png");
+    kx4::testing::SaveScreenshot(x_.Capture(secondWindow, width, height), "editor/plugin_editor_second.png");
     firstEditor.reset();
     // The second stays alive and responsive when the first closes.
     EXPECT_EQ(KeyDown(secondEffect, 0, kEscape), 0);

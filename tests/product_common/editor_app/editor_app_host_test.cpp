@@ -49,11 +49,11 @@ using vst2_adapter_test::kBuilds;
 using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
-using voltarium::testing::LaterHand;
-using voltarium::testing::Pump;
-using voltarium::testing::PumpUntil;
-using voltarium::testing::SaveTopWindow;
-using voltarium::testing::XDesktop;
+using kx4::testing::LaterHand;
+using kx4::testing::Pump;
+using kx4::testing::PumpUntil;
+using kx4::testing::SaveTopWindow;
+using kx4::testing::XDesktop;
 namespace geometry = VoltariumGUI::RackGeometry;
 
 constexpr double kRate = 48000.0;
@@ -205,7 +205,7 @@ class EditorApp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (x_.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     }
@@ -225,7 +225,7 @@ protected:
     {
         Pump(250);
         const juce::Image shot = x_.Capture(window_, width_, height_);
-        voltarium::testing::SaveScreenshot(shot, std::string("editor_app/") + name);
+        kx4::testing::SaveScreenshot(shot, std::string("editor_app/") + name);
         return shot;
     }
 
@@ -382,7 +382,7 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     };
     juce::Rectangle<int> menu = openMenu();
     ASSERT_FALSE(menu.isEmpty()) << "no menu";
-    voltarium::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage({0, 0, width_, height_}),
+    kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage({0, 0, width_, height_}),
                                        "editor_app/patch_menu.png");
 
     // Save: the dialog proposes the user's folder and the patch's name; Return takes it. The dialog runs its own
@@ -452,7 +452,7 @@ class EditorOnADesktop : public EditorApp, public ::testing::WithParamInterface<
 
 TEST_P(EditorOnADesktop, TheNameFieldTakesTypingUnderAWindowManager)
 {
-    const voltarium::testing::WindowManager wm;
+    const kx4::testing::WindowManager wm;
     ASSERT_TRUE(wm.isRunning()) << "openbox (package openbox) could not be started";
     auto plugin = LoadWithJuce(GetParam(), kRate, kBlock);
     ASSERT_NE(plugin, nullptr);

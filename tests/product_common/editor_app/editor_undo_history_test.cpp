@@ -36,10 +36,10 @@ using vst2_adapter_test::kEffectBuild;
 using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
-using voltarium::testing::LaterHand;
-using voltarium::testing::Pump;
-using voltarium::testing::PumpUntil;
-using voltarium::testing::XDesktop;
+using kx4::testing::LaterHand;
+using kx4::testing::Pump;
+using kx4::testing::PumpUntil;
+using kx4::testing::XDesktop;
 namespace geometry = VoltariumGUI::RackGeometry;
 
 // The centres of what the test clicks, for an editor of the given size: the patch menu button, Undo, Redo, the
@@ -125,7 +125,7 @@ class UndoAcrossPatches : public ::testing::TestWithParam<Build>
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (x_.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
         ASSERT_TRUE(data_.createDirectory());
@@ -185,7 +185,7 @@ protected:
     void Shot(const std::string& name)
     {
         Pump(250);
-        voltarium::testing::SaveScreenshot(x_.Capture(window_, width_, height_),
+        kx4::testing::SaveScreenshot(x_.Capture(window_, width_, height_),
                                            std::string("editor_app/") + GetParam().name + "_" + name);
     }
 

@@ -179,7 +179,7 @@ TEST_F(EditorTextFields, TypingTabbingAndEscapeDriveBothFieldsOfTheEditor)
     EXPECT_EQ(Evaluate(*instance.kernel, "edited.name"), "bass 1");
     EXPECT_NE(Logged().find("name bass 1"), std::string::npos) << Logged();
     Pump(50);
-    voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/text_field_single_line.png", 1.0f);
+    kx4::testing::ShootComponent(*host->GetWrapper(), "editor/text_field_single_line.png", 1.0f);
 
     keyboard.Key(XK_Tab, true);
     EXPECT_NE(Logged().find("tab true|endName bass 1 false false"), std::string::npos) << Logged();
@@ -193,7 +193,7 @@ TEST_F(EditorTextFields, TypingTabbingAndEscapeDriveBothFieldsOfTheEditor)
     EXPECT_EQ(Evaluate(*instance.kernel, "edited.notes"), "warm pad\nslow attack");
     EXPECT_NE(Logged().find("notesSize 30"), std::string::npos) << Logged();
     Pump(50);
-    voltarium::testing::ShootComponent(*host->GetWrapper(), "editor/text_field_multi_line.png", 1.0f);
+    kx4::testing::ShootComponent(*host->GetWrapper(), "editor/text_field_multi_line.png", 1.0f);
 
     keyboard.Key(XK_Escape);
     for (int i = 0; i < 50 && Notes() != nullptr; ++i)

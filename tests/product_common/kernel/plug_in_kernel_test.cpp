@@ -208,7 +208,7 @@ TEST(PlugInKernel, MissingScriptsFailCleanly)
 
 TEST(PlugInKernel, ScriptsThatCannotNameTheirDataFoldersFailTheInitialisation)
 {
-    voltarium::testing::TempDataFolder folder;
+    kx4::testing::TempDataFolder folder;
     folder.WriteText("support.lua", "package.path = '" + folder.Path() + "/?.lua;' .. package.path");
     folder.WriteText("synth_controller.lua", "callbacks = { getDataPath = function(name) error('no ' .. name) end }");
     MultiParameterStoragePrivate storage;

@@ -19,7 +19,7 @@ namespace vst2_adapter_test
     handler that lets harmless errors pass. */
 struct JuceHostSession
 {
-    JuceHostSession() { voltarium::testing::IgnoreXErrors(); }
+    JuceHostSession() { kx4::testing::IgnoreXErrors(); }
 
     ScopedScriptsFromSourceTree scripts;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -50,7 +50,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> LoadWithJuce(const Build& buil
     return instance;
 }
 
-using voltarium::testing::EffectOf;
+using kx4::testing::EffectOf;
 
 /** The editor rectangle's width and height, as the plug-in reports it. */
 inline std::pair<int, int> EditorSize(AEffect* effect)

@@ -15,10 +15,10 @@
 namespace vst2_adapter_test
 {
 
-using voltarium::vst2::testing::MidiBlock;
-using voltarium::vst2::testing::Vst2HostState;
-using voltarium::vst2::testing::Vst2Instance;
-using voltarium::vst2::testing::Vst2Library;
+using kx4::vst2::testing::MidiBlock;
+using kx4::vst2::testing::Vst2HostState;
+using kx4::vst2::testing::Vst2Instance;
+using kx4::vst2::testing::Vst2Library;
 
 struct Build
 {

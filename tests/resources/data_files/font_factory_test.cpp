@@ -6,7 +6,7 @@
 
 // The cache and its folder are process-wide: the whole life of the font folder is one test.
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -80,4 +80,4 @@ TEST(FontFactory, FilesThatHoldNoFontGiveTheFallback)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -9,7 +9,7 @@
 
 // The cache is process-wide and keyed by name only: every test asks for names of its own.
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -108,4 +108,4 @@ TEST(ImageFactory, KeepsTheBitmapFolder)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace voltarium::testing
+namespace kx4::testing
 {
 namespace
 {
@@ -116,4 +116,4 @@ TEST(LinkedFile, FolderHelpersResolveTheChild)
 }
 
 } // namespace
-} // namespace voltarium::testing
+} // namespace kx4::testing

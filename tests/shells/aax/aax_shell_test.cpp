@@ -18,10 +18,10 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using voltarium::vst2::testing::MidiBlock;
-using voltarium::vst2::testing::Vst2HostState;
-using voltarium::vst2::testing::Vst2Instance;
-using voltarium::vst2::testing::Vst2Library;
+using kx4::vst2::testing::MidiBlock;
+using kx4::vst2::testing::Vst2HostState;
+using kx4::vst2::testing::Vst2Instance;
+using kx4::vst2::testing::Vst2Library;
 
 constexpr AAX_CTypeID kChunkID = AAX_FourCC('V', 'S', 'T', ' ');
 constexpr int kBlock = 512;

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using voltarium::shells::EngineLibrary;
+using kx4::shells::EngineLibrary;
 
 namespace
 {

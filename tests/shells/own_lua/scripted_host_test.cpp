@@ -171,7 +171,7 @@ class ScriptedHost : public ::testing::TestWithParam<PlugIn>
 protected:
     ScriptedHost()
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
     }
 };

@@ -10,7 +10,7 @@
 namespace
 {
 
-using voltarium::vst3::ReadStoredState;
+using kx4::vst3::ReadStoredState;
 using Bytes = std::vector<std::uint8_t>;
 
 void PutBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value)

@@ -7,8 +7,8 @@
 namespace
 {
 
-using voltarium::vst3::Utf16ToUtf8;
-using voltarium::vst3::Utf8ToUtf16;
+using kx4::vst3::Utf16ToUtf8;
+using kx4::vst3::Utf8ToUtf16;
 
 std::u16string Decode(const std::string& text, std::size_t capacity)
 {

@@ -31,8 +31,8 @@ namespace
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-using voltarium::testing::DistinctColours;
-using voltarium::testing::PumpUntil;
+using kx4::testing::DistinctColours;
+using kx4::testing::PumpUntil;
 
 constexpr int kBlock = 512;
 
@@ -60,7 +60,7 @@ class Vst3Host : public ::testing::Test
 protected:
     Vst3Host()
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
     }
 
@@ -451,7 +451,7 @@ TEST_F(Vst3Host, TheBypassMarkerRoundTrips)
 
 TEST_F(Vst3Host, TheEditorOpensInsideTheHostsWindow)
 {
-    voltarium::testing::XDesktop x;
+    kx4::testing::XDesktop x;
     if (x.get() == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     for (const Bundle& bundle : kBundles)
@@ -472,7 +472,7 @@ TEST_F(Vst3Host, TheEditorOpensInsideTheHostsWindow)
         juce::Image shot;
         EXPECT_TRUE(PumpUntil([&] { return DistinctColours(shot = x.Capture(window, width, height)) > 3; }))
             << bundle.name << ": the scripts painted no picture";
-        voltarium::testing::SaveScreenshot(shot, juce::String("vst3/editor_") + bundle.name + ".png");
+        kx4::testing::SaveScreenshot(shot, juce::String("vst3/editor_") + bundle.name + ".png");
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
         EXPECT_EQ(instance->getActiveEditor(), nullptr);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace voltarium::vst_proxy
+namespace kx4::vst_proxy
 {
 namespace
 {
@@ -83,4 +83,4 @@ TEST(VstProxySearch, SearchesOwnFolderThenInstallFolderThenSetting)
 }
 
 } // namespace
-} // namespace voltarium::vst_proxy
+} // namespace kx4::vst_proxy

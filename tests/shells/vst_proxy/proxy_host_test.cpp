@@ -111,7 +111,7 @@ TEST(VstProxy, JuceSeesAndHearsTheEngine)
 TEST(VstProxy, WithoutTheEngineAnswersNullAndSaysWhy)
 {
     const std::string installed =
-        voltarium::vst_proxy::InstallEngineFolder() + "/" + voltarium::vst_proxy::kEngineFileName;
+        kx4::vst_proxy::InstallEngineFolder() + "/" + kx4::vst_proxy::kEngineFileName;
     if (fs::exists(installed))
         GTEST_SKIP() << "an installed engine at " << installed << " would be found";
 

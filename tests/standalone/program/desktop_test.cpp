@@ -33,9 +33,9 @@ namespace standalone_test
 namespace
 {
 
-using voltarium::testing::SaveScreenshot;
-using voltarium::testing::WindowManager;
-using voltarium::testing::XDesktop;
+using kx4::testing::SaveScreenshot;
+using kx4::testing::WindowManager;
+using kx4::testing::XDesktop;
 
 constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
     "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
@@ -78,7 +78,7 @@ protected:
 
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (x_.get() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
         ASSERT_TRUE(data_.createDirectory());

@@ -82,7 +82,7 @@ TEST_F(StandaloneWindowRequests, TheStatusBarWhenSwitchedOn)
         ASSERT_EQ(host.getNumChildComponents(), 2);
         EXPECT_EQ(host.getChildComponent(0)->getBounds(), juce::Rectangle<int>(10, 124, 60, 17));
         EXPECT_EQ(host.getChildComponent(1)->getBounds(), juce::Rectangle<int>(250, 125, 60, 17));
-        voltarium::testing::ShootComponent(host, "standalone/status_bar.png", 2.0f);
+        kx4::testing::ShootComponent(host, "standalone/status_bar.png", 2.0f);
     }
     EXPECT_EQ(orx::StandaloneInterface::ReservedBottomMargin().load(), 0);
 }

@@ -94,7 +94,7 @@ TEST_F(StandaloneOffline, ChosenInSetupItPlaysFromMidiAndTheNextStartTakesItFrom
     pump(300); // the panel follows the device manager's change messages
     EXPECT_EQ(types->getText(), orx::kOfflineDeviceTypeName);
     EXPECT_EQ(window->getContent().getAudioMidiSetup().getOutputPairNames(), std::vector<std::string>{"1/2"});
-    voltarium::testing::ShootComponent(*menu, "standalone/setup_dialog_offline.png", 1.0f);
+    kx4::testing::ShootComponent(*menu, "standalone/setup_dialog_offline.png", 1.0f);
 
     ExpectTheInitPatchPlaysANote(*window);
 

@@ -122,7 +122,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(host.channels.load(), 2);
     EXPECT_EQ(types->getText(), "JACK");
     pump(300); // the panel follows the device manager's change messages
-    voltarium::testing::ShootComponent(*menu, "standalone/setup_dialog.png", 1.0f);
+    kx4::testing::ShootComponent(*menu, "standalone/setup_dialog.png", 1.0f);
 
     // Other JACK programs see the product's name.
     EXPECT_EQ(JackPorts(jack.name()).find("Voltarium KX-4:"), 0u) << JackPorts(jack.name());
@@ -145,7 +145,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_FALSE(host.nonFinite.load());
     EXPECT_EQ(host.getDroppedMidiMessageCount(), 0u);
 
-    voltarium::testing::ShootComponent(*window, "standalone/main_window.png", 1.0f);
+    kx4::testing::ShootComponent(*window, "standalone/main_window.png", 1.0f);
     // The engine's editor is a window of its own embedded in the main window, so a snapshot of the main window
     // cannot show it: shoot the editor's own desktop window as well.
     juce::Component* editor = nullptr;
@@ -156,7 +156,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
             editor = candidate;
     }
     ASSERT_NE(editor, nullptr);
-    voltarium::testing::ShootComponent(*editor, "standalone/main_window_editor.png", 1.0f);
+    kx4::testing::ShootComponent(*editor, "standalone/main_window_editor.png", 1.0f);
 
     dialog->exitModalState(0);
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
@@ -221,7 +221,7 @@ TEST_F(StandaloneProgram, AStartWithTheSavedDeviceMissingOpensSetupAndKeepsTheSa
             shown << label->getText() << "\n";
     EXPECT_TRUE(shown.contains("The saved audio device \"system\" (JACK) could not be opened")) << shown;
     EXPECT_TRUE(shown.contains("Is the JACK server running?")) << shown;
-    voltarium::testing::SaveScreenshot(dialog->createComponentSnapshot(dialog->getLocalBounds()),
+    kx4::testing::SaveScreenshot(dialog->createComponentSnapshot(dialog->getLocalBounds()),
                                        "standalone/setup_missing_device.png");
 
     findSetupDialog()->exitModalState(0);

@@ -27,9 +27,9 @@ namespace standalone_test
 namespace
 {
 
-using voltarium::testing::LaterHand;
-using voltarium::testing::SaveTopWindow;
-using voltarium::testing::XDesktop;
+using kx4::testing::LaterHand;
+using kx4::testing::SaveTopWindow;
+using kx4::testing::XDesktop;
 
 // Answers in the running editor's own terms: numbers separated by commas.
 constexpr const char* kWhereTo = R"lua(
@@ -87,7 +87,7 @@ class MusiciansRoad : public StandaloneFixture
 protected:
     void SetUp() override
     {
-        voltarium::testing::IgnoreXErrors();
+        kx4::testing::IgnoreXErrors();
         if (x_.get() == nullptr)
             GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
         ASSERT_TRUE(jack.isRunning()) << "jackd (package jackd2) could not be started";
@@ -150,7 +150,7 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     juce::Point<int> key;
     pumpUntil([&] { return (key = WhiteKey(x_.CaptureScreen(), strip)) != juce::Point<int>(); }, 10000);
     if (key == juce::Point<int>())
-        voltarium::testing::SaveScreenshot(x_.CaptureScreen(), "standalone/road_no_keyboard.png");
+        kx4::testing::SaveScreenshot(x_.CaptureScreen(), "standalone/road_no_keyboard.png");
     ASSERT_NE(key, juce::Point<int>()) << "no white key on the screen";
     // Waits until the program has taken the button's new state. Events that the framework's own requests have read
     // into Xlib's queue wait there until more data arrives, so a one-pixel move on the held key hands them over.
@@ -179,7 +179,7 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     const float first = play();
     EXPECT_GT(first, 0.01f);
     EXPECT_FALSE(host.nonFinite.load());
-    voltarium::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
+    kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
                                        "standalone/road_keyboard.png");
     // Nothing was changed yet: the host's own values and a played note are no unsaved change.
     EXPECT_NE(Patch(host.getEffect()).find("modified=false,name=\"Init\""), std::string::npos);
@@ -187,7 +187,7 @@ TEST_F(MusiciansRoad, InitSoundsSaveNewOpenSoundsTheSameQuitAsksAndSettingsOpenA
     // Save writes the file: the save dialog proposes the user's folder and the name; Return takes it.
     juce::Rectangle<int> menu = OpenMenu(menuButton);
     ASSERT_FALSE(menu.isEmpty()) << "no menu";
-    voltarium::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
+    kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(editor->getScreenBounds()),
                                        "standalone/road_menu.png");
     const juce::File saved = data_.getChildFile("Orrexa/Voltarium KX-4/Patches/Init.llon");
     {

@@ -117,7 +117,7 @@ StandaloneFixture::StandaloneFixture(int playbackChannels)
       scripts("ORX_LOAD_FROM_BUILD_DIRECTORY", "1"), jack(playbackChannels),
       jackServerName("JACK_DEFAULT_SERVER", jack.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1")
 {
-    voltarium::testing::IgnoreXErrors();
+    kx4::testing::IgnoreXErrors();
     configFolder.getFile().createDirectory();
 }
 

@@ -73,7 +73,7 @@ protected:
                    [this, button, screenshot] {
                        auto* box = ShowingModal<juce::AlertWindow>();
                        if (screenshot != nullptr)
-                           voltarium::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), screenshot);
+                           kx4::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), screenshot);
                        if (juce::Button* found = FindButton(*box, button))
                            hand.Click(ScreenCentre(*found));
                        else
@@ -84,7 +84,7 @@ protected:
     juce::File data_ = juce::File::createTempFile("kx4_unsaved_data");
     ScopedEnvironment dataHome{"XDG_DATA_HOME", data_.getFullPathName().toStdString()};
     ScopedEnvironment noAutostart;
-    voltarium::testing::XDesktop x_;
+    kx4::testing::XDesktop x_;
     dialogs_test::XHand hand;
     dialogs_test::Steps steps{hand};
 };
@@ -104,7 +104,7 @@ TEST_F(UnsavedChanges, ANewNameAloneAsksAndTheQuestionOffersSaveDiscardAndCancel
     Rename(*editor, XK_l, "ead");
     ASSERT_TRUE(pumpUntil([&] { return Patch(host.getEffect()).find("modified=true,name=\"Lead\"") != std::string::npos; }))
         << Patch(host.getEffect());
-    voltarium::testing::SaveScreenshot(hand.Capture(editor->getScreenBounds().withHeight(40)),
+    kx4::testing::SaveScreenshot(hand.Capture(editor->getScreenBounds().withHeight(40)),
                                        "standalone/renamed_top_bar.png");
 
     Answer("Cancel", "standalone/quit_question.png");
@@ -157,7 +157,7 @@ TEST_F(UnsavedChanges, DecliningToReplaceAFileGoesBackToTheSaveDialog)
     Answer("Cancel", "standalone/replace_question.png");
     steps.When(dialogShowing, [this] {
         auto* box = ShowingModal<juce::FileChooserDialogBox>();
-        voltarium::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), "standalone/save_dialog_again.png");
+        kx4::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), "standalone/save_dialog_again.png");
         hand.MoveTo(ScreenCentre(*box));
         hand.Key(XK_Escape);
     });

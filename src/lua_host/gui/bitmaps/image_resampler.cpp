@@ -258,13 +258,13 @@ juce::Image ResampleImage(const juce::Image& source, int width, int height, std:
 {
     if (std::max(source.getWidth(), source.getHeight()) > kMaxResampleSide)
     {
-        voltarium::os::LogTextToOutput("Image is too large!\n");
+        kx4::os::LogTextToOutput("Image is too large!\n");
         return {};
     }
     const ResampleFilter* filter = FindResampleFilter(filterName);
     if (filter == nullptr || !source.isValid() || width <= 0 || height <= 0)
     {
-        voltarium::os::LogTextToOutput("Out of memory!\n");
+        kx4::os::LogTextToOutput("Out of memory!\n");
         return {};
     }
     try
@@ -273,7 +273,7 @@ juce::Image ResampleImage(const juce::Image& source, int width, int height, std:
     }
     catch (const std::bad_alloc&)
     {
-        voltarium::os::LogTextToOutput("Out of memory!\n");
+        kx4::os::LogTextToOutput("Out of memory!\n");
         return {};
     }
 }

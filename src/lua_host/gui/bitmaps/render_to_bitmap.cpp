@@ -55,7 +55,7 @@ void RenderGCOnBitmap(lua_State* L, juce::Image& bitmap, double scale, std::stri
     const bool quarter = scale == 0.25;
     if (!FitsResampler(width, height) || (quarter && !FitsResampler(bitmap.getWidth() * 2.0, bitmap.getHeight() * 2.0)))
     {
-        voltarium::os::LogTextToOutput("Image is too large!\n");
+        kx4::os::LogTextToOutput("Image is too large!\n");
         return;
     }
 

@@ -85,13 +85,13 @@ LuaComponent::LuaComponent(const char* supportScriptPath, const HostText* hostTe
     {
         luaLock_ = lock != nullptr ? lock : LuaGetLock(L);
         if (luaLock_ == nullptr)
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ERROR: LuaComponent created with an external Lua state, but no lock was provided.\n");
     }
     else
     {
         if (lock != nullptr)
-            voltarium::os::LogText(
+            kx4::os::LogText(
                 "ERROR: LuaComponent created with no external Lua state, but a Lua lock was provided.\n");
         luaLock_ = MutexNew();
     }
@@ -182,7 +182,7 @@ void LuaComponent::InitialiseStateForEditor()
 
     if (lua_cpcall(L, RegisterEditorLibraries, luaLock_) != 0)
     {
-        voltarium::os::LogTextToOutput("Error registering the editor libraries: %s\n",
+        kx4::os::LogTextToOutput("Error registering the editor libraries: %s\n",
                                        lua_component_detail::ErrorText(L));
         lua_pop(L, 1);
     }

@@ -64,7 +64,7 @@ LuaComponent::~LuaComponent()
             lua_component_detail::SetCurrentComponent(L, this);
             const int top = lua_gettop(L);
             if (PushCallback(L, "willClose") && lua_pcall(L, 0, 0, 0) != 0)
-                voltarium::os::LogTextToOutput("Error calling callbacks.willClose: %s",
+                kx4::os::LogTextToOutput("Error calling callbacks.willClose: %s",
                                                lua_component_detail::ErrorText(L));
             lua_settop(L, top);
             saved.Restore(L);

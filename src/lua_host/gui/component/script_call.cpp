@@ -23,7 +23,7 @@ const char* ErrorText(lua_State* L)
 
 void PrintError(lua_State* L)
 {
-    voltarium::os::LogTextToOutput("%s\n", ErrorText(L));
+    kx4::os::LogTextToOutput("%s\n", ErrorText(L));
 }
 
 void SetCurrentComponent(lua_State* L, LuaComponent* component)

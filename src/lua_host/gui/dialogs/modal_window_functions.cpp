@@ -167,7 +167,7 @@ int SetWindowSizeLegacy(lua_State* L)
     if (lua_pcall(L, 2, 0, 0) != 0)
     {
         const char* message = lua_tostring(L, -1);
-        voltarium::os::LogTextToOutput("Error calling windowSizeChanged: %s", message != nullptr ? message : "");
+        kx4::os::LogTextToOutput("Error calling windowSizeChanged: %s", message != nullptr ? message : "");
         restore();
         return 0;
     }

@@ -42,7 +42,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_settop(L, 0);
     if (!dialog.GetStartChunkError().empty())
     {
-        voltarium::os::LogTextToOutput("%s%s", kLoadError, dialog.GetStartChunkError().c_str());
+        kx4::os::LogTextToOutput("%s%s", kLoadError, dialog.GetStartChunkError().c_str());
         return std::nullopt;
     }
     if (!lua_component_detail::PushCallback(L, "initModalDialog"))
@@ -50,7 +50,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_pushlstring(L, text.data(), text.size());
     if (lua_pcall(L, 1, 2, 0) != 0)
     {
-        voltarium::os::LogTextToOutput("%s%s", kLoadError, lua_component_detail::ErrorText(L));
+        kx4::os::LogTextToOutput("%s%s", kLoadError, lua_component_detail::ErrorText(L));
         lua_settop(L, 0);
         return std::nullopt;
     }
@@ -59,7 +59,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_settop(L, 0);
     if (!width || !height || !script_window_size::IsValid(*width, *height))
     {
-        voltarium::os::LogTextToOutput("%sinitModalDialog must return a width and a height of at least 0", kLoadError);
+        kx4::os::LogTextToOutput("%sinitModalDialog must return a width and a height of at least 0", kLoadError);
         return std::nullopt;
     }
     const auto size = script_window_size::Clamped(*width, *height, owner);
@@ -70,7 +70,7 @@ std::optional<juce::Point<int>> SetUpDialog(LuaComponent& dialog, const std::str
     lua_pushinteger(L, size.y);
     if (lua_pcall(L, 2, 0, 0) != 0)
     {
-        voltarium::os::LogTextToOutput("%s%s", kSizeError, lua_component_detail::ErrorText(L));
+        kx4::os::LogTextToOutput("%s%s", kSizeError, lua_component_detail::ErrorText(L));
         lua_settop(L, 0);
         return std::nullopt;
     }

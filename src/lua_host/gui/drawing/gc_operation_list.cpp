@@ -53,7 +53,7 @@ void DrawGCOperationList(lua_State* L, juce::Graphics& g)
         const GCOperationSpec* operation = FindGCOperation(code);
         if (operation == nullptr)
         {
-            voltarium::os::LogText("UNKNOWN GC OPERATION: %d\n", code);
+            kx4::os::LogText("UNKNOWN GC OPERATION: %d\n", code);
             return;
         }
         for (int j = 1; j <= operation->operandCount; ++j)

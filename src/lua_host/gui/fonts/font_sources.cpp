@@ -25,7 +25,7 @@ LuaFontRecord MakeFontFromFile(const juce::File& file, float height)
     }
     else
     {
-        voltarium::os::LogText("LuaComponent createFontFromFile: could not load font data from %s\n",
+        kx4::os::LogText("LuaComponent createFontFromFile: could not load font data from %s\n",
                                file.getFullPathName().toRawUTF8());
         font = juce::Font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
     }

@@ -27,7 +27,7 @@ int SetMultiLineTextFieldFont(lua_State* L)
         return 0;
     if (record == nullptr)
     {
-        voltarium::os::LogTextToOutput("Doesn't exist.\n");
+        kx4::os::LogTextToOutput("Doesn't exist.\n");
         return 0;
     }
     ApplyFont(*component, kMultiLine, AsField(field), record->font);

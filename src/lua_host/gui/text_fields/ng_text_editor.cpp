@@ -139,7 +139,7 @@ void NGTextEditor::CallScripts(const char* reason)
     const int top = lua_gettop(L);
     // Protected, so that nothing the scripts do unwinds into the framework.
     if (lua_cpcall(L, CallHeavyControlCallback, &call) != 0)
-        voltarium::os::LogTextToOutput("Error calling callbacks.heavyControlCallback: %s\n",
+        kx4::os::LogTextToOutput("Error calling callbacks.heavyControlCallback: %s\n",
                                        lua_component_detail::ErrorText(L));
     lua_settop(L, top);
 }

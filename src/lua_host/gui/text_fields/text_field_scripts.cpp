@@ -55,7 +55,7 @@ void RunProtected(lua_State* L, const Body& body)
 {
     const int top = lua_gettop(L);
     if (lua_cpcall(L, RunBody, const_cast<Body*>(&body)) != 0)
-        voltarium::os::LogTextToOutput("Error in a text field's callbacks: %s\n", lua_component_detail::ErrorText(L));
+        kx4::os::LogTextToOutput("Error in a text field's callbacks: %s\n", lua_component_detail::ErrorText(L));
     lua_settop(L, top);
 }
 
@@ -88,7 +88,7 @@ void CallPrintingErrors(lua_State* L, int arguments, const char* name, bool line
 {
     if (lua_pcall(L, arguments, 0, 0) == 0)
         return;
-    voltarium::os::LogTextToOutput("Error calling %s: %s%s", name, lua_component_detail::ErrorText(L),
+    kx4::os::LogTextToOutput("Error calling %s: %s%s", name, lua_component_detail::ErrorText(L),
                                    lineEnd ? "\n" : "");
     lua_pop(L, 1);
 }

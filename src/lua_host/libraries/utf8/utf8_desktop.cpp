@@ -20,7 +20,7 @@ std::optional<std::string> KnownFolder(const std::string& upperName)
 {
     if (upperName == "MODULEPATH" || upperName == "MODULENAME" || upperName == "MODULEBASENAME")
     {
-        const auto module = voltarium::os::ModuleFilePath();
+        const auto module = kx4::os::ModuleFilePath();
         if (!module)
             return std::nullopt;
         const auto separator = module->find_last_of("/\\");
@@ -34,11 +34,11 @@ std::optional<std::string> KnownFolder(const std::string& upperName)
         return dot == std::string::npos ? std::string() : name.substr(0, dot);
     }
     if (upperName == "APPDATA")
-        return voltarium::os::UserConfigFolder();
+        return kx4::os::UserConfigFolder();
     if (upperName == "PROGRAMFILES" || upperName == "PROGRAMFILES(X86)")
-        return voltarium::os::InstallDataRoot();
+        return kx4::os::InstallDataRoot();
     if (upperName == "COMMONPROGRAMFILES" || upperName == "COMMONPROGRAMFILES(X86)")
-        return voltarium::os::InstallDataRoot() + "/Common Files";
+        return kx4::os::InstallDataRoot() + "/Common Files";
     return std::nullopt;
 }
 
@@ -129,7 +129,7 @@ int Reveal(lua_State* L)
 
 int GetUserDataPath(lua_State* L)
 {
-    PushText(L, voltarium::os::UserConfigFolder().value_or(std::string()));
+    PushText(L, kx4::os::UserConfigFolder().value_or(std::string()));
     return 1;
 }
 

@@ -39,7 +39,7 @@ int Execute(lua_State* L)
     pid_t child = 0;
     if (const int error = SpawnProgram(SplitCommandLine(commandLine), child); error != 0)
     {
-        voltarium::os::LogText("CreateProcessW failed.\n%s\n", commandLine.c_str());
+        kx4::os::LogText("CreateProcessW failed.\n%s\n", commandLine.c_str());
         lua_pushnil(L);
         lua_pushinteger(L, error);
         return 2;

@@ -15,7 +15,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
-namespace voltarium::vst2
+namespace kx4::vst2
 {
 namespace
 {
@@ -198,4 +198,4 @@ bool hasPrimaryDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-} // namespace voltarium::vst2
+} // namespace kx4::vst2

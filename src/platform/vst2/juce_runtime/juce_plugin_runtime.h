@@ -6,7 +6,7 @@
 // into a JUCE program instead finds that program's JUCE running when its first instance starts, and leaves JUCE
 // and its message loop to the program.
 
-namespace voltarium::vst2
+namespace kx4::vst2
 {
 
 /** Keeps JUCE alive for one plug-in instance.
@@ -50,4 +50,4 @@ public:
     making the editor's HostDrivenMessageLoop. */
 bool hasPrimaryDisplay();
 
-} // namespace voltarium::vst2
+} // namespace kx4::vst2

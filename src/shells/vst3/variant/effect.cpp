@@ -1,6 +1,6 @@
 #include "shells/vst3/deliverable.h"
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 // Class id: "VST", the engine's VST2 id '1R7A' and "voltarium".
@@ -13,4 +13,4 @@ const Deliverable& ThisDeliverable()
     return effect;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

@@ -1,6 +1,6 @@
 #include "shells/vst3/deliverable.h"
 
-namespace voltarium::vst3
+namespace kx4::vst3
 {
 
 // Class id: "VST", the engine's VST2 id 'XD2R' and "voltarium".
@@ -13,4 +13,4 @@ const Deliverable& ThisDeliverable()
     return synth;
 }
 
-} // namespace voltarium::vst3
+} // namespace kx4::vst3

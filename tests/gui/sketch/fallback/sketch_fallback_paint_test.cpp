@@ -17,7 +17,7 @@ namespace
 TEST(SketchFallbackPaint, EveryControlWithoutBitmapsAt1xAnd2x)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    voltarium::testing::TempDataFolder empty;
+    kx4::testing::TempDataFolder empty;
     ImageFactory::SetBitmapPath(empty.Path());
     ASSERT_TRUE(juce::File("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf")
                     .copyFileTo(empty.Root().getChildFile("Roboto-Droid-Medium.ttf")));

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 
 class TestSynthHarness : public ::testing::Test
@@ -50,4 +50,4 @@ protected:
     std::unique_ptr<Vst2Instance> synth;
 };
 
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 namespace
 {
@@ -107,4 +107,4 @@ TEST(PlugInLibraryUnload, LeavesNothingRunningAfterTheLastInstance)
 }
 
 } // namespace
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

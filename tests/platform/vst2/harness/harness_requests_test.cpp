@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 namespace
 {
@@ -222,4 +222,4 @@ TEST_F(HarnessRequests, NoteRendersASineFromItsFrameOn)
 }
 
 } // namespace
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

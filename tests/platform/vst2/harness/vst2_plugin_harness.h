@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 
 using PluginMain = AEffect* (*)(audioMasterCallback);
@@ -267,4 +267,4 @@ private:
     std::vector<VstIntPtr> storage_;
 };
 
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

@@ -16,7 +16,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 }
 #endif
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 namespace
 {
@@ -97,4 +97,4 @@ TEST(EditorInJuceHost, OpensInsideTheHostWindowAndRunsItsTimer)
 }
 
 } // namespace
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 // An X display number far above any that a server on a test machine takes.
 inline constexpr const char* kDisplayNobodyServes = ":65000";
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

@@ -9,7 +9,7 @@
 // another program on the machine may be serving.
 int main(int argc, char** argv)
 {
-    setenv("DISPLAY", voltarium::vst2::testing::kDisplayNobodyServes, 1);
+    setenv("DISPLAY", kx4::vst2::testing::kDisplayNobodyServes, 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,7 @@
 
 #include "headless_display.h"
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 namespace
 {
@@ -108,4 +108,4 @@ TEST_F(HeadlessJuceHost, EditorRefusesToOpenWithoutADisplay)
 }
 
 } // namespace
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

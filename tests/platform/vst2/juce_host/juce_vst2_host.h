@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-namespace voltarium::vst2::testing
+namespace kx4::vst2::testing
 {
 
 /** Everything JUCE's scan found in the test synth library. */
@@ -40,7 +40,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadTestSynth(juce::String& er
 inline VstIntPtr dispatchTo(juce::AudioPluginInstance& instance, VstInt32 opcode, VstInt32 index = 0,
                             VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
 {
-    AEffect* effect = voltarium::testing::EffectOf(instance);
+    AEffect* effect = kx4::testing::EffectOf(instance);
     return effect != nullptr ? effect->dispatcher(effect, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -62,4 +62,4 @@ inline VstIntPtr waitForProbe(juce::AudioPluginInstance& instance, test::Probe w
     return value;
 }
 
-} // namespace voltarium::vst2::testing
+} // namespace kx4::vst2::testing

@@ -17,8 +17,8 @@
 namespace
 {
 
-using voltarium::vst2::testing::HostRequest;
-using voltarium::vst2::testing::Vst2HostState;
+using kx4::vst2::testing::HostRequest;
+using kx4::vst2::testing::Vst2HostState;
 
 VstIntPtr recordingHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace voltarium::vst2::test
+namespace kx4::vst2::test
 {
 
 TestSynth::TestSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kTestSynthParameterCount)
@@ -235,9 +235,9 @@ VstIntPtr TestSynth::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, 
     }
 }
 
-} // namespace voltarium::vst2::test
+} // namespace kx4::vst2::test
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
-    return new voltarium::vst2::test::TestSynth(audioMaster);
+    return new kx4::vst2::test::TestSynth(audioMaster);
 }

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <memory>
 
-namespace voltarium::vst2::test
+namespace kx4::vst2::test
 {
 
 /** JuceLibraryGuard comes first so that JUCE outlives the editor, which the AudioEffect base deletes. */
@@ -70,4 +70,4 @@ private:
     std::atomic<int> timerTicks_{0};
 };
 
-} // namespace voltarium::vst2::test
+} // namespace kx4::vst2::test

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace voltarium::vst2::test
+namespace kx4::vst2::test
 {
 namespace
 {
@@ -90,4 +90,4 @@ void TestSynthEditor::idle()
     }
 }
 
-} // namespace voltarium::vst2::test
+} // namespace kx4::vst2::test

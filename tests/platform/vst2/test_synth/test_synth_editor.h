@@ -14,7 +14,7 @@ namespace juce
 class Component;
 }
 
-namespace voltarium::vst2::test
+namespace kx4::vst2::test
 {
 
 /** Opens only where there is a display: without one open() answers false. Each tick of the component's timer
@@ -37,4 +37,4 @@ private:
     std::unique_ptr<juce::Component> view_;
 };
 
-} // namespace voltarium::vst2::test
+} // namespace kx4::vst2::test

@@ -5,7 +5,7 @@
 
 #include "platform/vst2/vst2_abi.h"
 
-namespace voltarium::vst2::test
+namespace kx4::vst2::test
 {
 
 inline constexpr VstInt32 kTestSynthId = CCONST('V', 't', 'S', 'n');
@@ -53,4 +53,4 @@ enum Probe : VstIntPtr
     kCallerIsMessageThread = 5, // 1 when the calling thread is the plug-in's JUCE message thread
 };
 
-} // namespace voltarium::vst2::test
+} // namespace kx4::vst2::test

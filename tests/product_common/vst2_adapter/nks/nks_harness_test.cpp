@@ -19,9 +19,9 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using voltarium::vst2::testing::Vst2HostState;
-using voltarium::vst2::testing::Vst2Instance;
-using voltarium::vst2::testing::Vst2Library;
+using kx4::vst2::testing::Vst2HostState;
+using kx4::vst2::testing::Vst2Instance;
+using kx4::vst2::testing::Vst2Library;
 
 constexpr VstInt32 kNotePressed = 0x4B490013;
 constexpr VstInt32 kNoteColour = 0x4B490014;
