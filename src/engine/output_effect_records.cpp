@@ -91,7 +91,7 @@ void ApplyOutputEffectRecord(Module& module, const orx::Llon& record, std::vecto
     {
         // The effect keeps its defaults; the rest of the patch is still good.
         voltarium::os::LogText("Document::CreateInputOutputPaths: saved values of %s not applied: %s\n",
-                               module._typeName.c_str(), error.what());
+                               module.GetTypeName().c_str(), error.what());
         messages.push_back({LoadMessage::kModulesNotLoadedCode, LoadMessage::kModulesNotLoadedText});
         return;
     }

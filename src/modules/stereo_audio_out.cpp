@@ -95,7 +95,7 @@ public:
     UserValues UpgradeUserValues(UserValues& saved) override
     {
         UserValues upgraded = std::move(saved);
-        upgraded.stateVersion = _stateVersion;
+        upgraded.stateVersion = GetStateVersion();
         return upgraded;
     }
 
