@@ -296,6 +296,7 @@ protected:
     void AttachDSP(nd4::ModuleBase& dsp) noexcept { _dsp = &dsp; }
 
 private:
+    // Kept names: the load messages quote the table names ("in _varInputNameMap, but not _varInputs...").
     // What the engine reads for every module on every block comes first, so that it shares a cache line or two.
     SynthState* _synthState;
     nd4::ModuleBase* _dsp = nullptr; ///< set by ModuleWrapper
