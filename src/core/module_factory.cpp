@@ -111,8 +111,7 @@ Module* ModuleFactory::CreateModule(const std::string& typeName, SynthState& sta
         if (module == nullptr)
             return nullptr;
         const int* version = Find(_stateVersions, typeName);
-        module->_typeName = typeName;
-        module->_stateVersion = version != nullptr ? static_cast<std::uint32_t>(*version) : 0u;
+        module->SetTypeAndVersion(typeName, version != nullptr ? static_cast<std::uint32_t>(*version) : 0u);
         module->PostCreate();
         state.AddModule(module);
         return module;

@@ -18,7 +18,7 @@ void AudioInputModule::SetInputBuffers(float** buffers, std::size_t channels) no
             "Error in AudioInputModule::SetInputBuffers: object isn't a subclass of Module\n");
         return;
     }
-    if (module->_dsp->Message(nd4::kSetInputBuffersKey, static_cast<double>(channels), buffers) == 0)
+    if (module->GetDSPBase()->Message(nd4::kSetInputBuffersKey, static_cast<double>(channels), buffers) == 0)
     {
         kx4::os::LogTextRealTime("Error in AudioInputModule::SetInputBuffers: io.setInputBuffers returned 0\n");
     }

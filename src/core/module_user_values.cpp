@@ -183,8 +183,7 @@ Module::LoadResult Module::LoadUserValues(const UserValues& saved)
 
     for (const auto& [savedName, level] : record->attenuators)
     {
-        const auto renamed = _renamedIO.find(savedName);
-        const std::string& name = renamed != _renamedIO.end() ? renamed->second : savedName;
+        const std::string& name = CurrentPortName(savedName);
         AudioInputDesc* desc =
             FindSavedDesc(_audioInputNameMap, _audioInputs, name, _typeName,
                           "Module::LoadUserValues: unknown audio input %s in module %s\n",

@@ -12,7 +12,10 @@ template <typename T>
 class ModuleWrapper : public Module
 {
 public:
-    explicit ModuleWrapper(SynthState& owner) : Module(owner), _dspObject(owner.GetSampleRate()) { _dsp = &_dspObject; }
+    explicit ModuleWrapper(SynthState& owner) : Module(owner), _dspObject(owner.GetSampleRate())
+    {
+        AttachDSP(_dspObject);
+    }
 
     /** Declares the module's I/O; called once by the creator, before InitInputPointers. */
     virtual void FillIO() = 0;

@@ -75,7 +75,7 @@ void SynthState::SetSampleRate(float sampleRate, std::uint64_t blockLength)
     {
         for (auto& [module, entry] : _modules)
         {
-            nd4::ModuleBase* dsp = module->_dsp;
+            nd4::ModuleBase* dsp = module->GetDSPBase();
             if (dsp != nullptr && dsp->sampleRate != sampleRate)
                 dsp->ReserveForSampleRate(sampleRate);
         }

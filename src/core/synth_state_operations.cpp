@@ -15,13 +15,6 @@ namespace Voltarium
 namespace
 {
 
-template <typename Table>
-auto* FindDesc(Table& table, std::uint64_t id) noexcept
-{
-    const auto found = table.find(id);
-    return found != table.end() ? &found->second : nullptr;
-}
-
 /** One operation line: handed to the audio thread's log when the operation runs there, else written at once. */
 void ReportOperation(bool onAudioThread, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
@@ -36,12 +29,12 @@ void ReportOperation(bool onAudioThread, const char* format, ...) noexcept
     va_end(arguments);
 }
 
-/** As FindDesc; a missing one is reported with `format`, whose %p shows `module`. */
-template <typename Table>
-auto* FindDescOrReport(Table& table, std::uint64_t id, const char* format, const void* module,
+/** The description of a port by io id; a missing one is reported with `format`, whose %p shows `module`. */
+template <typename Ports>
+auto* FindDescOrReport(const Ports& ports, std::uint64_t id, const char* format, const void* module,
                        bool onAudioThread) noexcept
 {
-    auto* desc = FindDesc(table, id);
+    auto* desc = ports.FindById(id);
     if (desc == nullptr)
         ReportOperation(onAudioThread, format, module);
     return desc;
@@ -155,7 +148,7 @@ void SynthState::ApplySampleRate(float sampleRate, std::uint64_t blockLength) no
     // mutex, which is held here.
     for (auto& [module, entry] : _modules)
     {
-        nd4::ModuleBase* dsp = module->_dsp;
+        nd4::ModuleBase* dsp = module->GetDSPBase();
         if (dsp == nullptr)
             continue;
         // The shared SetSampleRate prepares (adopting the storage reserved for the rate) and resets only when the
@@ -171,8 +164,8 @@ void SynthState::ApplyResetModules() noexcept
 {
     for (auto& [module, entry] : _modules)
     {
-        if (module->_dsp != nullptr)
-            module->_dsp->Reset();
+        if (module->GetDSPBase() != nullptr)
+            module->GetDSPBase()->Reset();
     }
 }
 
@@ -243,7 +236,7 @@ void SynthState::FinishRetiring() noexcept
 
 void SynthState::DetachInputs(Module& module) noexcept
 {
-    for (auto& [id, desc] : module._varInputs)
+    for (auto& [id, desc] : module.GetCVInputs())
     {
         desc.valueSource = &desc.value;
         SetProducer(desc.producer, nullptr);
@@ -254,7 +247,7 @@ void SynthState::DetachInputs(Module& module) noexcept
         }
         desc.wiredSlots = 0;
     }
-    for (auto& [id, desc] : module._audioInputs)
+    for (auto& [id, desc] : module.GetAudioInputs())
     {
         if (desc.producer == nullptr && desc.transition == 0)
             continue;
@@ -265,7 +258,7 @@ void SynthState::DetachInputs(Module& module) noexcept
         desc.transition = 0;
         SetProducer(desc.producer, nullptr);
     }
-    for (auto& [id, desc] : module._midiInputs)
+    for (auto& [id, desc] : module.GetMidiInputs())
     {
         if (desc.producer == nullptr)
             continue;
@@ -278,7 +271,7 @@ void SynthState::DetachInputs(Module& module) noexcept
 void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
 {
     VarInputDesc* desc =
-        FindDescOrReport(op.consumer->_varInputs, op.inputPort,
+        FindDescOrReport(op.consumer->GetCVInputs(), op.inputPort,
                          "SynthState::ProcessOpConnectCVToCV: could not find input description for module at %p\n",
                          op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
@@ -286,12 +279,12 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
     float* value = nullptr;
     if (fromAudio)
     {
-        AudioOutputDesc* out = FindDesc(op.producer->_audioOutputs, op.outputPort);
+        const AudioOutputDesc* out = op.producer->GetAudioOutputs().FindById(op.outputPort);
         value = out != nullptr ? &out->port->samples[0] : nullptr;
     }
     else
     {
-        CVOutputDesc* out = FindDesc(op.producer->_cvOutputs, op.outputPort);
+        const CVOutputDesc* out = op.producer->GetCVOutputs().FindById(op.outputPort);
         value = out != nullptr ? out->port->valuePtr : nullptr;
     }
     if (value == nullptr)
@@ -328,13 +321,13 @@ void SynthState::ConnectCV(const Operation& op, bool fromAudio) noexcept
 void SynthState::ConnectCVToAudio(const Operation& op) noexcept
 {
     AudioInputDesc* desc =
-        FindDescOrReport(op.consumer->_audioInputs, op.inputPort,
+        FindDescOrReport(op.consumer->GetAudioInputs(), op.inputPort,
                          "SynthState::ProcessOpConnectCVToAudio: could not find input description for module at %p\n",
                          op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
-    CVOutputDesc* out =
-        FindDescOrReport(op.producer->_cvOutputs, op.outputPort,
+    const CVOutputDesc* out =
+        FindDescOrReport(op.producer->GetCVOutputs(), op.outputPort,
                          "SynthState::ProcessOpConnectCVToAudio: could not find output description for module at %p\n",
                          op.producer, _applyingOnAudioThread);
     if (out == nullptr)
@@ -352,13 +345,13 @@ void SynthState::ConnectCVToAudio(const Operation& op) noexcept
 void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 {
     AudioInputDesc* desc = FindDescOrReport(
-        op.consumer->_audioInputs, op.inputPort,
+        op.consumer->GetAudioInputs(), op.inputPort,
         "SynthState::ProcessOpConnectAudioToAudio: could not find input description for module at %p\n", op.consumer,
         _applyingOnAudioThread);
     if (desc == nullptr)
         return;
-    AudioOutputDesc* out = FindDescOrReport(
-        op.producer->_audioOutputs, op.outputPort,
+    const AudioOutputDesc* out = FindDescOrReport(
+        op.producer->GetAudioOutputs(), op.outputPort,
         "SynthState::ProcessOpConnectAudioToAudio: could not find output description for module at %p\n", op.producer,
         _applyingOnAudioThread);
     if (out == nullptr)
@@ -374,13 +367,13 @@ void SynthState::ConnectAudioToAudio(const Operation& op) noexcept
 void SynthState::ConnectMidi(const Operation& op) noexcept
 {
     MidiInputDesc* desc =
-        FindDescOrReport(op.consumer->_midiInputs, op.inputPort,
+        FindDescOrReport(op.consumer->GetMidiInputs(), op.inputPort,
                          "SynthState::ProcessOpConnectMidiToMidi: could not find input description for module at %p\n",
                          op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
         return;
-    MidiOutputDesc* out =
-        FindDescOrReport(op.producer->_midiOutputs, op.outputPort,
+    const MidiOutputDesc* out =
+        FindDescOrReport(op.producer->GetMidiOutputs(), op.outputPort,
                          "SynthState::ProcessOpConnectMidiToMidi: could not find output description for module at %p\n",
                          op.producer, _applyingOnAudioThread);
     if (out == nullptr)
@@ -392,7 +385,7 @@ void SynthState::ConnectMidi(const Operation& op) noexcept
 void SynthState::DisconnectCV(const Operation& op) noexcept
 {
     VarInputDesc* desc =
-        FindDescOrReport(op.consumer->_varInputs, op.inputPort,
+        FindDescOrReport(op.consumer->GetCVInputs(), op.inputPort,
                          "SynthState::ProcessOpDisconnectCVToCV: could not find input description for module at %p\n",
                          op.consumer, _applyingOnAudioThread);
     if (desc == nullptr)
@@ -420,7 +413,7 @@ void SynthState::DisconnectCV(const Operation& op) noexcept
 void SynthState::DisconnectAudio(const Operation& op) noexcept
 {
     AudioInputDesc* desc = FindDescOrReport(
-        op.consumer->_audioInputs, op.inputPort,
+        op.consumer->GetAudioInputs(), op.inputPort,
         "SynthState::ProcessOpDisconnectAudioToAudio: could not find input description for module at %p\n", op.consumer,
         _applyingOnAudioThread);
     if (desc == nullptr)
@@ -441,7 +434,7 @@ void SynthState::DisconnectAudio(const Operation& op) noexcept
 void SynthState::DisconnectMidi(const Operation& op) noexcept
 {
     MidiInputDesc* desc = FindDescOrReport(
-        op.consumer->_midiInputs, op.inputPort,
+        op.consumer->GetMidiInputs(), op.inputPort,
         "SynthState::ProcessOpDisconnectMidiToMidi: could not find input description for module at %p\n", op.consumer,
         _applyingOnAudioThread);
     if (desc == nullptr)

@@ -28,7 +28,7 @@ bool SynthState::OfferOutputBuffers(float** buffers, std::size_t channels) noexc
     bool accepted = false;
     for (Module* module : _terminalModules)
     {
-        if (module->_dsp->Message(nd4::kSetOutputBuffersKey, static_cast<double>(channels), buffers) != 0)
+        if (module->GetDSPBase()->Message(nd4::kSetOutputBuffersKey, static_cast<double>(channels), buffers) != 0)
             accepted = true;
     }
     return accepted;
@@ -57,7 +57,7 @@ void SynthState::RenderBlock() noexcept
             module->PullProcess();
         for (ModuleEntry* entry = _runningHead; entry != nullptr; entry = entry->next)
         {
-            if (entry->module->_lastBlock != _blockCounter)
+            if (!entry->module->HasRunInBlock(_blockCounter))
                 entry->module->PullProcess();
         }
         _scheduleStale = true;
@@ -85,20 +85,19 @@ bool SynthState::RebuildSchedule() noexcept
 
 bool SynthState::Schedule(Module* module) noexcept
 {
-    if (module == nullptr || module->_scheduleMark == _schedulePass)
-        return true;
     // Marked first: a module reached again through a feedback path is left where it is.
-    module->_scheduleMark = _schedulePass;
+    if (module == nullptr || !module->MarkScheduled(_schedulePass))
+        return true;
     bool fits = true;
-    for (AudioInputDesc* desc : module->_audioInputList)
+    for (AudioInputDesc* desc : module->GetAudioInputList())
         fits = fits && Schedule(desc->producer);
-    for (VarInputDesc* desc : module->_varInputList)
+    for (VarInputDesc* desc : module->GetCVInputList())
     {
         fits = fits && Schedule(desc->producer);
         for (std::size_t i = 0; i < desc->slotCount && i < desc->slots.size(); ++i)
             fits = fits && Schedule(desc->slots[i].producer);
     }
-    for (MidiInputDesc* desc : module->_midiInputList)
+    for (MidiInputDesc* desc : module->GetMidiInputList())
         fits = fits && Schedule(desc->producer);
     if (!fits || _schedule.size() == _schedule.capacity())
         return false;

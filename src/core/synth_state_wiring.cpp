@@ -9,20 +9,14 @@ namespace Voltarium
 namespace
 {
 
-const std::string& Translate(const Module& module, const std::string& name)
-{
-    const auto found = module._renamedIO.find(name);
-    return found != module._renamedIO.end() ? found->second : name;
-}
-
 /** The connect code for an output and an input, by precedence; 0 when the two cannot be wired. */
 std::int32_t ChooseConnectCode(const Module& producer, const std::string& output, const Module& consumer,
                                const std::string& input)
 {
-    const bool audioOut = producer._audioOutputNameMap.contains(output);
-    const bool cvOut = producer._cvOutputNameMap.contains(output);
-    const bool audioIn = consumer._audioInputNameMap.contains(input);
-    const bool cvIn = consumer._varInputNameMap.contains(input);
+    const bool audioOut = producer.GetAudioOutputs().Has(output);
+    const bool cvOut = producer.GetCVOutputs().Has(output);
+    const bool audioIn = consumer.GetAudioInputs().Has(input);
+    const bool cvIn = consumer.GetCVInputs().Has(input);
     if (audioOut && audioIn)
         return kOpConnectAudioToAudio;
     if (audioOut && cvIn)
@@ -31,7 +25,7 @@ std::int32_t ChooseConnectCode(const Module& producer, const std::string& output
         return kOpConnectCVToAudio;
     if (cvOut && cvIn)
         return kOpConnectCVToCV;
-    if (producer._midiOutputNameMap.contains(output) && consumer._midiInputNameMap.contains(input))
+    if (producer.GetMidiOutputs().Has(output) && consumer.GetMidiInputs().Has(input))
         return kOpConnectMidiToMidi;
     return 0;
 }
@@ -52,7 +46,7 @@ bool ResolvePorts(const Module& producer, const std::string& output, const Modul
 {
     try
     {
-        outputPort = static_cast<std::uint64_t>(producer._dsp->GetIOIdByName(output));
+        outputPort = static_cast<std::uint64_t>(producer.GetDSPBase()->GetIOIdByName(output));
     }
     catch (const std::exception&)
     {
@@ -61,7 +55,7 @@ bool ResolvePorts(const Module& producer, const std::string& output, const Modul
     }
     try
     {
-        inputPort = static_cast<std::uint64_t>(consumer._dsp->GetIOIdByName(input));
+        inputPort = static_cast<std::uint64_t>(consumer.GetDSPBase()->GetIOIdByName(input));
     }
     catch (const std::exception&)
     {
@@ -78,15 +72,15 @@ bool PortsAreDeclared(std::int32_t connectCode, const Module& producer, std::uin
     switch (connectCode)
     {
     case kOpConnectCVToCV:
-        return producer._cvOutputs.contains(outputPort) && consumer._varInputs.contains(inputPort);
+        return producer.GetCVOutputs().HasId(outputPort) && consumer.GetCVInputs().HasId(inputPort);
     case kOpConnectAudioToCV:
-        return producer._audioOutputs.contains(outputPort) && consumer._varInputs.contains(inputPort);
+        return producer.GetAudioOutputs().HasId(outputPort) && consumer.GetCVInputs().HasId(inputPort);
     case kOpConnectCVToAudio:
-        return producer._cvOutputs.contains(outputPort) && consumer._audioInputs.contains(inputPort);
+        return producer.GetCVOutputs().HasId(outputPort) && consumer.GetAudioInputs().HasId(inputPort);
     case kOpConnectAudioToAudio:
-        return producer._audioOutputs.contains(outputPort) && consumer._audioInputs.contains(inputPort);
+        return producer.GetAudioOutputs().HasId(outputPort) && consumer.GetAudioInputs().HasId(inputPort);
     case kOpConnectMidiToMidi:
-        return producer._midiOutputs.contains(outputPort) && consumer._midiInputs.contains(inputPort);
+        return producer.GetMidiOutputs().HasId(outputPort) && consumer.GetMidiInputs().HasId(inputPort);
     default:
         return false;
     }
@@ -129,8 +123,8 @@ bool SynthState::Connect(Module* producer, const std::string& output, Module* co
         return false;
     }
 
-    const std::string& out = Translate(*producer, output);
-    const std::string& in = Translate(*consumer, input);
+    const std::string& out = producer->CurrentPortName(output);
+    const std::string& in = consumer->CurrentPortName(input);
     const std::int32_t code = ChooseConnectCode(*producer, out, *consumer, in);
     if (code == 0)
     {
@@ -180,8 +174,8 @@ bool SynthState::Disconnect(Module* producer, const std::string& output, Module*
         return false;
     }
 
-    const std::string& out = Translate(*producer, output);
-    const std::string& in = Translate(*consumer, input);
+    const std::string& out = producer->CurrentPortName(output);
+    const std::string& in = consumer->CurrentPortName(input);
     const std::int32_t connectCode = ChooseConnectCode(*producer, out, *consumer, in);
     if (connectCode == 0)
     {

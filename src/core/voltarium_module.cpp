@@ -10,6 +10,12 @@ Module::Module(SynthState& owner) : _synthState(&owner) {}
 
 Module::~Module() = default;
 
+void Module::SetTypeAndVersion(const std::string& typeName, std::uint32_t stateVersion)
+{
+    _typeName = typeName;
+    _stateVersion = stateVersion;
+}
+
 void Module::PostCreate() {}
 
 void Module::SetupUpgradedModuleAfterConnections(SynthState&, unsigned) {}

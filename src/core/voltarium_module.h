@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/module_io.h"
+#include "core/module_ports.h"
 #include "core/module_user_values.h"
 #include "core/rc.h"
 #include "core/shared_value.h"
@@ -28,8 +29,9 @@ class SynthState;
     connection) and a display name (the text given to its Declare call, only stored). The tables are keyed by io id,
     the port's byte offset in the nd4 object.
 
-    The graph, block processing and the patch format read and rewire the tables directly, so they are public;
-    after construction only values, connection fields and source pointers change in them.
+    Everything else reads the tables through the Get... views below; which ports exist is fixed by FillIO, and
+    afterwards only values, connection fields and source pointers change (the graph rewires the input
+    descriptions through the non-const views).
 
     Diagnostics go to the standard error stream; nothing here throws on bad names. Declaring a port that its nd4
     object never registered is a programming error: the registry lookup throws std::out_of_range. */
@@ -203,11 +205,98 @@ public:
     bool RunBlock() noexcept;
 
     // ---------------------------------------------------------------------------------------------------------
-    // State
+    // Identity, set by the module factory
+
+    /** The registered type key; empty until the factory sets it. */
+    const std::string& GetTypeName() const noexcept { return _typeName; }
+    /** The state version of the module type; 0 until the factory sets it. */
+    std::uint32_t GetStateVersion() const noexcept { return _stateVersion; }
+    /** Called by the module factory before PostCreate. */
+    void SetTypeAndVersion(const std::string& typeName, std::uint32_t stateVersion);
+
+    SynthState& GetSynthState() const noexcept { return *_synthState; }
+    /** The module's nd4 object, the one its ModuleWrapper embeds. */
+    nd4::ModuleBase* GetDSPBase() const noexcept { return _dsp; }
+
+    /** Free tags; the document marks its own fixed modules with one so that their connections are left out. */
+    bool HasTag(const std::string& tag) const { return _tags.contains(tag); }
+    void AddTag(const std::string& tag) { _tags.insert(tag); }
+    void RemoveTag(const std::string& tag) { _tags.erase(tag); }
+
+    /** Port names of the inputs that host parameters drive; null until SetAutomationList. */
+    const std::vector<std::string>* GetAutomationList() const noexcept { return _automationList; }
+    bool HasAutomatedInputs() const noexcept { return _automationList != nullptr && !_automationList->empty(); }
+
+    // ---------------------------------------------------------------------------------------------------------
+    // The declared ports, read-only apart from the input descriptions the graph rewires
 
     using IoId = std::uint64_t;
     using NameMap = std::unordered_map<std::string, IoId>;
 
+    ModulePorts<const VarInputDesc> GetCVInputs() const noexcept { return {_varInputs, _varInputNameMap}; }
+    ModulePorts<VarInputDesc> GetCVInputs() noexcept { return {_varInputs, _varInputNameMap}; }
+    ModulePorts<const AudioInputDesc> GetAudioInputs() const noexcept { return {_audioInputs, _audioInputNameMap}; }
+    ModulePorts<AudioInputDesc> GetAudioInputs() noexcept { return {_audioInputs, _audioInputNameMap}; }
+    ModulePorts<const MidiInputDesc> GetMidiInputs() const noexcept { return {_midiInputs, _midiInputNameMap}; }
+    ModulePorts<MidiInputDesc> GetMidiInputs() noexcept { return {_midiInputs, _midiInputNameMap}; }
+    ModulePorts<const CVOutputDesc> GetCVOutputs() const noexcept { return {_cvOutputs, _cvOutputNameMap}; }
+    ModulePorts<const LedDesc> GetLeds() const noexcept { return {_leds, _ledNameMap}; }
+    ModulePorts<const AudioOutputDesc> GetAudioOutputs() const noexcept { return {_audioOutputs, _audioOutputNameMap}; }
+    ModulePorts<const MidiOutputDesc> GetMidiOutputs() const noexcept { return {_midiOutputs, _midiOutputNameMap}; }
+
+    /** The inputs in declaration order, the order in which the graph pulls their producers. */
+    const std::vector<AudioInputDesc*>& GetAudioInputList() const noexcept { return _audioInputList; }
+    const std::vector<VarInputDesc*>& GetCVInputList() const noexcept { return _varInputList; }
+    const std::vector<MidiInputDesc*>& GetMidiInputList() const noexcept { return _midiInputList; }
+
+    /** Every declared port name, all kinds together. */
+    const std::unordered_set<std::string>& GetPortNames() const noexcept { return _ioNames; }
+
+    /** Old port name to current port name. */
+    const std::unordered_map<std::string, std::string>& GetRenamedPorts() const noexcept { return _renamedIO; }
+    /** The current name of a port that may be given by an old name; any other name is returned as given. */
+    const std::string& CurrentPortName(const std::string& name) const
+    {
+        const auto found = _renamedIO.find(name);
+        return found != _renamedIO.end() ? found->second : name;
+    }
+
+    /** Multi-channel links: port name to the port name of the next, or the previous, channel. */
+    const std::unordered_map<std::string, std::string>& GetNextChannelLinks() const noexcept
+    {
+        return _multiChannelNext;
+    }
+    const std::unordered_map<std::string, std::string>& GetPreviousChannelLinks() const noexcept
+    {
+        return _multiChannelPrevious;
+    }
+
+    /** Port names marked stereo-friendly for the cable editor. */
+    const std::unordered_set<std::string>& GetStereoFriendlyPorts() const noexcept { return _stereoFriendly; }
+
+    // ---------------------------------------------------------------------------------------------------------
+    // Audio side: the marks of the block and schedule passes
+
+    /** Whether the module already ran in the block with this number. */
+    bool HasRunInBlock(std::uint64_t block) const noexcept { return _lastBlock == block; }
+
+    /** Marks the module as placed by schedule pass `pass`; false when that pass had already placed it. */
+    bool MarkScheduled(std::uint64_t pass) noexcept
+    {
+        if (_scheduleMark == pass)
+            return false;
+        _scheduleMark = pass;
+        return true;
+    }
+
+protected:
+    explicit Module(SynthState& owner);
+
+    /** Set once, by ModuleWrapper's constructor, to the object it embeds. */
+    void AttachDSP(nd4::ModuleBase& dsp) noexcept { _dsp = &dsp; }
+
+private:
+    // Kept names: the load messages quote the table names ("in _varInputNameMap, but not _varInputs...").
     // What the engine reads for every module on every block comes first, so that it shares a cache line or two.
     SynthState* _synthState;
     nd4::ModuleBase* _dsp = nullptr; ///< set by ModuleWrapper
@@ -246,10 +335,6 @@ public:
     std::unordered_map<std::string, std::string> _multiChannelPrevious;
     std::unordered_set<std::string> _stereoFriendly;
 
-protected:
-    explicit Module(SynthState& owner);
-
-private:
     template <typename Port>
     IoId IoIdOf(const Port& port) const noexcept
     {

@@ -165,7 +165,7 @@ VoltariumGUI::ModuleGUI* Document::FindModuleInSmallRack(const std::string& type
         return nullptr;
     for (VoltariumGUI::ModuleGUI* panel : _rackSystem->GetModulesInRack(0))
     {
-        if (panel != nullptr && panel->GetModule() != nullptr && panel->GetModule()->_typeName == type)
+        if (panel != nullptr && panel->GetModule() != nullptr && panel->GetModule()->GetTypeName() == type)
             return panel;
     }
     return nullptr;

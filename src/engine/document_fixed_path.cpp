@@ -48,7 +48,7 @@ Module* Document::CreateSpecialModule(const std::string& type, const orx::Llon* 
                 _specialModuleGUIs[module] = panel;
         }
         // Neither drawn as cables nor saved as wires: the fixed path is built anew with every document.
-        module->_tags.insert(VoltariumGUI::ConnectionHandler::kIgnoredTag);
+        module->AddTag(VoltariumGUI::ConnectionHandler::kIgnoredTag);
         GenerateIdForModule(module);
     }
     catch (...)

@@ -11,8 +11,8 @@ namespace Voltarium
 
 void CheckAutomationList(const Module& module, const std::vector<std::string>& expected)
 {
-    const char* type = module._typeName.c_str();
-    const std::vector<std::string>* declared = module._automationList;
+    const char* type = module.GetTypeName().c_str();
+    const std::vector<std::string>* declared = module.GetAutomationList();
     if (declared == nullptr)
     {
         // A programming error in the module, but the patch still works without its host links: report it only.

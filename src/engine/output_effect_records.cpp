@@ -90,7 +90,7 @@ void ApplyOutputEffectRecord(Module& module, const orx::Llon& record, std::vecto
     catch (const std::runtime_error& error)
     {
         // The effect keeps its defaults; the rest of the patch is still good.
-        ORX_LOG("saved values of %s not applied: %s", module._typeName.c_str(), error.what());
+        ORX_LOG("saved values of %s not applied: %s", module.GetTypeName().c_str(), error.what());
         messages.push_back({LoadMessage::kModulesNotLoadedCode, LoadMessage::kModulesNotLoadedText});
         return;
     }

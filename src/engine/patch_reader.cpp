@@ -234,7 +234,7 @@ void Document::LoadModuleRecord(const orx::Llon& record, std::size_t rack, std::
         {
             ReplaceIdForModule(module, moduleId);
             reading.idToModule[moduleId] = module;
-            if (!valuesLost && module->_stateVersion > stateVersion)
+            if (!valuesLost && module->GetStateVersion() > stateVersion)
                 reading.upgrades.emplace_back(module, stateVersion);
         }
     }

@@ -23,7 +23,7 @@ void Document::RepairRowZero()
     for (VoltariumGUI::ModuleGUI* panel : _rackSystem->GetModulesInRack(0))
     {
         if (panel != nullptr && panel->GetModule() != nullptr)
-            first.emplace(panel->GetModule()->_typeName, panel);
+            first.emplace(panel->GetModule()->GetTypeName(), panel);
     }
 
     if (const auto found = first.find(OtherBuildInputType()); found != first.end())

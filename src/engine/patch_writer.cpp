@@ -28,7 +28,7 @@ namespace
 
 bool IsIgnored(const Module* module)
 {
-    return module->_tags.count(VoltariumGUI::ConnectionHandler::kIgnoredTag) != 0;
+    return module->HasTag(VoltariumGUI::ConnectionHandler::kIgnoredTag);
 }
 
 } // namespace
@@ -74,7 +74,7 @@ orx::Llon Document::WriteModuleRecord(Module& module, std::uint32_t id, const st
 
     orx::Llon record = orx::Llon::MakeTable();
     record.Append(PatchFormat::kModuleTag);
-    record.Append(module._typeName);
+    record.Append(module.GetTypeName());
     record.Append(static_cast<double>(values.stateVersion));
     record.Append(static_cast<double>(id));
     record.Append(displayName);
@@ -103,7 +103,7 @@ void Document::SerializeContents(orx::Llon& patch)
             std::uint32_t id = GetIdForModule(module);
             if (id == 0)
                 id = GenerateIdForModule(module);
-            contents.Append(WriteModuleRecord(*module, id, factory.GetNiceNameForTypeName(module->_typeName)));
+            contents.Append(WriteModuleRecord(*module, id, factory.GetNiceNameForTypeName(module->GetTypeName())));
         }
     }
 

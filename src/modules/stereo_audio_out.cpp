@@ -98,7 +98,7 @@ public:
     UserValues UpgradeUserValues(UserValues& saved) override
     {
         UserValues upgraded = std::move(saved);
-        upgraded.stateVersion = _stateVersion;
+        upgraded.stateVersion = GetStateVersion();
         return upgraded;
     }
 

@@ -93,7 +93,7 @@ TEST_F(DocumentTest, DefaultDocumentHoldsTheSystemModulesAndTheWholeFixedPath)
     {
         if (m != nullptr)
         {
-            EXPECT_EQ(m->_tags.count("VoltariumGUI::ConnectionHandler.Ignored"), 1u) << m->_typeName;
+            EXPECT_TRUE(m->HasTag("VoltariumGUI::ConnectionHandler.Ignored")) << m->GetTypeName();
         }
     }
     EXPECT_EQ(document->GetSynthState().GetModuleCount(), 10u) << "four in row 0, six special";
@@ -172,9 +172,9 @@ TEST_F(DocumentTest, IdsAreDistinctInRangeAndNeverReused)
     for (Module* module : AllModules(*document))
     {
         const std::uint32_t id = document->GetIdForModule(module);
-        EXPECT_GE(id, Voltarium::ModuleIds::kModuleIdStart) << module->_typeName;
-        EXPECT_LE(id, Voltarium::ModuleIds::kModuleIdEnd) << module->_typeName;
-        EXPECT_TRUE(ids.insert(id).second) << module->_typeName;
+        EXPECT_GE(id, Voltarium::ModuleIds::kModuleIdStart) << module->GetTypeName();
+        EXPECT_LE(id, Voltarium::ModuleIds::kModuleIdEnd) << module->GetTypeName();
+        EXPECT_TRUE(ids.insert(id).second) << module->GetTypeName();
     }
     EXPECT_EQ(ids.size(), document->GetSynthState().GetModuleCount());
     // Each document seeds its own generator from the system's random source.

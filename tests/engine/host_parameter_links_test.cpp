@@ -79,7 +79,7 @@ TEST(HostParameterMap, EachBuildLinksItsIndexesToTheNamedInputs)
         SCOPED_TRACE(testing::Message() << e.type << " " << e.input << " at " << e.index);
         Voltarium::Module* module = nullptr;
         for (Voltarium::Module* m : modules)
-            if (m->_typeName == e.type)
+            if (m->GetTypeName() == e.type)
                 module = m;
         ASSERT_NE(module, nullptr);
         const Voltarium::AutomationHandler::AutomationLink link = handler.GetLink(e.index);

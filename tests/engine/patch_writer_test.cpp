@@ -111,7 +111,7 @@ TEST_F(DocumentTest, AModuleRecordHasNineItemsWithItsStringsAndCompactTables)
     EXPECT_FALSE(record.compact);
     EXPECT_EQ(record.array[0].string, "Module");
     EXPECT_EQ(record.array[1].string, "PatchInfo");
-    EXPECT_EQ(record.array[2].number, static_cast<double>(info->_stateVersion));
+    EXPECT_EQ(record.array[2].number, static_cast<double>(info->GetStateVersion()));
     EXPECT_EQ(record.array[3].number, 123456789.0);
     EXPECT_EQ(record.array[4].string, "Patch Information");
     EXPECT_EQ(record.array[7].keys.at("Description").string, "two\nlines \"quoted\"");

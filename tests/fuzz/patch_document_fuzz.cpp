@@ -82,7 +82,7 @@ const Document::PanelMaker& SetUpOnce()
         return [sizes = std::move(sizes)](const std::string&, VoltariumGUI::ModuleServiceProvider* provider,
                                           Voltarium::Module* module) -> VoltariumGUI::ModuleGUI* {
             // Keyed by the created module's own type, so that former type names find their panel too.
-            const auto found = sizes.find(module->_typeName);
+            const auto found = sizes.find(module->GetTypeName());
             if (found == sizes.end())
                 return nullptr;
             auto* panel = new StandIn(provider, module, found->second);

@@ -87,12 +87,13 @@ TEST_F(MacrosInGraph, BothTypesDeclareTheSamePanel)
         Voltarium::Module* module = Create(type);
         ASSERT_NE(module, nullptr);
         ASSERT_NE(dynamic_cast<VoltariumModules::Macros4*>(module), nullptr);
-        EXPECT_EQ(module->_stateVersion, 1u);
+        EXPECT_EQ(module->GetStateVersion(), 1u);
         EXPECT_EQ(Voltarium::ModuleFactory::GetInstance().GetNiceNameForTypeName(type),
                   std::string(type) == "Voltage4" ? "Voltage Source" : "Macros 4");
-        EXPECT_EQ(module->_varInputs.size(), 4u);
-        EXPECT_EQ(module->_cvOutputs.size(), 8u);
-        EXPECT_TRUE(module->_audioInputs.empty() && module->_leds.empty() && module->_multiChannelNext.empty());
+        EXPECT_EQ(module->GetCVInputs().size(), 4u);
+        EXPECT_EQ(module->GetCVOutputs().size(), 8u);
+        EXPECT_TRUE(module->GetAudioInputs().empty() && module->GetLeds().empty() &&
+                    module->GetNextChannelLinks().empty());
         for (int i = 1; i <= 4; ++i)
         {
             const std::string n = std::to_string(i);
@@ -105,13 +106,13 @@ TEST_F(MacrosInGraph, BothTypesDeclareTheSamePanel)
             EXPECT_TRUE(knob->hasDefault);
             EXPECT_EQ(knob->defaultValue, 5.0f);
             EXPECT_EQ(knob->value, 0.0f); // the port's own default, not the knob's reset value
-            EXPECT_EQ(module->_cvOutputs.at(module->_cvOutputNameMap.at("outValueBi" + n)).displayName, "Out Bi " + n);
-            EXPECT_EQ(module->_cvOutputs.at(module->_cvOutputNameMap.at("outValueUni" + n)).displayName,
-                      "Out Uni " + n);
+            EXPECT_EQ(module->GetCVOutputs().At("outValueBi" + n).displayName, "Out Bi " + n);
+            EXPECT_EQ(module->GetCVOutputs().At("outValueUni" + n).displayName, "Out Uni " + n);
         }
-        ASSERT_NE(module->_automationList, nullptr);
-        EXPECT_EQ(*module->_automationList, (std::vector<std::string>{"inValue1", "inValue2", "inValue3", "inValue4"}));
-        EXPECT_EQ(module->_automationList, &VoltariumModules::Macros4::AutomationList());
+        ASSERT_NE(module->GetAutomationList(), nullptr);
+        EXPECT_EQ(*module->GetAutomationList(),
+                  (std::vector<std::string>{"inValue1", "inValue2", "inValue3", "inValue4"}));
+        EXPECT_EQ(module->GetAutomationList(), &VoltariumModules::Macros4::AutomationList());
     }
 }
 

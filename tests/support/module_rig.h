@@ -135,7 +135,7 @@ inline float Led(Voltarium::Module& module, const char* led)
 
 inline const nd4::OutputBuffer& Buffer(Voltarium::Module& module, const char* output)
 {
-    return module._dsp->GetOutputBuffer(module._dsp->GetIOIdByName(output));
+    return module.GetDSPBase()->GetOutputBuffer(module.GetDSPBase()->GetIOIdByName(output));
 }
 
 inline float Sample(Voltarium::Module& module, const char* output, std::size_t i = 0)
@@ -146,7 +146,7 @@ inline float Sample(Voltarium::Module& module, const char* output, std::size_t i
 template <typename Dsp>
 Dsp& DspOf(Voltarium::Module& module)
 {
-    return static_cast<Dsp&>(*module._dsp);
+    return static_cast<Dsp&>(*module.GetDSPBase());
 }
 
 inline nd4::MidiEvent NoteOn(std::uint8_t note, std::uint8_t velocity = 100)

@@ -71,13 +71,13 @@ void ListPorts(Voltarium::Module& module)
             std::printf("  %-10s %-28s %s\n", kind, name.c_str(),
                         VoltariumArt::GetPortDisplayName(module, name).c_str());
     };
-    list("cv-in", module._varInputNameMap);
-    list("audio-in", module._audioInputNameMap);
-    list("midi-in", module._midiInputNameMap);
-    list("cv-out", module._cvOutputNameMap);
-    list("audio-out", module._audioOutputNameMap);
-    list("midi-out", module._midiOutputNameMap);
-    list("led", module._ledNameMap);
+    list("cv-in", module.GetCVInputs().Names());
+    list("audio-in", module.GetAudioInputs().Names());
+    list("midi-in", module.GetMidiInputs().Names());
+    list("cv-out", module.GetCVOutputs().Names());
+    list("audio-out", module.GetAudioOutputs().Names());
+    list("midi-out", module.GetMidiOutputs().Names());
+    list("led", module.GetLeds().Names());
 }
 
 } // namespace

@@ -375,18 +375,14 @@ bool IsBipolarKnob(Voltarium::Module& module, const Record& r)
 
 std::string GetPortDisplayName(Voltarium::Module& module, const std::string& link)
 {
-    const auto name = [&link](const auto& nameMap, const auto& table) -> const std::string* {
-        const auto id = nameMap.find(link);
-        if (id == nameMap.end())
-            return nullptr;
-        const auto desc = table.find(id->second);
-        return desc != table.end() ? &desc->second.displayName : nullptr;
+    const auto name = [&link](const auto& ports) -> const std::string* {
+        const auto* desc = ports.Find(link);
+        return desc != nullptr ? &desc->displayName : nullptr;
     };
     for (const std::string* found :
-         {name(module._varInputNameMap, module._varInputs), name(module._audioInputNameMap, module._audioInputs),
-          name(module._cvOutputNameMap, module._cvOutputs), name(module._audioOutputNameMap, module._audioOutputs),
-          name(module._midiInputNameMap, module._midiInputs), name(module._midiOutputNameMap, module._midiOutputs),
-          name(module._ledNameMap, module._leds)})
+         {name(module.GetCVInputs()), name(module.GetAudioInputs()), name(module.GetCVOutputs()),
+          name(module.GetAudioOutputs()), name(module.GetMidiInputs()), name(module.GetMidiOutputs()),
+          name(module.GetLeds())})
     {
         if (found != nullptr)
             return *found;

@@ -16,12 +16,12 @@ namespace
 
 const char* TypeKeyOf(const Voltarium::Module* module)
 {
-    return module != nullptr ? module->_typeName.c_str() : "(none)";
+    return module != nullptr ? module->GetTypeName().c_str() : "(none)";
 }
 
 bool IsIgnored(const Voltarium::Module* module)
 {
-    return module != nullptr && module->_tags.contains(ConnectionHandler::kIgnoredTag);
+    return module != nullptr && module->HasTag(ConnectionHandler::kIgnoredTag);
 }
 
 } // namespace

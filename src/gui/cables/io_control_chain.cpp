@@ -49,7 +49,7 @@ ConnectionHandler::IOControl* InNeighbour(ConnectionHandler::IOControl* io, cons
         return nullptr;
     const ModuleGUI* neighbour = panels[static_cast<std::size_t>(neighbourIndex)];
     if (neighbour == nullptr || panel->GetModule() == nullptr || neighbour->GetModule() == nullptr ||
-        panel->GetModule()->_typeName != neighbour->GetModule()->_typeName)
+        panel->GetModule()->GetTypeName() != neighbour->GetModule()->GetTypeName())
         return nullptr;
     return neighbour->FindIOControl(io->GetMultiChannelName());
 }
@@ -84,7 +84,7 @@ bool ConnectionHandler::IOControl::IsInMultiChannelList()
     if (module == nullptr)
         return false;
     const std::string name = GetMultiChannelName();
-    return module->_multiChannelNext.contains(name) || module->_multiChannelPrevious.contains(name);
+    return module->GetNextChannelLinks().contains(name) || module->GetPreviousChannelLinks().contains(name);
 }
 
 } // namespace VoltariumGUI

@@ -32,19 +32,18 @@ bool Jack::IsLinkedToAPort() const
     if (IsProducer())
     {
         const std::string& name = GetOutputName();
-        return module->_cvOutputNameMap.contains(name) || module->_audioOutputNameMap.contains(name) ||
-               module->_midiOutputNameMap.contains(name);
+        return module->GetCVOutputs().Has(name) || module->GetAudioOutputs().Has(name) ||
+               module->GetMidiOutputs().Has(name);
     }
     const std::string& name = GetInputName();
     const std::int64_t index = GetModulationIndex();
     if (index == 0)
-        return module->_varInputNameMap.contains(name) || module->_audioInputNameMap.contains(name) ||
-               module->_midiInputNameMap.contains(name);
-    const auto id = module->_varInputNameMap.find(name);
-    if (id == module->_varInputNameMap.end() || index < 0)
+        return module->GetCVInputs().Has(name) || module->GetAudioInputs().Has(name) ||
+               module->GetMidiInputs().Has(name);
+    const Voltarium::VarInputDesc* desc = module->GetCVInputs().Find(name);
+    if (desc == nullptr || index < 0)
         return false;
-    const auto desc = module->_varInputs.find(id->second);
-    return desc != module->_varInputs.end() && static_cast<std::size_t>(index) <= desc->second.slots.size();
+    return static_cast<std::size_t>(index) <= desc->slots.size();
 }
 
 void Jack::mouseDown(const juce::MouseEvent& e)

@@ -27,7 +27,7 @@ Voltarium::UndoRedoManager* UndoManagerOf(ModuleServiceProvider* provider)
 
 bool HasAutomationList(const Voltarium::Module* module)
 {
-    return module != nullptr && module->_automationList != nullptr && !module->_automationList->empty();
+    return module != nullptr && module->HasAutomatedInputs();
 }
 
 } // namespace
@@ -228,7 +228,7 @@ ConnectionHandler::IOControl* ModuleGUI::FindChannel(ConnectionHandler::IOContro
         kx4::os::LogText("ModuleGUI::GetMultiChannel%s called with a NULL io.\n", next ? "Next" : "Previous");
         return nullptr;
     }
-    const auto& channels = next ? _module->_multiChannelNext : _module->_multiChannelPrevious;
+    const auto& channels = next ? _module->GetNextChannelLinks() : _module->GetPreviousChannelLinks();
     const auto found = channels.find(io->GetIOName());
     return found != channels.end() ? FindIOControl(found->second) : nullptr;
 }
@@ -244,7 +244,7 @@ std::string ModuleGUI::GetDisplayName() const
     {
         return "Unknown";
     }
-    std::string name = Voltarium::ModuleFactory::GetInstance().GetNiceNameForTypeName(_module->_typeName);
+    std::string name = Voltarium::ModuleFactory::GetInstance().GetNiceNameForTypeName(_module->GetTypeName());
     return name.empty() ? "Unknown" : name;
 }
 

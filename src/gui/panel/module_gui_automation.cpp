@@ -84,7 +84,7 @@ void ModuleGUI::UpdateAutomatableControls()
 
 void ModuleGUI::SetupAutomation()
 {
-    if (_module == nullptr || _module->_automationList == nullptr || _module->_automationList->empty())
+    if (_module == nullptr || !_module->HasAutomatedInputs())
     {
         return;
     }
@@ -97,7 +97,7 @@ void ModuleGUI::SetupAutomation()
         [provider](orx::UpdateGroupMember* member) { ReportGesture(provider, member, Gesture::begin); },
         [provider](orx::UpdateGroupMember* member) { ReportGesture(provider, member, Gesture::end); });
 
-    for (const std::string& name : *_module->_automationList)
+    for (const std::string& name : *_module->GetAutomationList())
     {
         if (auto* control = dynamic_cast<AutomatableControl*>(Get(name)))
         {
@@ -108,7 +108,7 @@ void ModuleGUI::SetupAutomation()
         {
             kx4::os::LogText(
                 "ModuleGUI::MakeAutomatable - could not get AutomatableControl pointer to %s in module %s.\n",
-                name.c_str(), _module->_typeName.c_str());
+                name.c_str(), _module->GetTypeName().c_str());
         }
     }
     if (_automatedControls.empty())

@@ -45,7 +45,7 @@ std::vector<MMPCControl*> ModuleGUI::CollectLinkedControls(MMPCControl* control)
     const auto visit = [&](std::size_t at) {
         const ModuleGUI* neighbour = panels[at];
         if (neighbour == nullptr || neighbour->_module == nullptr ||
-            neighbour->_module->_typeName != _module->_typeName)
+            neighbour->_module->GetTypeName() != _module->GetTypeName())
         {
             return false;
         }

@@ -60,7 +60,7 @@ bool RackSystem::DuplicateModule(ModuleGUI* panel, bool withInputConnections)
     {
         return false;
     }
-    const std::string& typeName = source->_typeName;
+    const std::string& typeName = source->GetTypeName();
 
     // Read before anything changes, so that a source the graph does not hold stops the copy with nothing done.
     std::vector<Voltarium::Connection> incoming;

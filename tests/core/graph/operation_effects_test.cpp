@@ -18,10 +18,10 @@ protected:
     Source* source = Add<Source>(state);
     Pass* pass = Add<Pass>(state);
 
-    Voltarium::VarInputDesc& CV() { return pass->_varInputs.begin()->second; }
+    Voltarium::VarInputDesc& CV() { return pass->GetCVInputs().begin()->second; }
     Voltarium::AudioInputDesc& AudioIn(const nd4::InputBuffer& port)
     {
-        for (auto& [id, desc] : pass->_audioInputs)
+        for (auto& [id, desc] : pass->GetAudioInputs())
         {
             if (desc.port == &port)
                 return desc;
@@ -116,7 +116,7 @@ TEST_F(OperationEffects, MidiWiresAndHostMidi)
     EXPECT_EQ(b->GetDSP().inMidi.source, &a->GetDSP().outMidi);
     state.Disconnect(a, "outMidi", b, "inMidi", 0);
     EXPECT_EQ(b->GetDSP().inMidi.source, &nd4::EmptyMidiBuffer);
-    EXPECT_EQ(b->_midiInputs.begin()->second.producer, nullptr);
+    EXPECT_EQ(b->GetMidiInputs().begin()->second.producer, nullptr);
 }
 
 TEST_F(OperationEffects, GlobalMidiSettingsReachEveryConsumer)

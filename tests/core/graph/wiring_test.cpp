@@ -105,9 +105,9 @@ TEST_F(Wiring, ASecondProducerReplacesTheFirst)
     state.Connect(other, "outCV", pass, "inCV", 0);
     ASSERT_EQ(state.GetAllConnections().size(), 1u);
     EXPECT_EQ(state.GetIncomingConnections(Endpoint{pass, "inCV", 0}).producer, other);
-    EXPECT_EQ(pass->GetDSP().inCV.source, &pass->_varInputs.begin()->second.output);
-    EXPECT_EQ(pass->_varInputs.begin()->second.producer, other);
-    EXPECT_EQ(pass->_varInputs.begin()->second.valueSource, other->GetDSP().outCV.value.Address());
+    EXPECT_EQ(pass->GetDSP().inCV.source, &pass->GetCVInputs().begin()->second.output);
+    EXPECT_EQ(pass->GetCVInputs().begin()->second.producer, other);
+    EXPECT_EQ(pass->GetCVInputs().begin()->second.valueSource, other->GetDSP().outCV.value.Address());
 }
 
 TEST_F(Wiring, DisconnectNeedsTheRecordedProducerAndOutput)
@@ -185,7 +185,7 @@ TEST_F(Wiring, RemovingAModuleDisconnectsBothWaysAndKeepsItUntilReleased)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].consumer, other);
     EXPECT_EQ(left[0].modulationIndex, 1);
-    EXPECT_EQ(other->_varInputs.begin()->second.valueSource, &other->_varInputs.begin()->second.value);
+    EXPECT_EQ(other->GetCVInputs().begin()->second.valueSource, &other->GetCVInputs().begin()->second.value);
     EXPECT_EQ(source->GetDSP().outAudio.consumerCount, 0u);
     EXPECT_EQ(state.GetModuleCount(), 4u);
     EXPECT_FALSE(destroyed);
@@ -222,6 +222,6 @@ TEST_F(Wiring, AnUnknownOperationIsReportedAndTheRestStillApplies)
     state.TryProcessOperations();
     Voltarium::DiagnosticQueue::FlushShared(); // lines from the audio path are queued
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "unknown operation type in ProcessOperations: 13\n");
-    EXPECT_EQ(pass->_varInputs.begin()->second.producer, source);
+    EXPECT_EQ(pass->GetCVInputs().begin()->second.producer, source);
     state.SetStopped();
 }

@@ -28,15 +28,15 @@ TEST(ModuleDeclarations, TablesAreKeyedByPortNameAndKeepDisplayNames)
         const void* port;
     };
     const Case cases[] = {
-        {module->_varInputNameMap, "inLevel", &dsp.inLevel},
-        {module->_varInputNameMap, "inCV2", &dsp.inCV[1]},
-        {module->_audioInputNameMap, "inHybrid", &dsp.inHybrid},
-        {module->_audioInputNameMap, "inStereo2", &dsp.inStereo[1]},
-        {module->_midiInputNameMap, "inMidi", &dsp.inMidi},
-        {module->_cvOutputNameMap, "outLevel", &dsp.outLevel},
-        {module->_ledNameMap, "outLeds3", &dsp.outLeds[2]},
-        {module->_audioOutputNameMap, "outStereo1", &dsp.outStereo[0]},
-        {module->_midiOutputNameMap, "outMidi", &dsp.outMidi},
+        {module->GetCVInputs().Names(), "inLevel", &dsp.inLevel},
+        {module->GetCVInputs().Names(), "inCV2", &dsp.inCV[1]},
+        {module->GetAudioInputs().Names(), "inHybrid", &dsp.inHybrid},
+        {module->GetAudioInputs().Names(), "inStereo2", &dsp.inStereo[1]},
+        {module->GetMidiInputs().Names(), "inMidi", &dsp.inMidi},
+        {module->GetCVOutputs().Names(), "outLevel", &dsp.outLevel},
+        {module->GetLeds().Names(), "outLeds3", &dsp.outLeds[2]},
+        {module->GetAudioOutputs().Names(), "outStereo1", &dsp.outStereo[0]},
+        {module->GetMidiOutputs().Names(), "outMidi", &dsp.outMidi},
     };
     for (const Case& c : cases)
     {
@@ -44,25 +44,22 @@ TEST(ModuleDeclarations, TablesAreKeyedByPortNameAndKeepDisplayNames)
         ASSERT_EQ(c.names.count(c.portName), 1u);
         const auto ioId = c.names.at(c.portName);
         EXPECT_EQ(reinterpret_cast<const char*>(&dsp) + ioId, c.port);
-        EXPECT_EQ(module->_ioNames.count(c.portName), 1u);
+        EXPECT_EQ(module->GetPortNames().count(c.portName), 1u);
     }
 
     // Display names are only stored; nothing looks them up.
-    const auto displayOf = [&](const auto& table, const Module::NameMap& names, const char* portName) {
-        return table.at(names.at(portName)).displayName;
-    };
-    EXPECT_EQ(displayOf(module->_varInputs, module->_varInputNameMap, "inLevel"), "Level");
-    EXPECT_EQ(displayOf(module->_cvOutputs, module->_cvOutputNameMap, "outLevel"), "Level");
-    EXPECT_EQ(displayOf(module->_audioInputs, module->_audioInputNameMap, "inStereo1"), "Stereo 1");
-    EXPECT_EQ(displayOf(module->_audioInputs, module->_audioInputNameMap, "inStereo2"), "Stereo 2");
-    EXPECT_EQ(displayOf(module->_audioOutputs, module->_audioOutputNameMap, "outStereo2"), "Out 2");
-    EXPECT_EQ(displayOf(module->_leds, module->_ledNameMap, "outLeds1"), "Step 1");
-    EXPECT_EQ(displayOf(module->_leds, module->_ledNameMap, "outLeds3"), "Step 3");
+    EXPECT_EQ(module->GetCVInputs().At("inLevel").displayName, "Level");
+    EXPECT_EQ(module->GetCVOutputs().At("outLevel").displayName, "Level");
+    EXPECT_EQ(module->GetAudioInputs().At("inStereo1").displayName, "Stereo 1");
+    EXPECT_EQ(module->GetAudioInputs().At("inStereo2").displayName, "Stereo 2");
+    EXPECT_EQ(module->GetAudioOutputs().At("outStereo2").displayName, "Out 2");
+    EXPECT_EQ(module->GetLeds().At("outLeds1").displayName, "Step 1");
+    EXPECT_EQ(module->GetLeds().At("outLeds3").displayName, "Step 3");
     EXPECT_EQ(module->GetVarInputDesc("Level"), nullptr);
 
     // One CV output and one audio output: not terminal, even with its LEDs removed from the count.
     EXPECT_FALSE(module->IsTerminal());
-    EXPECT_EQ(module->_automationList, &TestModule::kAutomation);
+    EXPECT_EQ(module->GetAutomationList(), &TestModule::kAutomation);
 }
 
 TEST(ModuleDeclarations, PerBlockListsHoldEveryInputOnceInDeclarationOrder)
@@ -77,15 +74,15 @@ TEST(ModuleDeclarations, PerBlockListsHoldEveryInputOnceInDeclarationOrder)
         return ports;
     };
     const TestDsp& dsp = module->GetDSP();
-    EXPECT_EQ(portsOf(module->_varInputList),
+    EXPECT_EQ(portsOf(module->GetCVInputList()),
               (std::vector<const void*>{&dsp.inLevel, &dsp.inMode, &dsp.inCV[0], &dsp.inCV[1]}));
-    EXPECT_EQ(portsOf(module->_audioInputList),
+    EXPECT_EQ(portsOf(module->GetAudioInputList()),
               (std::vector<const void*>{&dsp.inAudio, &dsp.inHybrid, &dsp.inStereo[0], &dsp.inStereo[1]}));
-    EXPECT_EQ(portsOf(module->_midiInputList), (std::vector<const void*>{&dsp.inMidi}));
+    EXPECT_EQ(portsOf(module->GetMidiInputList()), (std::vector<const void*>{&dsp.inMidi}));
 
     // The lists point at the table entries themselves, which the wiring changes.
-    const auto id = module->_audioInputNameMap.at("inHybrid");
-    EXPECT_EQ(module->_audioInputList[1], &module->_audioInputs.at(id));
+    const auto id = module->GetAudioInputs().Names().at("inHybrid");
+    EXPECT_EQ(module->GetAudioInputList()[1], module->GetAudioInputs().FindById(id));
 }
 
 TEST(ModuleDeclarations, FreshInputsStartUnconnectedAtTheirDefaults)
@@ -117,7 +114,7 @@ TEST(ModuleDeclarations, FreshInputsStartUnconnectedAtTheirDefaults)
     EXPECT_FALSE(plain.smooth);
     EXPECT_EQ(plain.displayName, "CV 1");
 
-    const Voltarium::AudioInputDesc& audio = module->_audioInputs.at(module->_audioInputNameMap.at("inAudio"));
+    const Voltarium::AudioInputDesc& audio = module->GetAudioInputs().At("inAudio");
     EXPECT_EQ(audio.attenuator, 5.0f);
     EXPECT_EQ(audio.defaultLevel, 0.0f) << "the shared silent buffer";
     EXPECT_EQ(audio.producer, nullptr);
@@ -178,8 +175,8 @@ TEST(ModuleDeclarations, AudioInputDefaultLevelFollowsTheForwardChain)
         m.DeclareAudioInput("Follower", dsp.inFollower);
     });
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(module->_audioInputs.at(module->_audioInputNameMap.at("inShared")).defaultLevel, 3.0f);
-    EXPECT_EQ(module->_audioInputs.at(module->_audioInputNameMap.at("inFollower")).defaultLevel, 3.0f);
+    EXPECT_EQ(module->GetAudioInputs().At("inShared").defaultLevel, 3.0f);
+    EXPECT_EQ(module->GetAudioInputs().At("inFollower").defaultLevel, 3.0f);
 }
 
 TEST(ModuleDeclarations, ADuplicatePortKeepsItsFirstDescription)
@@ -197,15 +194,15 @@ TEST(ModuleDeclarations, ADuplicatePortKeepsItsFirstDescription)
               "DeclareCVInput: trying to attach two inputs to the same InputVar (called with displayName Second)\n"
               "DeclareAudioInput: trying to attach two inputs to the same InputBuffer (called with displayName Again)\n"
               "DeclareLed: trying to attach two outputs to the same OutputLed (called with displayName Led again)\n");
-    ASSERT_EQ(module->_varInputs.size(), 1u);
+    ASSERT_EQ(module->GetCVInputs().size(), 1u);
     // Walked once per block, not once per declaration.
-    EXPECT_EQ(module->_varInputList.size(), 1u);
-    EXPECT_EQ(module->_audioInputList.size(), 1u);
+    EXPECT_EQ(module->GetCVInputList().size(), 1u);
+    EXPECT_EQ(module->GetAudioInputList().size(), 1u);
     const Voltarium::VarInputDesc& desc = *module->GetVarInputDesc("inA");
     EXPECT_EQ(desc.displayName, "First");
     EXPECT_EQ(desc.controlKind, Voltarium::kControlKnob) << "the knob declaration still applies its control";
     EXPECT_EQ(desc.minimum, -1.0f);
-    EXPECT_EQ(module->_audioInputs.at(module->_audioInputNameMap.at("inShared")).displayName, "In");
+    EXPECT_EQ(module->GetAudioInputs().At("inShared").displayName, "In");
 }
 
 TEST(ModuleDeclarations, APortNameUsedTwiceKeepsDesignatingTheFirstPort)
@@ -217,9 +214,9 @@ TEST(ModuleDeclarations, APortNameUsedTwiceKeepsDesignatingTheFirstPort)
         m.DeclareCVOutput("Value", dsp.outLed);
     });
     EXPECT_EQ(errors, "Error in Module::DeclareCVInput: module already contains an input or output called outLed.\n");
-    EXPECT_EQ(module->_leds.size(), 1u);
-    EXPECT_EQ(module->_cvOutputs.size(), 1u);
-    EXPECT_EQ(module->_ioNames.size(), 1u);
+    EXPECT_EQ(module->GetLeds().size(), 1u);
+    EXPECT_EQ(module->GetCVOutputs().size(), 1u);
+    EXPECT_EQ(module->GetPortNames().size(), 1u);
 }
 
 TEST(ModuleDeclarations, ControlDeclarationsSetKindRangeDefaultAndSteps)
@@ -264,7 +261,7 @@ TEST(ModuleDeclarations, RenamedIOAcceptsOnlyAnUnusedOldNameForADeclaredPort)
     });
     EXPECT_EQ(errors, "Error in Module::DeclareRenamedIO: inB is already the name of a valid I/O.\n"
                       "Error in Module::DeclareRenamedIO: inMissing is not a valid I/O name.\n");
-    EXPECT_EQ(module->_renamedIO, (std::unordered_map<std::string, std::string>{{"inHold", "inA"}}))
+    EXPECT_EQ(module->GetRenamedPorts(), (std::unordered_map<std::string, std::string>{{"inHold", "inA"}}))
         << "a second translation of an old name leaves the first";
 
     // Lookups use current names only.
@@ -292,11 +289,11 @@ TEST(ModuleDeclarations, MultiChannelLinksReportProblemsAndStillRecord)
                       "Error in Module::SetupMultiChannel: I/O inNone doesn't exist.\n"
                       "Error in Module::SetupMultiChannel: I/O inPair1 doesn't exist.\n"
                       "Error in Module::SetupMultiChannel: I/O inPair2 doesn't exist.\n");
-    EXPECT_EQ(module->_multiChannelNext.at("inA"), "inB") << "the first link stays";
-    EXPECT_EQ(module->_multiChannelPrevious.at("inB"), "inA");
-    EXPECT_EQ(module->_multiChannelPrevious.at("inShared"), "inA") << "the previous-link entry is added";
-    EXPECT_EQ(module->_multiChannelNext.at("inB"), "inNone");
-    EXPECT_EQ(module->_multiChannelNext.at("inPair1"), "inPair2");
+    EXPECT_EQ(module->GetNextChannelLinks().at("inA"), "inB") << "the first link stays";
+    EXPECT_EQ(module->GetPreviousChannelLinks().at("inB"), "inA");
+    EXPECT_EQ(module->GetPreviousChannelLinks().at("inShared"), "inA") << "the previous-link entry is added";
+    EXPECT_EQ(module->GetNextChannelLinks().at("inB"), "inNone");
+    EXPECT_EQ(module->GetNextChannelLinks().at("inPair1"), "inPair2");
 }
 
 TEST(ModuleDeclarations, MultiChannelByUnregisteredNameOrPortLinksNothing)
@@ -311,17 +308,17 @@ TEST(ModuleDeclarations, MultiChannelByUnregisteredNameOrPortLinksNothing)
     const std::string line = "Error in Module::SetupMultiChannel(IOType, IOType): could not find name of one of the "
                              "IO in module. This may have been called from Module::SetupMultiChannel(IOArrayType).\n";
     EXPECT_EQ(errors, line + line);
-    EXPECT_TRUE(module->_multiChannelNext.empty());
-    EXPECT_TRUE(module->_multiChannelPrevious.empty());
+    EXPECT_TRUE(module->GetNextChannelLinks().empty());
+    EXPECT_TRUE(module->GetPreviousChannelLinks().empty());
 }
 
 TEST(ModuleDeclarations, StereoFriendlyMarksEveryElementEvenUndeclared)
 {
     auto state = NewState();
     auto module = Make<TestModule>(*state);
-    EXPECT_EQ(module->_stereoFriendly, (std::unordered_set<std::string>{"inStereo1", "inStereo2"}));
-    EXPECT_EQ(module->_multiChannelNext.at("inStereo1"), "inStereo2");
-    EXPECT_EQ(module->_multiChannelNext.at("outStereo1"), "outStereo2");
+    EXPECT_EQ(module->GetStereoFriendlyPorts(), (std::unordered_set<std::string>{"inStereo1", "inStereo2"}));
+    EXPECT_EQ(module->GetNextChannelLinks().at("inStereo1"), "inStereo2");
+    EXPECT_EQ(module->GetNextChannelLinks().at("outStereo1"), "outStereo2");
 
     auto [scratch, errors] = Declare(*state, [](Module& m, LevelDsp& dsp) {
         m.DeclareCVInput("Pair 1", dsp.inPair[0]);
@@ -330,7 +327,7 @@ TEST(ModuleDeclarations, StereoFriendlyMarksEveryElementEvenUndeclared)
     });
     EXPECT_EQ(errors, "Error in Module::SetIsStereoFriendly: I/O inPair2 doesn't exist.\n"
                       "Error in Module::SetIsStereoFriendly: I/O inA doesn't exist.\n");
-    EXPECT_EQ(scratch->_stereoFriendly, (std::unordered_set<std::string>{"inPair1", "inPair2", "inA"}));
+    EXPECT_EQ(scratch->GetStereoFriendlyPorts(), (std::unordered_set<std::string>{"inPair1", "inPair2", "inA"}));
 }
 
 TEST(ModuleDeclarations, AModuleWithoutIOIsValidAndTerminal)
@@ -339,13 +336,13 @@ TEST(ModuleDeclarations, AModuleWithoutIOIsValidAndTerminal)
     auto [module, errors] = Declare(*state, [](Module&, LevelDsp&) {});
     EXPECT_EQ(errors, "");
     EXPECT_TRUE(module->IsTerminal());
-    EXPECT_TRUE(module->_ioNames.empty());
+    EXPECT_TRUE(module->GetPortNames().empty());
     EXPECT_EQ(module->GetRefCount(), 1u);
-    EXPECT_EQ(module->_synthState, state.get());
-    EXPECT_EQ(module->_dsp, &module->GetDSP());
-    EXPECT_EQ(module->_dsp->sampleRate, 48000.0f);
-    EXPECT_EQ(module->_stateVersion, 0u);
-    EXPECT_TRUE(module->_typeName.empty());
+    EXPECT_EQ(&module->GetSynthState(), state.get());
+    EXPECT_EQ(module->GetDSPBase(), &module->GetDSP());
+    EXPECT_EQ(module->GetDSPBase()->sampleRate, 48000.0f);
+    EXPECT_EQ(module->GetStateVersion(), 0u);
+    EXPECT_TRUE(module->GetTypeName().empty());
 
     auto [ledsOnly, ledErrors] = Declare(*state, [](Module& m, LevelDsp& dsp) { m.DeclareLed("Led", dsp.outLed); });
     EXPECT_TRUE(ledsOnly->IsTerminal()) << "LEDs are not outputs for the graph";

@@ -24,8 +24,7 @@ TEST(ModuleLookups, PointersDesignateTheDescribedFields)
     EXPECT_EQ(module->GetModulationAmountPointer("inLevel", 3), &level.slots[3].amount);
     EXPECT_EQ(module->GetCVOutputValuePointer("outLevel"), dsp.outLevel.valuePtr);
     EXPECT_EQ(module->GetLedValuePointer("outLeds2"), dsp.outLeds[1].valuePtr);
-    EXPECT_EQ(module->GetAudioInputAttenuatorPointer("inHybrid"),
-              &module->_audioInputs.at(module->_audioInputNameMap.at("inHybrid")).attenuator);
+    EXPECT_EQ(module->GetAudioInputAttenuatorPointer("inHybrid"), &module->GetAudioInputs().At("inHybrid").attenuator);
 }
 
 TEST(ModuleLookups, AnyMissOrWrongKindGivesNull)
@@ -84,7 +83,7 @@ TEST(ModuleLookups, InitInputPointersPointsPortsAtTheGatheredOutput)
         EXPECT_EQ(slot.amountSource, &slot.amount);
         EXPECT_EQ(slot.source, &slot.unconnected);
     }
-    for (auto& [id, audio] : module->_audioInputs)
+    for (auto& [id, audio] : module->GetAudioInputs())
     {
         EXPECT_EQ(audio.attenuatorSource, &audio.attenuator);
     }

@@ -79,8 +79,7 @@ template <typename T>
 ModulePtr<T> MakeVersioned(Voltarium::SynthState& state, std::uint32_t version, const char* typeName)
 {
     auto module = Make<T>(state);
-    module->_stateVersion = version;
-    module->_typeName = typeName;
+    module->SetTypeAndVersion(typeName, version);
     return module;
 }
 

@@ -111,7 +111,7 @@ TEST_F(RegistryFixture, SecondRegistrationOfANameChangesNothing)
     Created created{factory.CreateModule("LadderFilter2Ch", state)};
     ASSERT_NE(created.module, nullptr);
     EXPECT_EQ(dynamic_cast<OtherProbeModule*>(created.module), nullptr); // the first creator still builds it
-    EXPECT_EQ(created.module->_stateVersion, 1u);
+    EXPECT_EQ(created.module->GetStateVersion(), 1u);
 }
 
 TEST_F(RegistryFixture, CreateModuleStoresTypeAndVersionBeforePostCreateAndAddsToGraph)
@@ -119,12 +119,12 @@ TEST_F(RegistryFixture, CreateModuleStoresTypeAndVersionBeforePostCreateAndAddsT
     Created created{factory.CreateModule("SVF2Ch", state)};
     auto* probe = dynamic_cast<OtherProbeModule*>(created.module);
     ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(probe->_typeName, "SVF2Ch");
-    EXPECT_EQ(probe->_stateVersion, 3u);
+    EXPECT_EQ(probe->GetTypeName(), "SVF2Ch");
+    EXPECT_EQ(probe->GetStateVersion(), 3u);
     EXPECT_EQ(probe->postCreateCalls, 1);
     EXPECT_EQ(probe->typeNameAtPostCreate, "SVF2Ch");
     EXPECT_EQ(probe->versionAtPostCreate, 3u);
-    EXPECT_EQ(probe->_synthState, &state);
+    EXPECT_EQ(&probe->GetSynthState(), &state);
     EXPECT_EQ(state.GetModuleCount(), 1u);
     // The creator ran FillIO and InitInputPointers: the nd4 input reads the gathered value.
     EXPECT_EQ(probe->GetDSP().inLevel.source, &probe->GetVarInputDesc("inLevel")->output);
@@ -146,8 +146,8 @@ TEST_F(RegistryFixture, AliasesCreateTheTargetType)
     Created created{factory.CreateModule("StereoFilter", state)};
     ASSERT_NE(created.module, nullptr);
     EXPECT_NE(dynamic_cast<OtherProbeModule*>(created.module), nullptr);
-    EXPECT_EQ(created.module->_typeName, "SVF2Ch");
-    EXPECT_EQ(created.module->_stateVersion, 3u);
+    EXPECT_EQ(created.module->GetTypeName(), "SVF2Ch");
+    EXPECT_EQ(created.module->GetStateVersion(), 3u);
 
     // Display names and panels are not looked up through aliases.
     testing::internal::CaptureStderr();
@@ -191,10 +191,10 @@ TEST_F(RegistryFixture, RefusedAliasesLeaveTheTableAsItWas)
     EXPECT_FALSE(factory.TypeExists("Chained"));
     Created created{factory.CreateModule("StereoFilter", state)};
     ASSERT_NE(created.module, nullptr);
-    EXPECT_EQ(created.module->_typeName, "SVF2Ch"); // the first alias still holds
+    EXPECT_EQ(created.module->GetTypeName(), "SVF2Ch"); // the first alias still holds
     Created clock{factory.CreateModule("MasterClock", state)};
     ASSERT_NE(clock.module, nullptr);
-    EXPECT_EQ(clock.module->_typeName, "MasterClock");
+    EXPECT_EQ(clock.module->GetTypeName(), "MasterClock");
 }
 
 TEST_F(RegistryFixture, PanelCreatorsAreKeptApartFromTypes)
@@ -240,7 +240,7 @@ TEST_F(RegistryFixture, OlderSavedValuesAreUpgradedOnLoad)
     Created created{factory.CreateModule("Voltage4", state)};
     auto* module = dynamic_cast<UpgradingProbeModule*>(created.module);
     ASSERT_NE(module, nullptr);
-    ASSERT_EQ(module->_stateVersion, 2u);
+    ASSERT_EQ(module->GetStateVersion(), 2u);
 
     Voltarium::UserValues saved;
     saved.stateVersion = 1;

@@ -37,8 +37,8 @@ public:
     void PostCreate() override
     {
         ++postCreateCalls;
-        typeNameAtPostCreate = _typeName;
-        versionAtPostCreate = _stateVersion;
+        typeNameAtPostCreate = GetTypeName();
+        versionAtPostCreate = GetStateVersion();
     }
 
     int postCreateCalls = 0;

@@ -130,7 +130,7 @@ std::vector<Voltarium::Module*> LuaApiTest::ModulesOfType(const std::string& typ
     VoltariumGUI::RackSystem& rack = Running().GetRackSystem();
     for (std::size_t row = 0; row < rack.GetNumRacks(); ++row)
         for (VoltariumGUI::ModuleGUI* panel : rack.GetModulesInRack(row))
-            if (panel->GetModule() != nullptr && panel->GetModule()->_typeName == type)
+            if (panel->GetModule() != nullptr && panel->GetModule()->GetTypeName() == type)
                 modules.push_back(panel->GetModule());
     return modules;
 }

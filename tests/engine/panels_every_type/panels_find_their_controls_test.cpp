@@ -88,11 +88,11 @@ TEST_F(DocumentTest, EveryPanelFindsEveryControlItLooksFor)
                 for (VoltariumGUI::ModuleGUI* panel : document->GetRackSystem().GetModulesInRack(row))
                 {
                     const Voltarium::Module* module = panel->GetModule();
-                    if (module == nullptr || module->_automationList == nullptr || module->_automationList->empty())
+                    if (module == nullptr || !module->HasAutomatedInputs())
                         continue;
                     ++automatedModules;
-                    EXPECT_EQ(panel->GetAutomatedControls().size(), module->_automationList->size())
-                        << look << " " << module->_typeName;
+                    EXPECT_EQ(panel->GetAutomatedControls().size(), module->GetAutomationList()->size())
+                        << look << " " << module->GetTypeName();
                 }
             EXPECT_GE(automatedModules, 3u) << look;
         }

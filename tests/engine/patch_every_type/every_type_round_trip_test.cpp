@@ -57,27 +57,27 @@ std::size_t ChangeAndWireEveryInput(Document& document, const std::vector<Module
     Module* audioSource = nullptr;
     for (Module* module : modules)
     {
-        if (cvSource == nullptr && module->_typeName == "Voltage4")
+        if (cvSource == nullptr && module->GetTypeName() == "Voltage4")
             cvSource = module;
-        if (audioSource == nullptr && module->_typeName != "StereoAudioOut" && !module->_audioOutputNameMap.empty())
+        if (audioSource == nullptr && module->GetTypeName() != "StereoAudioOut" && !module->GetAudioOutputs().empty())
             audioSource = module;
     }
     EXPECT_NE(cvSource, nullptr);
     EXPECT_NE(audioSource, nullptr);
     if (cvSource == nullptr || audioSource == nullptr)
         return 0;
-    const std::string audioOutput = *Names(audioSource->_audioOutputNameMap).begin();
+    const std::string audioOutput = *Names(audioSource->GetAudioOutputs().Names()).begin();
 
     Voltarium::SynthState& state = document.GetSynthState();
     std::size_t wires = 0;
     for (Module* module : modules)
     {
         std::int64_t slot = 0;
-        for (const std::string& input : Names(module->_varInputNameMap))
+        for (const std::string& input : Names(module->GetCVInputs().Names()))
         {
-            SCOPED_TRACE(module->_typeName + "." + input);
+            SCOPED_TRACE(module->GetTypeName() + "." + input);
             // The output's effect amounts are linked to the output effects' own amounts and read back as those.
-            const bool linked = module->_typeName == "StereoAudioOut" && input.rfind("inEffectAmount", 0) == 0;
+            const bool linked = module->GetTypeName() == "StereoAudioOut" && input.rfind("inEffectAmount", 0) == 0;
             if (!linked)
                 module->SetInputValue(input, 0.1f + static_cast<float>(wires % 7));
             if (module == cvSource)
@@ -87,9 +87,9 @@ std::size_t ChangeAndWireEveryInput(Document& document, const std::vector<Module
             ++slot;
             wires += 2;
         }
-        for (const std::string& input : Names(module->_audioInputNameMap))
+        for (const std::string& input : Names(module->GetAudioInputs().Names()))
         {
-            SCOPED_TRACE(module->_typeName + "." + input);
+            SCOPED_TRACE(module->GetTypeName() + "." + input);
             *module->GetAudioInputAttenuatorPointer(input) = 2.5f;
             if (module == audioSource)
                 continue;
@@ -115,7 +115,7 @@ TEST_F(DocumentTest, APatchOfEveryTypeAndEveryInputKindReadsBackUnchanged)
     const std::vector<Module*> modules = RackModules(*document);
     std::set<std::string> placed;
     for (Module* module : modules)
-        placed.insert(module->_typeName);
+        placed.insert(module->GetTypeName());
     EXPECT_EQ(placed, std::set<std::string>(types.begin(), types.end()));
 
     const std::size_t wires = ChangeAndWireEveryInput(*document, modules);
@@ -149,8 +149,8 @@ TEST_F(DocumentTest, WritesFuzzSeedsWhenAsked)
     // The audio source of each small patch: the first type of the whole patch that has an audio output.
     std::string audioType;
     for (Module* module : RackModules(*everything))
-        if (audioType.empty() && module->_typeName != "StereoAudioOut" && !module->_audioOutputNameMap.empty())
-            audioType = module->_typeName;
+        if (audioType.empty() && module->GetTypeName() != "StereoAudioOut" && !module->GetAudioOutputs().empty())
+            audioType = module->GetTypeName();
     for (const std::string& type : types)
     {
         SCOPED_TRACE(type);

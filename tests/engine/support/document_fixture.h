@@ -53,7 +53,7 @@ protected:
     {
         std::vector<std::string> types;
         for (VoltariumGUI::ModuleGUI* panel : document.GetRackSystem().GetModulesInRack(row))
-            types.push_back(panel->GetModule()->_typeName);
+            types.push_back(panel->GetModule()->GetTypeName());
         return types;
     }
 

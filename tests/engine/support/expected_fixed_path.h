@@ -67,7 +67,7 @@ inline std::set<std::string> WiresOf(const Voltarium::SynthState& state)
 {
     std::set<std::string> wires;
     for (const Voltarium::Connection& c : state.GetAllConnections())
-        wires.insert(c.producer->_typeName + "." + c.output + " -> " + c.consumer->_typeName + "." + c.input +
+        wires.insert(c.producer->GetTypeName() + "." + c.output + " -> " + c.consumer->GetTypeName() + "." + c.input +
                      (c.modulationIndex != 0 ? ":" + std::to_string(c.modulationIndex) : ""));
     return wires;
 }

@@ -149,7 +149,7 @@ TEST_F(Cables, AReloadSkipsIgnoredModulesAndJacksThatAreNotRegistered)
     ASSERT_TRUE(state.Connect(a.Module(), "outTriangle", c.Module(), "inFrequency", 0));
     // A port without a jack on its panel.
     ASSERT_TRUE(state.Connect(a.Module(), "outRectangle", c.Module(), "inPhase", 0));
-    c.Module()->_tags.insert(ConnectionHandler::kIgnoredTag);
+    c.Module()->AddTag(ConnectionHandler::kIgnoredTag);
 
     const std::string errors = CapturedStderrOf([&] { handler().ReloadWiresFromPatch(); });
 
@@ -160,7 +160,7 @@ TEST_F(Cables, AReloadSkipsIgnoredModulesAndJacksThatAreNotRegistered)
     EXPECT_EQ(state.GetAllConnections().size(), 3u); // the engine keeps them all
     EXPECT_EQ(errors, "");
 
-    c.Module()->_tags.clear();
+    c.Module()->RemoveTag(ConnectionHandler::kIgnoredTag);
     const std::string missing = CapturedStderrOf([&] { handler().ReloadWiresFromPatch(); });
     EXPECT_EQ(
         missing,

@@ -72,11 +72,6 @@ const std::set<std::string> kControlTypes = {"led-2d",
                                              "mini-level-red-negative",
                                              "mini-level-red-bipolar"};
 
-bool Has(const Voltarium::Module::NameMap& names, const std::string& name)
-{
-    return names.contains(name);
-}
-
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -86,12 +81,12 @@ bool StartsWith(const std::string& text, const char* prefix)
 std::string BindingFault(Voltarium::Module& m, const DefinitionRecord& r)
 {
     const std::string& t = r.type;
-    const bool cvIn = Has(m._varInputNameMap, r.link);
-    const bool audioIn = Has(m._audioInputNameMap, r.link);
-    const bool midiIn = Has(m._midiInputNameMap, r.link);
-    const bool cvOut = Has(m._cvOutputNameMap, r.link);
-    const bool anyOut = cvOut || Has(m._audioOutputNameMap, r.link) || Has(m._midiOutputNameMap, r.link);
-    const bool led = Has(m._ledNameMap, r.link);
+    const bool cvIn = m.GetCVInputs().Has(r.link);
+    const bool audioIn = m.GetAudioInputs().Has(r.link);
+    const bool midiIn = m.GetMidiInputs().Has(r.link);
+    const bool cvOut = m.GetCVOutputs().Has(r.link);
+    const bool anyOut = cvOut || m.GetAudioOutputs().Has(r.link) || m.GetMidiOutputs().Has(r.link);
+    const bool led = m.GetLeds().Has(r.link);
     if (t == "placeholder")
         return {};
     if (r.link.empty())
@@ -232,8 +227,8 @@ TEST(ProductData, ThePanelsShowEveryJackOfTheirModuleAndTheirStateLamps)
         module->Release();
 
         std::vector<std::string> wanted = c.jacks;
-        for (const auto* map : {&module->_audioInputNameMap, &module->_audioOutputNameMap, &module->_cvOutputNameMap,
-                                &module->_midiInputNameMap})
+        for (const auto* map : {&module->GetAudioInputs().Names(), &module->GetAudioOutputs().Names(),
+                                &module->GetCVOutputs().Names(), &module->GetMidiInputs().Names()})
         {
             for (const auto& entry : *map)
             {

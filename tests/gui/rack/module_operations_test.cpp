@@ -79,7 +79,7 @@ TEST_F(ModuleOperations, ACopyGoesRightOfItsSourceWithItsSettings)
     ASSERT_EQ(row.size(), 5u);
     ModuleGUI* copy = row[3];
     EXPECT_NE(copy->GetModule(), source->GetModule());
-    EXPECT_EQ(copy->GetModule()->_typeName, kPanelType);
+    EXPECT_EQ(copy->GetModule()->GetTypeName(), kPanelType);
     EXPECT_EQ(*copy->GetModule()->GetCVInputValuePointer("inLevel"), 7.5f);
     EXPECT_EQ(copy->getX(), source->getRight() + 2);
     EXPECT_EQ(last->getX(), lastX + FactoryPanel::kWidth + 2);

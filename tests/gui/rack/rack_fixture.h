@@ -94,8 +94,8 @@ public:
         std::vector<std::string> lines;
         for (const Voltarium::Connection& c : _state.GetAllConnections())
         {
-            lines.push_back(c.producer->_typeName + "." + c.output + " -> " + c.consumer->_typeName + "." + c.input +
-                            ":" + std::to_string(c.modulationIndex));
+            lines.push_back(c.producer->GetTypeName() + "." + c.output + " -> " + c.consumer->GetTypeName() + "." +
+                            c.input + ":" + std::to_string(c.modulationIndex));
         }
         std::sort(lines.begin(), lines.end());
         std::string text = "modules " + std::to_string(_state.GetModuleCount()) + "\n";

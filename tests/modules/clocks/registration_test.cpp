@@ -48,8 +48,8 @@ TEST(ClocksRegistration, TypesAreListedWhereTheBrowserLooks)
             EXPECT_TRUE(Contains(factory.GetTypeNamesForCategory(c.category), c.type));
         }
         Voltarium::Module& module = rig.Create(c.type);
-        EXPECT_EQ(module._typeName, c.type);
-        EXPECT_EQ(module._stateVersion, 1u);
+        EXPECT_EQ(module.GetTypeName(), c.type);
+        EXPECT_EQ(module.GetStateVersion(), 1u);
     }
     EXPECT_FALSE(Contains(factory.GetCollections(), "_INTERNAL_"));
 }
@@ -59,11 +59,11 @@ TEST(ClocksRegistration, OnlyTheMasterClockIsAutomatedAndTempoKnobsActAtOnce)
     Rig rig(44100.0f);
     Voltarium::Module& master = rig.Create("MasterClock");
     Voltarium::Module& clock = rig.Create("Clock");
-    ASSERT_NE(master._automationList, nullptr);
-    EXPECT_EQ(*master._automationList, (std::vector<std::string>{"inTempo", "inPlay", "inSwing", "inDiv"}));
-    EXPECT_EQ(clock._automationList, nullptr);
-    EXPECT_EQ(rig.Create("LFO")._automationList, nullptr);
-    EXPECT_EQ(rig.Create("ADSR")._automationList, nullptr);
+    ASSERT_NE(master.GetAutomationList(), nullptr);
+    EXPECT_EQ(*master.GetAutomationList(), (std::vector<std::string>{"inTempo", "inPlay", "inSwing", "inDiv"}));
+    EXPECT_EQ(clock.GetAutomationList(), nullptr);
+    EXPECT_EQ(rig.Create("LFO").GetAutomationList(), nullptr);
+    EXPECT_EQ(rig.Create("ADSR").GetAutomationList(), nullptr);
 
     for (Voltarium::Module* module : {&master, &clock})
     {

@@ -250,12 +250,12 @@ TEST(Crossfader, ModuleCopiesASingleConnectedFirstChannelAndDeclaresItsPanel)
     {
         std::string second = first;
         second.replace(second.find('1'), 1, "2");
-        EXPECT_EQ(fader._multiChannelNext.at(first), second);
+        EXPECT_EQ(fader.GetNextChannelLinks().at(first), second);
     }
     const Voltarium::VarInputDesc* curve = fader.GetVarInputDesc("inCrossfadeCurve");
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->valueList, (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(fader._audioInputs.at(fader._audioInputNameMap.at("inSignal2_3")).displayName, "In 3");
+    EXPECT_EQ(fader.GetAudioInputs().At("inSignal2_3").displayName, "In 3");
     const auto processors = Voltarium::ModuleFactory::GetInstance().GetTypeNamesForCategory("Signal Processors");
     EXPECT_NE(std::find(processors.begin(), processors.end(), "Crossfader2Ch"), processors.end());
 }
@@ -312,6 +312,6 @@ TEST(EffectDryWet, DeclaresOnlyCurveAmountAndTheStereoPairs)
     EXPECT_TRUE(dryWet.HasCVInput("inCrossfadeCurve"));
     EXPECT_FALSE(dryWet.HasCVInput("inStepTrig"));
     EXPECT_FALSE(dryWet.HasAudioInput("inAudioModulation"));
-    EXPECT_EQ(dryWet._audioInputs.at(dryWet._audioInputNameMap.at("inSignal2_2")).displayName, "In 2");
-    EXPECT_EQ(dryWet._audioOutputs.at(dryWet._audioOutputNameMap.at("outSignal1")).displayName, "Out 1");
+    EXPECT_EQ(dryWet.GetAudioInputs().At("inSignal2_2").displayName, "In 2");
+    EXPECT_EQ(dryWet.GetAudioOutputs().At("outSignal1").displayName, "Out 1");
 }

@@ -214,8 +214,8 @@ TEST(Crusher, ModuleDeclaresItsPanelAndStereoJacks)
 {
     Rig rig(44100.0f);
     Voltarium::Module& crusher = rig.Create("Crusher2Ch");
-    EXPECT_EQ(crusher._multiChannelNext["inAudio1"], "inAudio2");
-    EXPECT_EQ(crusher._multiChannelNext["outAudio1"], "outAudio2");
+    EXPECT_EQ(crusher.GetNextChannelLinks().at("inAudio1"), "inAudio2");
+    EXPECT_EQ(crusher.GetNextChannelLinks().at("outAudio1"), "outAudio2");
     EXPECT_EQ(crusher.GetInputValue("inACCoupling"), 10.0f);
     EXPECT_NE(crusher.GetLedValuePointer("outInputClipLed2"), nullptr);
     EXPECT_NE(crusher.GetLedValuePointer("outACCouplingLed"), nullptr);

@@ -274,6 +274,6 @@ TEST(OutputDelay, ModuleStartsAsAPlainPassThroughAndDeclaresThreeKnobs)
     EXPECT_NE(delay.GetVarInputDesc("inFeedback"), nullptr);
     EXPECT_NE(delay.GetVarInputDesc("inWet"), nullptr);
     EXPECT_EQ(delay.GetVarInputDesc("inCutoff"), nullptr); // kept at 8 kHz, not on the panel
-    EXPECT_EQ(delay._audioOutputs.at(delay._audioOutputNameMap.at("outAudioRight")).displayName, "Out R");
+    EXPECT_EQ(delay.GetAudioOutputs().At("outAudioRight").displayName, "Out R");
     EXPECT_EQ(DspOf<nd4::StandardDelay>(delay).inCutoff.value, 4.9344244f);
 }

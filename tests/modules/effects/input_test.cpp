@@ -306,10 +306,10 @@ TEST(InputModule, PanelDeclarationsAndRegistration)
     EXPECT_EQ(volume->maximum, 20.0f);
     EXPECT_TRUE(volume->hasDefault);
     EXPECT_EQ(volume->defaultValue, 5.0f);
-    ASSERT_NE(input._automationList, nullptr);
-    EXPECT_EQ(*input._automationList, std::vector<std::string>{"inGain"});
-    EXPECT_EQ(input._multiChannelNext.at("outAudioLeft"), "outAudioRight");
-    const auto ledName = [&](const char* port) { return input._leds.at(input._ledNameMap.at(port)).displayName; };
+    ASSERT_NE(input.GetAutomationList(), nullptr);
+    EXPECT_EQ(*input.GetAutomationList(), std::vector<std::string>{"inGain"});
+    EXPECT_EQ(input.GetNextChannelLinks().at("outAudioLeft"), "outAudioRight");
+    const auto ledName = [&](const char* port) { return input.GetLeds().At(port).displayName; };
     EXPECT_EQ(ledName("outLevelLeftLed2"), "-10 L");
     EXPECT_EQ(ledName("outLevelRightLed5"), "+6 R");
     EXPECT_EQ(ledName("outPeakRightLed"), "Peak R");

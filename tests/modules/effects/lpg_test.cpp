@@ -195,9 +195,9 @@ TEST(LowPassGate, ModuleOffersStereoJacksAndTheFactoryKnobs)
 {
     Rig rig(44100.0f);
     Voltarium::Module& gate = rig.Create("LPG");
-    EXPECT_EQ(gate._multiChannelNext["inSignal1"], "inSignal2");
-    EXPECT_EQ(gate._multiChannelNext["inCV1"], "inCV2");
-    EXPECT_EQ(gate._multiChannelNext["outSignal1"], "outSignal2");
+    EXPECT_EQ(gate.GetNextChannelLinks().at("inSignal1"), "inSignal2");
+    EXPECT_EQ(gate.GetNextChannelLinks().at("inCV1"), "inCV2");
+    EXPECT_EQ(gate.GetNextChannelLinks().at("outSignal1"), "outSignal2");
     EXPECT_EQ(gate.GetInputValue("inCV2"), nd4::LPG::kUnpatchedCV2);
     EXPECT_EQ(gate.GetInputValue("inPingLevel"), 10.0f);
     EXPECT_NE(gate.GetLedValuePointer("outPingLed"), nullptr);

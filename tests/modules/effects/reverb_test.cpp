@@ -233,7 +233,7 @@ TEST(OutputReverb, ModuleStartsDryAndDeclaresThreeKnobs)
         EXPECT_EQ(desc->minimum, 0.0f);
         EXPECT_EQ(desc->maximum, 10.0f);
     }
-    EXPECT_EQ(reverb._varInputs.at(reverb._varInputNameMap.at("inMix")).displayName, "Wet");
+    EXPECT_EQ(reverb.GetCVInputs().At("inMix").displayName, "Wet");
     EXPECT_EQ(reverb.GetVarInputDesc("inSize"), nullptr);
     const auto special = Voltarium::ModuleFactory::GetInstance().GetTypeNamesForCategory("_SPECIAL_");
     for (const char* type : {"OutputEffectReverb", "OutputEffectDelay", "InternalEffectDryWet"})

@@ -288,8 +288,8 @@ TEST(Saturator, ModuleSpreadsAMonoInputAndStartsFromThePortDefaults)
 {
     Rig rig(44100.0f);
     Voltarium::Module& saturator = rig.Create("Saturator2Ch");
-    EXPECT_EQ(saturator._multiChannelNext["inAudio1"], "inAudio2");
-    EXPECT_EQ(saturator._multiChannelNext["outAudio1"], "outAudio2");
+    EXPECT_EQ(saturator.GetNextChannelLinks().at("inAudio1"), "inAudio2");
+    EXPECT_EQ(saturator.GetNextChannelLinks().at("outAudio1"), "outAudio2");
     EXPECT_EQ(saturator.GetInputValue("inHighQuality"), 10.0f);
     EXPECT_EQ(saturator.GetInputValue("inMix"), 10.0f);
     for (const char* led : {"outShapeLed1", "outShapeLed2", "outShapeLed3", "outEffectLed1", "outHighQualityLed"})

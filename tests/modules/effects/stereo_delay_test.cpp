@@ -250,9 +250,9 @@ TEST(StereoDelay, ModuleOffersStereoJacksAndStartsFromThePortDefaults)
     {
         EXPECT_TRUE(delay.HasAudioInput(name)) << name;
     }
-    EXPECT_EQ(delay._multiChannelNext["inSignal1"], "inSignal2");
-    EXPECT_EQ(delay._multiChannelNext["inFeedbackSignal1"], "inFeedbackSignal2");
-    EXPECT_EQ(delay._multiChannelNext["outDelayedSignal1"], "outDelayedSignal2");
+    EXPECT_EQ(delay.GetNextChannelLinks().at("inSignal1"), "inSignal2");
+    EXPECT_EQ(delay.GetNextChannelLinks().at("inFeedbackSignal1"), "inFeedbackSignal2");
+    EXPECT_EQ(delay.GetNextChannelLinks().at("outDelayedSignal1"), "outDelayedSignal2");
     EXPECT_FALSE(delay.HasCVInput("inFeedbackCompensation"));
     EXPECT_EQ(delay.GetInputValue("inFeedbackAmount"), 0.0f);
     EXPECT_NE(delay.GetLedValuePointer("outClearLed"), nullptr);

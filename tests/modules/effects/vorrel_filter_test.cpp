@@ -276,10 +276,10 @@ TEST(VorrelFilter, ModuleDeclaresTheSharedKnobsAndTheFormerPortNames)
 {
     Rig rig(44100.0f);
     Voltarium::Module& module = rig.Create("VorrelFilter2Ch");
-    EXPECT_EQ(module._renamedIO["inAudio"], "inAudio1");
-    EXPECT_EQ(module._renamedIO["outAudio"], "outAudio1");
-    EXPECT_EQ(module._multiChannelNext["inAudio1"], "inAudio2");
-    EXPECT_EQ(module._multiChannelNext["outAudio1"], "outAudio2");
+    EXPECT_EQ(module.GetRenamedPorts().at("inAudio"), "inAudio1");
+    EXPECT_EQ(module.GetRenamedPorts().at("outAudio"), "outAudio1");
+    EXPECT_EQ(module.GetNextChannelLinks().at("inAudio1"), "inAudio2");
+    EXPECT_EQ(module.GetNextChannelLinks().at("outAudio1"), "outAudio2");
     EXPECT_TRUE(module.HasCVInput("inModularPitch"));
     EXPECT_FALSE(module.HasCVInput("inPosition")) << "the position keeps its default";
     EXPECT_EQ(module.GetInputValue("inResonator"), 6.0f);

@@ -46,7 +46,7 @@ void ExpectPairs(Voltarium::Module& module, std::initializer_list<std::pair<cons
 {
     for (const auto& [first, second] : pairs)
     {
-        EXPECT_EQ(module._multiChannelNext[first], second) << first;
+        EXPECT_EQ(module.GetNextChannelLinks().at(first), second) << first;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(StateVariableFilterModule, DeclaresItsPanelOnBothChannels)
                          {"inFMAmount", 0.0f, 10.0f, true, 0.0f}});
     // Neither the band-pass share nor the notch is on the panel.
     EXPECT_FALSE(module.HasCVInput("inBPMix"));
-    EXPECT_EQ(module._audioOutputNameMap.count("outNotch1"), 0u);
+    EXPECT_EQ(module.GetAudioOutputs().Names().count("outNotch1"), 0u);
     ExpectPairs(module, {{"inAudio1", "inAudio2"},
                          {"outLowpass1", "outLowpass2"},
                          {"outHighpass1", "outHighpass2"},

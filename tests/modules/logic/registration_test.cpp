@@ -24,7 +24,7 @@ TEST(Registration, DisplayNamesAndStateVersions)
     for (const Row& row : rows)
     {
         EXPECT_EQ(factory.GetNiceNameForTypeName(row.type), row.displayName);
-        EXPECT_EQ(rig.Create(row.type)._stateVersion, row.version) << row.type;
+        EXPECT_EQ(rig.Create(row.type).GetStateVersion(), row.version) << row.type;
     }
 }
 

@@ -115,7 +115,7 @@ class Bench
 public:
     Bench(const std::string& type) : module(rig.Create(type)), stimulus(rig.Add<Stimulus>()), odd(rig.Add<Stimulus>())
     {
-        for (const std::string& input : Names(module._audioInputNameMap))
+        for (const std::string& input : Names(module.GetAudioInputs().Names()))
             rig.Connect(stimulus, "outAudio", module, input.c_str());
     }
 
@@ -204,18 +204,18 @@ private:
 
     bool Check(std::string& where)
     {
-        for (const auto& [name, id] : module._cvOutputNameMap)
+        for (const auto& [name, id] : module.GetCVOutputs().Names())
         {
             if (!Note("CV " + name, *module.GetCVOutputValuePointer(name), where))
                 return false;
         }
-        for (const auto& [name, id] : module._ledNameMap)
+        for (const auto& [name, id] : module.GetLeds().Names())
         {
             // A lamp lit while disturbed fades slowly, as it should: only its value is checked.
             if (!Note("LED " + name, *module.GetLedValuePointer(name), where, false))
                 return false;
         }
-        for (const auto& [name, id] : module._audioOutputNameMap)
+        for (const auto& [name, id] : module.GetAudioOutputs().Names())
         {
             const nd4::OutputBuffer& buffer = VoltariumTest::Buffer(module, name.c_str());
             for (std::size_t i = 0; i < rig.BlockLength(); ++i)
@@ -256,12 +256,12 @@ struct Case
 std::vector<Case> CasesOf(Voltarium::Module& module)
 {
     std::vector<Case> cases;
-    for (const std::string& input : Names(module._varInputNameMap))
+    for (const std::string& input : Names(module.GetCVInputs().Names()))
     {
         cases.push_back({InputKind::Knob, input});
         cases.push_back({InputKind::CVCable, input});
     }
-    for (const std::string& input : Names(module._audioInputNameMap))
+    for (const std::string& input : Names(module.GetAudioInputs().Names()))
     {
         cases.push_back({InputKind::Audio, input});
         cases.push_back({InputKind::Attenuator, input});

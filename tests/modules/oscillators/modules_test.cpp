@@ -46,17 +46,6 @@ struct Declared
 constexpr float kLow = std::numeric_limits<float>::lowest();
 constexpr float kHigh = std::numeric_limits<float>::max();
 
-template <typename Table>
-const std::string* DisplayName(const Table& table, const Voltarium::Module::NameMap& names, const char* port)
-{
-    const auto id = names.find(port);
-    if (id == names.end())
-    {
-        return nullptr;
-    }
-    return &table.at(id->second).displayName;
-}
-
 } // namespace
 
 TEST(OscillatorModules, TypesAreRegisteredAsAudioGeneratorsCompactBeforeClassic)
@@ -82,8 +71,8 @@ TEST(OscillatorModules, TypesAreRegisteredAsAudioGeneratorsCompactBeforeClassic)
         EXPECT_NE(std::find(generators.begin(), generators.end(), c.type), generators.end());
         EXPECT_NE(std::find(collection.begin(), collection.end(), c.type), collection.end());
         Voltarium::Module& module = rig.Create(c.type);
-        EXPECT_EQ(module._typeName, c.type);
-        EXPECT_EQ(module._stateVersion, c.stateVersion);
+        EXPECT_EQ(module.GetTypeName(), c.type);
+        EXPECT_EQ(module.GetStateVersion(), c.stateVersion);
     }
     EXPECT_LT(std::find(generators.begin(), generators.end(), "CompactVCO"),
               std::find(generators.begin(), generators.end(), "ClassicVCO"));
@@ -149,7 +138,7 @@ TEST(OscillatorModules, PanelsDeclareEveryPortWithItsNameRangeAndDefault)
     {
         SCOPED_TRACE(d.type);
         Voltarium::Module& module = rig.Create(d.type);
-        EXPECT_EQ(module._varInputs.size(), d.inputs.size());
+        EXPECT_EQ(module.GetCVInputs().size(), d.inputs.size());
         for (const Knob& k : d.inputs)
         {
             SCOPED_TRACE(k.port);
@@ -168,21 +157,21 @@ TEST(OscillatorModules, PanelsDeclareEveryPortWithItsNameRangeAndDefault)
                 EXPECT_EQ(desc->defaultValue, k.defaultValue);
             }
         }
-        const auto check = [](const auto& table, const auto& names, const auto& expected) {
-            EXPECT_EQ(table.size(), expected.size());
+        const auto check = [](const auto& ports, const auto& expected) {
+            EXPECT_EQ(ports.size(), expected.size());
             for (const auto& [port, displayName] : expected)
             {
-                const std::string* name = DisplayName(table, names, port);
-                ASSERT_NE(name, nullptr) << port;
-                EXPECT_EQ(*name, displayName) << port;
+                const auto* desc = ports.Find(port);
+                ASSERT_NE(desc, nullptr) << port;
+                EXPECT_EQ(desc->displayName, displayName) << port;
             }
         };
-        check(module._audioInputs, module._audioInputNameMap, d.audioInputs);
-        check(module._audioOutputs, module._audioOutputNameMap, d.audioOutputs);
-        check(module._cvOutputs, module._cvOutputNameMap, d.cvOutputs);
-        check(module._leds, module._ledNameMap, d.leds);
-        EXPECT_EQ(module._automationList, nullptr);
-        EXPECT_TRUE(module._renamedIO.empty());
+        check(module.GetAudioInputs(), d.audioInputs);
+        check(module.GetAudioOutputs(), d.audioOutputs);
+        check(module.GetCVOutputs(), d.cvOutputs);
+        check(module.GetLeds(), d.leds);
+        EXPECT_EQ(module.GetAutomationList(), nullptr);
+        EXPECT_TRUE(module.GetRenamedPorts().empty());
     }
 }
 

@@ -131,12 +131,12 @@ TEST(OutputModule, DeclaresItsPanelAutomationAndStereoInputs)
 {
     Rig rig;
     Voltarium::Module& output = rig.Create("StereoAudioOut");
-    ASSERT_NE(output._automationList, nullptr);
+    ASSERT_NE(output.GetAutomationList(), nullptr);
     const std::vector<std::string> expected{"inChannelGain1",       "inChannelPan1",   "inChannelGain2",
                                             "inChannelPan2",        "inChannelGain3",  "inChannelPan3",
                                             "inChannelGain4",       "inChannelPan4",   "inGain",
                                             "inLimiterPassthrough", "inEffectAmount1", "inEffectAmount2"};
-    EXPECT_EQ(*output._automationList, expected);
+    EXPECT_EQ(*output.GetAutomationList(), expected);
     for (const std::string& name : expected)
     {
         EXPECT_NE(output.GetVarInputDesc(name), nullptr) << name;
@@ -146,9 +146,9 @@ TEST(OutputModule, DeclaresItsPanelAutomationAndStereoInputs)
     EXPECT_EQ(output.GetVarInputDesc("inGain")->maximum, 20.0f);
     EXPECT_EQ(output.GetVarInputDesc("inDryWetPassthrough")->defaultValue, 5.0f);
     EXPECT_EQ(output.GetInputValue("inDryWetPassthrough"), 10.0f) << "a new module starts from the port default";
-    EXPECT_EQ(output._multiChannelNext.at("inAudio1"), "inAudio2");
-    EXPECT_EQ(output._multiChannelNext.at("inAudio3"), "inAudio4");
-    EXPECT_TRUE(output._stereoFriendly.contains("inAudio4"));
+    EXPECT_EQ(output.GetNextChannelLinks().at("inAudio1"), "inAudio2");
+    EXPECT_EQ(output.GetNextChannelLinks().at("inAudio3"), "inAudio4");
+    EXPECT_TRUE(output.GetStereoFriendlyPorts().contains("inAudio4"));
     EXPECT_FALSE(output.HasAudioInput("inAudioLeft")) << "the output stage's inputs are internal";
 }
 

@@ -47,8 +47,8 @@ TEST(OutputRegistration, TypesAreSystemModules)
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(displayName, c.displayName);
         Voltarium::Module& module = rig.Create(c.type);
-        EXPECT_EQ(module._typeName, c.type);
-        EXPECT_EQ(module._stateVersion, c.version);
+        EXPECT_EQ(module.GetTypeName(), c.type);
+        EXPECT_EQ(module.GetStateVersion(), c.version);
     }
 }
 

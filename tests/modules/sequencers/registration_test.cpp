@@ -36,7 +36,7 @@ TEST(SequencersRegistration, TypesAreListedWhereTheBrowserLooks)
         const std::vector<std::string> inCollection = factory.GetTypeNamesForCollection("Voltarium");
         EXPECT_NE(std::find(inCollection.begin(), inCollection.end(), c.type), inCollection.end());
         Voltarium::Module& module = rig.Create(c.type);
-        EXPECT_EQ(module._stateVersion, c.stateVersion);
+        EXPECT_EQ(module.GetStateVersion(), c.stateVersion);
         // A fresh module's values are a record it loads back cleanly.
         EXPECT_EQ(module.LoadUserValues(module.GetUserValues()), Voltarium::kLoadGood);
     }

@@ -33,7 +33,7 @@ TEST(SmallFilterModules, RegisterUnderTheirKeysWithTheirDisplayNames)
     {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(factory.GetNiceNameForTypeName(row.type), row.displayName);
-        EXPECT_EQ(rig.Create(row.type)._stateVersion, 1u);
+        EXPECT_EQ(rig.Create(row.type).GetStateVersion(), 1u);
     }
 }
 

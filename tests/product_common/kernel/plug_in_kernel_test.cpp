@@ -179,7 +179,7 @@ TEST(PlugInKernel, RegistersTheFormerTypeNamesOnceForAllInstances)
     {
         Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule(alias, state);
         ASSERT_NE(module, nullptr) << alias;
-        EXPECT_EQ(module->_typeName, type);
+        EXPECT_EQ(module->GetTypeName(), type);
         module->Release();
     }
 }

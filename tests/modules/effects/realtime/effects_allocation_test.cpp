@@ -84,7 +84,9 @@ TEST(EffectsRealtime, InputPathAndOutputChainRenderOffTheHeap)
     }
     *delay.GetModulationAmountPointer("inDelay", 0) = -5.0f;
     // The reverb's size is not on its panel; moving it re-lays every line inside the block.
-    float& size = static_cast<nd4::InputVar&>(reverb._dsp->GetInputVar(reverb._dsp->GetIOIdByName("inSize"))).value;
+    float& size =
+        static_cast<nd4::InputVar&>(reverb.GetDSPBase()->GetInputVar(reverb.GetDSPBase()->GetIOIdByName("inSize")))
+            .value;
     controls.push_back(&size);
 
     const std::size_t before = realtime::AllocationGuard::Violations();
