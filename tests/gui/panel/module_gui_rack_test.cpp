@@ -158,6 +158,9 @@ TEST_F(PanelInRack, AMoveLeavesOneUndoStepOnlyWhenThePanelLandsElsewhere)
 
 TEST_F(PanelInRack, ARightPressInTheStripOpensTheMenuAlsoOnAFixedPanel)
 {
+    // A menu is placed on a display: without one the framework has no area to put it in.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
     ModuleGUI* panel = Place("Voltage4");
     panel->SetMovable(false);
     Press(*panel, 40, 28, juce::ModifierKeys::rightButtonModifier);
