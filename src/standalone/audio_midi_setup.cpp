@@ -163,9 +163,7 @@ void AudioMidiSetup::writeSettings()
     }
     writtenText = text;
     // What is written is the stored choice from now on, the one kept while a later choice has no device open.
-    const std::vector<MidiInputSetting> storedInputs = next.midiInputs;
     settings = next;
-    settings.midiInputs = storedInputs;
     choiceMissing = choiceMissing && !namesAnOutput(next);
 }
 

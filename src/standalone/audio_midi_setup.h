@@ -37,6 +37,7 @@ public:
     /** Whether no whole device choice (a family and its output) is stored and none was made since: a first start,
         or a file that names no output. The set-up dialog opens at start then. */
     bool isChoiceMissing() const noexcept { return choiceMissing; }
+    /** The stored settings: as read at start, then as last written. */
     const StandaloneSettings& getSettings() const noexcept { return settings; }
     juce::AudioDeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
 
@@ -51,14 +52,11 @@ public:
 
     /** Why no sound can play, in a musician's words, for the top of the set-up dialog: the stored device that
         could not be opened at start, a choice not made yet, or the chosen family that offers no output or whose
-        output did not open. Empty while a device is open (and was not merely kept from the stored choice). */
+        output did not open. Empty while a device plays that was chosen now or saved before. */
     std::string describeProblem() const;
 
     /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */
     bool isStoredDeviceUnavailable() const noexcept { return storedDeviceUnavailable; }
-    /** Why the stored device could not be opened at start, for the set-up dialog that opens then; empty when it
-        was opened (or nothing was stored). Kept after another device is chosen. */
-    const std::string& getStoredDeviceProblem() const noexcept { return storedDeviceProblem; }
     /** Whether the settings name the "Offline" device: the program then starts without asking the system for its
         audio devices, and for its MIDI inputs unless one is switched on to play it. */
     bool startsOffline() const;
