@@ -157,8 +157,7 @@ void AudioMidiSetup::writeSettings()
     const juce::File file = getStandaloneSettingsFile();
     if (!writeFileAtomically(file, text))
     {
-        kx4::os::LogText("The audio and MIDI settings could not be saved to %s.\n",
-                         file.getFullPathName().toRawUTF8());
+        kx4::os::LogText("The audio and MIDI settings could not be saved to %s.\n", file.getFullPathName().toRawUTF8());
         return;
     }
     writtenText = text;
