@@ -221,7 +221,7 @@ void MainContentComponent::showAudioMidiSetup()
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
     setupDialog = options.launchAsync();
-    // The choice is saved as the dialog closes, so that a program that ends without quitting keeps it too.
+    // The choice is saved as the dialog closes (by any of its ways), so that a program killed later keeps it.
     juce::ModalComponentManager::getInstance()->attachCallback(
         setupDialog, juce::ModalCallbackFunction::create([self = SafePointer<MainContentComponent>(this)](int) {
             if (self != nullptr)

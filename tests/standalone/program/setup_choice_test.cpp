@@ -229,7 +229,13 @@ TEST_F(SetupChoice, TheChoiceIsWrittenWhenTheDialogClosesAndOnlyWhenItChanged)
     orx::AudioMidiSetup& setup = window->getContent().getAudioMidiSetup();
     ASSERT_TRUE(pumpUntil([&] { return setup.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
     EXPECT_FALSE(settingsFile().exists()) << "written before the dialog closed";
-    CloseSetup();
+    juce::Button* close = nullptr;
+    for (juce::Component* child : Form()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "Close")
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->triggerClick();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
 
     ASSERT_TRUE(pumpUntil([&] { return settingsFile().existsAsFile(); }, 3000)) << "not written as the dialog closed";
     orx::StandaloneSettingsRead read = readSettings();
@@ -239,10 +245,11 @@ TEST_F(SetupChoice, TheChoiceIsWrittenWhenTheDialogClosesAndOnlyWhenItChanged)
     EXPECT_EQ(read.settings.bufferSize, 256);
     const juce::int64 first = settingsFile().getFileIdentifier();
 
-    // Opened and closed without a change: the same file.
+    // Opened and closed (by its title bar) without a change: the same file.
     window->getContent().showAudioMidiSetup();
     ASSERT_NE(findSetupDialog(), nullptr);
-    CloseSetup();
+    findSetupDialog()->closeButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
     pump(300);
     EXPECT_EQ(settingsFile().getFileIdentifier(), first);
 
