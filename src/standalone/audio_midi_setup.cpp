@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "platform/os/os_log.h"
+#include "standalone/midi_sequencer.h"
 #include "standalone/offline_audio_device.h"
+#include "standalone/setup_notices.h"
 
 namespace orx
 {
@@ -25,15 +27,13 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-} // namespace
-
-std::vector<std::string> getMidiInputNames()
+/** Whether the settings name a family and one of its outputs: a choice that can be put into effect. */
+bool namesAnOutput(const StandaloneSettings& settings)
 {
-    std::vector<std::string> names;
-    for (const juce::MidiDeviceInfo& device : juce::MidiInput::getAvailableDevices())
-        names.push_back(device.name.toStdString());
-    return names;
+    return !settings.audioDevice.empty() && !settings.audioOutput.empty();
 }
+
+} // namespace
 
 AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInputCallback& callback)
     : deviceManager(&manager), midiCallback(&callback)
@@ -41,6 +41,7 @@ AudioMidiSetup::AudioMidiSetup(juce::AudioDeviceManager& manager, juce::MidiInpu
     deviceManager->addChangeListener(this);
     settings = readSettings();
     settingsApplied = false;
+    choiceMissing = !namesAnOutput(settings);
     const bool playedByMidi = std::any_of(settings.midiInputs.begin(), settings.midiInputs.end(),
                                           [](const MidiInputSetting& input) { return input.enabled; });
     if (!startsOffline() || playedByMidi)
@@ -56,6 +57,14 @@ void AudioMidiSetup::startMidiInputs()
 {
     if (midiInputsStarted)
         return;
+    // Every look for the inputs asks for the sequencer anew, and ALSA prints a line each time it is missing.
+    if (!isMidiSequencerPresent())
+    {
+        if (!sequencerMissingSaid)
+            kx4::os::LogText("No MIDI input can be played: this computer has no ALSA MIDI sequencer.\n");
+        sequencerMissingSaid = true;
+        return;
+    }
     midiInputsStarted = true;
     knownMidiInputs = getMidiInputNames();
     for (const MidiInputSetting& input : settings.midiInputs)
@@ -63,7 +72,18 @@ void AudioMidiSetup::startMidiInputs()
     for (const std::string& name : knownMidiInputs)
         if (findStoredInput(name) == nullptr)
             switchMidiInput(name, true);
-    startTimer(1000);
+    updateMidiFollowing();
+}
+
+void AudioMidiSetup::updateMidiFollowing()
+{
+    // On the Offline device nothing of the system is asked for until an input is on or the dialog looks again.
+    const bool follow = midiInputsStarted && (!inputsOn.empty() || deviceManager->getCurrentAudioDeviceType() !=
+                                                                       juce::String(kOfflineDeviceTypeName));
+    if (!follow)
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer(1000);
 }
 
 void AudioMidiSetup::stopMidiInputs()
@@ -72,6 +92,16 @@ void AudioMidiSetup::stopMidiInputs()
         return;
     for (const std::string& name : getMidiInputNames())
         applyMidiInputState(name, false);
+}
+
+std::vector<std::string> AudioMidiSetup::getMidiInputNames() const
+{
+    std::vector<std::string> names;
+    if (!midiInputsStarted)
+        return names;
+    for (const juce::MidiDeviceInfo& device : juce::MidiInput::getAvailableDevices())
+        names.push_back(device.name.toStdString());
+    return names;
 }
 
 AudioMidiSetup::~AudioMidiSetup()
@@ -87,35 +117,59 @@ StandaloneSettings AudioMidiSetup::readSettings()
     if (!errors.str().empty())
         kx4::os::LogText("%s", errors.str().c_str());
     settingsLoaded = read.loaded;
+    if (read.loaded)
+        writtenText = formatStandaloneSettings(read.settings);
     return read.settings;
+}
+
+StandaloneSettings AudioMidiSetup::settingsToWrite() const
+{
+    StandaloneSettings next;
+    if (!storedDeviceUnavailable && deviceManager->getCurrentAudioDevice() != nullptr)
+    {
+        next.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
+        next.audioOutput = getOutputDeviceName();
+        next.sampleRate = getSampleRate();
+        next.bufferSize = getBufferSize();
+        next.outputChannelIndex = getOutputPairIndex();
+    }
+    else if (namesAnOutput(settings))
+    {
+        next = settings;
+        next.midiInputs.clear();
+    }
+    // Otherwise no device at all: a family without an output is no choice, and would start silent.
+
+    // Inputs never looked for (an offline start without the dialog) keep their stored switches.
+    const std::vector<std::string> present = getMidiInputNames();
+    for (const std::string& name : present)
+        next.midiInputs.push_back({name, isMidiInputEnabled(name)});
+    for (const MidiInputSetting& stored : settings.midiInputs)
+        if (!contains(present, stored.name))
+            next.midiInputs.push_back(stored);
+    return next;
 }
 
 void AudioMidiSetup::writeSettings()
 {
-    StandaloneSettings current;
-    if (storedDeviceUnavailable)
+    const StandaloneSettings next = settingsToWrite();
+    const std::string text = formatStandaloneSettings(next);
+    const juce::File file = getStandaloneSettingsFile();
+    if (!writeFileAtomically(file, text))
     {
-        current = settings;
-        current.midiInputs.clear();
+        kx4::os::LogText("The audio and MIDI settings could not be saved to %s.\n", file.getFullPathName().toRawUTF8());
+        return;
     }
-    else
-    {
-        current.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
-        current.audioOutput = getOutputDeviceName();
-        current.sampleRate = getSampleRate();
-        current.bufferSize = getBufferSize();
-        current.outputChannelIndex = getOutputPairIndex();
-    }
+    writtenText = text;
+    // What is written is the stored choice from now on, the one kept while a later choice has no device open.
+    settings = next;
+    choiceMissing = choiceMissing && !namesAnOutput(next);
+}
 
-    // Inputs never looked for (an offline start without the dialog) keep their stored switches.
-    const std::vector<std::string> present = midiInputsStarted ? getMidiInputNames() : std::vector<std::string>{};
-    for (const std::string& name : present)
-        current.midiInputs.push_back({name, isMidiInputEnabled(name)});
-    for (const MidiInputSetting& stored : settings.midiInputs)
-        if (!contains(present, stored.name))
-            current.midiInputs.push_back(stored);
-
-    writeFileAtomically(getStandaloneSettingsFile(), formatStandaloneSettings(current));
+void AudioMidiSetup::writeSettingsIfChanged()
+{
+    if (formatStandaloneSettings(settingsToWrite()) != writtenText)
+        writeSettings();
 }
 
 // ---- MIDI inputs
@@ -123,6 +177,8 @@ void AudioMidiSetup::writeSettings()
 
 void AudioMidiSetup::applyMidiInputState(const std::string& name, bool enabled)
 {
+    if (!midiInputsStarted)
+        return;
     const juce::String identifier = midiInputIdentifier(name);
     if (identifier.isEmpty())
         return;
@@ -131,6 +187,12 @@ void AudioMidiSetup::applyMidiInputState(const std::string& name, bool enabled)
         deviceManager->addMidiInputDeviceCallback(identifier, midiCallback);
     else
         deviceManager->removeMidiInputDeviceCallback(identifier, midiCallback);
+    const auto on = std::find(inputsOn.begin(), inputsOn.end(), name);
+    if (enabled && on == inputsOn.end())
+        inputsOn.push_back(name);
+    else if (!enabled && on != inputsOn.end())
+        inputsOn.erase(on);
+    updateMidiFollowing();
 }
 
 void AudioMidiSetup::switchMidiInput(const std::string& name, bool enabled)
@@ -144,6 +206,8 @@ void AudioMidiSetup::switchMidiInput(const std::string& name, bool enabled)
 
 bool AudioMidiSetup::isMidiInputEnabled(const std::string& name) const
 {
+    if (!midiInputsStarted)
+        return false;
     const juce::String identifier = midiInputIdentifier(name);
     return identifier.isNotEmpty() && deviceManager->isMidiInputDeviceEnabled(identifier);
 }
@@ -168,11 +232,11 @@ const MidiInputSetting* AudioMidiSetup::findStoredInput(const std::string& name)
     return nullptr;
 }
 
-void AudioMidiSetup::timerCallback()
+bool AudioMidiSetup::takeMidiInputChanges()
 {
     std::vector<std::string> added;
     if (!detectMidiInputChanges(added))
-        return;
+        return false;
     // A returning input gets its stored switch, a new one is switched on; one that left keeps its switch.
     for (const std::string& name : added)
     {
@@ -181,7 +245,13 @@ void AudioMidiSetup::timerCallback()
         else
             switchMidiInput(name, true);
     }
-    sendChangeMessage();
+    return true;
+}
+
+void AudioMidiSetup::timerCallback()
+{
+    if (takeMidiInputChanges())
+        sendChangeMessage();
 }
 
 // ---- Audio device
@@ -192,13 +262,14 @@ void AudioMidiSetup::applyStoredChoiceOnce()
     if (settingsApplied)
         return;
     settingsApplied = true;
-    if (!settings.audioDevice.empty() && !settings.audioOutput.empty())
+    if (namesAnOutput(settings))
         applyStoredChoice();
 }
 
 void AudioMidiSetup::changeListenerCallback(juce::ChangeBroadcaster*)
 {
     applyStoredChoiceOnce();
+    updateMidiFollowing();
     sendChangeMessage();
 }
 
@@ -228,20 +299,26 @@ void AudioMidiSetup::applyStoredChoice()
 std::string AudioMidiSetup::describeStoredDeviceProblem() const
 {
     const std::string& type = settings.audioDevice;
-    const std::string device = "The saved audio device \"" + settings.audioOutput + "\" (" + type + ")";
+    const std::string& output = settings.audioOutput;
     if (!contains(getDeviceTypeNames(), type))
-        return device + " could not be opened: there is no " + type + " on this computer.";
-    if (deviceManager->getCurrentAudioDeviceType().toStdString() == type &&
-        !contains(getOutputDeviceNames(), settings.audioOutput))
-    {
-        std::string why = device + " could not be opened: " + type + " offers no such output now.";
-        if (type == "JACK")
-            why += " Is the JACK server running?";
-        return why;
-    }
-    if (lastSetupError.isNotEmpty())
-        return device + " could not be opened: " + lastSetupError.toStdString();
-    return device + " could not be opened.";
+        return savedFamilyMissingNotice(type, output);
+    if (deviceManager->getCurrentAudioDeviceType().toStdString() == type && !contains(getOutputDeviceNames(), output))
+        return savedOutputMissingNotice(type, output);
+    return savedOutputFailedNotice(type, output, lastSetupError.toStdString());
+}
+
+std::string AudioMidiSetup::describeProblem() const
+{
+    if (storedDeviceUnavailable)
+        return storedDeviceProblem;
+    if (choiceMissing)
+        return settings.audioDevice.empty() ? nothingChosenNotice() : noOutputSavedNotice(settings.audioDevice);
+    const std::string type = deviceManager->getCurrentAudioDeviceType().toStdString();
+    if (deviceManager->getCurrentAudioDevice() != nullptr || type.empty())
+        return {};
+    if (getOutputDeviceNames().empty())
+        return noOutputOfferedNotice(type);
+    return outputFailedNotice(type, getOutputDeviceName(), lastSetupError.toStdString());
 }
 
 void AudioMidiSetup::rescanDevices()
@@ -249,7 +326,10 @@ void AudioMidiSetup::rescanDevices()
     addSystemDeviceTypes(*deviceManager);
     for (juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
         type->scanForDevices();
-    startMidiInputs();
+    if (midiInputsStarted)
+        takeMidiInputChanges();
+    else
+        startMidiInputs();
 }
 
 void AudioMidiSetup::applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
@@ -269,9 +349,15 @@ std::vector<std::string> AudioMidiSetup::getDeviceTypeNames() const
     return names;
 }
 
-void AudioMidiSetup::setDeviceType(const std::string& name)
+void AudioMidiSetup::noteChoice() noexcept
 {
     storedDeviceUnavailable = false;
+    choiceMissing = false;
+}
+
+void AudioMidiSetup::setDeviceType(const std::string& name)
+{
+    noteChoice();
     lastSetupError.clear();
     deviceManager->setCurrentAudioDeviceType(name, true);
 }
@@ -294,7 +380,7 @@ std::string AudioMidiSetup::getOutputDeviceName() const
 
 void AudioMidiSetup::setOutputDevice(const std::string& name)
 {
-    storedDeviceUnavailable = false;
+    noteChoice();
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr || !contains(getOutputDeviceNames(), name))
         return;
     auto setup = deviceManager->getAudioDeviceSetup();
@@ -339,7 +425,7 @@ int AudioMidiSetup::getOutputPairIndex() const
 
 void AudioMidiSetup::setOutputPair(int pair)
 {
-    storedDeviceUnavailable = false;
+    noteChoice();
     // A pair the device does not have (a stored index from another device) would leave it without outputs.
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr || deviceManager->getCurrentAudioDevice() == nullptr ||
         pair < 0 || pair >= static_cast<int>(getOutputPairNames().size()))
@@ -369,7 +455,7 @@ double AudioMidiSetup::getSampleRate() const
 
 void AudioMidiSetup::setSampleRate(double rate)
 {
-    storedDeviceUnavailable = false;
+    noteChoice();
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
         return;
     auto setup = deviceManager->getAudioDeviceSetup();
@@ -395,7 +481,7 @@ int AudioMidiSetup::getBufferSize() const
 
 void AudioMidiSetup::setBufferSize(int size)
 {
-    storedDeviceUnavailable = false;
+    noteChoice();
     if (deviceManager->getCurrentDeviceTypeObject() == nullptr)
         return;
     auto setup = deviceManager->getAudioDeviceSetup();

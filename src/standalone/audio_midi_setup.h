@@ -12,18 +12,18 @@
 namespace orx
 {
 
-/** The names of the MIDI inputs present now, in the system's order. */
-std::vector<std::string> getMidiInputNames();
-
 /** The standalone program's keeper of the audio device choice and the MIDI input switches, over the engine host's
     device manager.
 
     Reads "Standalone Settings.json" when built and switches the MIDI inputs at once (a newly seen input is
     switched on); puts the stored device choice into effect on the device manager's first change message; follows
-    MIDI inputs that are plugged in (every second); offers the set-up panel its lists and setters and tells it,
-    through its own change messages, about every change; writes the file when asked, at the end of the program.
+    MIDI inputs that are plugged in (every second, while the program plays on a system device or an input is
+    switched on); offers the set-up panel its lists and setters, and the reason when no sound can play, and tells
+    it, through its own change messages, about every change; writes the file when asked: when the set-up dialog
+    closes with a changed choice, and at the end of the program.
     A start on the stored "Offline" device leaves the system alone: the MIDI inputs are looked for (and the
-    system's device families offered) only once the set-up dialog asks for them, through rescanDevices.
+    system's device families offered) only once the set-up dialog asks for them, through rescanDevices. Without
+    a MIDI sequencer no input is ever looked for, and the terminal is told so once.
     Everything runs on the message thread. */
 class AudioMidiSetup : public juce::ChangeBroadcaster, public juce::ChangeListener, public juce::Timer
 {
@@ -32,22 +32,31 @@ public:
     AudioMidiSetup(juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback& midiCallback);
     ~AudioMidiSetup() override;
 
-    /** Whether the settings file was read up to its MIDI switches; without it the set-up dialog opens at start. */
+    /** Whether the settings file was read up to its MIDI switches. */
     bool isSettingsLoaded() const noexcept { return settingsLoaded; }
+    /** Whether no whole device choice (a family and its output) is stored and none was made since: a first start,
+        or a file that names no output. The set-up dialog opens at start then. */
+    bool isChoiceMissing() const noexcept { return choiceMissing; }
+    /** The stored settings: as read at start, then as last written. */
     const StandaloneSettings& getSettings() const noexcept { return settings; }
     juce::AudioDeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
 
     /** Writes the current choice and the MIDI switches (present inputs as they are now, absent ones as stored).
         While the stored device could not be opened and no other was chosen since, the stored device choice is
-        written back unchanged, so that a start while a server is down loses nothing. A file that cannot be written
-        is left as it was. */
+        written back unchanged, so that a start while a server is down loses nothing; so it is while the chosen
+        family has no device open (JACK without its server): a family is never written without its output.
+        A file that cannot be written is left as it was, and the terminal says so. */
     void writeSettings();
+    /** Writes the settings when they differ from what the file holds since it was read or last written. */
+    void writeSettingsIfChanged();
+
+    /** Why no sound can play, in a musician's words, for the top of the set-up dialog: the stored device that
+        could not be opened at start, a choice not made yet, or the chosen family that offers no output or whose
+        output did not open. Empty while a device plays that was chosen now or saved before. */
+    std::string describeProblem() const;
 
     /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */
     bool isStoredDeviceUnavailable() const noexcept { return storedDeviceUnavailable; }
-    /** Why the stored device could not be opened at start, for the set-up dialog that opens then; empty when it
-        was opened (or nothing was stored). Kept after another device is chosen. */
-    const std::string& getStoredDeviceProblem() const noexcept { return storedDeviceProblem; }
     /** Whether the settings name the "Offline" device: the program then starts without asking the system for its
         audio devices, and for its MIDI inputs unless one is switched on to play it. */
     bool startsOffline() const;
@@ -58,14 +67,20 @@ public:
         does it too; without any device opened at start there is none, so the engine host also calls it. */
     void applyStoredChoiceOnce();
 
-    /** Asks every device type to look for its devices again (a server started since, a card plugged in); after
-        an offline start, first offers the system's families and starts following the MIDI inputs. */
+    /** Asks every device type to look for its devices again (a server started since, a card plugged in) and the
+        system for its MIDI inputs; after an offline start, first offers the system's families and starts following
+        the MIDI inputs. */
     void rescanDevices();
 
     // ---- MIDI inputs -----------------------------------------------------------------------------------------------
 
+    /** The names of the MIDI inputs present now, in the system's order; none while the inputs were never looked
+        for, or when there is no sequencer to look in. */
+    std::vector<std::string> getMidiInputNames() const;
+
     /** Switches the input on the device manager and adds or removes the engine host's callback for it; the stored
-        switches are not touched. An input that is not present is ignored. */
+        switches are not touched. An input that is not present, or any before the inputs were looked for, is
+        ignored. */
     void applyMidiInputState(const std::string& name, bool enabled);
     /** Switches every present input off on the device manager (the stored switches stay); nothing when the inputs
         were never looked for. */
@@ -108,8 +123,17 @@ public:
 
 private:
     StandaloneSettings readSettings();
-    /** Switches the MIDI inputs as stored (new ones on) and starts following them; once. */
+    /** What writeSettings writes now. */
+    StandaloneSettings settingsToWrite() const;
+    /** Switches the MIDI inputs as stored (new ones on) and starts following them; once, and only when there is a
+        sequencer (a missing one is said once). */
     void startMidiInputs();
+    /** Switches newly seen inputs as stored (new ones on); true when the list of inputs changed. */
+    bool takeMidiInputChanges();
+    /** Follows the MIDI inputs every second while the program plays on a system device or an input is on. */
+    void updateMidiFollowing();
+    /** A setter was called: the stored choice, or the lack of one, no longer stands. */
+    void noteChoice() noexcept;
     void applyStoredChoice();
     std::string describeStoredDeviceProblem() const;
     /** Applies a changed set-up as the chosen device. */
@@ -122,8 +146,14 @@ private:
     bool settingsApplied = false;
     bool settingsLoaded = false;
     bool storedDeviceUnavailable = false;
+    bool choiceMissing = false;
     bool midiInputsStarted = false;
+    bool sequencerMissingSaid = false;
+    /** Names of the inputs switched on now. */
+    std::vector<std::string> inputsOn;
     std::string storedDeviceProblem;
+    /** The file's text as read or last written; empty when there is none. */
+    std::string writtenText;
     /** What the device manager answered the last set-up change: empty, or why the device did not open. */
     juce::String lastSetupError;
     StandaloneSettings settings;

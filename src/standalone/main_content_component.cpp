@@ -97,8 +97,13 @@ void MainContentComponent::startEngine()
 
     setAudioChannels(0, 2);
     audioMidiSetup.applyStoredChoiceOnce();
+    // A stored device that did not open has said why already.
     if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
-        kx4::os::LogText("No audio device could be opened; choose one in the Setup dialog.\n");
+    {
+        const std::string problem = audioMidiSetup.describeProblem();
+        kx4::os::LogText("%s\n", problem.empty() ? "No audio device could be opened; choose one in the Setup dialog."
+                                                 : problem.c_str());
+    }
 
     repaint();
     startTimer(kTimerMilliseconds);
@@ -216,6 +221,12 @@ void MainContentComponent::showAudioMidiSetup()
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
     setupDialog = options.launchAsync();
+    // The choice is saved as the dialog closes (by any of its ways), so that a program killed later keeps it.
+    juce::ModalComponentManager::getInstance()->attachCallback(
+        setupDialog, juce::ModalCallbackFunction::create([self = SafePointer<MainContentComponent>(this)](int) {
+            if (self != nullptr)
+                self->audioMidiSetup.writeSettingsIfChanged();
+        }));
 }
 
 void MainContentComponent::OpenAudioAndMidiSetup()

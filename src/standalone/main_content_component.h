@@ -58,7 +58,7 @@ public:
     void resized() override;
 
     /** Opens the "Setup" dialog (asynchronous and modal), its device lists scanned afresh, and returns at once;
-        brings an open one to the front instead. */
+        brings an open one to the front instead. Closing it saves a changed choice. */
     void showAudioMidiSetup();
     /** The scripted editor's way to the dialog. */
     void OpenAudioAndMidiSetup() override;

@@ -15,7 +15,8 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
     setVisible(true);
     content->repaint(content->getLocalBounds());
 
-    if (!content->getAudioMidiSetup().isSettingsLoaded())
+    // Nothing chosen yet (a first start, or a saved family without its output): the user chooses first.
+    if (content->getAudioMidiSetup().isChoiceMissing())
         content->showAudioMidiSetup();
 }
 

@@ -2,6 +2,7 @@
 
 #include "standalone/setup_fonts.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace orx
@@ -16,6 +17,12 @@ const juce::Colour kBoxOutline(189, 189, 189);
 const juce::Colour kBoxText(33, 33, 33);
 const juce::Colour kBoxArrow(97, 97, 97);
 const juce::Colour kProblemText(170, 20, 20);
+
+/** Where the notice stands: the width of the form's rows, a margin above it and a gap below. */
+constexpr int kNoticeX = 17;
+constexpr int kNoticeWidth = 246;
+constexpr int kNoticeTop = 10;
+constexpr int kNoticeBottom = 4;
 
 /** Fills the box with `names` (ids 1, 2, ...) and selects the last item equal to `current`, or nothing. */
 template <typename Names, typename Text>
@@ -56,14 +63,9 @@ std::optional<double> numberIn(const juce::String& text)
 
 SetupMenu::SetupMenu(AudioMidiSetup& audioMidiSetup) : setup(&audioMidiSetup)
 {
-    const std::string& problem = setup->getStoredDeviceProblem();
-    if (!problem.empty())
-    {
-        addLabel(problemLabel, utf8(problem));
-        problemLabel.setColour(juce::Label::textColourId, kProblemText);
-        problemLabel.setJustificationType(juce::Justification::topLeft);
-        problemLabel.setMinimumHorizontalScale(1.0f);
-    }
+    notice.setFont(standaloneFont());
+    notice.setColour(juce::Label::textColourId, kProblemText);
+    addChildComponent(notice);
     addLabel(deviceTypeLabel, "Audio Device");
     addComboBox(deviceTypeBox);
     addLabel(outputDeviceLabel, "Audio Output");
@@ -91,7 +93,7 @@ SetupMenu::SetupMenu(AudioMidiSetup& audioMidiSetup) : setup(&audioMidiSetup)
     addAndMakeVisible(closeButton);
 
     setup->addChangeListener(this);
-    setSize(kWidth, kHeight + (problem.empty() ? 0 : kProblemHeight));
+    setSize(kWidth, kHeight);
     refresh();
 }
 
@@ -137,8 +139,8 @@ void SetupMenu::paint(juce::Graphics& g)
 
 void SetupMenu::resized()
 {
-    const int top = problemLabel.isVisible() ? kProblemHeight : 0;
-    problemLabel.setBounds(17, 8, 246, top - 8);
+    const int top = getNoticeSpace();
+    notice.setBounds(kNoticeX, kNoticeTop, kNoticeWidth, std::max(0, top - kNoticeTop - kNoticeBottom));
     deviceTypeLabel.setBounds(17, top + 10, 80, 15);
     deviceTypeBox.setBounds(20, top + 28, 240, 20);
     outputDeviceLabel.setBounds(17, top + 58, 80, 15);
@@ -160,9 +162,29 @@ void SetupMenu::changeListenerCallback(juce::ChangeBroadcaster*)
     refresh();
 }
 
+int SetupMenu::getNoticeSpace() const
+{
+    if (!notice.isVisible())
+        return 0;
+    return kNoticeTop + notice.getHeightForWidth(kNoticeWidth) + kNoticeBottom;
+}
+
+void SetupMenu::showNotice(const juce::String& text)
+{
+    if (text == notice.getText() && notice.isVisible() == text.isNotEmpty())
+        return;
+    // Nothing chosen yet is an invitation, not a fault.
+    notice.setColour(juce::Label::textColourId, setup->isChoiceMissing() ? kLabelText : kProblemText);
+    notice.setText(text, juce::dontSendNotification);
+    notice.setVisible(text.isNotEmpty());
+    setSize(kWidth, kHeight + getNoticeSpace());
+    resized(); // the same height can hold another text
+}
+
 void SetupMenu::refresh()
 {
     juce::AudioDeviceManager& manager = setup->getDeviceManager();
+    showNotice(utf8(setup->describeProblem()));
 
     const auto typeNames = setup->getDeviceTypeNames();
     fillBox(deviceTypeBox, typeNames, utf8, lastIndexOf(typeNames, manager.getCurrentAudioDeviceType().toStdString()));
@@ -179,7 +201,7 @@ void SetupMenu::refresh()
     fillBox(
         bufferSizeBox, sizes, [](int size) { return juce::String(size); }, lastIndexOf(sizes, setup->getBufferSize()));
 
-    midiInputsList.setItems(getMidiInputNames());
+    midiInputsList.setItems(setup->getMidiInputNames());
     for (int row = 0; row < midiInputsList.getNumRows(); ++row)
         if (setup->isMidiInputEnabled(midiInputsList.getItems()[static_cast<std::size_t>(row)]))
             midiInputsList.selectRow(row, true, false);
@@ -239,8 +261,9 @@ void SetupMenu::applyOutputPairSelection()
     }
     if (outputChannelsList.getNumSelectedRows() == 2)
         outputChannelsList.deselectRow(current);
+    // The pair in effect selected again (the form showing it) is no choice.
     const int chosen = outputChannelsList.getSelectedRow(0);
-    if (chosen >= 0)
+    if (chosen >= 0 && chosen != current)
         setup->setOutputPair(chosen);
 }
 

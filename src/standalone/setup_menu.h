@@ -3,6 +3,7 @@
 #include "standalone/audio_midi_setup.h"
 #include "standalone/multi_selection_list.h"
 #include "standalone/setup_menu_style.h"
+#include "standalone/setup_notice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,8 +14,8 @@ namespace orx
     stereo pair, sample rate and buffer size, the MIDI input switches, the driver's own panel ("Edit", shown only
     when the device has one) and "Close". It shows what the set-up holds and refreshes on each of its change
     messages; every choice goes through the set-up to the device manager and comes back as such a message.
-    When the saved device could not be opened at start, the form is taller by kProblemHeight and says why at its
-    top, for as long as it is open. */
+    While no sound can play (nothing chosen yet, the saved device missing, a family without outputs) the form
+    is taller and says why at its top; the line goes, and the form shrinks, once a device plays. */
 class SetupMenu : public juce::Component,
                   public juce::ChangeListener,
                   public juce::ComboBox::Listener,
@@ -24,7 +25,6 @@ class SetupMenu : public juce::Component,
 public:
     static constexpr int kWidth = 280;
     static constexpr int kHeight = 490;
-    static constexpr int kProblemHeight = 64;
 
     explicit SetupMenu(AudioMidiSetup& setup);
     ~SetupMenu() override;
@@ -38,6 +38,10 @@ public:
 
 private:
     void refresh();
+    /** Shows the text at the top (none when empty) and sizes the form to it. */
+    void showNotice(const juce::String& text);
+    /** The height the notice takes above the form's first row, its margins included; 0 without one. */
+    int getNoticeSpace() const;
     void addLabel(juce::Label& label, const juce::String& text);
     void addComboBox(juce::ComboBox& box);
     void addList(MultiSelectionList& list);
@@ -45,7 +49,7 @@ private:
 
     AudioMidiSetup* setup;
     SetupMenuStyle style;
-    juce::Label problemLabel;
+    SetupNotice notice;
     juce::Label deviceTypeLabel;
     juce::ComboBox deviceTypeBox;
     juce::Label outputDeviceLabel;

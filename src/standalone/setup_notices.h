@@ -1,0 +1,29 @@
+#pragma once
+
+// The words the Setup dialog says at its top, and the terminal says at start, when no sound can play: each tells a
+// musician what happened and what to do about it.
+
+#include <string>
+
+namespace orx
+{
+
+/** Nothing chosen yet: a first start, or saved settings that name no audio device. */
+std::string nothingChosenNotice();
+
+/** Saved settings that name a device family (`type`) but none of its outputs. */
+std::string noOutputSavedNotice(const std::string& type);
+
+/** The saved family is not on this computer. */
+std::string savedFamilyMissingNotice(const std::string& type, const std::string& output);
+/** The saved family offers no output of the saved name now. */
+std::string savedOutputMissingNotice(const std::string& type, const std::string& output);
+/** The saved output is offered but did not open; `error` is the driver's answer, possibly empty. */
+std::string savedOutputFailedNotice(const std::string& type, const std::string& output, const std::string& error);
+
+/** The family just chosen offers no output at all (for JACK: its server is not running). */
+std::string noOutputOfferedNotice(const std::string& type);
+/** The output just chosen did not open; `error` is the driver's answer, possibly empty. */
+std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error);
+
+} // namespace orx

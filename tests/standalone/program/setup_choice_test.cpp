@@ -1,0 +1,297 @@
+// The device choice as a new user makes it on a machine with neither a JACK server nor an ALSA MIDI sequencer: the
+// Setup dialog says at its top why it opened and why a chosen family offers no output, the choice reaches the
+// settings file when the dialog closes, no output that nobody chose is ever saved, and nothing is asked of the
+// system over and over again.
+
+#include "standalone_fixture.h"
+
+#include "standalone/offline_audio_device.h"
+#include "standalone/setup_menu.h"
+#include "standalone/standalone_settings.h"
+#include "support/screenshot.h"
+
+#include <sstream>
+#include <string>
+
+namespace standalone_test
+{
+namespace
+{
+
+/** No JACK server, none started behind the test's back, and an ALSA configuration without a MIDI sequencer, so
+    that a machine that has one answers as a machine without. */
+class SetupChoice : public StandaloneFixture
+{
+protected:
+    SetupChoice()
+        : StandaloneFixture(0), noAutostart("JACK_NO_START_SERVER", "1"),
+          alsaConfiguration("ALSA_CONFIG_PATH", alsaFile().getFullPathName().toStdString())
+    {
+        alsaFile().replaceWithText("# Nothing: no sound card and no sequencer.\n");
+    }
+
+    juce::File alsaFile() const { return configFolder.getFile().getChildFile("alsa.conf"); }
+
+    /** Opens the program and waits for its Setup dialog. */
+    std::unique_ptr<MainWindow> openWindowWithSetup()
+    {
+        auto window = openWindow();
+        EXPECT_TRUE(pumpUntil([] { return findSetupDialog() != nullptr; }, 5000)) << "no Setup dialog";
+        return window;
+    }
+
+    static orx::SetupMenu* Form()
+    {
+        juce::DialogWindow* dialog = findSetupDialog();
+        return dialog == nullptr ? nullptr : dynamic_cast<orx::SetupMenu*>(dialog->getContentComponent());
+    }
+
+    static void CloseSetup()
+    {
+        ASSERT_NE(findSetupDialog(), nullptr);
+        findSetupDialog()->exitModalState(0);
+        ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    }
+
+    orx::StandaloneSettingsRead readSettings() const
+    {
+        std::ostringstream errors;
+        return orx::readStandaloneSettingsFile(settingsFile(), errors);
+    }
+
+    ScopedEnvironment noAutostart;
+    ScopedEnvironment alsaConfiguration;
+};
+
+/** The combo box that follows the label with that text. */
+juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
+{
+    bool found = false;
+    for (juce::Component* child : form.getChildren())
+    {
+        if (auto* l = dynamic_cast<juce::Label*>(child))
+            found = l->getText() == label;
+        else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && found)
+            return box;
+    }
+    return nullptr;
+}
+
+bool Choose(juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText(i) == text)
+        {
+            box.setSelectedId(box.getItemId(i), juce::sendNotificationSync);
+            return true;
+        }
+    return false;
+}
+
+/** The visible text that stands above the first drop-down of the form: what the dialog says at its top. */
+juce::String TopLine(juce::Component& form)
+{
+    juce::ComboBox* types = BoxAfter(form, "Audio Device");
+    if (types == nullptr)
+        return "<no Audio Device box>";
+    juce::String said;
+    for (juce::Component* child : form.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child);
+            label != nullptr && label->isVisible() && label->getBottom() <= types->getY() &&
+            label->getText() != "Audio Device" && !label->getBounds().isEmpty())
+            said << label->getText();
+    return said;
+}
+
+/** Whether the whole form, its top line included, fits in the dialog. */
+bool FitsItsDialog(juce::Component& form)
+{
+    auto* dialog = form.findParentComponentOfClass<juce::DialogWindow>();
+    return dialog != nullptr && dialog->getLocalArea(&form, form.getLocalBounds()).getBottom() <= dialog->getHeight();
+}
+
+/** The settings file's audio part never names a family without its output, nor an output without its family. */
+void ExpectNoHalfChoice(const orx::StandaloneSettings& saved)
+{
+    EXPECT_EQ(saved.audioDevice.empty(), saved.audioOutput.empty())
+        << "audio_device \"" << saved.audioDevice << "\", audio_output \"" << saved.audioOutput << "\"";
+}
+
+// With no settings file the dialog opens over the Init patch and says why at its top, until a choice is made; once
+// a chosen device plays, the line goes.
+TEST_F(SetupChoice, AFirstStartSaysThatNothingIsChosenYetAndWhatToChoose)
+{
+    ASSERT_FALSE(settingsFile().exists());
+    testing::internal::CaptureStderr();
+    auto window = openWindowWithSetup();
+    testing::internal::GetCapturedStderr();
+    orx::SetupMenu* form = Form();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return TopLine(*form).isNotEmpty(); }, 3000));
+
+    const juce::String said = TopLine(*form);
+    EXPECT_TRUE(said.contains("chosen yet")) << said;
+    for (const char* offered : {"JACK", "ALSA", "Offline"})
+        EXPECT_TRUE(said.contains(offered)) << said;
+    EXPECT_TRUE(FitsItsDialog(*form));
+    pump(300); // the form showing what is in effect is no choice: the line stays
+    EXPECT_EQ(TopLine(*form), said);
+    kx4::testing::SaveScreenshot(findSetupDialog()->createComponentSnapshot(findSetupDialog()->getLocalBounds()),
+                                 "standalone/setup_first_start.png");
+
+    // Offline may be what plays already (re-choosing the item shown is no change), so JACK comes first.
+    juce::ComboBox* types = BoxAfter(*form, "Audio Device");
+    ASSERT_TRUE(Choose(*types, "JACK"));
+    ASSERT_TRUE(pumpUntil([&] { return TopLine(*form).startsWith("JACK"); }, 3000)) << TopLine(*form);
+    ASSERT_TRUE(Choose(*types, orx::kOfflineDeviceTypeName));
+    EXPECT_TRUE(pumpUntil([&] { return TopLine(*form).isEmpty(); }, 3000)) << TopLine(*form);
+    EXPECT_TRUE(FitsItsDialog(*form));
+    CloseSetup();
+    window.reset();
+}
+
+// Choosing JACK while no server runs: the dialog says at once why there is no output, and the file never holds
+// JACK without an output. The next start asks again and says why.
+TEST_F(SetupChoice, ChoosingJackWithoutItsServerSaysWhyAndSavesNoOutputNobodyChose)
+{
+    testing::internal::CaptureStderr();
+    auto window = openWindowWithSetup();
+    orx::SetupMenu* form = Form();
+    ASSERT_NE(form, nullptr);
+    juce::ComboBox* types = BoxAfter(*form, "Audio Device");
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(Choose(*types, "JACK"));
+    const bool said = pumpUntil([&] { return TopLine(*form).contains("JACK server"); }, 3000);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(said) << TopLine(*form);
+
+    const juce::String line = TopLine(*form);
+    EXPECT_TRUE(line.startsWith("JACK offers no output")) << line;
+    EXPECT_EQ(BoxAfter(*form, "Audio Output")->getNumItems(), 0);
+    EXPECT_EQ(types->getText(), "JACK");
+    EXPECT_TRUE(FitsItsDialog(*form));
+    pump(200);
+    kx4::testing::SaveScreenshot(findSetupDialog()->createComponentSnapshot(findSetupDialog()->getLocalBounds()),
+                                 "standalone/setup_jack_without_server.png");
+
+    CloseSetup();
+    window.reset();
+    ExpectNoHalfChoice(readSettings().settings);
+
+    // The next start opens the dialog again, with its reason.
+    testing::internal::CaptureStderr();
+    auto again = openWindowWithSetup();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return TopLine(*Form()).isNotEmpty(); }, 3000)) << printed;
+    CloseSetup();
+    again.reset();
+    ExpectNoHalfChoice(readSettings().settings);
+}
+
+// A file that names no output (as an earlier version wrote after such a choice), or no device at all, opens the
+// dialog at start with its reason at the top, and what is saved afterwards is no half choice either.
+TEST_F(SetupChoice, ASavedChoiceWithoutAnOutputOpensSetupSayingWhy)
+{
+    struct Case
+    {
+        const char* device;
+        const char* expected;
+    };
+    for (const Case& saved : {Case{"JACK", "JACK"}, Case{"", "chosen yet"}})
+    {
+        SCOPED_TRACE(saved.device);
+        ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), std::string(R"({"version": "0.0.1", "midi": {},
+            "audio": {"audio_device": ")") + saved.device +
+                                                                 R"(", "audio_output": "", "sampling_rate": 0,
+            "buffer_size": 0}})"));
+        testing::internal::CaptureStderr();
+        auto window = openWindowWithSetup();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_NE(Form(), nullptr) << printed;
+        ASSERT_TRUE(pumpUntil([&] { return TopLine(*Form()).isNotEmpty(); }, 3000)) << printed;
+        EXPECT_TRUE(TopLine(*Form()).contains(saved.expected)) << TopLine(*Form());
+        EXPECT_TRUE(FitsItsDialog(*Form()));
+        CloseSetup();
+        window.reset();
+        ExpectNoHalfChoice(readSettings().settings);
+    }
+}
+
+// The choice reaches the file as the dialog closes, before any quit (a program killed later keeps it); a close
+// without a change leaves the file alone, and every write replaces the file whole.
+TEST_F(SetupChoice, TheChoiceIsWrittenWhenTheDialogClosesAndOnlyWhenItChanged)
+{
+    testing::internal::CaptureStderr();
+    auto window = openWindowWithSetup();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Choose(*BoxAfter(*Form(), "Audio Device"), orx::kOfflineDeviceTypeName));
+    orx::AudioMidiSetup& setup = window->getContent().getAudioMidiSetup();
+    ASSERT_TRUE(pumpUntil([&] { return setup.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
+    EXPECT_FALSE(settingsFile().exists()) << "written before the dialog closed";
+    juce::Button* close = nullptr;
+    for (juce::Component* child : Form()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "Close")
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->triggerClick();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+
+    ASSERT_TRUE(pumpUntil([&] { return settingsFile().existsAsFile(); }, 3000)) << "not written as the dialog closed";
+    orx::StandaloneSettingsRead read = readSettings();
+    EXPECT_TRUE(read.loaded);
+    EXPECT_EQ(read.settings.audioDevice, "Offline");
+    EXPECT_EQ(read.settings.audioOutput, "Offline");
+    EXPECT_EQ(read.settings.bufferSize, 256);
+    const juce::int64 first = settingsFile().getFileIdentifier();
+
+    // Opened and closed (by its title bar) without a change: the same file.
+    window->getContent().showAudioMidiSetup();
+    ASSERT_NE(findSetupDialog(), nullptr);
+    findSetupDialog()->closeButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    pump(300);
+    EXPECT_EQ(settingsFile().getFileIdentifier(), first);
+
+    // Another buffer size: a new file in its place, and nothing else beside it.
+    window->getContent().showAudioMidiSetup();
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_TRUE(Choose(*BoxAfter(*Form(), "Buffer Size"), "512"));
+    ASSERT_TRUE(pumpUntil([&] { return setup.getBufferSize() == 512; }));
+    CloseSetup();
+    ASSERT_TRUE(pumpUntil([&] { return readSettings().settings.bufferSize == 512; }, 3000));
+    EXPECT_NE(settingsFile().getFileIdentifier(), first);
+    EXPECT_EQ(readSettings().settings.audioDevice, "Offline");
+    EXPECT_EQ(settingsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
+    window.reset();
+}
+
+// Without a sequencer the program says so once at most, and no device it does not play on is asked again and
+// again: not while the first-start dialog is open, nor after Offline is chosen.
+TEST_F(SetupChoice, WithoutASequencerNothingIsPolledAndTheMissingSequencerIsSaidOnceAtMost)
+{
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto window = openWindowWithSetup();
+    orx::AudioMidiSetup& setup = window->getContent().getAudioMidiSetup();
+    pump(2500); // MIDI inputs used to be looked for once a second
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_TRUE(Choose(*BoxAfter(*Form(), "Audio Device"), orx::kOfflineDeviceTypeName));
+    ASSERT_TRUE(pumpUntil([&] { return setup.getDeviceManager().getCurrentAudioDevice() != nullptr; }));
+    CloseSetup();
+    pump(2500);
+    const bool polling = setup.isTimerRunning();
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+    int sequencerLines = 0;
+    for (const juce::String& line : juce::StringArray::fromLines(juce::String(printed)))
+        if (line.containsIgnoreCase("seq") || line.containsIgnoreCase("MIDI"))
+            ++sequencerLines;
+    EXPECT_LE(sequencerLines, 1) << printed;
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_FALSE(polling);
+    window.reset();
+}
+
+} // namespace
+} // namespace standalone_test
