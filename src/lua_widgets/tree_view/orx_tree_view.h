@@ -128,21 +128,22 @@ public:
                                       bool isMouseOver);
     virtual void paintHorizontalConnectingLine(Graphics&, const Line<float>&) {}
     virtual void paintVerticalConnectingLine(Graphics&, const Line<float>&) {}
-    /** True: presses on the item's own component also reach the view's selection, click and drag handling. */
-    virtual bool customComponentUsesTreeViewMouseHandler() const { return false; }
     virtual void itemClicked(const MouseEvent&, bool /*selectedByThisClick*/) {}
     virtual void itemDoubleClicked(const MouseEvent&);
     virtual bool DoItemAction() { return false; }
     virtual void itemSelectionChanged(bool /*isNowSelected*/) {}
     virtual void ownerViewChanged(OrxTreeView*) {}
     virtual String getTooltip() { return {}; }
-    /** The tooltip, or "Level <depth> row <index in parent>" without one. */
-    virtual String getAccessibilityName();
     virtual var getDragSourceDescription() { return {}; }
     virtual bool isInterestedInFileDrag(const StringArray&) { return false; }
     virtual void filesDropped(const StringArray&, int /*insertIndex*/) {}
     virtual bool isInterestedInDragSource(const DragAndDropTarget::SourceDetails&) { return false; }
     virtual void itemDropped(const DragAndDropTarget::SourceDetails&, int /*insertIndex*/) {}
+    // The framework's later additions, after the slots above.
+    /** True: presses on the item's own component also reach the view's selection, click and drag handling. */
+    virtual bool customComponentUsesTreeViewMouseHandler() const { return false; }
+    /** The tooltip, or "Level <depth> row <index in parent>" without one. */
+    virtual String getAccessibilityName();
 
 private:
     friend class OrxTreeView;

@@ -48,6 +48,7 @@ public:
         g.setColour(juce::Colours::white);
         g.drawText(name, 8 + 12 * (getNumberOfAncestors() - 1), 0, w, h, juce::Justification::centredLeft);
     }
+    bool customComponentUsesTreeViewMouseHandler() const override { return componentTakesTreePresses; }
     juce::Component* createItemComponent() override
     {
         ++componentsAsked;
@@ -73,7 +74,7 @@ public:
     bool container;
     bool interested = true;
     bool takesFiles = true, takesItems = true;
-    bool withComponent = false;
+    bool withComponent = false, componentTakesTreePresses = false;
     int width = -1;
     int componentsAsked = 0;
     mutable int heightAsked = 0; // once per row each time the rows are laid out
@@ -431,6 +432,21 @@ TEST_F(TreeDropTest, BelowTheLastRowOfANestedBranchTheDropClimbsAsFarAsThePointe
         pointer.Release();
         EXPECT_EQ(TakeJournal(), c.dropped);
     }
+}
+
+TEST_F(TreeDropTest, ARowsOwnComponentPassesPressesToTheTreeOnlyWhenTheRowSaysSo)
+{
+    C->withComponent = D->withComponent = true;
+    C->componentTakesTreePresses = true;
+    window.view->setRootItem(nullptr); // new rows, new components
+    window.view->setRootItem(&root);
+    window.view->recalculateIfNeeded();
+    ASSERT_EQ(window.view->getItemComponent(C)->getNumChildComponents(), 1);
+    pointer.Click(InView(50, 90));
+    EXPECT_TRUE(C->isSelected());
+    pointer.Click(InView(50, 110)); // D's component keeps its presses
+    EXPECT_FALSE(D->isSelected());
+    EXPECT_TRUE(C->isSelected());
 }
 
 TEST_F(TreeDropTest, FilesDraggedOverTheWindowDropWhereTheRowsSay)
