@@ -308,6 +308,9 @@ OrxTreeViewItem::~OrxTreeViewItem()
 {
     if (ownerView != nullptr)
     {
+        // A root deleted while still shown leaves the view empty rather than holding it.
+        if (ownerView->rootItem == this)
+            ownerView->rootItem = nullptr;
         ownerView->itemLeaving(this);
         ownerView->structureChanged();
     }

@@ -663,6 +663,23 @@ TEST_F(RowComponentTest, ARowWithoutAComponentIsAskedOnceAndRowsThatGoTakeTheirs
     EXPECT_EQ(loudComponent.getComponent(), nullptr);
 }
 
+TEST_F(RowComponentTest, ARootDeletedWhileShownLeavesTheViewEmpty)
+{
+    view.setRootItem(nullptr);
+    auto doomed = std::make_unique<Row>("doomed", journal, true);
+    doomed->Add("child")->withComponent = true;
+    view.setRootItem(doomed.get());
+    doomed->setOpen(true);
+    view.recalculateIfNeeded();
+    juce::Component::SafePointer<juce::Component> component(view.getItemComponent(doomed->getSubItem(0)));
+    ASSERT_NE(component.getComponent(), nullptr);
+    doomed.reset();
+    EXPECT_EQ(view.getRootItem(), nullptr);
+    EXPECT_EQ(component.getComponent(), nullptr);
+    EXPECT_EQ(view.getNumRowsInTree(), 0);
+    view.createComponentSnapshot(view.getLocalBounds());
+}
+
 TEST_F(RowComponentTest, DeletingTheViewDeletesTheComponents)
 {
     view.setRootItem(nullptr);
