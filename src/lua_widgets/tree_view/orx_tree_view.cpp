@@ -16,46 +16,163 @@ constexpr int kDragThreshold = 5;
 } // namespace
 
 //==============================================================================
-class OrxTreeView::ContentComponent final : public Component, public TooltipClient, public AsyncUpdater
+/** A row on screen (or near it): paints the row and holds the item's own component. It lets presses through to the
+    content, which handles selection, clicks and drags for every row. */
+class OrxTreeView::RowComponent final : public Component
 {
 public:
-    explicit ContentComponent(OrxTreeView& view) : owner(view) {}
+    RowComponent(OrxTreeView& view, OrxTreeViewItem& rowItem)
+        : owner(view), item(rowItem), custom(rowItem.createItemComponent())
+    {
+        setInterceptsMouseClicks(false, true);
+        if (custom != nullptr)
+            addAndMakeVisible(*custom);
+    }
+
+    OrxTreeViewItem& getItem() const noexcept { return item; }
+
+    /** Spans the content's width at the row's y; the item's component takes the row's own width. */
+    void place(int contentWidth)
+    {
+        setBounds(0, item.y, contentWidth, item.itemHeight);
+        if (custom != nullptr)
+            custom->setBounds(0, 0, item.getItemPosition(false).getWidth(), item.itemHeight);
+    }
 
     void paint(Graphics& g) override
     {
-        owner.recalculateIfNeeded();
-        const auto clip = g.getClipBounds();
+        // Only the last layout's figures: nothing here may lay the rows out again.
         const int width = getWidth();
-        auto& rows = owner.rows;
-        // Rows are sorted by y: start at the first one that reaches into the clip.
-        auto first = std::upper_bound(rows.begin(), rows.end(), clip.getY(),
-                                      [](int top, const OrxTreeViewItem* item) { return top < item->y + item->itemHeight; });
-        const Colour background = owner.findColour(backgroundColourId);
-        const Colour buttonBackground = background.isTransparent() ? Colours::white : background;
-        for (auto it = first; it != rows.end() && (*it)->y < clip.getBottom(); ++it)
+        const int rowWidth = (item.itemWidth < 0 || item.drawsInRightMargin) ? width : item.itemWidth;
         {
-            OrxTreeViewItem& item = **it;
-            const int rowWidth = (item.itemWidth < 0 || item.drawsInRightMargin) ? width : item.itemWidth;
             Graphics::ScopedSaveState state(g);
-            g.setOrigin(0, item.y);
             if (g.reduceClipRegion(0, 0, rowWidth, item.itemHeight))
             {
                 if (item.selected)
                     g.fillAll(owner.findColour(selectedItemBackgroundColourId));
                 else
                     g.fillAll(owner.findColour(item.rowNumber % 2 == 0 ? evenItemsColourId : oddItemsColourId));
-                Graphics::ScopedSaveState itemState(g);
                 item.paintItem(g, item.itemWidth < 0 ? width : item.itemWidth, item.itemHeight);
             }
-            const int depth = item.getNumberOfAncestors() - 1 + (owner.rootItemVisible ? 1 : 0);
-            if (depth >= 0 && owner.openCloseButtonsVisible && item.mightContainSubItems())
-                item.paintOpenCloseButton(g, Rectangle<float>(0.0f, 0.0f, 0.0f, (float)item.itemHeight),
-                                          buttonBackground, false);
-            // No connecting lines, whatever the item or look says.
         }
+        const int depth = item.getNumberOfAncestors() - 1 + (owner.rootItemVisible ? 1 : 0);
+        if (depth >= 0 && owner.openCloseButtonsVisible && item.mightContainSubItems())
+        {
+            const Colour background = owner.findColour(backgroundColourId);
+            item.paintOpenCloseButton(g, Rectangle<float>(0.0f, 0.0f, 0.0f, (float)item.itemHeight),
+                                      background.isTransparent() ? Colours::white : background, false);
+        }
+        // No connecting lines, whatever the item or look says.
     }
 
-    void mouseDown(const MouseEvent& e) override
+private:
+    OrxTreeView& owner;
+    OrxTreeViewItem& item;
+    std::unique_ptr<Component> custom;
+
+    JUCE_DECLARE_NON_COPYABLE(RowComponent)
+};
+
+//==============================================================================
+class OrxTreeView::ContentComponent final : public Component, public TooltipClient, public AsyncUpdater
+{
+public:
+    explicit ContentComponent(OrxTreeView& view) : owner(view) {}
+
+    // Events also come from the items' own components (customComponentUsesTreeViewMouseHandler): all are taken in
+    // content coordinates.
+    void mouseDown(const MouseEvent& e) override { pressed(e.getEventRelativeTo(this)); }
+    void mouseUp(const MouseEvent& e) override { released(e.getEventRelativeTo(this)); }
+    void mouseDoubleClick(const MouseEvent& e) override { doubleClicked(e.getEventRelativeTo(this)); }
+    void mouseDrag(const MouseEvent& e) override { dragged(e.getEventRelativeTo(this)); }
+    void mouseMove(const MouseEvent&) override {}
+    void mouseExit(const MouseEvent&) override {}
+
+    String getTooltip() override
+    {
+        const auto position = getMouseXYRelative();
+        if (auto* item = owner.getItemAtContentY(position.y))
+            return item->getTooltip();
+        return owner.getTooltip();
+    }
+
+    void handleAsyncUpdate() override { owner.recalculateIfNeeded(); }
+
+    /** Gives each row on screen, and up to two rows either side, its row component: a row entering that range gets
+        one (its item is asked for its own component then), a row leaving it loses it, unless the mouse is dragging
+        inside it. Then places them. */
+    void updateRowComponents()
+    {
+        const auto& rows = owner.rows;
+        const int visibleTop = -getY();
+        const int visibleBottom = visibleTop + getParentHeight();
+        // From the first row starting at or below the top (none: nothing is in range), as the framework counts.
+        const auto first = (size_t)(std::lower_bound(rows.begin(), rows.end(), visibleTop,
+                                                     [](const OrxTreeViewItem* item, int top) { return item->y < top; })
+                                    - rows.begin());
+        size_t begin = first, end = first;
+        if (first < rows.size())
+        {
+            begin = first >= 2 ? first - 2 : 0;
+            while (end < rows.size() && rows[end]->y < visibleBottom)
+                ++end;
+            end = std::min(rows.size(), end + 3);
+        }
+
+        std::vector<std::unique_ptr<RowComponent>> kept;
+        for (size_t i = begin; i < end; ++i)
+        {
+            auto* item = rows[i];
+            auto existing = std::find_if(rowComponents.begin(), rowComponents.end(),
+                                         [item](const auto& r) { return &r->getItem() == item; });
+            if (existing != rowComponents.end())
+            {
+                kept.push_back(std::move(*existing));
+                rowComponents.erase(existing);
+            }
+            else
+            {
+                auto fresh = std::make_unique<RowComponent>(owner, *item);
+                addAndMakeVisible(*fresh);
+                fresh->addMouseListener(this, item->customComponentUsesTreeViewMouseHandler());
+                kept.push_back(std::move(fresh));
+            }
+        }
+        for (auto& leaving : rowComponents)
+            if (isMouseDraggingIn(*leaving))
+                kept.push_back(std::move(leaving));
+        rowComponents = std::move(kept);
+
+        for (auto& row : rowComponents)
+            row->place(getWidth());
+    }
+
+    void forgetRowComponent(const OrxTreeViewItem* item)
+    {
+        rowComponents.erase(std::remove_if(rowComponents.begin(), rowComponents.end(),
+                                           [item](const auto& r) { return &r->getItem() == item; }),
+                            rowComponents.end());
+    }
+
+    RowComponent* getRowComponent(const OrxTreeViewItem* item) const
+    {
+        for (const auto& row : rowComponents)
+            if (&row->getItem() == item)
+                return row.get();
+        return nullptr;
+    }
+
+private:
+    static bool isMouseDraggingIn(const Component& component)
+    {
+        for (auto& source : Desktop::getInstance().getMouseSources())
+            if (source.isDragging())
+                if (auto* under = source.getComponentUnderMouse())
+                    return &component == under || component.isParentOf(under);
+        return false;
+    }
+
+    void pressed(const MouseEvent& e)
     {
         dragging = false;
         selectOnRelease = false;
@@ -86,11 +203,10 @@ public:
         if (generation != owner.structureGeneration)
             return;
         if (e.x >= row.getX())
-            item->itemClicked(e.getEventRelativeTo(this).withNewPosition(e.getPosition() - row.getPosition()),
-                              selectedByThisClick);
+            item->itemClicked(e.withNewPosition(e.getPosition() - row.getPosition()), selectedByThisClick);
     }
 
-    void mouseUp(const MouseEvent& e) override
+    void released(const MouseEvent& e)
     {
         if (selectOnRelease && !e.mouseWasDraggedSinceMouseDown() && owner.isEnabled())
         {
@@ -101,7 +217,7 @@ public:
         selectOnRelease = false;
     }
 
-    void mouseDoubleClick(const MouseEvent& e) override
+    void doubleClicked(const MouseEvent& e)
     {
         if (e.getNumberOfClicks() == 3 || !owner.isEnabled())
             return;
@@ -113,7 +229,7 @@ public:
         }
     }
 
-    void mouseDrag(const MouseEvent& e) override
+    void dragged(const MouseEvent& e)
     {
         if (!owner.isEnabled() || dragging || e.mouseWasClicked() || e.getDistanceFromDragStart() < kDragThreshold
             || e.mods.isPopupMenu())
@@ -139,102 +255,6 @@ public:
         }
     }
 
-    void mouseMove(const MouseEvent&) override {}
-    void mouseExit(const MouseEvent&) override {}
-
-    String getTooltip() override
-    {
-        const auto position = getMouseXYRelative();
-        if (auto* item = owner.getItemAtContentY(position.y))
-            return item->getTooltip();
-        return owner.getTooltip();
-    }
-
-    void handleAsyncUpdate() override { owner.recalculateIfNeeded(); }
-
-    /** Gives each row on screen, and up to two rows either side, its row component: a row entering that range is
-        asked for one (once), a row leaving it loses it, unless the mouse is dragging inside it. Then places them. */
-    void updateRowComponents()
-    {
-        const auto& rows = owner.rows;
-        const int visibleTop = -getY();
-        const int visibleBottom = visibleTop + getParentHeight();
-        // From the first row starting at or below the top (none: nothing is in range), as the framework counts.
-        const auto first = (size_t)(std::lower_bound(rows.begin(), rows.end(), visibleTop,
-                                                     [](const OrxTreeViewItem* item, int top) { return item->y < top; })
-                                    - rows.begin());
-        size_t begin = first, end = first;
-        if (first < rows.size())
-        {
-            begin = first >= 2 ? first - 2 : 0;
-            while (end < rows.size() && rows[end]->y < visibleBottom)
-                ++end;
-            end = std::min(rows.size(), end + 3);
-        }
-
-        std::vector<RowComponent> kept;
-        for (size_t i = begin; i < end; ++i)
-        {
-            auto* item = rows[i];
-            auto existing = std::find_if(rowComponents.begin(), rowComponents.end(),
-                                         [item](const RowComponent& r) { return r.item == item; });
-            if (existing != rowComponents.end())
-            {
-                kept.push_back(std::move(*existing));
-                rowComponents.erase(existing);
-            }
-            else
-            {
-                RowComponent fresh{item, std::unique_ptr<Component>(item->createItemComponent())};
-                if (fresh.component != nullptr)
-                    addAndMakeVisible(*fresh.component);
-                kept.push_back(std::move(fresh));
-            }
-        }
-        for (auto& leaving : rowComponents)
-            if (leaving.component != nullptr && isMouseDraggingIn(*leaving.component))
-                kept.push_back(std::move(leaving));
-        rowComponents = std::move(kept);
-
-        for (auto& row : rowComponents)
-            if (row.component != nullptr)
-            {
-                const auto position = row.item->getItemPosition(false);
-                row.component->setBounds(0, row.item->y, position.getWidth(), row.item->itemHeight);
-            }
-    }
-
-    void forgetRowComponent(const OrxTreeViewItem* item)
-    {
-        rowComponents.erase(std::remove_if(rowComponents.begin(), rowComponents.end(),
-                                           [item](const RowComponent& r) { return r.item == item; }),
-                            rowComponents.end());
-    }
-
-    Component* getItemComponent(const OrxTreeViewItem* item) const
-    {
-        for (const auto& row : rowComponents)
-            if (row.item == item)
-                return row.component.get();
-        return nullptr;
-    }
-
-private:
-    struct RowComponent
-    {
-        OrxTreeViewItem* item;
-        std::unique_ptr<Component> component; // may be null: the row was asked and had none
-    };
-
-    static bool isMouseDraggingIn(const Component& component)
-    {
-        for (auto& source : Desktop::getInstance().getMouseSources())
-            if (source.isDragging())
-                if (auto* under = source.getComponentUnderMouse())
-                    return &component == under || component.isParentOf(under);
-        return false;
-    }
-
     void selectBasedOnModifiers(OrxTreeViewItem& item, ModifierKeys modifiers)
     {
         if (modifiers.isShiftDown() && owner.getNumSelectedItems() > 0)
@@ -255,7 +275,7 @@ private:
     }
 
     OrxTreeView& owner;
-    std::vector<RowComponent> rowComponents;
+    std::vector<std::unique_ptr<RowComponent>> rowComponents;
     bool dragging = false, selectOnRelease = false;
 };
 
@@ -265,7 +285,17 @@ class OrxTreeView::TreeViewport final : public Viewport
 public:
     explicit TreeViewport(OrxTreeView& view) : owner(view) {}
 
-    void visibleAreaChanged(const Rectangle<int>&) override { owner.itemsChanged(); }
+    // Rows scrolled in get their components before the scroll call returns. A new width (a scroll bar came or
+    // went, the view was resized) changes the rows' width: they are laid out again first.
+    void visibleAreaChanged(const Rectangle<int>&) override
+    {
+        if (getMaximumVisibleWidth() != owner.laidOutVisibleWidth)
+            owner.needsRecalculating = true;
+        if (owner.needsRecalculating)
+            owner.recalculateIfNeeded();
+        else if (auto* content = dynamic_cast<ContentComponent*>(getViewedComponent()))
+            content->updateRowComponents();
+    }
 
 private:
     OrxTreeView& owner;
@@ -278,6 +308,9 @@ OrxTreeViewItem::~OrxTreeViewItem()
 {
     if (ownerView != nullptr)
     {
+        // A root deleted while still shown leaves the view empty rather than holding it.
+        if (ownerView->rootItem == this)
+            ownerView->rootItem = nullptr;
         ownerView->itemLeaving(this);
         ownerView->structureChanged();
     }
@@ -299,6 +332,30 @@ void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
         subItems.insert(insertPosition, newItem);
     if (newItem->isOpen())
         newItem->itemOpennessChanged(true);
+}
+
+void OrxTreeViewItem::removeSubItem(int index, bool deleteItem)
+{
+    auto* child = subItems[index];
+    if (child == nullptr)
+        return;
+    const auto remove = [&] {
+        subItems.remove(index, false);
+        child->parentItem = nullptr;
+        if (deleteItem)
+            delete child;
+        else
+            child->setOwnerView(nullptr); // nothing of it may point at the view any more
+    };
+    if (ownerView != nullptr)
+    {
+        auto* view = ownerView;
+        const ScopedLock lock(view->nodeAlterationLock);
+        remove();
+        view->structureChanged();
+    }
+    else
+        remove();
 }
 
 void OrxTreeViewItem::clearSubItems()
@@ -349,6 +406,32 @@ void OrxTreeViewItem::setOpen(bool shouldBeOpen)
         treeHasChanged();
         itemOpennessChanged(shouldBeOpen);
     }
+}
+
+void OrxTreeViewItem::setOpenness(Openness newOpenness)
+{
+    const bool wasOpen = isOpen();
+    openness = static_cast<std::uint8_t>(newOpenness);
+    const bool isNowOpen = isOpen();
+    if (isNowOpen != wasOpen)
+    {
+        treeHasChanged();
+        itemOpennessChanged(isNowOpen);
+    }
+}
+
+bool OrxTreeViewItem::areAllParentsOpen() const noexcept
+{
+    for (auto* p = parentItem; p != nullptr; p = p->parentItem)
+        if (!p->isOpen())
+            return false;
+    return true;
+}
+
+void OrxTreeViewItem::setLinesDrawnForSubItems(bool shouldDrawLines) noexcept
+{
+    drawLinesInside = shouldDrawLines;
+    drawLinesSet = true;
 }
 
 void OrxTreeViewItem::setSelected(bool shouldBeSelected, bool deselectOtherItemsFirst, NotificationType notify)
@@ -406,11 +489,9 @@ void OrxTreeViewItem::treeHasChanged() const noexcept
 
 void OrxTreeViewItem::repaintItem() const
 {
-    if (ownerView != nullptr && ownerView->getContentComponent() != nullptr)
-    {
-        auto r = getItemPosition(false);
-        ownerView->getContentComponent()->repaint(r.withHeight(itemHeight).withWidth(ownerView->getContentComponent()->getWidth()));
-    }
+    if (ownerView != nullptr && areAllParentsOpen())
+        if (auto* component = ownerView->getItemComponent(this))
+            component->repaint();
 }
 
 void OrxTreeViewItem::paintOpenCloseButton(Graphics& g, const Rectangle<float>& area, Colour backgroundColour,
@@ -426,6 +507,15 @@ void OrxTreeViewItem::itemDoubleClicked(const MouseEvent&)
         setOpen(!isOpen());
 }
 
+String OrxTreeViewItem::getAccessibilityName()
+{
+    const auto tooltip = getTooltip();
+    if (tooltip.isNotEmpty())
+        return tooltip;
+    const int depth = ownerView == nullptr ? 0 : getNumberOfAncestors() - (ownerView->rootItemVisible ? 0 : 1);
+    return "Level " + String(depth) + " row " + String(getIndexInParent());
+}
+
 void OrxTreeViewItem::setOwnerView(OrxTreeView* view)
 {
     if (ownerView == view)
@@ -439,7 +529,7 @@ void OrxTreeViewItem::setOwnerView(OrxTreeView* view)
 }
 
 //==============================================================================
-OrxTreeView::OrxTreeView()
+OrxTreeView::OrxTreeView(const String& componentName) : Component(componentName)
 {
     viewport = std::make_unique<TreeViewport>(*this);
     viewport->setViewedComponent(new ContentComponent(*this), true);
@@ -456,16 +546,25 @@ OrxTreeView::~OrxTreeView()
     viewport.reset();
 }
 
-void OrxTreeView::itemLeaving(const OrxTreeViewItem* item)
+void OrxTreeView::itemLeaving(const OrxTreeViewItem* item) noexcept
 {
+    // The marks may name the item (or show where it was); they come back with the drag's next move.
+    hideDragHighlight();
+    // The rows list may hold the item: it is rebuilt before anything reads it again.
+    rows.clear();
+    ++structureGeneration;
+    needsRecalculating = true;
     if (auto* content = dynamic_cast<ContentComponent*>(getContentComponent()))
+    {
         content->forgetRowComponent(item);
+        content->triggerAsyncUpdate();
+    }
 }
 
 Component* OrxTreeView::getItemComponent(const OrxTreeViewItem* item) const
 {
     if (auto* content = dynamic_cast<ContentComponent*>(getContentComponent()))
-        return content->getItemComponent(item);
+        return content->getRowComponent(item);
     return nullptr;
 }
 
@@ -615,6 +714,16 @@ void OrxTreeView::scrollToKeepItemVisible(const OrxTreeViewItem* item)
 
 Viewport* OrxTreeView::getViewport() const noexcept { return viewport.get(); }
 Component* OrxTreeView::getContentComponent() const noexcept { return viewport->getViewedComponent(); }
+int OrxTreeView::getIndentSize() noexcept
+{
+    return indentSize >= 0 ? indentSize : 20;
+}
+
+void OrxTreeView::setIndentSize(int newIndentSize)
+{
+    indentSize = newIndentSize;
+}
+
 void OrxTreeView::scrollToTop() { viewport->setViewPosition(0, 0); }
 void OrxTreeView::setScrollX(int x) { viewport->setViewPosition(x, viewport->getViewPositionY()); }
 void OrxTreeView::setScrollY(int y) { viewport->setViewPosition(viewport->getViewPositionX(), y); }
@@ -686,6 +795,7 @@ void OrxTreeView::layoutRows()
     auto* content = static_cast<ContentComponent*>(getContentComponent());
     if (rootItem == nullptr)
     {
+        laidOutVisibleWidth = viewport->getMaximumVisibleWidth();
         content->setSize(0, 0);
         content->updateRowComponents();
         return;
@@ -698,7 +808,8 @@ void OrxTreeView::layoutRows()
         collectRows(*rootItem, top);
     }
     const int height = rootItem->totalHeight - (rootItemVisible ? 0 : rootItem->itemHeight);
-    const int width = std::max(viewport->getMaximumVisibleWidth(), rootItem->totalWidth + 50);
+    laidOutVisibleWidth = viewport->getMaximumVisibleWidth();
+    const int width = std::max(laidOutVisibleWidth, rootItem->totalWidth + 50);
     content->setSize(width, std::max(height, 0));
     content->updateRowComponents();
     content->repaint();

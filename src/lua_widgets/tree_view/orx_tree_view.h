@@ -24,6 +24,23 @@ public:
     OrxTreeViewItem* getSubItem(int index) const noexcept { return subItems[index]; }
     /** Appends at `insertPosition` -1, else inserts there; the item takes ownership. */
     void addSubItem(OrxTreeViewItem* newItem, int insertPosition = -1);
+    /** Inserts where `comparator` (as sortSubItems takes it) places the item among sub-items already in order. */
+    template <class ElementComparator>
+    void addSubItemSorted(ElementComparator& comparator, OrxTreeViewItem* newItem)
+    {
+        addSubItem(newItem, findInsertIndexInSortedArray(comparator, subItems.begin(), newItem, 0, subItems.size()));
+    }
+    /** Takes the sub-item at `index` out (nothing for an index out of range) and deletes it when `deleteItem` is
+        true; otherwise the caller owns it, and it belongs to no parent and no view any more. */
+    void removeSubItem(int index, bool deleteItem = true);
+    /** Orders the sub-items with `comparator`, which has `int compareElements(OrxTreeViewItem*, OrxTreeViewItem*)`
+        (below 0: first before second; 0: equal; above 0: second first). The sort is stable. */
+    template <class ElementComparator>
+    void sortSubItems(ElementComparator& comparator)
+    {
+        subItems.sort(comparator, true);
+        treeHasChanged();
+    }
     void clearSubItems();
 
     OrxTreeViewItem* getParentItem() const noexcept { return parentItem; }
@@ -36,8 +53,19 @@ public:
     int getNumberOfAncestors() const noexcept;
 
     // Openness: "default" follows the view's defaultOpenness.
+    enum class Openness
+    {
+        opennessDefault,
+        opennessClosed,
+        opennessOpen
+    };
     bool isOpen() const noexcept;
     void setOpen(bool shouldBeOpen);
+    Openness getOpenness() const noexcept { return static_cast<Openness>(openness); }
+    /** Stores the openness; itemOpennessChanged follows when that changes whether the item is open. */
+    void setOpenness(Openness newOpenness);
+    /** True when every ancestor is open (the item's row is shown, if the view shows the root). */
+    bool areAllParentsOpen() const noexcept;
     bool isSelected() const noexcept { return selected; }
     /** Changes the selection; with deselectOtherItemsFirst every other item of the tree is deselected first.
         itemSelectionChanged is called for each change when notification is not dontSendNotification. */
@@ -58,6 +86,34 @@ public:
 
     void setDrawsInLeftMargin(bool b) noexcept { drawsInLeftMargin = b; }
     void setDrawsInRightMargin(bool b) noexcept { drawsInRightMargin = b; }
+    // Stored as the framework stores it; the view never draws connecting lines.
+    void setLinesDrawnForSubItems(bool shouldDrawLines) noexcept;
+
+    /** Which items below this one (this one included) are open or closed, as XML keyed by getUniqueName: an OPEN or
+        CLOSED element with an "id" attribute, OPEN holding its sub-items' elements. Null when the item has no name,
+        or when everything is as the view's default openness would have it. */
+    std::unique_ptr<XmlElement> getOpennessState() const;
+    /** Applies a state made by getOpennessState, matching sub-items by name. Sub-items it does not name go back to
+        the default openness; names it holds that match no sub-item are ignored. */
+    void restoreOpennessState(const XmlElement& xml);
+    /** The path of unique names from the root down to this item ("/root/folder/item", a '/' inside a name written
+        as '\\'), for OrxTreeView::findItemFromIdentifierString. */
+    String getItemIdentifierString() const;
+
+    /** Saves the item's openness state on construction and restores it on destruction, so that sub-items rebuilt
+        in between (by unique name) open as before. */
+    class OpennessRestorer
+    {
+    public:
+        explicit OpennessRestorer(OrxTreeViewItem& item);
+        ~OpennessRestorer();
+
+    private:
+        OrxTreeViewItem& treeViewItem;
+        std::unique_ptr<XmlElement> oldOpenness;
+
+        JUCE_DECLARE_NON_COPYABLE(OpennessRestorer)
+    };
 
     // Overridable behaviour, in this order.
     virtual bool mightContainSubItems() = 0;
@@ -83,12 +139,20 @@ public:
     virtual void filesDropped(const StringArray&, int /*insertIndex*/) {}
     virtual bool isInterestedInDragSource(const DragAndDropTarget::SourceDetails&) { return false; }
     virtual void itemDropped(const DragAndDropTarget::SourceDetails&, int /*insertIndex*/) {}
+    // The framework's later additions, after the slots above.
+    /** True: presses on the item's own component also reach the view's selection, click and drag handling. */
+    virtual bool customComponentUsesTreeViewMouseHandler() const { return false; }
+    /** The tooltip, or "Level <depth> row <index in parent>" without one. */
+    virtual String getAccessibilityName();
 
 private:
     friend class OrxTreeView;
 
     void setOwnerView(OrxTreeView* view);
     void deselectAllRecursively(const OrxTreeViewItem* except);
+    std::unique_ptr<XmlElement> getOpennessState(bool canReturnNull) const;
+    OrxTreeViewItem* findItemFromIdentifierString(const String& identifierString);
+    bool isFullyOpen() const noexcept;
 
     OrxTreeView* ownerView = nullptr;
     OrxTreeViewItem* parentItem = nullptr;
@@ -112,8 +176,10 @@ private:
     the drop. A pointer in the middle half of a closed (or childless) interested row drops into it; the insert line
     then starts at the row's left edge, as every row does here.
 
-    A row's component (createItemComponent) exists while the row is on screen or within two rows of it, and lies over
-    the painted row at (0, y, row width, item height).
+    Each row on screen, or within two rows of it, has a row component that paints it and holds the item's own
+    component (createItemComponent), which lies over the row at (0, 0, row width, item height). They follow a scroll
+    at once; a change to the rows is laid out on the next message-loop turn, or when something asks for a row.
+    Removing or deleting items while a drag hovers takes the drop marks away until the pointer moves again.
 
     The view never deletes its root item. Message thread only. */
 class OrxTreeView : public Component,
@@ -131,7 +197,7 @@ public:
         oddItemsColourId = 0x1000505,
     };
 
-    OrxTreeView();
+    explicit OrxTreeView(const String& componentName = {});
     ~OrxTreeView() override;
 
     void setRootItem(OrxTreeViewItem* newRootItem);
@@ -161,6 +227,21 @@ public:
 
     Viewport* getViewport() const noexcept;
     Component* getContentComponent() const noexcept;
+    // Stored as the framework stores it (the looks' 20 until set); the view never indents a row.
+    int getIndentSize() noexcept;
+    void setIndentSize(int newIndentSize);
+
+    /** The item whose getItemIdentifierString is `identifierString`, or null. Items on the way to it are opened;
+        a search that fails leaves them as they were. */
+    OrxTreeViewItem* findItemFromIdentifierString(const String& identifierString) const;
+    /** The root's openness state (see OrxTreeViewItem::getOpennessState), with a SELECTED element (attribute "id":
+        the identifier string) for each selected item and, when asked, the vertical scroll as "scrollPos". Null
+        without a root or when the root has no unique name. */
+    std::unique_ptr<XmlElement> getOpennessState(bool alsoIncludeScrollPosition) const;
+    /** Applies a state from getOpennessState to the current tree (unknown names are ignored), then lays the rows
+        out and scrolls as it says. With `restoreStoredSelection`, the stored items are selected instead of the
+        current selection. */
+    void restoreOpennessState(const XmlElement& newState, bool restoreStoredSelection);
     void scrollToTop();
     void setScrollX(int x);
     void setScrollY(int y);
@@ -192,7 +273,8 @@ public:
     void itemDragExit(const SourceDetails& dragSourceDetails) override;
     void itemDropped(const SourceDetails& dragSourceDetails) override;
 
-    /** The component that createItemComponent gave the row, while the row has one. */
+    /** The component of a row on screen (or within two rows of it): it spans the row, paints it, and holds the
+        component from createItemComponent, if any, at the row's own width. Null for other rows. */
     Component* getItemComponent(const OrxTreeViewItem* item) const;
 
     /** Counts structural changes of the tree (new root, rows added or removed). An event handler compares it across
@@ -208,6 +290,7 @@ public:
 
 private:
     friend class OrxTreeViewItem;
+    class RowComponent;
 
     void itemsChanged() noexcept;
     // Rows were added, removed or replaced: the generation moves on and the layout is redone.
@@ -218,8 +301,9 @@ private:
     void moveOutOfSelectedItem();
     void moveIntoSelectedItem();
     void reopenRootIfNeeded();
-    // The item leaves this view (deleted or moved out): its row component goes.
-    void itemLeaving(const OrxTreeViewItem* item);
+    // The item leaves this view (deleted or taken out): its row component and any drop marks go, and the rows are
+    // laid out afresh.
+    void itemLeaving(const OrxTreeViewItem* item) noexcept;
 
     struct InsertPoint;
     void handleDrag(const StringArray& files, const SourceDetails& dragSourceDetails);
@@ -234,6 +318,8 @@ private:
     CriticalSection nodeAlterationLock;
     std::vector<OrxTreeViewItem*> rows; // visible rows in order, hidden root left out
     std::uint64_t structureGeneration = 0;
+    int indentSize = -1;
+    int laidOutVisibleWidth = -1; // the viewport's width when the rows were last laid out
     bool defaultOpenness = false, needsRecalculating = true, rootItemVisible = true, multiSelectEnabled = false,
          openCloseButtonsVisible = true;
 

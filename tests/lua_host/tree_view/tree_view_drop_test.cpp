@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,23 +38,31 @@ public:
 
     bool mightContainSubItems() override { return container; }
     int getItemWidth() const override { return width; }
-    int getItemHeight() const override { return 20; }
+    int getItemHeight() const override
+    {
+        ++heightAsked;
+        return 20;
+    }
     void paintItem(juce::Graphics& g, int w, int h) override
     {
         g.setColour(juce::Colours::white);
         g.drawText(name, 8 + 12 * (getNumberOfAncestors() - 1), 0, w, h, juce::Justification::centredLeft);
     }
+    bool customComponentUsesTreeViewMouseHandler() const override { return componentTakesTreePresses; }
     juce::Component* createItemComponent() override
     {
         ++componentsAsked;
         return withComponent ? new juce::Label({}, name) : nullptr;
     }
-    bool isInterestedInFileDrag(const juce::StringArray&) override { return interested; }
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return interested && takesFiles; }
     void filesDropped(const juce::StringArray& files, int insertIndex) override
     {
         journal.push_back(name + " files " + std::to_string(insertIndex) + " " + files[0].toStdString());
     }
-    bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails&) override { return interested; }
+    bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails&) override
+    {
+        return interested && takesItems;
+    }
     void itemDropped(const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override
     {
         journal.push_back(name + " item " + std::to_string(insertIndex) + " " +
@@ -64,9 +73,11 @@ public:
     std::vector<std::string>& journal;
     bool container;
     bool interested = true;
-    bool withComponent = false;
+    bool takesFiles = true, takesItems = true;
+    bool withComponent = false, componentTakesTreePresses = false;
     int width = -1;
     int componentsAsked = 0;
+    mutable int heightAsked = 0; // once per row each time the rows are laid out
 };
 
 // A strip the pointer drags a "patch" out of.
@@ -123,14 +134,7 @@ protected:
         if (!pointer.IsAvailable())
             GTEST_SKIP() << "no X display";
         kx4::testing::IgnoreXErrors();
-        A = root.Add("A", true);
-        A->Add("a1");
-        A->Add("a2");
-        A->setOpen(true);
-        B = root.Add("B", true);
-        B->Add("b1");
-        root.Add("C");
-        D = root.Add("D");
+        AddRows();
         window.view->setColour(OrxTreeView::backgroundColourId, juce::Colour(0xff2b2d2e));
         window.view->setRootItemVisible(false);
         window.view->setRootItem(&root);
@@ -149,6 +153,18 @@ protected:
             window.view->setRootItem(nullptr);
     }
 
+    void AddRows()
+    {
+        A = root.Add("A", true);
+        A->Add("a1");
+        A->Add("a2");
+        A->setOpen(true);
+        B = root.Add("B", true);
+        B->Add("b1");
+        C = root.Add("C");
+        D = root.Add("D");
+    }
+
     juce::Point<int> InView(int x, int y) const { return window.view->getScreenPosition() + juce::Point<int>(x, y); }
     juce::Point<int> OnSource() const { return window.source.getScreenPosition() + juce::Point<int>(40, 80); }
 
@@ -158,6 +174,19 @@ protected:
         pointer.Press(OnSource());
         pointer.MoveTo(OnSource() + juce::Point<int>(20, 0));
         pointer.MoveTo(InView(x, y));
+    }
+
+    // Drags a file over the window's peer, the way the desktop's drag-and-drop hands it over, and drops it on the
+    // view at (x, y).
+    void DropFile(int x, int y)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::StringArray files{"/patches/Warm Pad.llon"};
+        const auto at = window.getLocalPoint(window.view.get(), juce::Point<int>(x, y));
+        peer->handleDragMove({files, {}, at});
+        peer->handleDragDrop({files, {}, at});
+        Pointer::PumpUntil([&] { return !journal.empty(); });
     }
 
     std::string TakeJournal()
@@ -173,7 +202,7 @@ protected:
     Pointer pointer;
     std::vector<std::string> journal;
     Row root{"root", journal, true};
-    Row *A = nullptr, *B = nullptr, *D = nullptr;
+    Row *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;
     DragWindow window;
 };
 
@@ -281,12 +310,143 @@ TEST_F(TreeDropTest, DeletingTheViewMidDragTakesTheMarksWithIt)
     juce::Component::SafePointer<juce::Component> outline(Find<OrxTreeView::TargetGroupHighlight>(*window.view));
     ASSERT_NE(line.getComponent(), nullptr);
     ASSERT_NE(outline.getComponent(), nullptr);
+    const auto further = InView(60, 90); // the view's place on the screen, while there is a view
     window.view.reset();
     EXPECT_EQ(line.getComponent(), nullptr);
     EXPECT_EQ(outline.getComponent(), nullptr);
-    pointer.MoveTo(InView(60, 90));
+    pointer.MoveTo(further);
     pointer.Release();
     EXPECT_EQ(TakeJournal(), "");
+}
+
+TEST_F(TreeDropTest, RowsRemovedWhileADragHoversTakeTheMarksWithThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> remove;
+        int outlineY;        // the outlined row once the pointer moves on (none: no marks)
+        const char* dropped; // at the same spot
+    };
+    std::unique_ptr<juce::OrxTreeViewItem> kept;
+    const Case cases[] = {
+        {"the target row deleted: C moves up under the pointer", [&] { root.removeSubItem(1); }, 60, "C item 0 patch"},
+        {"the target row taken out and kept",
+         [&] {
+             kept.reset(root.getSubItem(1));
+             root.removeSubItem(1, false);
+         },
+         60, "C item 0 patch"},
+        {"the root's rows cleared: the end of the root", [&] { root.clearSubItems(); }, -20, "root item 0 patch"},
+        {"the root taken from the view: nowhere to drop", [&] { window.view->setRootItem(nullptr); }, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hover(50, 70); // into B
+        juce::Component::SafePointer<juce::Component> line(Find<OrxTreeView::InsertPointHighlight>(*window.view));
+        juce::Component::SafePointer<juce::Component> outline(Find<OrxTreeView::TargetGroupHighlight>(*window.view));
+        ASSERT_NE(line.getComponent(), nullptr);
+        c.remove();
+        EXPECT_EQ(line.getComponent(), nullptr);
+        EXPECT_EQ(outline.getComponent(), nullptr);
+
+        pointer.MoveTo(InView(52, 70));
+        auto* newOutline = Find<OrxTreeView::TargetGroupHighlight>(*window.view);
+        if (window.view->getRootItem() != nullptr)
+        {
+            ASSERT_NE(newOutline, nullptr);
+            EXPECT_EQ(newOutline->getY(), c.outlineY);
+        }
+        else
+            EXPECT_EQ(newOutline, nullptr);
+        pointer.Release();
+        EXPECT_EQ(TakeJournal(), c.dropped);
+
+        // The same tree again for the next case.
+        window.view->setRootItem(nullptr);
+        root.clearSubItems();
+        kept.reset();
+        AddRows();
+        window.view->setRootItem(&root);
+    }
+}
+
+TEST_F(TreeDropTest, ARowTakesFilesAndItemsOnlyAsItSays)
+{
+    B->takesFiles = false; // B takes items only, C files only
+    C->takesItems = false;
+    struct Case
+    {
+        const char* what;
+        bool files;
+        int y;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"an item into B", false, 70, "B item 0 patch"},
+        {"an item over the middle of C: before it, in the root", false, 90, "root item 2 patch"},
+        {"a file into C", true, 90, "C files 0 /patches/Warm Pad.llon"},
+        {"a file over the middle of B: before it, in the root", true, 70, "root files 1 /patches/Warm Pad.llon"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.files)
+            DropFile(50, c.y);
+        else
+        {
+            Hover(50, c.y);
+            pointer.Release();
+        }
+        EXPECT_EQ(TakeJournal(), c.dropped);
+    }
+}
+
+TEST_F(TreeDropTest, BelowTheLastRowOfANestedBranchTheDropClimbsAsFarAsThePointerIsLeft)
+{
+    auto* a2 = static_cast<Row*>(A->getSubItem(1));
+    a2->Add("a2x");
+    a2->setOpen(true); // rows: A 0, a1 20, a2 40, a2x 60, B 80
+    struct Case
+    {
+        const char* what;
+        int x;
+        const char* dropped;
+        int outlineY;
+    };
+    const Case cases[] = {
+        {"right of the left edge: after a2x, in a2", 50, "a2 item 1 patch", 40},
+        {"on the left edge: up past a2 and A, after A in the root", 0, "root item 1 patch", -20},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hover(c.x, 77);
+        auto* line = Find<OrxTreeView::InsertPointHighlight>(*window.view);
+        auto* outline = Find<OrxTreeView::TargetGroupHighlight>(*window.view);
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(outline, nullptr);
+        EXPECT_EQ(line->getBounds(), juce::Rectangle<int>(-6, 74, 206, 12));
+        EXPECT_EQ(outline->getY(), c.outlineY);
+        pointer.Release();
+        EXPECT_EQ(TakeJournal(), c.dropped);
+    }
+}
+
+TEST_F(TreeDropTest, ARowsOwnComponentPassesPressesToTheTreeOnlyWhenTheRowSaysSo)
+{
+    C->withComponent = D->withComponent = true;
+    C->componentTakesTreePresses = true;
+    window.view->setRootItem(nullptr); // new rows, new components
+    window.view->setRootItem(&root);
+    window.view->recalculateIfNeeded();
+    ASSERT_EQ(window.view->getItemComponent(C)->getNumChildComponents(), 1);
+    pointer.Click(InView(50, 90));
+    EXPECT_TRUE(C->isSelected());
+    pointer.Click(InView(50, 110)); // D's component keeps its presses
+    EXPECT_FALSE(D->isSelected());
+    EXPECT_TRUE(C->isSelected());
 }
 
 TEST_F(TreeDropTest, FilesDraggedOverTheWindowDropWhereTheRowsSay)
@@ -350,6 +510,16 @@ protected:
         view.recalculateIfNeeded();
     }
 
+    // Where the item's own component lies, in content coordinates (empty without one).
+    juce::Rectangle<int> OwnComponentArea(const Row& row) const
+    {
+        auto* rowComponent = view.getItemComponent(&row);
+        if (rowComponent == nullptr || rowComponent->getNumChildComponents() == 0)
+            return {};
+        auto* own = rowComponent->getChildComponent(0);
+        return view.getContentComponent()->getLocalArea(own, own->getLocalBounds());
+    }
+
     // The rows that have a component now, as "first..last".
     std::string WithComponents() const
     {
@@ -383,12 +553,15 @@ TEST_F(RowComponentTest, RowsOnScreenAndTwoEitherSideHaveComponentsOverTheirRows
     EXPECT_EQ(component->getBounds(), juce::Rectangle<int>(0, 60, view.getViewport()->getViewWidth(), 20));
     EXPECT_LT(view.getViewport()->getViewWidth(), 200);
     EXPECT_TRUE(component->isVisible());
+    // It holds the item's own component, over the row.
+    EXPECT_NE(dynamic_cast<juce::Label*>(component->getChildComponent(0)), nullptr);
+    EXPECT_EQ(OwnComponentArea(*rows[3]), component->getBounds());
 
     // A row of its own width gets a component of that width.
     rows[4]->width = 120;
     rows[4]->treeHasChanged();
     view.recalculateIfNeeded();
-    EXPECT_EQ(view.getItemComponent(rows[4])->getBounds(), juce::Rectangle<int>(0, 80, 120, 20));
+    EXPECT_EQ(OwnComponentArea(*rows[4]), juce::Rectangle<int>(0, 80, 120, 20));
 }
 
 TEST_F(RowComponentTest, ScrollingKeepsTheComponentsOfRowsStillInRangeAndDeletesTheOthers)
@@ -416,6 +589,41 @@ TEST_F(RowComponentTest, ScrollingKeepsTheComponentsOfRowsStillInRangeAndDeletes
     EXPECT_EQ(rows[0]->componentsAsked, 2);
 }
 
+TEST_F(RowComponentTest, RowsScrolledInHaveTheirComponentsWhenTheScrollCallReturns)
+{
+    // No message-loop turn and no layout call after any of these.
+    view.setScrollY(400); // rows 20..24 on screen
+    EXPECT_EQ(WithComponents(), "18..27");
+
+    view.setScrollY(0);
+    rows[4]->setSelected(true, true);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey))); // to row 8, which scrolls in
+    ASSERT_EQ(view.getScrollY(), 80);
+    EXPECT_EQ(WithComponents(), "2..11");
+
+    view.setScrollY(0);
+    auto* viewport = view.getViewport();
+    viewport->setSingleStepSizes(20, 20);
+    const juce::MouseEvent at(juce::Desktop::getInstance().getMainMouseSource(), {50.0f, 50.0f}, {},
+                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                              juce::MouseInputSource::defaultTiltY, viewport, viewport, juce::Time::getCurrentTime(),
+                              {50.0f, 50.0f}, juce::Time::getCurrentTime(), 0, false);
+    viewport->mouseWheelMove(at, {0.0f, -0.5f, false, false, false}); // 0.5 x 14 steps of 20 px
+    ASSERT_EQ(view.getScrollY(), 140);
+    EXPECT_EQ(WithComponents(), "5..14");
+}
+
+TEST_F(RowComponentTest, PaintingWhileALayoutIsPendingLaysNothingOut)
+{
+    root.Add("late");
+    const int asked = rows[0]->heightAsked;
+    view.createComponentSnapshot(view.getLocalBounds());
+    EXPECT_EQ(rows[0]->heightAsked, asked);
+    view.recalculateIfNeeded();
+    EXPECT_EQ(rows[0]->heightAsked, asked + 1);
+}
+
 TEST_F(RowComponentTest, ARowWithoutAComponentIsAskedOnceAndRowsThatGoTakeTheirsAlong)
 {
     root.clearSubItems();
@@ -427,7 +635,8 @@ TEST_F(RowComponentTest, ARowWithoutAComponentIsAskedOnceAndRowsThatGoTakeTheirs
     loud->withComponent = true;
     view.recalculateIfNeeded();
     EXPECT_EQ(quiet->componentsAsked, 1);
-    EXPECT_EQ(view.getItemComponent(quiet), nullptr);
+    ASSERT_NE(view.getItemComponent(quiet), nullptr);
+    EXPECT_EQ(view.getItemComponent(quiet)->getNumChildComponents(), 0);
     juce::Component::SafePointer<juce::Component> loudComponent(view.getItemComponent(loud));
     ASSERT_NE(loudComponent.getComponent(), nullptr);
     view.recalculateIfNeeded();
@@ -452,6 +661,23 @@ TEST_F(RowComponentTest, ARowWithoutAComponentIsAskedOnceAndRowsThatGoTakeTheirs
     ASSERT_NE(loudComponent.getComponent(), nullptr);
     view.setRootItem(nullptr);
     EXPECT_EQ(loudComponent.getComponent(), nullptr);
+}
+
+TEST_F(RowComponentTest, ARootDeletedWhileShownLeavesTheViewEmpty)
+{
+    view.setRootItem(nullptr);
+    auto doomed = std::make_unique<Row>("doomed", journal, true);
+    doomed->Add("child")->withComponent = true;
+    view.setRootItem(doomed.get());
+    doomed->setOpen(true);
+    view.recalculateIfNeeded();
+    juce::Component::SafePointer<juce::Component> component(view.getItemComponent(doomed->getSubItem(0)));
+    ASSERT_NE(component.getComponent(), nullptr);
+    doomed.reset();
+    EXPECT_EQ(view.getRootItem(), nullptr);
+    EXPECT_EQ(component.getComponent(), nullptr);
+    EXPECT_EQ(view.getNumRowsInTree(), 0);
+    view.createComponentSnapshot(view.getLocalBounds());
 }
 
 TEST_F(RowComponentTest, DeletingTheViewDeletesTheComponents)
