@@ -119,9 +119,19 @@ protected:
         if (!pumpUntil([&] { return desktop.getNumComponents() > before; }, 3000))
             return nullptr;
         juce::Component* menu = desktop.getComponent(desktop.getNumComponents() - 1);
-        pumpUntil([&] { return hand_.Shows(*menu); }, 3000);
+        pumpUntil([&] { return Viewable(menu); }, 3000);
         pump(150);
         return menu;
+    }
+
+    /** Whether the server shows the window. */
+    bool Viewable(juce::Component* window) const
+    {
+        if (window == nullptr || window->getPeer() == nullptr)
+            return false;
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x_.get(), reinterpret_cast<Window>(window->getPeer()->getNativeHandle()), &a) != 0 &&
+               a.map_state == IsViewable;
     }
 
     /** The item of an open menu window with that index (separators and headers count), by its place. */
@@ -141,11 +151,9 @@ protected:
         juce::Component* menu = OpenPatchMenu();
         if (menu == nullptr)
             return nullptr;
-        juce::Component* open = MenuItem(*menu, 1);
-        if (open == nullptr)
-            return nullptr;
-        Click(OnScreen(x_, *open).getCentre());
-        if (!pumpUntil([&] { return OpenPatchWindow() != nullptr && hand_.Shows(*OpenPatchWindow()); }, 3000))
+        // Open..., the second item (17-pixel items after a 2-pixel border and a 3-pixel spacer).
+        Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 17 + 8));
+        if (!pumpUntil([&] { return Viewable(OpenPatchWindow()); }, 3000))
             return nullptr;
         pump(300);
         return OpenPatchWindow();
@@ -183,8 +191,10 @@ TEST_P(AfterTheBrowser, TheFirstClickOnThePatchButtonOpensTheMenu)
     Click(OnScreen(x_, *browser->getContentComponent()).getPosition() + r.getCentre());
     ASSERT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000)) << button << " left the browser open";
     if (open)
+    {
         EXPECT_TRUE(pumpUntil([&] { return RunLua(*editor_, "return package.loaded.app.session.name") == "Bass"; }))
             << "Open did not open the chosen patch";
+    }
     pump(300);
 
     juce::Component* menu = OpenPatchMenu();
@@ -197,7 +207,7 @@ TEST_P(AfterTheBrowser, TheFirstClickOnThePatchButtonOpensTheMenu)
     window_.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, AfterTheBrowser, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Desktops, AfterTheBrowser, ::testing::Combine(::testing::Values(false, true), ::testing::Values(false, true)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Managed" : "Bare") +
                                     (std::get<1>(info.param) ? "Open" : "Cancel");
@@ -232,5 +242,63 @@ TEST_F(PatchMenuAndBrowser, WhileTheBrowserIsUpTheMainWindowShowsItsOwnTopBar)
     window_.reset();
 }
 
+class UnsavedQuestion : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
+{
+};
+
+// With unsaved changes a factory patch chosen from the menu asks first; behind the question the main window shows
+// what the editor paints where the menu was.
+TEST_P(UnsavedQuestion, LeavesNoMenuBehindIt)
+{
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    RunLua(*editor_, "package.loaded.app.session.rename('Lead')");
+    pump(300);
+    juce::Component* menu = OpenPatchMenu();
+    ASSERT_NE(menu, nullptr);
+    const juce::Rectangle<int> menuOnScreen = OnScreen(x_, *menu);
+    juce::Component* factory = MenuItem(*menu, 7); // a factory patch
+    ASSERT_NE(factory, nullptr);
+    const juce::Point<int> factoryOnScreen = OnScreen(x_, *factory).getCentre();
+    const juce::Rectangle<int> editorOnScreen = OnScreen(x_, *editor_);
+
+    // The part of the menu's place over the editor that the question leaves in sight.
+    const auto uncovered = [=](juce::Component& box) {
+        juce::Rectangle<int> area = menuOnScreen.getIntersection(editorOnScreen);
+        const juce::Rectangle<int> question = box.getScreenBounds();
+        if (area.intersects(question))
+            area = area.withBottom(std::min(area.getBottom(), question.getY()));
+        return area;
+    };
+    dialogs_test::Steps steps{hand_};
+    int stale = -1;
+    const auto start = juce::Time::getMillisecondCounter();
+    steps.When(
+        [&] {
+            auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+            if (box == nullptr)
+                return false;
+            const juce::Rectangle<int> area = uncovered(*box);
+            stale = area.isEmpty() ? 0 : StalePixels(hand_, *editor_, area - editorOnScreen.getPosition(), area);
+            return stale < 20 || juce::Time::getMillisecondCounter() - start > 4000;
+        },
+        [&] {
+            auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+            SaveScreenshot(hand_.Capture(editorOnScreen), std::string("standalone/unsaved_question_over_main_") +
+                                                              (GetParam() ? "managed" : "bare") + ".png");
+            EXPECT_FALSE(uncovered(*box).isEmpty()) << "the question covers the whole menu";
+            if (juce::Button* cancel = dialogs_test::FindButton(*box, "Cancel"))
+                hand_.Click(dialogs_test::ScreenCentre(*cancel));
+        });
+    Click(factoryOnScreen);
+    ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 8000)) << "no question over the unsaved changes";
+    EXPECT_LT(stale, 20) << stale << " pixels where the menu was are not what the editor paints";
+    EXPECT_EQ(RunLua(*editor_, "return package.loaded.app.session.name"), "Lead") << "Cancel opened the patch";
+    window_.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedQuestion, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
+
+} // namespace
 } // namespace standalone_test
