@@ -174,7 +174,9 @@ class AfterTheBrowser : public PatchMenuAndBrowser, public ::testing::WithParamI
 {
 };
 
-// Open (with a patch chosen) or Cancel, pressed with the pointer, then one click on the Patch button: the menu opens.
+// Open (with a patch chosen) or Cancel, clicked quickly, then one click on the Patch button: the menu opens. A quick
+// hand (or a scripted pointer) has the button up again before the program has read its press; the press on the
+// Patch button still reaches the main window as a press, not as a drag of a button the framework thinks held since.
 TEST_P(AfterTheBrowser, TheFirstClickOnThePatchButtonOpensTheMenu)
 {
     const auto [managed, open] = GetParam();
@@ -187,15 +189,19 @@ TEST_P(AfterTheBrowser, TheFirstClickOnThePatchButtonOpensTheMenu)
     if (open)
         RunLua(*editor_, "local b = package.loaded.app.browser\n"
                          "b.selected = require('factory_patches').path('Bass')\nb:redraw()");
-    pump(200);
-    Click(OnScreen(x_, *browser->getContentComponent()).getPosition() + r.getCentre());
+    const juce::Point<int> at = OnScreen(x_, *browser->getContentComponent()).getPosition() + r.getCentre();
+    XTestFakeMotionEvent(x_.get(), -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(x_.get(), Button1, True, CurrentTime);
+    XTestFakeButtonEvent(x_.get(), Button1, False, CurrentTime);
+    XFlush(x_.get());
     ASSERT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000)) << button << " left the browser open";
     if (open)
     {
         EXPECT_TRUE(pumpUntil([&] { return RunLua(*editor_, "return package.loaded.app.session.name") == "Bass"; }))
             << "Open did not open the chosen patch";
     }
-    pump(300);
+    EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000))
+        << "the framework still holds the mouse button that pressed " << button;
 
     juce::Component* menu = OpenPatchMenu();
     EXPECT_NE(menu, nullptr) << "the first click on the Patch button after " << button << " was lost";
