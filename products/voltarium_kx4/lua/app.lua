@@ -431,13 +431,21 @@ callbacks.onMouseDown = guarded('mouse down', function(x, y, button)
 end)
 
 callbacks.onMouseDrag = guarded('mouse drag', function(x, y)
-  if not isTiles(gui().getComponentRef()) and topBar:mouseDrag(x, y, editor.parts.topBar) then
+  local component = gui().getComponentRef()
+  if browser:owns(component) then
+    browser:mouseDrag(x, y)
+  elseif not isTiles(component) and topBar:mouseDrag(x, y, editor.parts.topBar) then
     redrawMain()
   end
 end)
 
-callbacks.onMouseUp = guarded('mouse up', function()
-  if not isTiles(gui().getComponentRef()) then
+callbacks.onMouseUp = guarded('mouse up', function(x, y, button)
+  local component = gui().getComponentRef()
+  if browser:owns(component) then
+    if button == 1 then
+      browser:mouseUp(x, y)
+    end
+  elseif not isTiles(component) then
     topBar:mouseUp()
   end
 end)

@@ -1,5 +1,8 @@
 -- The patch browser: a window listing the factory patches and the user's own in a tree. A double click or Return
 -- on a patch, or Open with a patch selected, opens it; Cancel, Escape or the window's close button leave.
+-- Open and Cancel act when the button comes up over them, as the framework's buttons do: the window goes only once
+-- the framework has seen the release. Closed on the press, the window would take the release with it, and the
+-- framework would hold the button down until the next click, which it would then take for a drag.
 --
 -- The window's content is a component on the editor's state: the editor passes its paint, mouse and key events
 -- here (`owns`). The tree view is made once and moved into each new window, as nothing deletes a view the scripts
@@ -18,7 +21,8 @@ local BUTTON_WIDTH, BUTTON_HEIGHT = 90, 28
 local MARGIN = 12
 
 function Browser.new()
-  return setmetatable({ component = nil, view = nil, selected = nil, onChosen = nil }, Browser)
+  return setmetatable({ component = nil, view = nil, selected = nil, onChosen = nil, pressed = nil, held = false },
+    Browser)
 end
 
 -- The rectangles of the window's parts.
@@ -91,6 +95,7 @@ function Browser:show(sections, onChosen)
   end
   self.onChosen = onChosen
   self.selected = nil
+  self.pressed, self.held = nil, false
   self.component = g.createModalWindow('Open Patch', function()
     self.component = nil
   end, WIDTH, HEIGHT, true)
@@ -118,6 +123,7 @@ end
 function Browser:finish(path)
   local component = self.component
   self.component = nil
+  self.pressed, self.held = nil, false
   if component ~= nil then
     platformGUI.closeModalWindow(component, path and 1 or 0)
   end
@@ -140,9 +146,15 @@ function Browser:treeEvent(event, item, selected)
   end
 end
 
-local function paintButton(list, r, label, enabled, default)
+local function paintButton(list, r, label, enabled, default, held)
   local c = theme.colours
-  list:fillRoundedRect(r.x, r.y, r.w, r.h, default and enabled and c.accent or (enabled and c.button or c.bar), 4)
+  local fill = c.bar
+  if enabled and default then
+    fill = held and c.accentHeld or c.accent
+  elseif enabled then
+    fill = held and c.buttonHeld or c.button
+  end
+  list:fillRoundedRect(r.x, r.y, r.w, r.h, fill, 4)
   list:drawRoundedRect(r.x, r.y, r.w, r.h, c.barEdge, 1, 4)
   list:text(r.x, r.y, r.w, r.h, label, enabled and c.text or c.disabledText, theme.font('medium'), 'center')
 end
@@ -153,16 +165,53 @@ function Browser:paint(list)
   list:fillRect(0, 0, WIDTH, HEIGHT, c.bar)
   list:text(r.header.x, r.header.y, r.header.w, r.header.h, 'Choose a patch to open', c.text, theme.font('title'),
     'left')
-  paintButton(list, r.cancel, 'Cancel', true, false)
-  paintButton(list, r.open, 'Open', self.selected ~= nil, true)
+  paintButton(list, r.cancel, 'Cancel', true, false, self.pressed == 'cancel' and self.held)
+  paintButton(list, r.open, 'Open', self.selected ~= nil, true, self.pressed == 'open' and self.held)
 end
 
+-- A press on Open (with a patch selected) or Cancel holds that button down; nothing happens yet.
 function Browser:mouseDown(x, y)
   local r = Browser.controls()
   if layout.contains(r.open, x, y) and self.selected then
-    self:finish(self.selected)
+    self.pressed = 'open'
   elseif layout.contains(r.cancel, x, y) then
+    self.pressed = 'cancel'
+  else
+    self.pressed = nil
+  end
+  self.held = self.pressed ~= nil
+  if self.held then
+    self:redraw()
+  end
+end
+
+-- The held button shows down only while the pointer is over it.
+function Browser:mouseDrag(x, y)
+  if self.pressed == nil then
+    return
+  end
+  local held = layout.contains(Browser.controls()[self.pressed], x, y)
+  if held ~= self.held then
+    self.held = held
+    self:redraw()
+  end
+end
+
+-- Released over the button it pressed, the button acts; released elsewhere, nothing happens.
+function Browser:mouseUp(x, y)
+  local pressed = self.pressed
+  self.pressed, self.held = nil, false
+  if pressed == nil then
+    return
+  end
+  if not layout.contains(Browser.controls()[pressed], x, y) then
+    self:redraw()
+  elseif pressed == 'open' and self.selected then
+    self:finish(self.selected)
+  elseif pressed == 'cancel' then
     self:finish(nil)
+  else
+    self:redraw()
   end
 end
 

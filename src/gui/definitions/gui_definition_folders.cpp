@@ -22,12 +22,6 @@ std::string& DefaultFolder()
     return folder;
 }
 
-std::string& FurtherFolder()
-{
-    static std::string folder;
-    return folder;
-}
-
 void SetOnce(std::string& stored, const std::string& folder,
              const std::source_location& caller = std::source_location::current())
 {
@@ -55,19 +49,9 @@ void GUIDefinitionFolders::SetDefaultFolder(const std::string& folder)
     SetOnce(DefaultFolder(), folder);
 }
 
-void GUIDefinitionFolders::SetFurtherFolder(const std::string& folder)
-{
-    SetOnce(FurtherFolder(), folder);
-}
-
 std::string GUIDefinitionFolders::GetDefaultFolder()
 {
     return Read(DefaultFolder());
-}
-
-std::string GUIDefinitionFolders::GetFurtherFolder()
-{
-    return Read(FurtherFolder());
 }
 
 } // namespace VoltariumGUI

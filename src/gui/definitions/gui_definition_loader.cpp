@@ -77,18 +77,10 @@ bool GUIDefinitionLoader::Load(const std::string& name, const std::string& folde
     {
         file = std::filesystem::path(folder) / fileName;
     }
-    else
+    else if (const std::string moduleFolder = GUIDefinitionFolders::GetDefaultFolder(); !moduleFolder.empty())
     {
         // An unset folder is no folder: the file is never looked for in the working directory.
-        for (const std::string& candidate :
-             {GUIDefinitionFolders::GetDefaultFolder(), GUIDefinitionFolders::GetFurtherFolder()})
-        {
-            if (!candidate.empty() && IsRegularFile(std::filesystem::path(candidate) / fileName))
-            {
-                file = std::filesystem::path(candidate) / fileName;
-                break;
-            }
-        }
+        file = std::filesystem::path(moduleFolder) / fileName;
     }
 
     std::ifstream in;

@@ -54,8 +54,7 @@ public:
         manager goes to controls that record undo steps. The caller owns the result. */
     static SketchControl* CreateControl(const std::string& type, Voltarium::UndoRedoManager* undoManager);
 
-    /** Reads `<name>.orx-gui` from `folder`, or when that is empty from the default folder and then the
-        further folder, and loads it. False (with a message) when no such file exists or it does not parse. */
+    /** Reads `<name>.orx-gui` from `folder`, or when that is empty from the default folder, and loads it. False (with a message) when no such file exists or it does not parse. */
     bool Load(const std::string& name, const std::string& folder = {});
     /** Parses a definition text and builds its controls; `path` only names it in messages. False on a parse or
         record error; the controls made before the error stay. */

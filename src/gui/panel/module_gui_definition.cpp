@@ -18,11 +18,10 @@ namespace VoltariumGUI
 
 void ModuleGUI::LoadGUIDefinition(const std::string& name, bool smallMode)
 {
-    // A panel image may also sit beside its definition file, in either definition folder.
+    // A panel image may also sit beside its definition file.
     const juce::Image image =
         ImageFactory::GetImage(ImageFactory::GetBitmapPath(), juce::String(name), -1,
-                               juce::StringArray{juce::String(GUIDefinitionFolders::GetDefaultFolder()),
-                                                 juce::String(GUIDefinitionFolders::GetFurtherFolder())});
+                               juce::StringArray{juce::String(GUIDefinitionFolders::GetDefaultFolder())});
 
     std::unique_ptr<juce::ImageComponent> childParent;
     if (smallMode)

@@ -9,29 +9,25 @@
 #include "gui/sketch/sketch_control_knob.h"
 #include "gui/sketch/sketch_control_placeholder.h"
 #include "modules/controls/gate_cv_sequencer_controls.h"
+#include "modules/gate_cv_sequencer_ranges.h"
 #include "modules/panels/gate_sequencer8_gui.h"
 #include "modules/panels/knob_setup.h"
 #include "platform/os/os_log.h"
 #include "resources/data_files/font_factory.h"
-
-#include <cmath>
-#include <cstdio>
 
 namespace VoltariumGUI
 {
 namespace
 {
 
+namespace Ranges = VoltariumModules::GateCVSequencerRanges;
+
 constexpr int kKnobDragLength = 300;
 
-double ToSemitone(double volts)
+/** The name of the note a shown value was rounded to. */
+std::string NoteName(float semitone)
 {
-    return std::floor(volts * 12.0 + 0.5) / 12.0;
-}
-
-std::string NoteName(double volts)
-{
-    return FormatNoteName(ToSemitone(volts), false, false);
+    return FormatNoteName(static_cast<double>(semitone), false, false);
 }
 
 } // namespace
@@ -40,11 +36,12 @@ std::string GateCVSequencer8GUI::CVStepFormatter::Format(double value, double po
 {
     if (_panel == nullptr || !_panel->HasRangeValues())
         return "N/A";
-    const double volts = value * 0.1 * static_cast<double>(Voltarium::LoadShared(*_panel->_rangeWidth)) +
-                         static_cast<double>(Voltarium::LoadShared(*_panel->_rangeStart));
-    if (!_panel->IsQuantizing())
-        return sharedFormatter<VoltsFormatter>.Format(volts, position);
-    return NoteName(volts);
+    const Ranges::Shown shown = Ranges::StepKnob(static_cast<float>(value), Voltarium::LoadShared(*_panel->_rangeStart),
+                                                 Voltarium::LoadShared(*_panel->_rangeWidth),
+                                                 Voltarium::LoadShared(*_panel->_quantize));
+    if (!shown.asNote)
+        return sharedFormatter<VoltsFormatter>.Format(static_cast<double>(shown.volts), position);
+    return NoteName(shown.volts);
 }
 
 GateCVSequencer8GUI::GateCVSequencer8GUI(ModuleServiceProvider* provider, Voltarium::Module* module)
@@ -130,11 +127,6 @@ bool GateCVSequencer8GUI::HasRangeValues() const noexcept
     return _rangeStart != nullptr && _rangeWidth != nullptr && _quantize != nullptr;
 }
 
-bool GateCVSequencer8GUI::IsQuantizing() const noexcept
-{
-    return _quantize != nullptr && Voltarium::LoadShared(*_quantize) > 2.0f;
-}
-
 juce::String GateCVSequencer8GUI::GetRangeText() const
 {
     return _rangeLabel != nullptr ? _rangeLabel->getText() : juce::String();
@@ -144,13 +136,12 @@ void GateCVSequencer8GUI::RefreshRangeLabel()
 {
     if (!HasRangeValues() || _rangeLabel == nullptr)
         return;
-    const double start = static_cast<double>(Voltarium::LoadShared(*_rangeStart));
-    const double end = start + static_cast<double>(Voltarium::LoadShared(*_rangeWidth));
-    // The label follows the switch's lit state: quantising from 2 V on.
-    const bool quantizing = Voltarium::LoadShared(*_quantize) >= 2.0f;
-    const std::string text = quantizing
-                                 ? NoteName(start) + "/" + NoteName(end)
-                                 : FormatSignificantDigits(start, 4, 3) + "/" + FormatSignificantDigits(end, 4, 3);
+    const Ranges::Range range = Ranges::RangeLabel(Voltarium::LoadShared(*_rangeStart),
+                                                   Voltarium::LoadShared(*_rangeWidth), Voltarium::LoadShared(*_quantize));
+    const auto end = [](const Ranges::Shown& shown) {
+        return shown.asNote ? NoteName(shown.volts) : FormatSignificantDigits(static_cast<double>(shown.volts), 4, 3);
+    };
+    const std::string text = end(range.low) + "/" + end(range.high);
     _rangeLabel->setText(text, juce::dontSendNotification);
 }
 
@@ -158,21 +149,20 @@ void GateCVSequencer8GUI::RefreshIncrements()
 {
     if (!HasRangeValues())
         return;
-    const double increment = Voltarium::LoadShared(*_quantize) >= 2.0f ? 1.0 / 12.0 : 0.1;
-    const double fine = 0.001;
+    const float width = Voltarium::LoadShared(*_rangeWidth);
+    const Ranges::Increments increments = Ranges::KnobIncrements(width, Voltarium::LoadShared(*_quantize));
     if (_startKnob != nullptr && _widthKnob != nullptr)
     {
-        _startKnob->SetValueIncrement(increment, fine);
-        _widthKnob->SetValueIncrement(increment, fine);
+        _startKnob->SetValueIncrement(increments.range, increments.rangeFine);
+        _widthKnob->SetValueIncrement(increments.range, increments.rangeFine);
     }
     // A zero-width range has no step size in volts; the step knobs keep what they had.
-    const double width = static_cast<double>(Voltarium::LoadShared(*_rangeWidth));
-    if (width <= 0.0)
+    if (width <= 0.0f)
         return;
     for (SketchControlKnob* knob : _stepKnobs)
     {
         if (knob != nullptr)
-            knob->SetValueIncrement(increment * 10.0 / width, fine * 10.0 / width);
+            knob->SetValueIncrement(increments.step, increments.stepFine);
     }
 }
 

@@ -42,7 +42,6 @@ public:
 
 private:
     bool HasRangeValues() const noexcept;
-    bool IsQuantizing() const noexcept;
     void RefreshRangeLabel();
     void RefreshIncrements();
     void CopyNeighbourResetValues();

@@ -191,6 +191,31 @@ TEST_F(ModulePanels, TheCVSequencerShowsItsRangeInVoltsOrNotes)
     EXPECT_TRUE(sequencer->GetRangeText().contains("/"));
 }
 
+// The label and the step knobs follow one rule, the sequencer's own: notes from 2 V of the switch on.
+TEST_F(ModulePanels, TheCVSequencerLabelAndStepKnobsShowNotesFromTheSameSwitchValue)
+{
+    Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("GateCVSequencer8", state);
+    ASSERT_NE(module, nullptr);
+    module->Release();
+    std::unique_ptr<VoltariumGUI::ModuleGUI> panel(
+        Voltarium::ModuleFactory::GetInstance().CreateModuleGUI("GateCVSequencer8", &services, module));
+    auto* sequencer = dynamic_cast<VoltariumGUI::GateCVSequencer8GUI*>(panel.get());
+    ASSERT_NE(sequencer, nullptr);
+    auto* quantize = dynamic_cast<orx::UpdateGroupMember*>(sequencer->Get("inQuantize"));
+    ASSERT_NE(quantize, nullptr);
+    const VoltariumGUI::GateCVSequencer8GUI::CVStepFormatter step(sequencer);
+    const auto isNote = [](const juce::String& text) { return text.isNotEmpty() && text[0] >= 'A' && text[0] <= 'G'; };
+    for (const float value : {0.0f, 1.99f, 2.0f, 10.0f})
+    {
+        *module->GetCVInputValuePointer("inQuantize") = value;
+        quantize->NotifyValueChanged(false);
+        const bool notes = value >= 2.0f;
+        EXPECT_EQ(isNote(sequencer->GetRangeText()), notes) << value << ": " << sequencer->GetRangeText();
+        const juce::String knob(step.Format(5.0, 0.5));
+        EXPECT_EQ(isNote(knob), notes) << value << ": " << knob;
+    }
+}
+
 TEST_F(ModulePanels, TheLadderDriveReadsTheDecibelsTheModuleApplies)
 {
     Voltarium::Module* module = Voltarium::ModuleFactory::GetInstance().CreateModule("LadderFilter2Ch", state);

@@ -68,18 +68,22 @@ void LuaDialogWindow::FireResult(int result)
 void LuaDialogWindow::closeButtonPressed()
 {
     FireResult(-1);
-    auto* content = content_;
-    ReleaseLuaContent();
+    DeleteContentSoon();
     // The framework deletes the window once it has left its modal state; this object may be gone after the call.
     exitModalState(-1);
-    if (content != nullptr)
-    {
-        const void* address = content;
-        juce::MessageManager::callAsync([address] {
-            if (LuaComponent::IsLiveComponent(address))
-                DeleteLuaComponentWhenFree(static_cast<LuaComponent*>(const_cast<void*>(address)));
-        });
-    }
+}
+
+void LuaDialogWindow::DeleteContentSoon()
+{
+    auto* content = content_;
+    ReleaseLuaContent();
+    if (content == nullptr)
+        return;
+    const void* address = content;
+    juce::MessageManager::callAsync([address] {
+        if (LuaComponent::IsLiveComponent(address))
+            DeleteLuaComponentWhenFree(static_cast<LuaComponent*>(const_cast<void*>(address)));
+    });
 }
 
 void LuaDialogWindow::focusGained(FocusChangeType)

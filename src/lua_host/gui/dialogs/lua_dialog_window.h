@@ -47,6 +47,7 @@ public:
 
 private:
     void componentBeingDeleted(juce::Component& component) override;
+    /** Forgets the content and deletes it from the message loop, once no script runs in it. */
     void DeleteContentSoon();
 
     std::unique_ptr<LuaComponentModalState> modalState_;

@@ -81,7 +81,6 @@ public:
     orx::MutexHandle GetLuaLock() const noexcept { return luaLock_; }
 
 private:
-    void AddToDesktop(void* parentWindow);
     void PlaceAsOwnWindow(int width, int height);
 
     std::unique_ptr<ScalableWrapperComponent> wrapper_;
