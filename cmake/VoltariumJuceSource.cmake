@@ -60,8 +60,10 @@ function(voltarium_juce_compile_patched)
         endif()
     endforeach()
 
+    # A patch added, removed or edited runs the configure step again.
     file(GLOB patches CONFIGURE_DEPENDS "${VOLTARIUM_JUCE_PATCH_DIR}/*.patch")
     list(SORT patches)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
 
     # What the copy is made from: the installed modules (their headers' times change with the package) and each
     # patch's text.
