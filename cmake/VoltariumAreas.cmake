@@ -22,6 +22,7 @@ set(VOLTARIUM_AREAS
     shells/aax
     shells/vst_proxy
     shells/own_lua
+    shells/host_safety
     juce
     realtime)
 

@@ -40,6 +40,22 @@ string(REPLACE "speakers[];" "speakers[8];" _voltarium_fst "${_voltarium_fst}")
 file(WRITE "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" "${_voltarium_fst}")
 
 #
+# The modules are compiled from a patched copy in the build folder (cmake/VoltariumJuceSource.cmake).
+include(VoltariumJuceSource)
+set(_voltarium_juce_modules
+    juce::juce_core
+    juce::juce_events
+    juce::juce_data_structures
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_audio_basics
+    juce::juce_audio_devices
+    juce::juce_audio_formats
+    juce::juce_audio_processors
+    juce::juce_audio_utils)
+voltarium_juce_compile_patched(${_voltarium_juce_modules})
+
 # The module sources are compiled once, into objects that go both into a static library and into a shared one.
 # Deliverables (plug-in libraries, the standalone program, tools, benchmarks) link the static library: each
 # plug-in keeps its own copy, which its version script hides. Test binaries link the shared one instead, so that
@@ -48,17 +64,7 @@ file(WRITE "${VOLTARIUM_VST2_HOST_INCLUDE}/pluginterfaces/vst2.x/fst.h" "${_volt
 add_library(voltarium_juce_objects OBJECT)
 target_link_libraries(voltarium_juce_objects
     PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
-        juce::juce_audio_basics
-        juce::juce_audio_devices
-        juce::juce_audio_formats
-        juce::juce_audio_processors
-        juce::juce_audio_utils
+        ${_voltarium_juce_modules}
     PUBLIC
         PkgConfig::VOLTARIUM_ALSA
         PkgConfig::VOLTARIUM_FREETYPE

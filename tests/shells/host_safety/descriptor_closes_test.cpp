@@ -1,0 +1,130 @@
+// Each of the five plug-ins (both VST2 libraries, both VST3 bundles, the VST2 proxy) in a host built on JUCE's own
+// hosting, on a display without an XSETTINGS manager and with gsettings installed, as on most Linux desktops: two
+// instances, an editor opened and closed, everything unloaded. No close() in the process may fail with EBADF: such
+// a close meant a descriptor that its caller no longer owned, and in a host that opens files on other threads it
+// takes one of theirs.
+
+#include "close_watch.h"
+#include "x_settings_owner.h"
+
+#include "support/message_loop.h"
+#include "support/x_errors.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <unistd.h>
+
+namespace host_safety_test
+{
+namespace
+{
+
+using kx4::testing::PumpUntil;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+struct PlugIn
+{
+    const char* name;
+    const char* path;
+    bool vst3;
+};
+
+void PrintTo(const PlugIn& plugIn, std::ostream* out)
+{
+    *out << plugIn.name;
+}
+
+const PlugIn kPlugIns[] = {
+    {"vst2_synth", VOLTARIUM_KX4_VST_SYNTH, false},
+    {"vst2_effect", VOLTARIUM_KX4_VST_EFFECT, false},
+    {"vst3_synth", VOLTARIUM_KX4_VST3_SYNTH, true},
+    {"vst3_effect", VOLTARIUM_KX4_VST3_EFFECT, true},
+    {"vst2_proxy", VOLTARIUM_KX4_VST_PROXY, false},
+};
+
+std::unique_ptr<juce::AudioPluginFormat> FormatOf(const PlugIn& plugIn)
+{
+    if (plugIn.vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::VSTPluginFormat>();
+}
+
+class PlugInInHost : public ::testing::TestWithParam<PlugIn>
+{
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/gsettings", X_OK) != 0)
+            GTEST_SKIP() << "/usr/bin/gsettings is missing (Debian's libglib2.0-bin): the framework would start no "
+                            "child process to ask for the desktop's theme, which is what this test watches";
+        switch (kx4::testing::XSettingsOnDefaultScreen())
+        {
+        case kx4::testing::XSettings::noDisplay:
+            GTEST_SKIP() << "needs a display; the test command runs it on an X server of its own";
+        case kx4::testing::XSettings::managed:
+            GTEST_SKIP() << "the display has an XSETTINGS manager, so the framework would not ask gsettings";
+        case kx4::testing::XSettings::noManager:
+            break;
+        }
+        ASSERT_TRUE(kx4::testing::ClosesAreWatched()) << "the program's close() is not the one libraries call";
+        kx4::testing::TakeBadCloses();
+        kx4::testing::IgnoreXErrors();
+        setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+    }
+};
+
+/** A host session on the message thread: scans, makes two instances, opens the first one's editor on the desktop
+    and closes it again, then lets everything go; JUCE's shutdown at the end unloads the plug-in library. */
+void HostOneSession(const PlugIn& plugIn)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto format = FormatOf(plugIn);
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile(types, plugIn.path);
+    ASSERT_EQ(types.size(), 1);
+
+    juce::String error;
+    auto first = format->createInstanceFromDescription(*types[0], kRate, kBlock, error);
+    ASSERT_NE(first, nullptr) << error;
+    auto second = format->createInstanceFromDescription(*types[0], kRate, kBlock, error);
+    ASSERT_NE(second, nullptr) << error;
+    first->prepareToPlay(kRate, kBlock);
+    second->prepareToPlay(kRate, kBlock);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(first->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible(true);
+    EXPECT_TRUE(PumpUntil([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+    editor.reset();
+    EXPECT_TRUE(PumpUntil([&] { return first->getActiveEditor() == nullptr; }));
+
+    first->releaseResources();
+    second->releaseResources();
+    first.reset();
+    second.reset();
+}
+
+TEST_P(PlugInInHost, TwoInstancesAndAnEditorCloseNoDescriptorTheyDoNotOwn)
+{
+    HostOneSession(GetParam());
+    if (HasFatalFailure())
+        return;
+    const auto bad = kx4::testing::TakeBadCloses();
+    EXPECT_TRUE(bad.empty()) << bad.size() << " close() calls failed with EBADF, the first on descriptor "
+                             << (bad.empty() ? -1 : bad.front()) << " (stderr shows where each came from)";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPlugIn, PlugInInHost, ::testing::ValuesIn(kPlugIns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace host_safety_test
