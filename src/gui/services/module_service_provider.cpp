@@ -58,7 +58,7 @@ void ModuleServiceProvider::AddControlTimer(ControlTimer* timer)
         return;
     }
     const std::lock_guard<std::mutex> hold(_lock);
-    _pendingTimerChanges.push_back(change);
+    QueueTimerChange(change);
 }
 
 void ModuleServiceProvider::RemoveControlTimers(std::span<ControlTimer* const> timers)
@@ -79,7 +79,7 @@ void ModuleServiceProvider::RemoveControlTimers(std::span<ControlTimer* const> t
         else
         {
             const std::lock_guard<std::mutex> hold(_lock);
-            _pendingTimerChanges.push_back(change);
+            QueueTimerChange(change);
         }
     }
 }
@@ -99,8 +99,26 @@ void ModuleServiceProvider::ApplyTimerChange(const TimerChange& change)
     }
 }
 
+void ModuleServiceProvider::QueueTimerChange(const TimerChange& change)
+{
+    if (!change.add)
+    {
+        // The removal takes out every entry of its timer, those that earlier waiting registrations would add too.
+        std::erase_if(_pendingTimerChanges,
+                      [&change](const TimerChange& waiting) { return waiting.timer == change.timer; });
+    }
+    _pendingTimerChanges.push_back(change);
+}
+
+std::size_t ModuleServiceProvider::PendingTimerChangeCount()
+{
+    const std::lock_guard<std::mutex> hold(_lock);
+    return _pendingTimerChanges.size();
+}
+
 void ModuleServiceProvider::ApplyPendingTimerChanges()
 {
+    // Only what waits now: changes asked for while these are applied wait for the next tick.
     std::vector<TimerChange> pending;
     {
         const std::lock_guard<std::mutex> hold(_lock);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -38,7 +39,10 @@ class ModuleMover;
 //
 // Threads: tasks may be posted and control timers registered from any thread. The list of control timers is only
 // ever changed on the message thread (or by a thread holding the message manager's lock); changes asked for on
-// any other thread are applied at the start of the next tick, in the order they were asked for.
+// any other thread are applied at the start of the next tick, as if in the order they were asked for. They wait
+// folded: a removal replaces every earlier waiting change of its timer, which it would undo anyway, so what waits is
+// at most one removal per timer and the registrations asked for since. However fast another thread registers and
+// unregisters, a tick applies no more than that.
 //
 // The tick starts at construction only where no tick can interleave with the building: on the message thread (or
 // under its lock). A provider built on any other thread, together with the panels it serves, stays silent until
@@ -87,6 +91,9 @@ public:
     void AddMouseListenerSafely(juce::Component* component, juce::MouseListener* listener,
                                 bool wantsEventsForAllNestedChildComponents);
 
+    /** How many timer changes asked for off the message thread wait for the next tick (see the folding above). */
+    std::size_t PendingTimerChangeCount();
+
     /** True once after any control of the panels changed its value; the document asks and so clears it. */
     bool TakeControlChanged() noexcept { return _controlChanged.exchange(false); }
 
@@ -120,6 +127,8 @@ private:
     /** True where the timer list may be touched: the message thread, or a thread holding its lock. */
     static bool MayChangeTimerList();
     void ApplyTimerChange(const TimerChange& change);
+    /** Queues a change asked for off the message thread, folding a removal; the caller holds _lock. */
+    void QueueTimerChange(const TimerChange& change);
     void ApplyPendingTimerChanges();
     void TickControlTimers();
     void RunQueuedTasks();

@@ -2,8 +2,8 @@
 
 #define VOLTARIUM_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 
-// Nothing to set up or tear down: the factory and the engine library stay for the life of the process, so no
-// static destructor ever runs while engine threads do.
+// Nothing to set up or tear down: the factory and the engine loader are static objects of the library, made at first
+// use and ended when it is unloaded; the engine's own code stays loaded for the life of the process.
 VOLTARIUM_VST3_EXPORT bool ModuleEntry(void*)
 {
     return true;

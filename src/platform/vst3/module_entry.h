@@ -8,7 +8,7 @@
 namespace kx4::vst3
 {
 
-/** The library's factory, made at the first call and kept for the life of the process. Defined by each plug-in. */
+/** The library's factory, made at the first call and kept until the library is unloaded. Defined by each plug-in. */
 PluginFactory& ModuleFactory();
 
 } // namespace kx4::vst3

@@ -35,7 +35,7 @@ uint32 PLUGIN_API PluginFactory::addRef()
 
 uint32 PLUGIN_API PluginFactory::release()
 {
-    // Never below 1: the factory stays for the life of the process.
+    // Never below 1: the factory stays as long as its library.
     uint32 count = references_.load();
     while (count > 1 && !references_.compare_exchange_weak(count, count - 1))
     {

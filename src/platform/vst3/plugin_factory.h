@@ -20,8 +20,8 @@ struct FactoryClass
     CreateInstanceFunction create;
 };
 
-/** IPluginFactory2 over a fixed list of classes. It lives for the life of the process: the count of references is
-    kept for the host's sake, but the last release does not delete it. */
+/** IPluginFactory2 over a fixed list of classes. It lives as long as its library is loaded: the count of references
+    is kept for the host's sake, but the last release does not delete it. */
 class PluginFactory final : public Steinberg::IPluginFactory2
 {
 public:

@@ -34,10 +34,11 @@ thread_local GenericVst3Plugin* tPendingInstance = nullptr;
 
 kx4::shells::EngineLibrary& TheEngineLibrary()
 {
-    // Never destroyed: the engine stays loaded for the life of the process.
-    static auto* library = new kx4::shells::EngineLibrary(kx4::vst3::ThisDeliverable().engineFileName,
-                                                                kx4::shells::EngineLibrary::DefaultFolders());
-    return *library;
+    // Ends with this library, so a host that unloads it keeps none of its memory; the engine itself stays loaded
+    // for the life of the process (see EngineLibrary).
+    static kx4::shells::EngineLibrary library(kx4::vst3::ThisDeliverable().engineFileName,
+                                              kx4::shells::EngineLibrary::DefaultFolders());
+    return library;
 }
 
 bool CanDo(AEffect* engine, const char* what)

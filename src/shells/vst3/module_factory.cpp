@@ -12,20 +12,20 @@ namespace kx4::vst3
 
 PluginFactory& ModuleFactory()
 {
-    // Never destroyed: hosts may hold the factory until the process ends.
-    static PluginFactory* factory = [] {
+    // A static object, not a heap one: hosts may hold the factory as long as the library is loaded, and it ends
+    // with the library's image, so unloading the library leaves none of its memory behind.
+    static PluginFactory factory = [] {
         const Deliverable& deliverable = ThisDeliverable();
         const Steinberg::TUID cid = INLINE_UID(deliverable.classId[0], deliverable.classId[1],
                                                deliverable.classId[2], deliverable.classId[3]);
         const Steinberg::PClassInfo2 info(cid, Steinberg::PClassInfo::kManyInstances, kVstAudioEffectClass,
                                           deliverable.className, 0, deliverable.subCategory, "", "2",
                                           "VST 3.6.7");
-        return new PluginFactory(
-            Steinberg::PFactoryInfo("Orrexa", "https://www.orrexa.com", "support@orrexa.com",
-                                    Steinberg::PFactoryInfo::kUnicode),
-            {FactoryClass{info, &Steinberg::Vst::GenericVst3Plugin::createInstance}});
+        return PluginFactory(Steinberg::PFactoryInfo("Orrexa", "https://www.orrexa.com", "support@orrexa.com",
+                                                     Steinberg::PFactoryInfo::kUnicode),
+                             {FactoryClass{info, &Steinberg::Vst::GenericVst3Plugin::createInstance}});
     }();
-    return *factory;
+    return factory;
 }
 
 } // namespace kx4::vst3

@@ -222,6 +222,11 @@ TEST_F(ModuleServiceProviderTest, TicksSafelyWhileAnotherThreadRegistersAndUnreg
         }
     });
     RunTicks(provider, 6);
+    // What waits never outgrows one removal per timer and the registrations since, however fast the churn.
+    for (int sample = 0; sample < 1000; ++sample)
+    {
+        ASSERT_LE(provider.PendingTimerChangeCount(), 2 * timers.size());
+    }
     stop = true;
     churn.join();
     // Every registration was followed by its removal: once the last changes are applied, in the order they were
@@ -230,6 +235,36 @@ TEST_F(ModuleServiceProviderTest, TicksSafelyWhileAnotherThreadRegistersAndUnreg
     ticks = 0;
     RunTicks(provider, 2);
     EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(ModuleServiceProviderTest, ChangesWaitingFromAnotherThreadFoldAndKeepTheirEffect)
+{
+    ModuleServiceProvider provider;
+    RecordingTimer a(log, "a"), b(log, "b"), c(log, "c"), d(log, "d");
+    provider.AddControlTimer(&a);
+    std::thread other([&] {
+        const auto remove = [&](ControlTimer* timer) {
+            ControlTimer* const one[] = {timer};
+            provider.RemoveControlTimers(one);
+        };
+        provider.AddControlTimer(&b);
+        provider.AddControlTimer(&a);
+        remove(&a); // takes out the entry already ticking and the one waiting
+        provider.AddControlTimer(&a);
+        provider.AddControlTimer(&c);
+        remove(&b);
+        for (int i = 0; i < 100000; ++i)
+        {
+            provider.AddControlTimer(&d);
+            remove(&d);
+        }
+    });
+    other.join();
+    // Left waiting: a's removal and its registration, c's registration, b's removal, d's removal.
+    EXPECT_EQ(provider.PendingTimerChangeCount(), 5u);
+    provider.timerCallback();
+    EXPECT_EQ(provider.PendingTimerChangeCount(), 0u);
+    EXPECT_EQ(log, (Log{"a", "c"}));
 }
 
 TEST_F(ModuleServiceProviderTest, AnyControlValueChangeIsReportedOnceAndNotRelayed)

@@ -2,7 +2,8 @@
 // some Linux DAWs do: loaded through its entry point by JUCE's hosting, two instances play (the synths the note's
 // pitch, the effects their input), a state moves from one instance to the other, and the library unloads, while
 // the host's own Lua keeps working before, during and after. A plug-in whose Lua calls bound to the host's would
-// crash or corrupt the host's Lua here.
+// crash or corrupt the host's Lua here. Under AddressSanitizer the leak check runs at exit too: a library that
+// leaves memory behind when it is unloaded (its statics held it) fails the test.
 
 #include "host_script.h"
 #include "support/x_errors.h"
@@ -19,14 +20,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Under AddressSanitizer the test looks for memory errors, not leaks: a VST 3 shell keeps its class factory for the
-// life of the process on purpose (hosts may hold it), and once the host unloads the shell, LeakSanitizer no longer
-// sees the one pointer to it. The plug-ins' own leaks are the unload and sanitizer builds' concern.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
 
 namespace own_lua_test
 {

@@ -58,12 +58,16 @@ protected:
         const std::string& text = answer.values[0].text;
         const juce::Point<int> name(std::stoi(text), std::stoi(text.substr(text.find(',') + 1)));
         hand.Click(editor.getScreenPosition() + name);
-        pump(300);
+        // Keys sent before the field has opened with the old name selected would go elsewhere.
+        ASSERT_TRUE(pumpUntil([] {
+            auto* field = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+            return field != nullptr && !field->isEmpty() &&
+                   field->getHighlightedRegion() == juce::Range<int>(0, field->getTotalNumChars());
+        })) << "the name field did not open with its name selected";
         hand.Key(XK_BackSpace);
         hand.Key(capital, false, true);
         hand.Type(rest);
         hand.Key(XK_Return);
-        pump(300);
     }
 
     /** Once the question is on the screen, a click on its button with that text. */

@@ -54,7 +54,11 @@ void NksRecordSender::SendNoteName(std::uint8_t note, std::string_view name) con
     char record[kNoteNameRecordSize] = {};
     record[0] = static_cast<char>(note);
     const std::size_t length = std::min(name.size(), kMaxNoteNameBytes);
-    std::memcpy(record + 1, name.data(), length); // the zero after it is already there
+    // No copy for an empty name: its data may be null, which memcpy does not take even for zero bytes.
+    if (length > 0)
+    {
+        std::memcpy(record + 1, name.data(), length); // the zero after it is already there
+    }
     effect_->hostVendorSpecific(kNoteNameRecord, kNoteNameRecordSize, record, 0.0f);
 }
 

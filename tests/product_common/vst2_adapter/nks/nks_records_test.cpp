@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -219,6 +221,31 @@ TEST_F(NoteFunctions, WithoutTheExtensionNothingIsCheckedOrSent)
         EXPECT_EQ(Run(chunk), "") << chunk;
     }
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(NoteFunctions, NoteNameRecordHoldsTheNoteAndAtMost128BytesThenZeros)
+{
+    const std::string exact(kMaxNoteNameBytes, 'x');
+    const std::string longer = exact + "yz";
+    const struct
+    {
+        std::string_view name; // an empty view without data among them: nothing is read from it
+        std::string expected;
+    } cases[] = {
+        {std::string_view{}, ""}, {"", ""}, {"C#4", "C#4"}, {exact, exact}, {longer, exact},
+    };
+    for (const auto& c : cases)
+    {
+        sent.clear();
+        sender.SendNoteName(61, c.name);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].index, 0x4B490015);
+        ASSERT_EQ(sent[0].value, kNoteNameRecordSize);
+        std::vector<unsigned char> expected(kNoteNameRecordSize, 0);
+        expected[0] = 61;
+        std::copy(c.expected.begin(), c.expected.end(), expected.begin() + 1);
+        EXPECT_EQ(sent[0].bytes, expected) << c.name.size() << " bytes";
+    }
 }
 
 TEST(HostQueries, WriteTheirFixedAnswerAndNothingBeyond)
