@@ -345,7 +345,8 @@ TEST_F(ComponentClassesTest, ADialogsComponentTakesWhatItsOwnStateMadeWithIt)
 
 TEST_F(ComponentClassesTest, AViewportGivenItsOwnContentsAgainKeepsThem)
 {
-    ASSERT_EQ(Run("v = platformGUI.Viewport() r = platformGUI.createRawLuaComponent(0, 0, 10, 10)"
+    // The contents made first: the editor's end deletes the viewport first, which deletes them on its way.
+    ASSERT_EQ(Run("r = platformGUI.createRawLuaComponent(0, 0, 10, 10) v = platformGUI.Viewport()"
                   "v:SetLuaComponentContents(r) v:SetLuaComponentContents(r)"),
               "");
     void* raw = AddressOf("r");
