@@ -24,7 +24,12 @@ const Document::ProgramInfo& Synth::GetProgramInfo()
     return info;
 }
 
-Synth::Synth() : _retireMutex(orx::MutexNew())
+struct Synth::RackContainer
+{
+    juce::Component::SafePointer<juce::Component> component;
+};
+
+Synth::Synth() : _retireMutex(orx::MutexNew()), _rackContainer(std::make_unique<RackContainer>())
 {
     startTimer(kRetireTimerMilliseconds);
 }
@@ -288,7 +293,7 @@ int Synth::LoadPatchText(const std::string* patchText, std::string* message)
         return 0;
     }
     Document* running = document.release();
-    if (_rackContainer != nullptr)
+    if (GetRackContainerComponent() != nullptr)
         running->GetRackSystem().PostTask([this] { ShowRackView(); }, true);
     return 1;
 }
@@ -300,7 +305,7 @@ UndoRedoManager::Snapshot Synth::GetFullPatch()
 
 void Synth::SetFullPatch(Snapshot patch)
 {
-    auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer);
+    auto* viewport = dynamic_cast<juce::Viewport*>(GetRackContainerComponent());
     const juce::Point<int> viewPosition =
         _running != nullptr && viewport != nullptr ? viewport->getViewPosition() : juce::Point<int>();
 
@@ -370,15 +375,21 @@ void Synth::DeleteRetiredDocuments(bool all)
 // -------------------------------------------------------------------------------------------------------------
 // What the Lua API reaches
 
+juce::Component* Synth::GetRackContainerComponent() const noexcept
+{
+    return _rackContainer->component.getComponent();
+}
+
 void Synth::ShowRackView()
 {
-    if (_running == nullptr || _rackContainer == nullptr)
+    juce::Component* container = GetRackContainerComponent();
+    if (_running == nullptr || container == nullptr)
         return;
     VoltariumGUI::RackSystem& rack = _running->GetRackSystem();
-    if (auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer))
+    if (auto* viewport = dynamic_cast<juce::Viewport*>(container))
         viewport->setViewedComponent(&rack, false);
     else
-        _rackContainer->addAndMakeVisible(rack);
+        container->addAndMakeVisible(rack);
 }
 
 void Synth::setRackContainerComponent(juce::Component* component)
@@ -386,13 +397,13 @@ void Synth::setRackContainerComponent(juce::Component* component)
     if (_running != nullptr && component == nullptr)
     {
         VoltariumGUI::RackSystem& rack = _running->GetRackSystem();
-        auto* viewport = dynamic_cast<juce::Viewport*>(_rackContainer);
+        auto* viewport = dynamic_cast<juce::Viewport*>(GetRackContainerComponent());
         if (viewport != nullptr && viewport->getViewedComponent() == &rack)
             viewport->setViewedComponent(nullptr, false);
         else if (juce::Component* parent = rack.getParentComponent())
             parent->removeChildComponent(&rack);
     }
-    _rackContainer = component;
+    _rackContainer->component = component;
     ShowRackView();
 }
 

@@ -137,7 +137,9 @@ public:
         as a visible child of anything else; null takes the rack view off screen. Later documents go into the same
         component. */
     void setRackContainerComponent(juce::Component* component);
-    juce::Component* GetRackContainerComponent() const noexcept { return _rackContainer; }
+    /** The rack container, or null once it has been deleted (the editor's scripts make it and it goes with the
+        editor). */
+    juce::Component* GetRackContainerComponent() const noexcept;
     /** The running document's special panel by path ("Effect/Reverb", "Effect/Delay", "Keyboard/Small"); null
         when none runs. */
     juce::Component* getSpecialModuleGUI(const std::string& name) const;
@@ -227,7 +229,9 @@ private:
     std::vector<RetiredDocument> _retired; ///< oldest first
     orx::MutexHandle _retireMutex = nullptr;
     Document* _awaitingTicks = nullptr; ///< under _retireMutex: the running document whose ticks wait to start
-    juce::Component* _rackContainer = nullptr;
+    // Follows the container's deletion, so nothing here reaches a viewport that closed with its editor.
+    struct RackContainer;
+    std::unique_ptr<RackContainer> _rackContainer;
     orx::MutexHandle _luaLock = nullptr;
     lua_State* _luaState = nullptr;
     GlobalMidiSettings _globalMidiSettings;

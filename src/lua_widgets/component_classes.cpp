@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_made_components.h"
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "lua_widgets/custom_viewport.h"
 #include "lua_widgets/lua_colour.h"
@@ -38,6 +39,8 @@ juce::Component* ComponentAddressAt(lua_State* L, int index)
     if (!lua_islightuserdata(L, index) || lua_touserdata(L, index) == nullptr)
         return nullptr;
     void* address = lua_touserdata(L, index);
+    if (LuaComponent::IsDeletedComponent(address))
+        luaL_error(L, "Trying to use component reference for a deleted object (cleanup bug in Lua)");
     if (!LuaComponent::IsLiveComponent(address))
         luaL_error(L, "The component reference is not a live component.");
     return static_cast<LuaComponent*>(address);
@@ -81,10 +84,11 @@ void SetLuaComponentContents(CustomViewport& viewport, lua_State* L)
     viewport.SetOwnedContents(ComponentAddressAt(L, kFirstArgument));
 }
 
-// Lua never owns a viewport, and nothing deletes one: the engine keeps the one that shows the rack by plain pointer.
-CustomViewport* CreateViewport()
+// Lua never owns a viewport: it goes with the component the script runs for, and its Lua value is refused from then
+// on.
+LuaIntf::Watched<CustomViewport> CreateViewport(lua_State* L)
 {
-    return new CustomViewport();
+    return ScriptMadeValue(L, std::make_unique<CustomViewport>());
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace orx::ui
 
     Component methods: SetVisible, SetBounds, SetTopLeftPosition, SetSize, GetX, GetY, GetWidth, GetHeight, OrderFront,
     CreateComponentSnapshot (a bitmap value), SetParent (a Component, Viewport or nil), SetParentUnsafe (a component
-    address as light userdata; anything else detaches). Viewport: `Viewport()` makes one (never deleted: the engine may
-    keep it), SetScrollBarsShown, SetSingleStepSizes, SetScrollBarThickness, SetThumbColor, SetBackgroundColor,
+    address as light userdata; anything else detaches). Viewport: `Viewport()` makes one, which the Lua component the
+    script runs for deletes when it goes (the value then refuses every call), SetScrollBarsShown, SetSingleStepSizes, SetScrollBarThickness, SetThumbColor, SetBackgroundColor,
     SetScrollBarAutoHide, SetLuaComponentContents (a component address it then owns; anything else changes nothing). */
 void BindComponentClasses(lua_State* L, const char* tableName);
 

@@ -11,7 +11,8 @@ namespace orx
     dark background, drawn by its own `orx::ScrollBarLook`.
 
     It shows either a component it does not own (given through `SetParent`; it stays with its owner), or contents
-    it owns (`SetOwnedContents`), which it deletes when they are replaced or when it is destroyed. */
+    it owns (`SetOwnedContents`), which it deletes when they are replaced or when it is destroyed. Contents deleted
+    by someone else meanwhile are only forgotten. */
 class CustomViewport : public juce::Viewport
 {
 public:

@@ -95,6 +95,10 @@ void* toObject(lua_State* L, int index, const std::type_info& type, bool needNon
     {
         throw LuaTypeError(index, "expect " + targetName() + ", got a collected " + actual->name);
     }
+    if (holder->objectDeleted())
+    {
+        throw LuaTypeError(index, "the " + actual->name + " has been deleted");
+    }
     void* object = target != nullptr ? actual->castTo(target, holder->object()) : nullptr;
     if (object == nullptr)
     {

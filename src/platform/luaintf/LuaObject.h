@@ -14,7 +14,8 @@
 //   "expect userdata, got <type>"        the value is not an object;
 //   "expect <Class>, got <Class or type>" the object is of another class;
 //   "expect non-const <Class>, got const <Class>";
-//   "is not shared object"               a std::shared_ptr is asked for an object not held by one.
+//   "is not shared object"               a std::shared_ptr is asked for an object not held by one;
+//   "the <Class> has been deleted"        a watched object that native code has deleted since.
 namespace LuaIntf::detail
 {
 
@@ -74,6 +75,20 @@ void pushReference(lua_State* L, T* pointer)
     }
     const LocatedObject where = locate(L, pointer);
     newUserdataObject<ReferenceHolder>(L, where.object, std::is_const_v<T>);
+    setObjectMetatable(L, *where.cls);
+}
+
+// Pushes a non-owning reference that refuses every use once `watch` reports the object deleted (nil for null).
+template <class T>
+void pushWatched(lua_State* L, T* pointer, std::unique_ptr<ObjectWatch> watch)
+{
+    if (pointer == nullptr)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    const LocatedObject where = locate(L, pointer);
+    newUserdataObject<WatchedHolder>(L, where.object, std::is_const_v<T>, std::move(watch));
     setObjectMetatable(L, *where.cls);
 }
 

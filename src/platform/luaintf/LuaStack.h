@@ -58,6 +58,9 @@ struct IsLibraryType<std::shared_ptr<T>> : std::true_type
 template <class... T>
 struct IsLibraryType<std::tuple<T...>> : std::true_type
 {};
+template <class T>
+struct IsLibraryType<Watched<T>> : std::true_type
+{};
 
 // Converts a Lua number to an integral type: truncation toward zero, clamped to 64 bits, then the usual
 // modular conversion to narrower types. NaN gives 0.
@@ -322,6 +325,16 @@ struct Stack<T*, std::enable_if_t<isBoundClass<std::remove_cv_t<T>>>>
         return 1;
     }
     static T* get(lua_State* L, int index) { return detail::getPointer<T>(L, index); }
+};
+
+template <class T>
+struct Stack<Watched<T>>
+{
+    static int push(lua_State* L, Watched<T> value)
+    {
+        detail::pushWatched(L, value.object, std::move(value.watch));
+        return 1;
+    }
 };
 
 template <class T>

@@ -22,15 +22,7 @@ protected:
             "  note(id == editorId, what, reason, text) end");
     }
 
-    void TearDown() override
-    {
-        // Lua never owns an editor: native code ends it.
-        for (auto* editor : editors)
-            delete editor;
-        TextFieldFixture::TearDown();
-    }
-
-    /** Makes an editor from the scripts as `name` and keeps it for the end of the test. */
+    /** Makes an editor from the scripts as `name`; the fixture's component, which the scripts run for, deletes it. */
     orx::NGTextEditor& Make(const std::string& name)
     {
         Run(name + " = NGTextEditor() editorId = " + name + ":UniqueId()");
@@ -38,11 +30,8 @@ protected:
         lua_getglobal(L, "editorId");
         auto* editor = static_cast<orx::NGTextEditor*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
-        editors.push_back(editor);
         return *editor;
     }
-
-    std::vector<orx::NGTextEditor*> editors;
 };
 
 TEST_F(NGTextEditorTest, TakesTextFontColoursAndFocusFromTheScripts)
@@ -135,14 +124,12 @@ TEST_F(NGTextEditorTest, ACollectedScriptValueLeavesTheEditorOnScreen)
         "collectgarbage() collectgarbage()");
     EXPECT_TRUE(editor.isShowing());
     Run("local other = NGTextEditor() other:SetParent(nil)");
-    editors.push_back(dynamic_cast<orx::NGTextEditor*>(component->getChildComponent(component->getNumChildComponents() - 1)));
-    EXPECT_EQ(editors.back(), &editor);
-    editors.pop_back();
+    EXPECT_EQ(component->getChildComponent(component->getNumChildComponents() - 1), &editor);
 }
 
-TEST_F(NGTextEditorTest, AnEditorOfAClosedStateNoLongerCallsIntoIt)
+TEST_F(NGTextEditorTest, AnEditorGoesWithTheDialogWhoseScriptsMadeItBeforeItsStateCloses)
 {
-    // A dialog's component owns its state; the editor placed in it outlives both.
+    // A dialog's component owns its state; the editor its scripts made, focused and placed in it, goes with it.
     auto dialog = std::make_unique<orx::LuaComponent>(nullptr, nullptr, nullptr, 200, 100, 1.0f, nullptr, false, nullptr);
     lua_State* own = dialog->GetLuaState();
     ASSERT_EQ(luaL_dostring(own, "callbacks = callbacks or {} "
@@ -150,16 +137,14 @@ TEST_F(NGTextEditorTest, AnEditorOfAClosedStateNoLongerCallsIntoIt)
                                  "ed = NGTextEditor() id = ed:UniqueId()"),
               0);
     lua_getglobal(own, "id");
-    auto* editor = static_cast<orx::NGTextEditor*>(lua_touserdata(own, -1));
+    juce::Component::SafePointer<orx::NGTextEditor> editor(static_cast<orx::NGTextEditor*>(lua_touserdata(own, -1)));
     lua_settop(own, 0);
-    editors.push_back(editor);
     component->addAndMakeVisible(*dialog);
     dialog->addAndMakeVisible(*editor);
     editor->grabKeyboardFocus();
     ASSERT_TRUE(editor->hasKeyboardFocus(false));
-    dialog.reset(); // closes the state, then takes the focus from the editor
-    EXPECT_EQ(editor->getParentComponent(), nullptr);
-    editor->StopEditing("Enter");
+    dialog.reset();
+    EXPECT_EQ(editor, nullptr);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/lua/synth_lua.h"
 #include "engine/synth.h"
+#include "lua_host/gui/text_fields/ng_text_editor.h"
 #include "lua_host/gui/values/lua_bitmap_value.h"
 #include "lua_widgets/custom_viewport.h"
 #include "lua_widgets/lua_platform_gui_extensions.h"
@@ -33,6 +35,15 @@ protected:
     {
         lua_pushlightuserdata(L, address);
         lua_setglobal(L, name);
+    }
+
+    // The address a script value holds (a component reference, or a text editor's id).
+    void* AddressOf(const std::string& expression)
+    {
+        EXPECT_EQ(Run("return " + expression), "");
+        void* address = lua_touserdata(L, -1);
+        lua_settop(L, 0);
+        return address;
     }
 
     template <class T>
@@ -237,6 +248,112 @@ TEST_F(ComponentClassesTest, TheEngineTakesViewportsAndComponentsAsRackContainer
     Share("plain", plain);
     ASSERT_EQ(Run("voltariumSynth.setRackContainerComponent(plain)"), "");
     EXPECT_EQ(synth.GetRackContainerComponent(), &plain);
+}
+
+// What the scripts make goes with the editor component they ran for, whatever they did with it meanwhile, and their
+// values refuse every use afterwards.
+TEST_F(ComponentClassesTest, WhatTheScriptsMadeGoesWithTheirEditorAndTheirValuesAreRefusedAfterwards)
+{
+    juce::Component rack; // stands for the engine's rack: it outlives every editor
+    juce::Component shown; // a native component shown in a script's viewport, not owned by it
+    juce::Component takesOver; // handed to a viewport through SetParent, so the framework drops its owned contents
+    Share("rack", rack);
+    Share("shown", shown);
+    Share("takesOver", takesOver);
+    ShareAddress("editorRef", editor.get());
+
+    ASSERT_EQ(Run(R"(
+        outer = platformGUI.Viewport()
+        outer:SetParentUnsafe(editorRef)
+        inner = platformGUI.Viewport()
+        inner:SetParent(outer)
+        tiles = platformGUI.createRawLuaComponent(0, 0, 50, 50)
+        inner:SetLuaComponentContents(tiles)
+        nested = platformGUI.createRawLuaComponent(0, 0, 10, 10)
+        text = NGTextEditor()
+        text:SetParent(nested)
+        nested2 = platformGUI.Viewport()
+        nested2:SetParentUnsafe(nested)
+        replaced = platformGUI.createRawLuaComponent(0, 0, 10, 10)
+        dropped = platformGUI.Viewport()
+        dropped:SetLuaComponentContents(replaced)
+        takesOver:SetParent(dropped)
+        inRack = platformGUI.Viewport()
+        inRack:SetParent(rack)
+        shown:SetParent(inRack)
+    )"),
+              "");
+    std::vector<juce::Component::SafePointer<juce::Component>> made;
+    for (const char* name : {"outer", "inner", "nested2", "dropped", "inRack"})
+        made.emplace_back(Native<juce::Component>(name));
+    for (const char* name : {"tiles", "nested"})
+        made.emplace_back(static_cast<LuaComponent*>(AddressOf(name)));
+    made.emplace_back(static_cast<NGTextEditor*>(AddressOf("text:UniqueId()")));
+    void* replaced = AddressOf("replaced");
+    EXPECT_FALSE(LuaComponent::IsLiveComponent(replaced)); // the framework deleted it; the viewport forgot it
+    for (const auto& component : made)
+        ASSERT_NE(component, nullptr);
+    EXPECT_EQ(editor->GetScriptMadeComponents().GetNumLive(), 9 - 1);
+
+    editor.reset();
+    for (const auto& component : made)
+        EXPECT_EQ(component, nullptr);
+    EXPECT_EQ(rack.getNumChildComponents(), 0);
+    EXPECT_EQ(shown.getParentComponent(), nullptr); // shown, never owned: it stays
+    EXPECT_EQ(takesOver.getParentComponent(), nullptr);
+
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"outer:SetBounds(0, 0, 5, 5)", "calling 'SetBounds' on bad self (the Viewport has been deleted)"},
+        {"inner:SetThumbColor(0xFF0000FF)", "calling 'SetThumbColor' on bad self (the Viewport has been deleted)"},
+        {"text:SetText('x')", "calling 'SetText' on bad self (the NGTextEditor has been deleted)"},
+        {"shown:SetParent(inRack)", "bad argument #1 to 'SetParent' (the Viewport has been deleted)"},
+        {"shown:SetParentUnsafe(tiles)", "Trying to use component reference for a deleted object (cleanup bug in Lua)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(Run(c.call).find(c.error), std::string::npos) << c.call << ": " << Run(c.call);
+    EXPECT_EQ(shown.getParentComponent(), nullptr);
+}
+
+TEST_F(ComponentClassesTest, ADialogsComponentTakesWhatItsOwnStateMadeWithIt)
+{
+    // A dialog's component runs its scripts on a state of its own, which it closes when it goes.
+    auto dialog = std::make_unique<LuaComponent>(
+        nullptr, nullptr,
+        "v = platformGUI.Viewport() r = platformGUI.createRawLuaComponent(0, 0, 5, 5) v:SetLuaComponentContents(r)"
+        "t = NGTextEditor() t:SetParent(r)",
+        100, 100, 1.0f, nullptr, false, nullptr);
+    ASSERT_EQ(dialog->GetStartChunkError(), "");
+    lua_State* own = dialog->GetLuaState();
+    lua_getglobal(own, "v");
+    juce::Component::SafePointer<juce::Component> viewport(LuaIntf::get<juce::Component*>(own, -1));
+    lua_getglobal(own, "r");
+    void* raw = lua_touserdata(own, -1);
+    lua_settop(own, 0);
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_TRUE(LuaComponent::IsLiveComponent(raw));
+    EXPECT_EQ(dialog->GetScriptMadeComponents().GetNumLive(), 3);
+
+    dialog.reset();
+    EXPECT_EQ(viewport, nullptr);
+    EXPECT_FALSE(LuaComponent::IsLiveComponent(raw));
+}
+
+TEST_F(ComponentClassesTest, AViewportGivenItsOwnContentsAgainKeepsThem)
+{
+    // The contents made first: the editor's end deletes the viewport first, which deletes them on its way.
+    ASSERT_EQ(Run("r = platformGUI.createRawLuaComponent(0, 0, 10, 10) v = platformGUI.Viewport()"
+                  "v:SetLuaComponentContents(r) v:SetLuaComponentContents(r)"),
+              "");
+    void* raw = AddressOf("r");
+    EXPECT_TRUE(LuaComponent::IsLiveComponent(raw));
+    EXPECT_EQ(Native<CustomViewport>("v")->getViewedComponent(), raw);
+    editor.reset(); // both tied to the editor, the one owning the other: each goes once
+    EXPECT_FALSE(LuaComponent::IsLiveComponent(raw));
 }
 
 } // namespace

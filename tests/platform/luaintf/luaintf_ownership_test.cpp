@@ -110,5 +110,35 @@ TEST_F(OwnershipTest, ReadOnlyObjectsOfferConstMethodsOnly)
     EXPECT_EQ(image.GetName(), "image");
 }
 
+TEST_F(OwnershipTest, AWatchedReferenceRefusesEveryUseOnceNativeCodeHasDeletedItsObject)
+{
+    // The watch reads a flag the test owns, as a component's safe pointer reads its component.
+    struct FlagWatch final : LuaIntf::ObjectWatch
+    {
+        explicit FlagWatch(const bool& gone) : gone(gone) {}
+        bool deleted() const noexcept override { return gone; }
+        const bool& gone;
+    };
+    auto slider = std::make_unique<Slider>();
+    bool gone = false;
+    std::string seen;
+    LuaBinding(L)
+        .addFunction("made",
+                     [&] { return LuaIntf::Watched<Widget>{slider.get(), std::make_unique<FlagWatch>(gone)}; })
+        .addFunction("nameOf", [&](const Widget& w) { seen = w.GetName(); });
+
+    ASSERT_EQ(run("w = made(); w:SetName('kept'); w.value = 2; nameOf(w)"), "");
+    EXPECT_EQ(seen, "kept");
+    EXPECT_EQ(slider->value, 2.0); // pushed as its most-derived bound class, like any reference
+
+    slider.reset();
+    gone = true;
+    EXPECT_EQ(run("w:SetName('x')"), "calling 'SetName' on bad self (the Slider has been deleted)");
+    EXPECT_EQ(run("nameOf(w)"), "bad argument #1 to 'nameOf' (the Slider has been deleted)");
+    EXPECT_NE(run("return w.value"), "");
+    EXPECT_EQ(run("w = nil"), "");
+    collect(); // collecting the value touches nothing
+}
+
 } // namespace
 } // namespace luaintf_test

@@ -10,6 +10,7 @@
 
 #include "core/base_services.h"
 #include "lua_host/gui/component/big_hack_for_carbon.h"
+#include "lua_host/gui/component/script_made_components.h"
 #include "lua_host/gui/component/text_field_slots.h"
 #include "lua_host/gui/component/timer_schedule.h"
 #include "lua_host/state/host_text.h"
@@ -57,8 +58,8 @@ public:
                  std::int32_t height, float scale, lua_State* L, bool raw, MutexHandle lock);
 
     /** Tells the scripts (`callbacks.onComponentDeleted`, and for the main component `kx4CloseModalWindows`,
-        `willCloseGUI`), closes a state of its own (after `callbacks.willClose`), clears the registry entries that
-        name it and marks its address deleted. */
+        `willCloseGUI`), deletes the components its scripts made, closes a state of its own (after
+        `callbacks.willClose`), clears the registry entries that name it and marks its address deleted. */
     ~LuaComponent() override;
 
     LuaComponent(const LuaComponent&) = delete;
@@ -183,7 +184,10 @@ public:
     PendingRelease GetPendingRelease() const noexcept { return pendingRelease_; }
 
     //==================================================================================================================
-    // Bitmaps and text fields the platformGUI functions keep with the component
+    // Bitmaps, text fields and components the platformGUI functions keep with the component
+
+    /** What the scripts made while running for this component; deleted with it. */
+    ScriptMadeComponents& GetScriptMadeComponents() noexcept { return scriptMade_; }
 
     /** Images the scripts may draw into for this component; not owned. */
     std::set<juce::Image*>& GetEditableBitmaps() noexcept { return editableBitmaps_; }
@@ -273,6 +277,7 @@ private:
     int scriptCallDepth_ = 0;
     Clock clock_ = nullptr;
     std::string startChunkError_;
+    ScriptMadeComponents scriptMade_;
 };
 
 } // namespace orx

@@ -89,6 +89,9 @@ LuaComponent::~LuaComponent()
             ClearRegistryEntry(L, lua_gui_registry::kCurrentComponent);
     }
 
+    // After the scripts have let go of them, while the state their raw components report to is still open.
+    scriptMade_.DeleteAll();
+
     if (ownsState_)
     {
         CloseLuaState(L);

@@ -1,4 +1,5 @@
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_made_components.h"
 #include "lua_host/gui/platform_gui/platform_gui_functions.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 #include "lua_host/state/lua_state.h"
@@ -17,7 +18,8 @@ int Truncated(lua_State* L, int index)
 }
 
 /** createRawLuaComponent(x, y, width, height) -> reference of a new visible component on this state, without a
-    parent until the scripts give it one. */
+    parent until the scripts give it one. It goes with the component the script runs for; its reference is refused
+    from then on. */
 int CreateRawLuaComponent(lua_State* L)
 {
     const juce::Rectangle<int> bounds(Truncated(L, 1), Truncated(L, 2), Truncated(L, 3), Truncated(L, 4));
@@ -29,6 +31,7 @@ int CreateRawLuaComponent(lua_State* L)
     }
     component->setBounds(bounds);
     component->setVisible(true);
+    AdoptScriptMadeComponent(L, *component);
     lua_pushlightuserdata(L, component);
     return 1;
 }

@@ -11,8 +11,8 @@ namespace orx
 {
 
 /** A free-standing text editor that the editor scripts make (`NGTextEditor()`), place into their components and
-    style themselves. Lua refers to it without owning it: it lives until native code destroys it or the process
-    ends. Each edit, from gaining the keyboard focus to Return, Escape or the loss of the focus, ends with exactly
+    style themselves. Lua refers to it without owning it: the component the script ran for deletes it when it goes
+    (a call on the Lua value is refused from then on). Each edit, from gaining the keyboard focus to Return, Escape or the loss of the focus, ends with exactly
     one call of the scripts' `callbacks.heavyControlCallback`(editor id, "_OnStoppedEditing", reason, text), reason
     "Enter", "Escape" or "FocusLost".
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/gui/component/script_made_components.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 #include "lua_host/gui/text_fields/script_text.h"
 #include "lua_host/gui/values/lua_font_value.h"
@@ -110,8 +111,8 @@ void NGTextEditor::Register(lua_State* L, MutexHandle lock)
     const Binding binding = BindingOf(L, lock);
     LuaIntf::LuaBinding(L)
         .beginClass<NGTextEditor>("NGTextEditor")
-        // Lua refers to the editor without owning it.
-        .addConstructor([binding]() { return new NGTextEditor(binding); })
+        // Lua refers to the editor without owning it; it goes with the component the script runs for.
+        .addConstructor([binding](lua_State* L) { return ScriptMadeValue(L, std::make_unique<NGTextEditor>(binding)); })
         .addFunction("UniqueId", &UniqueId)
         .addFunction("SetParent", &SetParent)
         .addFunction("SetVisible", [](NGTextEditor& e, bool visible) { e.setVisible(visible); })
