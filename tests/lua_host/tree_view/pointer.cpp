@@ -1,5 +1,10 @@
 #include "pointer.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -14,12 +19,103 @@ Display* AsDisplay(void* display)
     return static_cast<Display*>(display);
 }
 
-// The framework's view of the pointer: it changes only once the program has taken the server's events.
+// The framework's view of the buttons: it changes only once the program has taken the server's events. (Its
+// pointer position is no such view: that one asks the server.)
 juce::MouseInputSource MainSource()
 {
     return juce::Desktop::getInstance().getMainMouseSource();
 }
+
+// A connection of its own that sends the program's windows a message they ignore: its arrival makes the framework
+// read its connection, and with it every event that was waiting in the client library's queue.
+class ProgramWaker
+{
+public:
+    ProgramWaker() : display(XOpenDisplay(nullptr))
+    {
+        if (display != nullptr)
+            wake = XInternAtom(display, "VOLTARIUM_TEST_WAKE", False);
+    }
+    ~ProgramWaker()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    ProgramWaker(const ProgramWaker&) = delete;
+    ProgramWaker& operator=(const ProgramWaker&) = delete;
+
+    void Wake() const
+    {
+        if (display == nullptr)
+            return;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = reinterpret_cast<Window>(juce::ComponentPeer::getPeer(i)->getNativeHandle());
+            event.xclient.message_type = wake;
+            event.xclient.format = 32;
+            XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        }
+        XFlush(display);
+    }
+
+private:
+    Display* display;
+    Atom wake = 0;
+};
+
+// Where the program's last pointer event was, in any of its windows, while it lives.
+class EventPosition final : private juce::MouseListener
+{
+public:
+    EventPosition()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            windows.emplace_back(desktop.getComponent(i));
+        for (auto& window : windows)
+            window->addMouseListener(this, true);
+    }
+    ~EventPosition() override
+    {
+        for (auto& window : windows)
+            if (window != nullptr)
+                window->removeMouseListener(this);
+    }
+
+    juce::Point<int> last{-1, -1};
+
+private:
+    void mouseMove(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+    void mouseDrag(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+};
 } // namespace
+
+void Pointer::Pump(int milliseconds)
+{
+    static const ProgramWaker waker;
+    constexpr int kSlice = 10;
+    for (int left = milliseconds; left > 0; left -= kSlice)
+    {
+        waker.Wake();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(std::min(left, kSlice));
+    }
+}
+
+bool Pointer::PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        Pump(10);
+    }
+    return true;
+}
 
 Pointer::Pointer() : display(XOpenDisplay(nullptr)) {}
 
@@ -74,11 +170,13 @@ void Pointer::Press(juce::Point<int> screen, unsigned button) const
     Click(screen, button, 0);
     XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
     Flush();
-    PumpUntil([] { return MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
+    EXPECT_TRUE(PumpUntil([] { return MainSource().getCurrentModifiers().isAnyMouseButtonDown(); }))
+        << "the press did not reach the program";
 }
 
 void Pointer::MoveTo(juce::Point<int> screen) const
 {
+    const EventPosition taken;
     constexpr int kSteps = 4;
     const auto from = last;
     for (int step = 1; step <= kSteps; ++step)
@@ -87,8 +185,10 @@ void Pointer::MoveTo(juce::Point<int> screen) const
         XTestFakeMotionEvent(AsDisplay(display), -1, at.x, at.y, CurrentTime);
         Flush();
     }
+    const bool moved = screen != from;
     last = screen;
-    PumpUntil([screen] { return MainSource().getScreenPosition().roundToInt() == screen; });
+    EXPECT_TRUE(!moved || PumpUntil([&taken, screen] { return taken.last == screen; }))
+        << "the move to " << screen.toString() << " did not reach the program";
     Pump(60);
 }
 
@@ -96,7 +196,8 @@ void Pointer::Release(unsigned button) const
 {
     XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
     Flush();
-    PumpUntil([] { return !MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
+    EXPECT_TRUE(PumpUntil([] { return !MainSource().getCurrentModifiers().isAnyMouseButtonDown(); }))
+        << "the release did not reach the program";
     Pump(80);
 }
 
