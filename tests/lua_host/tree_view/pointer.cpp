@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "support/x_program_waker.h"
+
 namespace tree_view_test
 {
 
@@ -25,45 +27,6 @@ juce::MouseInputSource MainSource()
 {
     return juce::Desktop::getInstance().getMainMouseSource();
 }
-
-// A connection of its own that sends the program's windows a message they ignore: its arrival makes the framework
-// read its connection, and with it every event that was waiting in the client library's queue.
-class ProgramWaker
-{
-public:
-    ProgramWaker() : display(XOpenDisplay(nullptr))
-    {
-        if (display != nullptr)
-            wake = XInternAtom(display, "VOLTARIUM_TEST_WAKE", False);
-    }
-    ~ProgramWaker()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-    ProgramWaker(const ProgramWaker&) = delete;
-    ProgramWaker& operator=(const ProgramWaker&) = delete;
-
-    void Wake() const
-    {
-        if (display == nullptr)
-            return;
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = reinterpret_cast<Window>(juce::ComponentPeer::getPeer(i)->getNativeHandle());
-            event.xclient.message_type = wake;
-            event.xclient.format = 32;
-            XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-        }
-        XFlush(display);
-    }
-
-private:
-    Display* display;
-    Atom wake = 0;
-};
 
 // Where the program's last pointer event was, in any of its windows, while it lives.
 class EventPosition final : private juce::MouseListener
@@ -96,11 +59,10 @@ private:
 
 void Pointer::Pump(int milliseconds)
 {
-    static const ProgramWaker waker;
     constexpr int kSlice = 10;
     for (int left = milliseconds; left > 0; left -= kSlice)
     {
-        waker.Wake();
+        kx4::testing::WakeTheProgram();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::min(left, kSlice));
     }
 }

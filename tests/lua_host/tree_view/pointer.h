@@ -41,11 +41,8 @@ public:
     /** What the X server shows in the screen area, every window on it included (a drag's image, say). */
     juce::Image Capture(juce::Rectangle<int> screenArea) const;
 
-    /** Runs the message loop for the time given. The framework reads the server's events only when its connection
-        has news, yet its own calls (a repaint's check for finished drawing, a look at the pointer) can move events
-        already sent off that connection into the client library's queue, where they wait for whatever reaches the
-        program next; a test sends nothing more after a release, so the release could wait for ever. The loop is
-        therefore run in short slices, each after a word to the program's windows that brings the queue in. */
+    /** Runs the message loop for the time given, in short slices, each after waking the program so that no event
+        of ours waits in its client library's queue (see support/x_program_waker.h). */
     static void Pump(int milliseconds = 20);
 
     /** Runs the message loop until `done` answers true or the time is up; true when it did. On a loaded machine the
