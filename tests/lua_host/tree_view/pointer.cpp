@@ -1,8 +1,15 @@
 #include "pointer.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/x_program_waker.h"
 
 namespace tree_view_test
 {
@@ -14,12 +21,63 @@ Display* AsDisplay(void* display)
     return static_cast<Display*>(display);
 }
 
-// The framework's view of the pointer: it changes only once the program has taken the server's events.
+// The framework's view of the buttons: it changes only once the program has taken the server's events. (Its
+// pointer position is no such view: that one asks the server.)
 juce::MouseInputSource MainSource()
 {
     return juce::Desktop::getInstance().getMainMouseSource();
 }
+
+// Where the program's last pointer event was, in any of its windows, while it lives.
+class EventPosition final : private juce::MouseListener
+{
+public:
+    EventPosition()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            windows.emplace_back(desktop.getComponent(i));
+        for (auto& window : windows)
+            window->addMouseListener(this, true);
+    }
+    ~EventPosition() override
+    {
+        for (auto& window : windows)
+            if (window != nullptr)
+                window->removeMouseListener(this);
+    }
+
+    juce::Point<int> last{-1, -1};
+
+private:
+    void mouseMove(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+    void mouseDrag(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+};
 } // namespace
+
+void Pointer::Pump(int milliseconds)
+{
+    constexpr int kSlice = 10;
+    for (int left = milliseconds; left > 0; left -= kSlice)
+    {
+        kx4::testing::WakeTheProgram();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(std::min(left, kSlice));
+    }
+}
+
+bool Pointer::PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        Pump(10);
+    }
+    return true;
+}
 
 Pointer::Pointer() : display(XOpenDisplay(nullptr)) {}
 
@@ -74,11 +132,13 @@ void Pointer::Press(juce::Point<int> screen, unsigned button) const
     Click(screen, button, 0);
     XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
     Flush();
-    PumpUntil([] { return MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
+    EXPECT_TRUE(PumpUntil([] { return MainSource().getCurrentModifiers().isAnyMouseButtonDown(); }))
+        << "the press did not reach the program";
 }
 
 void Pointer::MoveTo(juce::Point<int> screen) const
 {
+    const EventPosition taken;
     constexpr int kSteps = 4;
     const auto from = last;
     for (int step = 1; step <= kSteps; ++step)
@@ -87,8 +147,10 @@ void Pointer::MoveTo(juce::Point<int> screen) const
         XTestFakeMotionEvent(AsDisplay(display), -1, at.x, at.y, CurrentTime);
         Flush();
     }
+    const bool moved = screen != from;
     last = screen;
-    PumpUntil([screen] { return MainSource().getScreenPosition().roundToInt() == screen; });
+    EXPECT_TRUE(!moved || PumpUntil([&taken, screen] { return taken.last == screen; }))
+        << "the move to " << screen.toString() << " did not reach the program";
     Pump(60);
 }
 
@@ -96,7 +158,8 @@ void Pointer::Release(unsigned button) const
 {
     XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
     Flush();
-    PumpUntil([] { return !MainSource().getCurrentModifiers().isAnyMouseButtonDown(); });
+    EXPECT_TRUE(PumpUntil([] { return !MainSource().getCurrentModifiers().isAnyMouseButtonDown(); }))
+        << "the release did not reach the program";
     Pump(80);
 }
 

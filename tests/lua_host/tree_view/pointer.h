@@ -41,24 +41,13 @@ public:
     /** What the X server shows in the screen area, every window on it included (a drag's image, say). */
     juce::Image Capture(juce::Rectangle<int> screenArea) const;
 
-    static void Pump(int milliseconds = 20)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-    }
+    /** Runs the message loop for the time given, in short slices, each after waking the program so that no event
+        of ours waits in its client library's queue (see support/x_program_waker.h). */
+    static void Pump(int milliseconds = 20);
 
     /** Runs the message loop until `done` answers true or the time is up; true when it did. On a loaded machine the
         server's events reach the program late, so a test waits for what it needs instead of a fixed time. */
-    static bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            Pump(10);
-        }
-        return true;
-    }
+    static bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
 
 private:
     void Flush() const;
