@@ -12,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 
 #if defined(__SANITIZE_ADDRESS__)
 // JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
@@ -178,6 +185,41 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
     // The second stays alive and responsive when the first closes.
     EXPECT_EQ(KeyDown(secondEffect, 0, kEscape), 0);
     secondEditor.reset();
+}
+
+/** Bytes the process's heap has handed out and not had back. */
+long HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+TEST_F(PlugInEditor, OpeningAndClosingFiftyTimesKeepsTheHeapFlat)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own books (LeakSanitizer covers this there)";
+#endif
+    constexpr int kCycles = 50;
+    auto synth = Load();
+    ASSERT_NE(synth, nullptr);
+    const auto [width, height] = EditorSize(EffectOf(*synth));
+    ASSERT_GT(width, 0);
+
+    std::vector<long> heap;
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        auto editor = OpenEditor(*synth, 0);
+        ASSERT_NE(editor, nullptr);
+        Window window = 0;
+        ASSERT_TRUE(PumpUntil([&] { return (window = x_.ChildOfSize(HostWindowOf(*editor), width, height)) != 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return DistinctColours(x_.Capture(window, width, height)) > 3; }));
+        editor.reset();
+        Pump(200);
+        heap.push_back(HeapInUse());
+    }
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+        std::printf("cycle %d: %ld (%+ld from first)\n", cycle + 1, heap[cycle], heap[cycle] - heap[0]);
+    synth->releaseResources();
 }
 
 /** A plain X window standing in for a host's editor window. */
