@@ -69,6 +69,16 @@ void free(void* block)
     Uncount(block);
     __libc_free(block);
 }
+void* reallocarray(void* block, size_t count, size_t size)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes))
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, bytes);
+}
 void* memalign(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
 void* aligned_alloc(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
 int posix_memalign(void** block, size_t alignment, size_t size)
@@ -266,9 +276,11 @@ TEST_F(PlugInEditor, OpeningAndClosingFiftyTimesKeepsTheHeapFlat)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own books (LeakSanitizer covers this there)";
 #endif
     constexpr int kCycles = 50;
-    // Measured after each close: the live bytes drift up some 200 to 450 bytes a cycle (X's and JUCE's
-    // per-window bookkeeping, each run differently) and jump a few KB either way with what the message threads
-    // happen to hold. Keeping one script-made viewport per open (about 2 KB) would add 100 KB.
+    // What stays per cycle is the framework's: JUCE gives every window a colormap it never frees (Xlib keeps 48
+    // bytes for each, and there are two windows, the host's and the editor's). Xlib's event queue keeps its
+    // largest size for reuse. Around that, the reading after a close moves by a few KB with what the message
+    // threads hold at the moment: ten runs of 50 cycles measured -15 to +18 KB. One script-made viewport kept per open
+    // (about 2 KB) would add 100 KB.
     constexpr long kAllowedGrowth = 32 * 1024;
     auto synth = Load();
     ASSERT_NE(synth, nullptr);
