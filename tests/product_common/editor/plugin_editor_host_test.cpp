@@ -279,8 +279,8 @@ TEST_F(PlugInEditor, OpeningAndClosingFiftyTimesKeepsTheHeapFlat)
     // What stays per cycle is the framework's: JUCE gives every window a colormap it never frees (Xlib keeps 48
     // bytes for each, and there are two windows, the host's and the editor's). Xlib's event queue keeps its
     // largest size for reuse. Around that, the reading after a close moves by a few KB with what the message
-    // threads hold at the moment: ten runs of 50 cycles measured -15 to +18 KB. One script-made viewport kept per open
-    // (about 2 KB) would add 100 KB.
+    // threads hold at the moment: ten runs of 50 cycles measured -15 to +18 KB. One script-made viewport kept per
+    // open (about 2 KB) would add 100 KB.
     constexpr long kAllowedGrowth = 32 * 1024;
     auto synth = Load();
     ASSERT_NE(synth, nullptr);
