@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <lua.hpp>
+
 #include "core/base_services.h"
 #include "lua_host/gui/editor/orx_gui_imp.h"
 #include "product_common/kernel/data_paths_from_lua.h"
@@ -59,6 +61,13 @@ void PlugInGUIKernel::CloseEditor()
     BeforeEditorClosed();
     OrxGUIImp::Detach(editorHost_);
     parentWindow_ = nullptr;
+    // What the scripts dropped while the editor was open is given back now: a closed editor allocates too little
+    // for the incremental collector to get through it, and each open would otherwise leave its garbage behind.
+    if (lua_State* L = kernel_->GetLuaState())
+    {
+        ScopedMutexLock lock(kernel_->GetLuaLock());
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
 }
 
 } // namespace orx
