@@ -7,6 +7,7 @@
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "support/x_errors.h"
+#include "support/x_program_waker.h"
 
 #include <cmath>
 #include <csignal>
@@ -139,6 +140,7 @@ bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int millise
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
+        kx4::testing::WakeTheProgram();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
     return true;
@@ -146,7 +148,12 @@ bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int millise
 
 void StandaloneFixture::pump(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    do
+    {
+        kx4::testing::WakeTheProgram();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    } while (juce::Time::getMillisecondCounter() < end);
 }
 
 juce::DialogWindow* StandaloneFixture::findSetupDialog()
