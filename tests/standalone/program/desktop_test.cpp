@@ -298,20 +298,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OpenDialog,
                                     std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
                          });
 
-/** The Setup dialog's combo box that follows the label with that text. */
-juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
-{
-    bool found = false;
-    for (juce::Component* child : form.getChildren())
-    {
-        if (auto* l = dynamic_cast<juce::Label*>(child))
-            found = l->getText() == label;
-        else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && found)
-            return box;
-    }
-    return nullptr;
-}
-
 /** Pixels that differ by more than a little between two pictures of the same size. */
 int DifferingPixels(const juce::Image& a, const juce::Image& b)
 {

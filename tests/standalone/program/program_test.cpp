@@ -53,17 +53,6 @@ juce::ComboBox* DeviceTypeBox(juce::Component& menu)
     return nullptr;
 }
 
-bool Choose(juce::ComboBox& box, const juce::String& text)
-{
-    for (int i = 0; i < box.getNumItems(); ++i)
-        if (box.getItemText(i) == text)
-        {
-            box.setSelectedId(box.getItemId(i), juce::sendNotificationSync);
-            return true;
-        }
-    return false;
-}
-
 /** The output ports of the named JACK server's clients, one a line, as jack_lsp lists them. */
 std::string JackPorts(const std::string& server)
 {

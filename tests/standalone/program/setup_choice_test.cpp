@@ -63,31 +63,6 @@ protected:
     ScopedEnvironment alsaConfiguration;
 };
 
-/** The combo box that follows the label with that text. */
-juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
-{
-    bool found = false;
-    for (juce::Component* child : form.getChildren())
-    {
-        if (auto* l = dynamic_cast<juce::Label*>(child))
-            found = l->getText() == label;
-        else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && found)
-            return box;
-    }
-    return nullptr;
-}
-
-bool Choose(juce::ComboBox& box, const juce::String& text)
-{
-    for (int i = 0; i < box.getNumItems(); ++i)
-        if (box.getItemText(i) == text)
-        {
-            box.setSelectedId(box.getItemId(i), juce::sendNotificationSync);
-            return true;
-        }
-    return false;
-}
-
 /** The visible text that stands above the first drop-down of the form: what the dialog says at its top. */
 juce::String TopLine(juce::Component& form)
 {

@@ -116,4 +116,10 @@ std::string Patch(AEffect* effect);
 /** The integers of a comma-separated text, as the tests' Lua snippets answer them. */
 std::vector<int> Numbers(const std::string& text);
 
+/** The Setup dialog's combo box that follows the label with that text; null when there is none. */
+juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label);
+
+/** Selects the item with that text as a click would (listeners told at once); false when the box has none. */
+bool Choose(juce::ComboBox& box, const juce::String& text);
+
 } // namespace standalone_test
