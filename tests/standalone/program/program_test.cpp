@@ -108,6 +108,9 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     juce::AudioDeviceManager& devices = host.getAudioMidiSetup().getDeviceManager();
     ASSERT_TRUE(pumpUntil([&] { return devices.getCurrentAudioDeviceType() == "JACK" && host.blocks > 20; }))
         << "type " << devices.getCurrentAudioDeviceType() << ", " << host.blocks << " blocks";
+    // The choice of output follows the type's first opening, and may reopen the device a moment after its first
+    // blocks (later still on a loaded machine).
+    pumpUntil([&] { return host.channels.load() == 2; }, 5000);
     EXPECT_EQ(host.channels.load(), 2);
     EXPECT_EQ(types->getText(), "JACK");
     pump(300); // the panel follows the device manager's change messages
