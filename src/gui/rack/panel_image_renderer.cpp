@@ -18,18 +18,32 @@ constexpr int kRenderRows = 2;
 constexpr int kRenderWidth = 1000;
 constexpr float kImageScale = 2.0f;
 
-/** The private graph and rack system panels are built in. Deliberately never destroyed: a rack system is a
-    component, which must not outlive the framework, and the process may end after it has shut down. */
-struct RenderRack
+/** The private graph and rack system panels are built in. A rack system is a component, which must not outlive
+    the framework, so the framework deletes this at its shutdown (the next render after a new start makes another);
+    a host that unloads the library then keeps none of it. */
+struct RenderRack : juce::DeletedAtShutdown
 {
-    Voltarium::SynthState* state = new Voltarium::SynthState(kRenderRate, kRenderBlockLength);
-    RackSystem* rackSystem = new RackSystem(state, kRenderRows, kRenderWidth, nullptr);
+    ~RenderRack() override;
+
+    std::unique_ptr<Voltarium::SynthState> state =
+        std::make_unique<Voltarium::SynthState>(kRenderRate, kRenderBlockLength);
+    std::unique_ptr<RackSystem> rackSystem =
+        std::make_unique<RackSystem>(state.get(), kRenderRows, kRenderWidth, nullptr);
 };
+
+RenderRack* renderRack = nullptr;
+
+RenderRack::~RenderRack()
+{
+    rackSystem.reset(); // its panels before the graph their modules live in
+    renderRack = nullptr;
+}
 
 RenderRack& GetRenderRack()
 {
-    static RenderRack* rack = new RenderRack();
-    return *rack;
+    if (renderRack == nullptr)
+        renderRack = new RenderRack();
+    return *renderRack;
 }
 
 } // namespace
@@ -43,7 +57,7 @@ std::shared_ptr<const juce::Image> RenderPanelImage(const std::string& typeName)
         return nullptr;
 
     std::shared_ptr<juce::Image> image;
-    if (std::unique_ptr<ModuleGUI> panel{factory.CreateModuleGUI(typeName, rack.rackSystem, module)})
+    if (std::unique_ptr<ModuleGUI> panel{factory.CreateModuleGUI(typeName, rack.rackSystem.get(), module)})
     {
         const int width = panel->getWidth();
         const int height = panel->getHeight();

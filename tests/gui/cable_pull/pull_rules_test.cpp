@@ -4,6 +4,8 @@
 
 #include "core/undo_command_scope.h"
 
+#include <memory>
+
 namespace VoltariumGUI::testing
 {
 namespace
@@ -111,7 +113,8 @@ TEST(PullingACable, MakesReplacesMovesOrRefusesAsOneUndoStep)
 TEST(PullingACable, APressThatStartsNoPullLeavesTheUndoHistoryAlone)
 {
     ThreeModules rack;
-    auto* unlinked = new Jack(16);
+    auto owned = std::make_unique<Jack>(16); // a panel does not own what is added to it; gone before the rack
+    Jack* unlinked = owned.get();
     rack.JackNamed("a.inSignal1")->getParentComponent()->addAndMakeVisible(unlinked);
     unlinked->SetModule(rack.JackNamed("a.inSignal1")->GetModule());
     unlinked->Init(&rack.cables());
@@ -150,7 +153,8 @@ TEST(PullingACable, AFailureInsideTheRacksMouseHandlersEndsThePullWithoutLeaving
     {
         SCOPED_TRACE(inRelease ? "release" : "drag");
         ThreeModules rack;
-        auto* jack = new FailingJack;
+        auto owned = std::make_unique<FailingJack>(); // a panel does not own what is added to it
+        FailingJack* jack = owned.get();
         jack->setTopLeftPosition(40, 20);
         ModuleGUI* panel = rack.JackNamed("lfo.outSine")->findParentComponentOfClass<ModuleGUI>();
         panel->addAndMakeVisible(jack);
