@@ -1,8 +1,10 @@
 #include "lua_widgets/tree_view/tree_view.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 
+#include "lua_host/gui/component/script_made_components.h"
 #include "platform/luaintf/LuaIntf.h"
 
 namespace orx
@@ -104,16 +106,18 @@ void SetSub(Item& item, lua_State* L)
     item.sub = std::move(children);
 }
 
-TreeView* CreateTreeView(LuaIntf::LuaRef look)
+// Lua never owns a tree view: it goes with the component the script runs for, and its Lua value is refused from
+// then on.
+LuaIntf::Watched<TreeView> CreateTreeView(lua_State* L, LuaIntf::LuaRef look)
 {
-    auto* view = new TreeView();
-    if (lua_State* L = look.state(); L != nullptr && look.isTable())
+    auto view = std::make_unique<TreeView>();
+    if (look.isTable())
     {
         look.push(L);
         view->ApplyLuaLook(L, -1);
         lua_pop(L, 1);
     }
-    return view;
+    return ScriptMadeValue(L, std::move(view));
 }
 
 } // namespace

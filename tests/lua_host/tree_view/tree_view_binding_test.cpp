@@ -139,7 +139,7 @@ TEST_F(TreeViewBindingTest, ScriptCallsSelectCheckAndScroll)
     EXPECT_NE(Run("tv:SetScrollY('down')").find("number expected, got string"), std::string::npos);
 
     // A native component that is a tree view reaches Lua as one; Component methods apply to it.
-    LuaIntf::push(L, static_cast<juce::Component*>(view.get()));
+    LuaIntf::push(L, static_cast<juce::Component*>(view.getComponent()));
     lua_setglobal(L, "asComponent");
     EXPECT_EQ(Eval("asComponent.GetScrollY ~= nil and asComponent.SetBounds ~= nil"), "true");
     ASSERT_EQ(Run("tv:SetBounds(5, 6, 150, 80) tv:SetTreeViewCallback(nil) tv:ClearSelection()"), "");
@@ -179,13 +179,11 @@ TEST_F(TreeViewBindingTest, TheCallbackOutlivesTheCoroutineThatSetItAndEndsWithI
     ASSERT_EQ(Run("tv:SelectItemWithData('b', false, false)"), "");
     EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false");
 
-    // A view the scripts leave behind sends nothing once their state is closed.
+    // The view goes with the editor its script ran for, before the state is closed.
     CloseState();
     L = nullptr;
     lock = nullptr;
-    EXPECT_FALSE(view->HasCallback());
-    view->ClearSelection();
-    EXPECT_EQ(view->GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.getComponent(), nullptr);
 }
 
 } // namespace

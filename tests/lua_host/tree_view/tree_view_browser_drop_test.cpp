@@ -104,9 +104,9 @@ protected:
                           {title = 'My Patches', patches = patches('Warm Pad', 'Arp')}}, function() end)
             return browser.view)"),
                   "");
-        view.reset(dynamic_cast<TreeView*>(LuaIntf::get<juce::Component*>(L, -1)));
+        view = dynamic_cast<TreeView*>(LuaIntf::get<juce::Component*>(L, -1));
         lua_settop(L, 0);
-        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view.getComponent(), nullptr);
         window = view->getTopLevelComponent();
         view->getParentComponent()->addAndMakeVisible(tray);
         tray.setBounds(12, 440, 170, 28);

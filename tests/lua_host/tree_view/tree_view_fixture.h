@@ -45,9 +45,9 @@ protected:
     {
         EXPECT_EQ(Run("tv = platformGUI.VoltariumTreeView(" + lookExpression + ")"), "");
         lua_getglobal(L, "tv");
-        view.reset(dynamic_cast<TreeView*>(LuaIntf::get<juce::Component*>(L, -1)));
+        view = dynamic_cast<TreeView*>(LuaIntf::get<juce::Component*>(L, -1));
         lua_settop(L, 0);
-        return view.get();
+        return view.getComponent();
     }
 
     /** The log so far, entries joined by "; ", and cleared. */
@@ -60,13 +60,11 @@ protected:
 
     void CloseView()
     {
-        view.reset();
+        delete view.getComponent();
     }
 
-    ~TreeViewFixture() override { view.reset(); }
-
-    // Scripts never delete the views they make; the test does.
-    std::unique_ptr<TreeView> view;
+    // Scripts never delete the views they make: the editor they ran for does, or the test before it.
+    juce::Component::SafePointer<TreeView> view;
 };
 
 } // namespace orx::ui::testing

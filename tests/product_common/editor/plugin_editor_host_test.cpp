@@ -92,14 +92,6 @@ void* valloc(size_t size) { return Counted(__libc_memalign(static_cast<size_t>(s
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-// JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:XQueryTree\n";
-}
-#endif
-
 namespace editor_host_test
 {
 namespace

@@ -30,14 +30,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:XQueryTree\n";
-}
-#endif
-
 namespace editor_app_test
 {
 namespace

@@ -8,14 +8,6 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-// JUCE's VST host window looks for the plug-in's window with XQueryTree and never frees the list it gets.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:XQueryTree\n";
-}
-#endif
-
 namespace kx4::vst2::testing
 {
 namespace
