@@ -102,6 +102,12 @@ target_compile_options(voltarium_juce_objects PRIVATE -w)
 set_target_properties(voltarium_juce_objects PROPERTIES
     CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
 target_compile_options(voltarium_juce_objects PRIVATE -fno-semantic-interposition)
+if(VOLTARIUM_SANITIZE AND NOT VOLTARIUM_SANITIZE MATCHES "thread")
+    # The address and undefined-behaviour builds check our code. The framework's sources, the largest compiles of
+    # such a build, go without those checks: its allocations still pass through the sanitizer's allocator, so a
+    # leak is seen whoever makes it. ThreadSanitizer must see every access, so its build instruments them too.
+    target_compile_options(voltarium_juce_objects PRIVATE -fno-sanitize=all)
+endif()
 
 add_library(voltarium_juce_static STATIC $<TARGET_OBJECTS:voltarium_juce_objects>)
 add_library(voltarium_juce_shared SHARED $<TARGET_OBJECTS:voltarium_juce_objects>)
