@@ -40,53 +40,68 @@ Sets* TheSets()
     return theSets;
 }
 
+/** The sets, locked while this lives; empty once they have been freed. */
+class LockedSets
+{
+public:
+    LockedSets() : sets_(TheSets())
+    {
+        if (sets_ != nullptr)
+            sets_->mutex.lock();
+    }
+    ~LockedSets()
+    {
+        if (sets_ != nullptr)
+            sets_->mutex.unlock();
+    }
+    LockedSets(const LockedSets&) = delete;
+    LockedSets& operator=(const LockedSets&) = delete;
+
+    explicit operator bool() const noexcept { return sets_ != nullptr; }
+    Sets* operator->() const noexcept { return sets_; }
+
+private:
+    Sets* sets_;
+};
+
 } // namespace
 
 void AddLive(LuaComponent* component)
 {
-    Sets* sets = TheSets();
-    if (sets == nullptr)
-        return;
-    const std::lock_guard<std::mutex> guard(sets->mutex);
-    sets->deleted.erase(component);
-    sets->live.insert(component);
+    if (LockedSets sets; sets)
+    {
+        sets->deleted.erase(component);
+        sets->live.insert(component);
+    }
 }
 
 void MarkDeleted(LuaComponent* component)
 {
-    Sets* sets = TheSets();
-    if (sets == nullptr)
-        return;
-    const std::lock_guard<std::mutex> guard(sets->mutex);
-    sets->live.erase(component);
-    sets->deleted.insert(component);
+    if (LockedSets sets; sets)
+    {
+        sets->live.erase(component);
+        sets->deleted.insert(component);
+    }
 }
 
 bool IsLive(const void* address)
 {
-    Sets* sets = TheSets();
-    if (sets == nullptr)
-        return false;
-    const std::lock_guard<std::mutex> guard(sets->mutex);
-    return sets->live.count(address) != 0;
+    LockedSets sets;
+    return sets && sets->live.count(address) != 0;
 }
 
 bool IsDeleted(const void* address)
 {
-    Sets* sets = TheSets();
-    if (sets == nullptr)
-        return false;
-    const std::lock_guard<std::mutex> guard(sets->mutex);
-    return sets->deleted.count(address) != 0;
+    LockedSets sets;
+    return sets && sets->deleted.count(address) != 0;
 }
 
 std::vector<LuaComponent*> LiveComponents()
 {
-    Sets* sets = TheSets();
-    if (sets == nullptr)
-        return {};
-    const std::lock_guard<std::mutex> guard(sets->mutex);
+    LockedSets sets;
     std::vector<LuaComponent*> components;
+    if (!sets)
+        return components;
     components.reserve(sets->live.size());
     for (const void* address : sets->live)
         components.push_back(static_cast<LuaComponent*>(const_cast<void*>(address)));
