@@ -2,6 +2,7 @@
 // keys reaching the scripts, close and reopen, two instances at once) and through the plain dlopen harness for
 // what JUCE's host never does (keys before the first open, closing the instance with its editor open).
 
+#include "live_heap.h"
 #include "product_common/vst2_adapter/juce_hosted_plugin.h"
 #include "support/message_loop.h"
 #include "support/screenshot.h"
@@ -12,101 +13,24 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <vector>
-
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Every thread's live heap bytes, the plug-in's included (it takes the allocator from this program): glibc's own
-// figures cover the main arena only and count the chunks parked in each thread's cache as in use.
-extern "C"
-{
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace
-{
-std::atomic<long> liveHeapBytes{0};
-
-void* Counted(void* block)
-{
-    if (block != nullptr)
-        liveHeapBytes.fetch_add(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
-    return block;
-}
-
-void Uncount(void* block)
-{
-    if (block != nullptr)
-        liveHeapBytes.fetch_sub(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C"
-{
-void* malloc(size_t size) { return Counted(__libc_malloc(size)); }
-void* calloc(size_t count, size_t size) { return Counted(__libc_calloc(count, size)); }
-void* realloc(void* block, size_t size)
-{
-    Uncount(block);
-    void* moved = __libc_realloc(block, size);
-    if (moved == nullptr && size != 0)
-        return Counted(block); // the old block stays
-    return Counted(moved);
-}
-void free(void* block)
-{
-    Uncount(block);
-    __libc_free(block);
-}
-void* reallocarray(void* block, size_t count, size_t size)
-{
-    size_t bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes))
-    {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return realloc(block, bytes);
-}
-void* memalign(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
-void* aligned_alloc(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
-int posix_memalign(void** block, size_t alignment, size_t size)
-{
-    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    *block = Counted(__libc_memalign(alignment, size));
-    return *block != nullptr || size == 0 ? 0 : ENOMEM;
-}
-void* valloc(size_t size) { return Counted(__libc_memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size)); }
-}
-#endif
 
 namespace editor_host_test
 {
 namespace
 {
 
+using kx4::testing::DistinctColours;
+using kx4::testing::Pump;
+using kx4::testing::PumpUntil;
+using kx4::testing::XDesktop;
 using vst2_adapter_test::EditorSize;
 using vst2_adapter_test::EffectOf;
 using vst2_adapter_test::kSynthBuild;
 using vst2_adapter_test::LoadedPlugIn;
 using vst2_adapter_test::LoadWithJuce;
 using vst2_adapter_test::ScopedScriptsFromSourceTree;
-using kx4::testing::DistinctColours;
-using kx4::testing::Pump;
-using kx4::testing::PumpUntil;
-using kx4::testing::XDesktop;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
@@ -251,29 +175,18 @@ TEST_F(PlugInEditor, TwoInstancesShowTheirEditorsAtOnceEachOnItsOwnState)
     secondEditor.reset();
 }
 
-/** Bytes the process's heap has handed out and not had back. */
-long HeapInUse()
-{
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    return liveHeapBytes.load();
-#else
-    return 0;
-#endif
-}
-
 // A host opens and closes an instance's editor many times in a session: each close gives back what the open took.
 TEST_F(PlugInEditor, OpeningAndClosingFiftyTimesKeepsTheHeapFlat)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(VOLTARIUM_TEST_LIVE_HEAP)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own books (LeakSanitizer covers this there)";
-#endif
+#else
     constexpr int kCycles = 50;
-    // What stays per cycle is the framework's: JUCE gives every window a colormap it never frees (Xlib keeps 48
-    // bytes for each, and there are two windows, the host's and the editor's). Xlib's event queue keeps its
-    // largest size for reuse. Around that, the reading after a close moves by a few KB with what the message
-    // threads hold at the moment: ten runs of 50 cycles measured -15 to +18 KB. One script-made viewport kept per
-    // open (about 2 KB) would add 100 KB.
-    constexpr long kAllowedGrowth = 32 * 1024;
+    // Xlib's own blocks are left out (see LeaveOutXlib). What is left moves by a few KB with what the scripts'
+    // state and the message threads hold at the moment of reading; one script-made viewport kept per open (about
+    // 2 KB) would add 100 KB.
+    constexpr long kAllowedGrowth = 8 * 1024;
+    LeaveOutXlib();
     auto synth = Load();
     ASSERT_NE(synth, nullptr);
     const auto [width, height] = EditorSize(EffectOf(*synth));
@@ -292,13 +205,14 @@ TEST_F(PlugInEditor, OpeningAndClosingFiftyTimesKeepsTheHeapFlat)
         ASSERT_EQ(synth->getActiveEditor(), nullptr);
         // The host's loop takes the close's window events, as it does between a close and the next open.
         Pump(20);
-        afterClose.push_back(HeapInUse());
+        afterClose.push_back(LiveHeapBytes());
     }
     const long grown = afterClose.back() - afterClose.front();
     std::printf("heap after the first close %ld, after the last %ld: %+ld bytes, %+ld a cycle\n", afterClose.front(),
                 afterClose.back(), grown, grown / (kCycles - 1));
     EXPECT_LT(grown, kAllowedGrowth) << "bytes kept over " << kCycles - 1 << " opens and closes";
     synth->releaseResources();
+#endif
 }
 
 /** A plain X window standing in for a host's editor window. */
