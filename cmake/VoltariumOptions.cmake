@@ -44,6 +44,12 @@ endif()
 # Our own code is warning-free under -Wall -Wextra; third-party code is not held to it.
 function(voltarium_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VOLTARIUM_SANITIZE)
+        # GCC's flow analysis takes the sanitizers' instrumentation for paths of the program and gives false alarms
+        # there (an index its loop cannot reach, std::regex's states read before written); the plain build keeps
+        # both warnings.
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # Shared libraries export only their entry points and must resolve every symbol.
