@@ -139,13 +139,19 @@ void Pointer::Type(Key key, juce::ModifierKeys held) const
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     if (held.isAnyModifierKeyDown())
         Hold(held, false);
-    // The server hands its events over in order: once a pointer move sent after the key has reached the program,
-    // so has the key.
+    Sync();
+}
+
+void Pointer::Sync() const
+{
+    // The server hands its events over in order: once a pointer move sent after them has reached the program, so
+    // have they.
+    auto* d = AsDisplay(display);
     const EventPosition taken;
     last += juce::Point<int>(last.x % 2 == 0 ? 1 : -1, 0);
     XTestFakeMotionEvent(d, -1, last.x, last.y, CurrentTime);
     XFlush(d);
-    EXPECT_TRUE(PumpUntil([&taken, this] { return taken.last == last; })) << "the key did not reach the program";
+    EXPECT_TRUE(PumpUntil([&taken, this] { return taken.last == last; })) << "the events did not reach the program";
 }
 
 void Pointer::Drag(juce::Point<int> from, juce::Point<int> to, unsigned button) const

@@ -44,6 +44,8 @@ public:
     /** Types the key on the server's keyboard, with Shift and Ctrl of `held` down; returns once the program has
         taken it. */
     void Type(Key key, juce::ModifierKeys held = {}) const;
+    /** Returns once the program has taken every event sent so far (the pointer moves by a pixel for it). */
+    void Sync() const;
 
     /** Presses the button at `from`, moves to `to` in steps and releases there. */
     void Drag(juce::Point<int> from, juce::Point<int> to, unsigned button = kLeft) const;

@@ -115,8 +115,12 @@ protected:
         {
             pointer.Click(At(c.clicks[i]), Pointer::kLeft, 1, i == 0 ? kNone : c.clickMods);
             if (i == 0 && c.closeFolderAfterFirstClick)
+            {
+                pointer.Sync();
                 folder->setOpen(false);
+            }
         }
+        pointer.Sync();
         for (const auto& [key, mods] : c.keys)
             pointer.Type(key, mods);
         EXPECT_EQ(Selected(), c.selected);
@@ -199,6 +203,7 @@ TEST_F(TreeViewKeysTest, ShiftAndCtrlClicksSelectSeveralRows)
     // A plain click on a row of a range leaves it alone once the button is up.
     Try({"a plain click in a range", false, true, false, {"p1", "p3"}, kShift, false, {}, "p1 p2 F p3"});
     pointer.Click(At("p2"));
+    pointer.Sync();
     EXPECT_EQ(Selected(), "p2");
 }
 
