@@ -250,7 +250,8 @@ private:
             position.setHeight(item->itemHeight);
             Image snapshot = createComponentSnapshot(position, true, 1.0f);
             snapshot.multiplyAllAlphas(0.6f);
-            const auto offset = position.getPosition() - e.getMouseDownPosition();
+            // From where the drag starts, so the image first lies over its row.
+            const auto offset = position.getPosition() - e.getPosition();
             container->startDragging(description, &owner, ScaledImage(snapshot), true, &offset, &e.source);
         }
     }
@@ -283,7 +284,13 @@ private:
 class OrxTreeView::TreeViewport final : public Viewport
 {
 public:
-    explicit TreeViewport(OrxTreeView& view) : owner(view) {}
+    // A click on a row gives the focus to the view, not to this viewport: the view's keys move the selection, and
+    // a key it leaves goes on to its parents, not back to it.
+    explicit TreeViewport(OrxTreeView& view) : owner(view) { setWantsKeyboardFocus(false); }
+
+    // Focused all the same (given the focus in code), the viewport hands every key to the tree first and scrolls
+    // only with what the tree leaves, as the framework's does.
+    bool keyPressed(const KeyPress& key) override { return owner.keyPressed(key) || Viewport::keyPressed(key); }
 
     // Rows scrolled in get their components before the scroll call returns. A new width (a scroll bar came or
     // went, the view was resized) changes the rows' width: they are laid out again first.
@@ -330,8 +337,11 @@ void OrxTreeViewItem::addSubItem(OrxTreeViewItem* newItem, int insertPosition)
     }
     else
         subItems.insert(insertPosition, newItem);
+    const WeakReference<OrxTreeViewItem> added(newItem);
     if (newItem->isOpen())
         newItem->itemOpennessChanged(true);
+    if (added != nullptr && ownerView != nullptr)
+        ownerView->keepSingleSelection(*newItem);
 }
 
 void OrxTreeViewItem::removeSubItem(int index, bool deleteItem)
@@ -356,6 +366,10 @@ void OrxTreeViewItem::removeSubItem(int index, bool deleteItem)
     }
     else
         remove();
+    // A kept item leaves its selection behind: put back, it would be a second selected item. Told once it is out,
+    // when its handlers can no longer reach into this tree's walk.
+    if (!deleteItem)
+        child->deselectAllRecursively(nullptr);
 }
 
 void OrxTreeViewItem::clearSubItems()
@@ -380,6 +394,14 @@ bool OrxTreeViewItem::isLastOfSiblings() const noexcept
     return parentItem == nullptr || parentItem->subItems.getLast() == this;
 }
 
+OrxTreeViewItem* OrxTreeViewItem::getTopLevelItem() noexcept
+{
+    auto* top = this;
+    while (top->parentItem != nullptr)
+        top = top->parentItem;
+    return top;
+}
+
 int OrxTreeViewItem::getNumberOfAncestors() const noexcept
 {
     int n = 0;
@@ -397,15 +419,8 @@ bool OrxTreeViewItem::isOpen() const noexcept
 
 void OrxTreeViewItem::setOpen(bool shouldBeOpen)
 {
-    if (isOpen() == shouldBeOpen && openness != 0)
-        return;
-    const bool wasOpen = isOpen();
-    openness = shouldBeOpen ? 2 : 1;
-    if (wasOpen != shouldBeOpen || ownerView == nullptr)
-    {
-        treeHasChanged();
-        itemOpennessChanged(shouldBeOpen);
-    }
+    if (isOpen() != shouldBeOpen)
+        setOpenness(shouldBeOpen ? Openness::opennessOpen : Openness::opennessClosed);
 }
 
 void OrxTreeViewItem::setOpenness(Openness newOpenness)
@@ -440,10 +455,12 @@ void OrxTreeViewItem::setSelected(bool shouldBeSelected, bool deselectOtherItems
         return;
     if (deselectOtherItemsFirst)
     {
-        if (ownerView != nullptr && ownerView->rootItem != nullptr)
-            ownerView->rootItem->deselectAllRecursively(this);
-        else
-            deselectAllRecursively(this);
+        // The others' handlers may delete or move this item: then it is left alone.
+        const WeakReference<OrxTreeViewItem> self(this);
+        const auto* view = ownerView;
+        getTopLevelItem()->deselectAllRecursively(this);
+        if (self == nullptr || ownerView != view)
+            return;
     }
     if (selected != shouldBeSelected)
     {
@@ -457,10 +474,20 @@ void OrxTreeViewItem::setSelected(bool shouldBeSelected, bool deselectOtherItems
 
 void OrxTreeViewItem::deselectAllRecursively(const OrxTreeViewItem* except)
 {
-    if (this != except)
-        setSelected(false, false);
-    for (auto* sub : subItems)
-        sub->deselectAllRecursively(except);
+    std::vector<WeakReference<OrxTreeViewItem>> chosen;
+    std::vector<OrxTreeViewItem*> stack{this};
+    while (!stack.empty())
+    {
+        auto* item = stack.back();
+        stack.pop_back();
+        if (item != except && item->selected)
+            chosen.emplace_back(item);
+        for (int i = item->subItems.size(); --i >= 0;)
+            stack.push_back(item->subItems.getUnchecked(i));
+    }
+    for (auto& item : chosen)
+        if (item != nullptr)
+            item->setSelected(false, false);
 }
 
 Rectangle<int> OrxTreeViewItem::getItemPosition(bool relativeToTreeViewTopLeft) const noexcept
@@ -476,9 +503,14 @@ Rectangle<int> OrxTreeViewItem::getItemPosition(bool relativeToTreeViewTopLeft) 
 
 int OrxTreeViewItem::getRowNumberInTree() const noexcept
 {
-    if (ownerView != nullptr)
-        ownerView->recalculateIfNeeded();
-    return rowNumber;
+    if (ownerView == nullptr)
+        return -1;
+    ownerView->recalculateIfNeeded();
+    // Hidden in a closed folder: the nearest ancestor with a row is that folder, shown.
+    for (auto* item = this; item != nullptr; item = item->parentItem)
+        if (item->rowNumber >= 0)
+            return item->rowNumber;
+    return -1;
 }
 
 void OrxTreeViewItem::treeHasChanged() const noexcept
@@ -544,6 +576,24 @@ OrxTreeView::~OrxTreeView()
     rootItem = nullptr;
     hideDragHighlight();
     viewport.reset();
+}
+
+void OrxTreeView::keepSingleSelection(const OrxTreeViewItem& added)
+{
+    if (multiSelectEnabled || rootItem == nullptr || getNumSelectedItems() < 2)
+        return;
+    // What was selected before stays; among newcomers only, the first.
+    const auto isAdded = [&added](const OrxTreeViewItem* item) {
+        for (; item != nullptr; item = item->parentItem)
+            if (item == &added)
+                return true;
+        return false;
+    };
+    OrxTreeViewItem* keep = nullptr;
+    for (int i = 0; auto* item = getSelectedItem(i); ++i)
+        if (keep == nullptr || (isAdded(keep) && !isAdded(item)))
+            keep = item;
+    rootItem->deselectAllRecursively(keep);
 }
 
 void OrxTreeView::itemLeaving(const OrxTreeViewItem* item) noexcept
@@ -855,8 +905,9 @@ void OrxTreeView::moveSelectedRow(int delta)
         auto* item = rows[(size_t)row];
         if (item->canBeSelected())
         {
+            const WeakReference<OrxTreeViewItem> target(item);
             item->setSelected(true, true);
-            scrollToKeepItemVisible(item);
+            scrollToKeepItemVisible(target.get()); // nothing when a handler deleted it
             return;
         }
         if (delta < 0 ? row == 0 : row == numRows - 1)
@@ -870,9 +921,10 @@ void OrxTreeView::moveByPages(int numPages)
     auto* current = getSelectedItem(0);
     if (current == nullptr)
         return;
-    recalculateIfNeeded();
-    const int targetY = current->y + numPages * (getHeight() - current->totalHeight);
     int currentRow = current->getRowNumberInTree();
+    // A selection hidden in a closed folder pages from the folder's row.
+    const auto* from = currentRow >= 0 ? rows[(size_t)currentRow] : current;
+    const int targetY = from->y + numPages * (getHeight() - from->totalHeight);
     for (;;)
     {
         moveSelectedRow(numPages);
@@ -908,8 +960,9 @@ void OrxTreeView::moveOutOfSelectedItem()
     auto* parent = first->parentItem;
     if (parent == nullptr || (parent == rootItem && !rootItemVisible))
         return;
+    const WeakReference<OrxTreeViewItem> target(parent);
     parent->setSelected(true, true);
-    scrollToKeepItemVisible(parent);
+    scrollToKeepItemVisible(target.get());
 }
 
 void OrxTreeView::moveIntoSelectedItem()

@@ -24,14 +24,25 @@ public:
     OrxTreeViewItem* getSubItem(int index) const noexcept { return subItems[index]; }
     /** Appends at `insertPosition` -1, else inserts there; the item takes ownership. */
     void addSubItem(OrxTreeViewItem* newItem, int insertPosition = -1);
-    /** Inserts where `comparator` (as sortSubItems takes it) places the item among sub-items already in order. */
+    /** Inserts where `comparator` (as sortSubItems takes it) places the item among sub-items already in order:
+        after every sub-item it compares equal to, so equal items keep the order they were added in. */
     template <class ElementComparator>
     void addSubItemSorted(ElementComparator& comparator, OrxTreeViewItem* newItem)
     {
-        addSubItem(newItem, findInsertIndexInSortedArray(comparator, subItems.begin(), newItem, 0, subItems.size()));
+        int first = 0, last = subItems.size();
+        while (first < last)
+        {
+            const int middle = (first + last) / 2;
+            if (comparator.compareElements(newItem, subItems.getUnchecked(middle)) < 0)
+                last = middle;
+            else
+                first = middle + 1;
+        }
+        addSubItem(newItem, first);
     }
     /** Takes the sub-item at `index` out (nothing for an index out of range) and deletes it when `deleteItem` is
-        true; otherwise the caller owns it, and it belongs to no parent and no view any more. */
+        true; otherwise the caller owns it, and it belongs to no parent and no view any more. Items kept are
+        deselected once out, each told by itemSelectionChanged(false). */
     void removeSubItem(int index, bool deleteItem = true);
     /** Orders the sub-items with `comparator`, which has `int compareElements(OrxTreeViewItem*, OrxTreeViewItem*)`
         (below 0: first before second; 0: equal; above 0: second first). The sort is stable. */
@@ -44,6 +55,8 @@ public:
     void clearSubItems();
 
     OrxTreeViewItem* getParentItem() const noexcept { return parentItem; }
+    /** The topmost ancestor (the item itself when it has no parent). */
+    OrxTreeViewItem* getTopLevelItem() noexcept;
     /** Index among the parent's sub-items; 0 for an item without a parent. */
     int getIndexInParent() const noexcept;
     /** True for the last sub-item of its parent, and for an item without a parent. */
@@ -67,8 +80,10 @@ public:
     /** True when every ancestor is open (the item's row is shown, if the view shows the root). */
     bool areAllParentsOpen() const noexcept;
     bool isSelected() const noexcept { return selected; }
-    /** Changes the selection; with deselectOtherItemsFirst every other item of the tree is deselected first.
-        itemSelectionChanged is called for each change when notification is not dontSendNotification. */
+    /** Changes the selection; with deselectOtherItemsFirst every other item of the tree (from the top-level item,
+        whether or not the tree is shown) is deselected first. itemSelectionChanged is called for each change when
+        notification is not dontSendNotification. A handler may delete items: none is touched after its handler
+        has run, and when this item is gone by then, nothing more happens. */
     void setSelected(bool shouldBeSelected, bool deselectOtherItemsFirst,
                      NotificationType notify = sendNotification);
 
@@ -77,7 +92,8 @@ public:
     int getItemY() const noexcept { return y; }
     int getItemTotalHeight() const noexcept { return totalHeight; }
     int getItemHeightNow() const noexcept { return itemHeight; }
-    /** Index among the visible rows (hidden root not counted), or -1. */
+    /** Index among the visible rows (hidden root not counted). An item hidden in a closed folder answers the row
+        of the closed folder that hides it. -1 for the hidden root and for an item of no view. */
     int getRowNumberInTree() const noexcept;
 
     void treeHasChanged() const noexcept;
@@ -149,6 +165,8 @@ private:
     friend class OrxTreeView;
 
     void setOwnerView(OrxTreeView* view);
+    // Deselects this item and all below it (but `except`), telling each. The selected items are listed first and
+    // told one by one, skipping any that an earlier handler deleted.
     void deselectAllRecursively(const OrxTreeViewItem* except);
     std::unique_ptr<XmlElement> getOpennessState(bool canReturnNull) const;
     OrxTreeViewItem* findItemFromIdentifierString(const String& identifierString);
@@ -164,6 +182,7 @@ private:
     bool drawsInLeftMargin = false, drawsInRightMargin = false;
     std::uint8_t openness = 0; // 0 default, 1 closed, 2 open
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE(OrxTreeViewItem)
     JUCE_DECLARE_NON_COPYABLE(OrxTreeViewItem)
 };
 
@@ -304,6 +323,9 @@ private:
     // The item leaves this view (deleted or taken out): its row component and any drop marks go, and the rows are
     // laid out afresh.
     void itemLeaving(const OrxTreeViewItem* item) noexcept;
+    // After `added` came in: without multi-selection, one selected item stays (the one selected before, else the
+    // first newcomer); the others are deselected and told.
+    void keepSingleSelection(const OrxTreeViewItem& added);
 
     struct InsertPoint;
     void handleDrag(const StringArray& files, const SourceDetails& dragSourceDetails);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "support/x_program_waker.h"
 
@@ -87,17 +89,20 @@ Pointer::~Pointer()
         XCloseDisplay(AsDisplay(display));
 }
 
-void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
+void Pointer::Click(juce::Point<int> screen, unsigned button, int count, juce::ModifierKeys held) const
 {
     // Separate clicks: wait out the time in which the framework still counts a press as part of a series (twice
-    // the double-click time for a third click).
+    // the double-click time for a third click). It counts only presses within a few pixels of each other.
     static juce::uint32 lastClick = 0;
+    static juce::Point<int> lastClickAt{-100, -100};
     const juce::uint32 quiet = 2 * static_cast<juce::uint32>(juce::MouseEvent::getDoubleClickTimeout()) + 100;
-    while (juce::Time::getMillisecondCounter() - lastClick < quiet)
-        Pump();
+    if (std::abs(screen.x - lastClickAt.x) < 10 && std::abs(screen.y - lastClickAt.y) < 10)
+        while (juce::Time::getMillisecondCounter() - lastClick < quiet)
+            Pump();
     XTestFakeMotionEvent(AsDisplay(display), -1, screen.x, screen.y, CurrentTime);
     last = screen;
     Flush();
+    Hold(held, true);
     for (int i = 0; i < count; ++i)
     {
         XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
@@ -105,8 +110,48 @@ void Pointer::Click(juce::Point<int> screen, unsigned button, int count) const
         XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
         Flush();
     }
+    Hold(held, false);
     Pump(80);
     lastClick = juce::Time::getMillisecondCounter();
+    lastClickAt = screen;
+}
+
+void Pointer::Hold(juce::ModifierKeys held, bool down) const
+{
+    auto* d = AsDisplay(display);
+    if (held.isShiftDown())
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Shift_L), down ? True : False, CurrentTime);
+    if (held.isCtrlDown())
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Control_L), down ? True : False, CurrentTime);
+    Flush();
+}
+
+void Pointer::Type(Key key, juce::ModifierKeys held) const
+{
+    static constexpr KeySym kSymbols[] = {XK_Up,   XK_Down, XK_Left,  XK_Right, XK_Home,
+                                          XK_End,  XK_Prior, XK_Next, XK_Return};
+    auto* d = AsDisplay(display);
+    const KeyCode code = XKeysymToKeycode(d, kSymbols[static_cast<int>(key)]);
+    ASSERT_NE(code, 0) << "the server's keyboard has no such key";
+    if (held.isAnyModifierKeyDown())
+        Hold(held, true);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (held.isAnyModifierKeyDown())
+        Hold(held, false);
+    Sync();
+}
+
+void Pointer::Sync() const
+{
+    // The server hands its events over in order: once a pointer move sent after them has reached the program, so
+    // have they.
+    auto* d = AsDisplay(display);
+    const EventPosition taken;
+    last += juce::Point<int>(last.x % 2 == 0 ? 1 : -1, 0);
+    XTestFakeMotionEvent(d, -1, last.x, last.y, CurrentTime);
+    XFlush(d);
+    EXPECT_TRUE(PumpUntil([&taken, this] { return taken.last == last; })) << "the events did not reach the program";
 }
 
 void Pointer::Drag(juce::Point<int> from, juce::Point<int> to, unsigned button) const

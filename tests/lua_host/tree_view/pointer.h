@@ -24,9 +24,28 @@ public:
     static constexpr unsigned kLeft = 1;
     static constexpr unsigned kRight = 3;
 
-    /** Moves to the screen point and clicks `count` times with the button, letting the program answer after every
-        step. */
-    void Click(juce::Point<int> screen, unsigned button = kLeft, int count = 1) const;
+    /** Moves to the screen point and clicks `count` times with the button, with the modifier keys of `held`
+        (Shift, Ctrl) down, letting the program answer after every step. A click near the last one waits out the
+        time in which the framework would count it as part of a series. */
+    void Click(juce::Point<int> screen, unsigned button = kLeft, int count = 1, juce::ModifierKeys held = {}) const;
+
+    enum class Key
+    {
+        up,
+        down,
+        left,
+        right,
+        home,
+        end,
+        pageUp,
+        pageDown,
+        enter
+    };
+    /** Types the key on the server's keyboard, with Shift and Ctrl of `held` down; returns once the program has
+        taken it. */
+    void Type(Key key, juce::ModifierKeys held = {}) const;
+    /** Returns once the program has taken every event sent so far (the pointer moves by a pixel for it). */
+    void Sync() const;
 
     /** Presses the button at `from`, moves to `to` in steps and releases there. */
     void Drag(juce::Point<int> from, juce::Point<int> to, unsigned button = kLeft) const;
@@ -51,6 +70,8 @@ public:
 
 private:
     void Flush() const;
+    // Presses (or releases) the Shift and Ctrl keys that `held` names.
+    void Hold(juce::ModifierKeys held, bool down) const;
 
     void* display;
     mutable juce::Point<int> last;

@@ -49,6 +49,7 @@ public:
         g.drawText(name, 8 + 12 * (getNumberOfAncestors() - 1), 0, w, h, juce::Justification::centredLeft);
     }
     bool customComponentUsesTreeViewMouseHandler() const override { return componentTakesTreePresses; }
+    juce::var getDragSourceDescription() override { return dragDescription; }
     juce::Component* createItemComponent() override
     {
         ++componentsAsked;
@@ -75,6 +76,7 @@ public:
     bool interested = true;
     bool takesFiles = true, takesItems = true;
     bool withComponent = false, componentTakesTreePresses = false;
+    juce::var dragDescription; // void: the row cannot be dragged
     int width = -1;
     int componentsAsked = 0;
     mutable int heightAsked = 0; // once per row each time the rows are laid out
@@ -243,6 +245,27 @@ TEST_F(TreeDropTest, TheRowUnderThePointerPicksTheTargetIndexAndMarks)
         EXPECT_EQ(Find<OrxTreeView::InsertPointHighlight>(*window.view), nullptr);
         EXPECT_EQ(Find<OrxTreeView::TargetGroupHighlight>(*window.view), nullptr);
     }
+}
+
+// A row dragged out of the tree: its image first lies over the row and then follows the pointer, however far the
+// pointer went before the drag began.
+TEST_F(TreeDropTest, ADraggedRowsImageStartsOverItsRow)
+{
+    C->dragDescription = "C"; // the row at 80
+    const auto press = InView(60, 85);
+    pointer.Press(press);
+    pointer.MoveTo(press + juce::Point<int>(0, 6)); // the drag begins here
+    pointer.MoveTo(press + juce::Point<int>(0, 24));
+    juce::Component* image = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i) != &window)
+            image = desktop.getComponent(i);
+    ASSERT_NE(image, nullptr) << "no drag began";
+    EXPECT_EQ(image->getScreenPosition(), InView(0, 80) + juce::Point<int>(0, 24 - 6));
+    pointer.Release();
+    // The image fades out in a window of its own, which must be gone before the display is.
+    EXPECT_TRUE(Pointer::PumpUntil([&] { return desktop.getNumComponents() == 1; }));
 }
 
 TEST_F(TreeDropTest, AnUninterestedTargetShowsNothingAndGetsNothing)

@@ -8,6 +8,7 @@
 #include "lua_host/dialogs/dialogs_fixture.h"
 
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_widgets/tree_view/tree_view.h"
 #include "lua_host/state/lua_calls.h"
 #include "standalone/standalone_settings.h"
 #include "support/screenshot.h"
@@ -304,6 +305,65 @@ TEST_P(UnsavedQuestion, LeavesNoMenuBehindIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedQuestion, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
+
+/** The tree view inside the component, or null. */
+orx::TreeView* FindTreeView(juce::Component& component)
+{
+    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
+        return view;
+    for (juce::Component* child : component.getChildren())
+        if (auto* view = FindTreeView(*child))
+            return view;
+    return nullptr;
+}
+
+class BrowserKeys : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Twenty-five patches of one's own, more than the browser shows at once: a click on one, then Down three times
+// on the keyboard, and the selection has moved three rows down, the list unscrolled.
+TEST_P(BrowserKeys, DownAfterAClickMovesTheSelection)
+{
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    ASSERT_TRUE(patches.createDirectory());
+    for (int i = 1; i <= 25; ++i)
+        ASSERT_TRUE(patches.getChildFile(juce::String::formatted("Drone %02d.llon", i)).replaceWithText("{}\n"));
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    juce::DialogWindow* browser = ShowBrowser();
+    ASSERT_NE(browser, nullptr) << "Patch, Open... showed no browser";
+    orx::TreeView* view = FindTreeView(*browser);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getNumRowsInTree(), 2 + 4 + 25); // two titles, the factory's four and the user's patches
+    ASSERT_GT(view->getContentComponent()->getHeight(), view->getHeight()) << "the list should scroll";
+
+    const auto selected = [&] {
+        auto item = view->GetSelectedItem();
+        return item != nullptr ? item->text : std::string();
+    };
+    juce::OrxTreeViewItem* row = nullptr;
+    for (int i = 0; i < view->getNumRowsInTree() && row == nullptr; ++i)
+        if (static_cast<orx::CustomTreeViewItem*>(view->getItemOnRow(i))->GetText() == "Drone 02")
+            row = view->getItemOnRow(i);
+    ASSERT_NE(row, nullptr);
+    const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, *view).getPosition();
+    Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return selected() == "Drone 02"; }, 3000)) << "the click selected " << selected();
+    for (int i = 0; i < 3; ++i)
+        x_.Key(XK_Down, pumpFor_);
+    EXPECT_TRUE(pumpUntil([&] { return selected() == "Drone 05"; }, 3000))
+        << "Down three times from Drone 02 selected " << selected();
+    EXPECT_EQ(view->getScrollY(), 0);
+    pump(200);
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *browser)),
+                   std::string("standalone/patch_browser_keys_") + (GetParam() ? "managed" : "bare") + ".png");
+    RunLua(*editor_, "package.loaded.app.browser:finish(nil)");
+    window_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BrowserKeys, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 
 } // namespace
