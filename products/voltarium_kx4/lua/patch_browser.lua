@@ -46,6 +46,8 @@ local function treeLook()
   return {
     itemHeight = 24,
     interSectionSpacing = 8,
+    -- Wide enough that a folder's patches stand clearly under it.
+    indentWidth = 14,
     itemTextColor = c.panelText,
     itemTextSelectedColor = c.selectedText,
     itemTextFontHeight = 14,
@@ -89,7 +91,7 @@ end
 local function records(view, rows)
   local function record(row)
     local item = view:NewItem()
-    item.text = row.text
+    item.text = row.text or ''
     item.data = row.data or ''
     if row.folder then
       item.isContainer = true

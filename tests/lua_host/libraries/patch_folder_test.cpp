@@ -77,9 +77,9 @@ TEST_F(PatchTree, FoldersAtAnyDepthAreListedAndThoseThatCannotBeReadAreSaidOnceA
                              "Basses/Deep/Lower/Low.llon", "Basses/notes.txt", ".hidden/Gone.llon"})
         data.write("Orrexa/Voltarium KX-4/Patches/" + std::string(file), "{}");
     fs::create_directories(patches("Empty"));
-    fs::create_directory_symlink("..", patches("Basses/Up"));        // back to My Patches
-    fs::create_symlink("Loop", patches("Loop"));                      // a link that cannot be followed, even by root
-    fs::create_symlink("Nowhere", patches("Dangling"));              // a link to nothing: no entry at all
+    fs::create_directory_symlink("..", patches("Basses/Up")); // back to My Patches
+    fs::create_symlink("Loop", patches("Loop"));              // a link that cannot be followed, even by root
+    fs::create_symlink("Nowhere", patches("Dangling"));       // a link to nothing: no entry at all
     // A folder without permissions is read by root all the same: that case holds only for other users.
     const bool root = geteuid() == 0;
     data.write("Orrexa/Voltarium KX-4/Patches/Locked/Secret.llon", "{}");

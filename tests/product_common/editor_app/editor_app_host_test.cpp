@@ -415,7 +415,9 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     SaveTopWindow(x_, "editor_app/patch_browser.png");
     // Rows of 24 pixels: Factory, its four patches, then My Patches 8 pixels lower, then the folder: a click opens
     // it, and its patch comes below it.
-    const auto row = [&](int index) { return browser.getPosition() + tree + juce::Point<int>(60, index * 24 + 8 + 12); };
+    const auto row = [&](int index) {
+        return browser.getPosition() + tree + juce::Point<int>(60, index * 24 + 8 + 12);
+    };
     x_.ClickScreen(row(6), pump);
     Pump(300);
     SaveTopWindow(x_, "editor_app/patch_browser_folder_open.png");
