@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/os/os_log.h"
+#include "standalone/jack_messages.h"
 #include "standalone/midi_sequencer.h"
 #include "standalone/offline_audio_device.h"
 #include "standalone/setup_notices.h"
@@ -291,6 +292,9 @@ void AudioMidiSetup::applyStoredChoice()
     {
         storedDeviceProblem = describeStoredDeviceProblem();
         kx4::os::LogText("%s Choose one in the Setup dialog.\n", storedDeviceProblem.c_str());
+        // That line asks after the JACK server already.
+        if (settings.audioDevice == "JACK" && jack_messages::serverMissing())
+            jack_messages::markServerMissingSaid();
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
     }
@@ -311,10 +315,16 @@ std::string AudioMidiSetup::describeProblem() const
 {
     if (storedDeviceUnavailable)
         return storedDeviceProblem;
+    const std::string type = deviceManager->getCurrentAudioDeviceType().toStdString();
+    const bool playing = deviceManager->getCurrentAudioDevice() != nullptr;
+    // Nothing chosen, but the device opened by default plays: the line follows what plays (a click on the device
+    // shown changes nothing, so it could never go). On Offline that is no sound at all. A saved family without its
+    // output is still said while another family plays.
+    if (choiceMissing && playing && (settings.audioDevice.empty() || settings.audioDevice == type))
+        return type == kOfflineDeviceTypeName ? playingOfflineNotice() : std::string();
     if (choiceMissing)
         return settings.audioDevice.empty() ? nothingChosenNotice() : noOutputSavedNotice(settings.audioDevice);
-    const std::string type = deviceManager->getCurrentAudioDeviceType().toStdString();
-    if (deviceManager->getCurrentAudioDevice() != nullptr || type.empty())
+    if (playing || type.empty())
         return {};
     if (getOutputDeviceNames().empty())
         return noOutputOfferedNotice(type);

@@ -52,7 +52,8 @@ public:
 
     /** Why no sound can play, in a musician's words, for the top of the set-up dialog: the stored device that
         could not be opened at start, a choice not made yet, or the chosen family that offers no output or whose
-        output did not open. Empty while a device plays that was chosen now or saved before. */
+        output did not open. It follows what plays: empty while a device plays that was chosen now, saved before,
+        or opened by default before any choice; the Offline device opened by default is said to be silent. */
     std::string describeProblem() const;
 
     /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */

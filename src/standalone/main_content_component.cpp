@@ -4,6 +4,7 @@
 #include "platform/os/os_log.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
+#include "standalone/jack_messages.h"
 #include "standalone/offline_audio_device.h"
 #include "standalone/setup_menu.h"
 #include "standalone/setup_fonts.h"
@@ -29,6 +30,8 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 
 MainContentComponent::MainContentComponent(StatusBar statusBar) : audioMidiSetup(deviceManager, *this)
 {
+    // Before the device families are made: the JACK family asks its server at once.
+    orx::jack_messages::beginStart();
     // Started on the Offline device, the program asks the system for no devices until the dialog wants them.
     if (audioMidiSetup.startsOffline())
         orx::addOfflineDeviceTypeAlone(deviceManager);
@@ -104,6 +107,7 @@ void MainContentComponent::startEngine()
         kx4::os::LogText("%s\n", problem.empty() ? "No audio device could be opened; choose one in the Setup dialog."
                                                  : problem.c_str());
     }
+    orx::jack_messages::sayServerMissingOnce();
 
     repaint();
     startTimer(kTimerMilliseconds);
@@ -209,6 +213,7 @@ void MainContentComponent::showAudioMidiSetup()
         return;
     }
     audioMidiSetup.rescanDevices();
+    orx::jack_messages::sayServerMissingOnce(); // a server that went away since the start
     auto menu = std::make_unique<orx::SetupMenu>(audioMidiSetup);
 
     juce::DialogWindow::LaunchOptions options;

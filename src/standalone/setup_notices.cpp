@@ -25,6 +25,12 @@ std::string nothingChosenNotice()
            "outputs, or Offline to try the program without sound.";
 }
 
+std::string playingOfflineNotice()
+{
+    return "Offline plays: the program runs without sound, as no audio device opened by itself. To hear it, choose "
+           "JACK or ALSA and one of its outputs.";
+}
+
 std::string noOutputSavedNotice(const std::string& type)
 {
     std::string text = "No output of " + type + " was saved. Choose the audio device and its output below.";

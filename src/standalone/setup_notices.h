@@ -11,6 +11,9 @@ namespace orx
 /** Nothing chosen yet: a first start, or saved settings that name no audio device. */
 std::string nothingChosenNotice();
 
+/** Nothing chosen yet, and the Offline device plays, as no other opened by itself. */
+std::string playingOfflineNotice();
+
 /** Saved settings that name a device family (`type`) but none of its outputs. */
 std::string noOutputSavedNotice(const std::string& type);
 

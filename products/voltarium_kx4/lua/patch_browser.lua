@@ -1,5 +1,6 @@
--- The patch browser: a window listing the factory patches and the user's own in a tree. A double click or Return
--- on a patch, or Open with a patch selected, opens it; Cancel, Escape or the window's close button leave.
+-- The patch browser: a window listing the factory patches and the user's own, with the folders they are kept in,
+-- in a tree. A double click or Return on a patch, or Open with a patch selected, opens it; a click on a folder
+-- opens or closes it; Cancel, Escape or the window's close button leave.
 -- Open and Cancel act when the button comes up over them, as the framework's buttons do: the window goes only once
 -- the framework has seen the release. Closed on the press, the window would take the release with it, and the
 -- framework would hold the button down until the next click, which it would then take for a drag.
@@ -45,6 +46,8 @@ local function treeLook()
   return {
     itemHeight = 24,
     interSectionSpacing = 8,
+    -- Wide enough that a folder's patches stand clearly under it.
+    indentWidth = 14,
     itemTextColor = c.panelText,
     itemTextSelectedColor = c.selectedText,
     itemTextFontHeight = 14,
@@ -56,34 +59,53 @@ local function treeLook()
   }
 end
 
--- The tree's records: one section per folder, a patch per file; a patch's data is its path.
-local function records(view, sections)
-  local root = view:NewItem()
-  root.isContainer = true
-  local children = {}
-  for _, section in ipairs(sections) do
-    local folder = view:NewItem()
-    folder.text = section.title
-    folder.isContainer = true
-    folder.isTitle = true
-    folder.initialOpen = true
-    local patches = {}
-    for _, patch in ipairs(section.patches) do
-      local item = view:NewItem()
-      item.text = patch.name
-      item.data = patch.path
-      patches[#patches + 1] = item
+-- The tree's rows, as plain tables: a section title per section, then its folders (closed, each holding its own
+-- folders and patches) and its patches; a patch's data is its path. A section with nothing in it says so.
+-- A row: { text, data, folder = true for a folder or section, title = true for a section, open, sub = { rows } }.
+function Browser.rows(sections)
+  local function fill(rows, node)
+    for _, folder in ipairs(node.folders or {}) do
+      local row = { text = folder.name, folder = true, open = false, sub = {} }
+      fill(row.sub, folder)
+      rows[#rows + 1] = row
     end
-    if #patches == 0 then
-      local empty = view:NewItem()
-      empty.text = 'No patches saved yet'
-      patches[1] = empty
+    for _, patch in ipairs(node.patches) do
+      rows[#rows + 1] = { text = patch.name, data = patch.path }
     end
-    folder.sub = patches
-    children[#children + 1] = folder
   end
-  root.sub = children
-  return root
+  local rows = {}
+  for _, section in ipairs(sections) do
+    local row = { text = section.title, folder = true, title = true, open = true, sub = {} }
+    fill(row.sub, section)
+    if section.unreadable then
+      row.sub = { { text = 'This folder could not be read' } }
+    elseif #row.sub == 0 then
+      row.sub = { { text = 'No patches saved yet' } }
+    end
+    rows[#rows + 1] = row
+  end
+  return rows
+end
+
+-- The rows as the tree view's records.
+local function records(view, rows)
+  local function record(row)
+    local item = view:NewItem()
+    item.text = row.text or ''
+    item.data = row.data or ''
+    if row.folder then
+      item.isContainer = true
+      item.isTitle = row.title == true
+      item.initialOpen = row.open
+      local sub = {}
+      for _, child in ipairs(row.sub) do
+        sub[#sub + 1] = record(child)
+      end
+      item.sub = sub
+    end
+    return item
+  end
+  return record({ folder = true, open = true, sub = rows })
 end
 
 -- Opens the browser over `sections` (patch_folders.sections()); `onChosen(path)` runs once a patch is chosen and
@@ -109,7 +131,7 @@ function Browser:show(sections, onChosen)
   self.view:SetParentUnsafe(self.component)
   self.view:SetBounds(tree.x, tree.y, tree.w, tree.h)
   self.view:SetVisible(true)
-  self.view:SetRoot(records(self.view, sections), false)
+  self.view:SetRoot(records(self.view, Browser.rows(sections)), false)
   self.view:ScrollToTop()
 end
 

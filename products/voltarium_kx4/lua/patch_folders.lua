@@ -44,17 +44,67 @@ function M.withExtension(path)
   return path .. M.EXTENSION
 end
 
--- The patches to browse: a list of sections { title, patches = { { name, path } } }, the factory patches first in
--- their menu order, then the user's by name.
+-- Folders that could not be read, by path: each is said once for as long as the scripts run.
+local saidUnreadable = {}
+
+local function sayUnreadable(path, why)
+  if saidUnreadable[path] then
+    return
+  end
+  saidUnreadable[path] = true
+  io.stdout:write('patches: the folder "', path, '" could not be read (', tostring(why),
+    '); the patches in it are not listed\n')
+end
+
+-- The patches and folders in `folder`, each by name, and so on down: { name, path, patches = { { name, path } },
+-- folders = { ... } }. A folder that cannot be read is said and left out; one that leads back into a folder it is
+-- inside (a link) is left out, as its patches are listed already. `inside` holds the folders on the way down.
+-- Nil and why for a folder that cannot be read.
+local function scan(folder, name, inside)
+  local listing, why = orx.listFolder(folder, M.PATTERN)
+  if listing == nil then
+    return nil, why
+  end
+  if listing.id ~= '' and inside[listing.id] then
+    return nil
+  end
+  inside[listing.id] = true
+  local node = { name = name, path = folder, patches = {}, folders = {} }
+  for _, entry in ipairs(listing.unreadable) do
+    sayUnreadable(folder .. '/' .. entry.name, entry.why)
+  end
+  for _, sub in ipairs(listing.folders) do
+    local path = folder .. '/' .. sub
+    local child, subWhy = scan(path, sub, inside)
+    if child then
+      node.folders[#node.folders + 1] = child
+    elseif subWhy then
+      sayUnreadable(path, subWhy)
+    end
+  end
+  for _, file in ipairs(listing.files) do
+    node.patches[#node.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file }
+  end
+  inside[listing.id] = nil
+  return node
+end
+
+-- The patches to browse: a list of sections { title, patches = { { name, path } }, folders }, the factory patches
+-- first in their menu order, then the user's, with the folders the Save dialog made among them (each a table as
+-- `scan` gives). A user's folder that cannot be read has `unreadable` set.
 function M.sections()
-  local factory = { title = 'Factory', patches = {} }
+  local factory = { title = 'Factory', patches = {}, folders = {} }
   for _, name in ipairs(factoryPatches.names()) do
     factory.patches[#factory.patches + 1] = { name = name, path = factoryPatches.path(name) }
   end
-  local user = { title = 'My Patches', patches = {} }
+  local user = { title = 'My Patches', patches = {}, folders = {} }
   local folder = M.userFolder()
-  for _, file in ipairs(orx.listFiles(folder, M.PATTERN)) do
-    user.patches[#user.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file }
+  local tree, why = scan(folder, user.title, {})
+  if tree then
+    user.patches, user.folders = tree.patches, tree.folders
+  else
+    sayUnreadable(folder, why)
+    user.unreadable = true
   end
   return { factory, user }
 end

@@ -2,6 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
 namespace orx
 {
 namespace
@@ -33,6 +42,116 @@ int ListFiles(lua_State* L)
     return 1;
 }
 
+std::string ErrorText(int error)
+{
+    char buffer[256];
+    // The GNU variant answers a pointer that need not be the buffer.
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+/** Sorts names (bytes as the file system gives them) as listFiles does, case-blind and numbers by value. */
+void SortAsListed(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return juce::String::fromUTF8(a.c_str()).compareNatural(juce::String::fromUTF8(b.c_str())) < 0;
+    });
+}
+
+void PushNames(lua_State* L, const std::vector<std::string>& names)
+{
+    lua_createtable(L, static_cast<int>(names.size()), 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        lua_pushlstring(L, names[i].data(), names[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
+struct FolderListing
+{
+    std::vector<std::string> files, folders;
+    std::vector<std::pair<std::string, std::string>> unreadable; // name, why
+    std::string id;
+};
+
+/** Reads the folder's entries; an empty listing when it does not exist, the error number when it cannot be read. */
+int ReadFolder(const std::string& path, const juce::String& wildcard, FolderListing& listing)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
+    if (folder == nullptr)
+        return errno == ENOENT ? 0 : errno;
+    struct stat own{};
+    if (fstat(dirfd(folder.get()), &own) != 0)
+        return errno;
+    listing.id = std::to_string(own.st_dev) + ":" + std::to_string(own.st_ino);
+
+    const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
+    for (;;)
+    {
+        errno = 0;
+        const dirent* entry = readdir(folder.get());
+        if (entry == nullptr)
+            return errno;
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;
+        struct stat info{};
+        if (fstatat(dirfd(folder.get()), name.c_str(), &info, 0) != 0)
+        {
+            // A link to nothing is no entry at all; one that cannot be followed is.
+            if (errno != ENOENT)
+                listing.unreadable.emplace_back(name, ErrorText(errno));
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            listing.folders.push_back(name);
+        else if (S_ISREG(info.st_mode) && juce::String::fromUTF8(name.c_str()).matchesWildcard(wildcard, ignoreCase))
+            listing.files.push_back(name);
+    }
+}
+
+int ListFolder(lua_State* L)
+{
+    const juce::File folder = FolderArgument(L);
+    const juce::String wildcard = juce::String::fromUTF8(luaL_optstring(L, 2, "*"));
+    if (folder == juce::File())
+    {
+        lua_pushnil(L);
+        lua_pushstring(L, "the folder's path is not absolute");
+        return 2;
+    }
+    FolderListing listing;
+    const std::string path = lua_tostring(L, 1);
+    if (const int error = ReadFolder(path, wildcard, listing); error != 0)
+    {
+        lua_pushnil(L);
+        lua_pushstring(L, ErrorText(error).c_str());
+        return 2;
+    }
+    SortAsListed(listing.files);
+    SortAsListed(listing.folders);
+
+    lua_createtable(L, 0, 4);
+    PushNames(L, listing.files);
+    lua_setfield(L, -2, "files");
+    PushNames(L, listing.folders);
+    lua_setfield(L, -2, "folders");
+    lua_createtable(L, static_cast<int>(listing.unreadable.size()), 0);
+    for (std::size_t i = 0; i < listing.unreadable.size(); ++i)
+    {
+        lua_createtable(L, 0, 2);
+        lua_pushlstring(L, listing.unreadable[i].first.data(), listing.unreadable[i].first.size());
+        lua_setfield(L, -2, "name");
+        lua_pushstring(L, listing.unreadable[i].second.c_str());
+        lua_setfield(L, -2, "why");
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    lua_setfield(L, -2, "unreadable");
+    lua_pushstring(L, listing.id.c_str());
+    lua_setfield(L, -2, "id");
+    return 1;
+}
+
 int CreateFolder(lua_State* L)
 {
     const juce::File folder = FolderArgument(L);
@@ -55,6 +174,7 @@ int CreateFolder(lua_State* L)
 
 const luaL_Reg kPatchFolderFunctions[] = {
     {"listFiles", ListFiles},
+    {"listFolder", ListFolder},
     {"createFolder", CreateFolder},
     {nullptr, nullptr},
 };

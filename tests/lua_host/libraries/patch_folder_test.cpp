@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <unistd.h>
 
 #include "lua_host/support/host_state_test.h"
 
@@ -28,6 +29,112 @@ TEST_F(PatchFolderTest, ListsMatchingFilesByNameAndMakesFolders)
     EXPECT_EQ(eval("select(2, orx.createFolder('relative/folder'))"), "the folder's path is not absolute");
     EXPECT_EQ(eval("orx.createFolder('" + folder + "/Bass.llon/x')"), "nil");
     root.deleteRecursively();
+}
+
+// The user's patches as the product's scripts list them for the browser, over a tree the Save dialog can make:
+// folders at any depth (by name, as the patches), an empty one, and ones that cannot be read, which are said once
+// and left out while the rest is listed. A link back up the tree is left out, as its patches are listed already.
+class PatchTree : public HostStateTest
+{
+protected:
+    PatchTree() : dataHome("XDG_DATA_HOME", data.path().c_str())
+    {
+        const std::string scripts = VOLTARIUM_PRODUCT_SCRIPTS;
+        EXPECT_EQ(run("package.path = '" + scripts + "/?.lua;' .. package.path\n"
+                      "callbacks = { getDataPath = function(name) return '/factory/' .. name end }\n"
+                      "folders = require 'patch_folders'\n"
+                      "Browser = require 'patch_browser'\n"
+                      // What the scripts say goes to the standard output: kept here instead.
+                      "said = {}\n"
+                      "io.stdout = { write = function(self, ...) said[#said + 1] = table.concat({ ... }) end }\n"
+                      // The rows of a section as one line: folder[children], patches by name.
+                      "function shown(rows)\n"
+                      "  local parts = {}\n"
+                      "  for _, row in ipairs(rows) do\n"
+                      "    parts[#parts + 1] = row.folder and (row.text .. (row.open and '+' or '') .. '['"
+                      "      .. shown(row.sub) .. ']') or row.text\n"
+                      "  end\n"
+                      "  return table.concat(parts, ',')\n"
+                      "end\n"
+                      "function mine() return shown({ Browser.rows(folders.sections())[2] }) end\n"),
+                  "");
+    }
+
+    std::string patches(const std::string& relative = {}) const
+    {
+        return data.path("Orrexa/Voltarium KX-4/Patches" + (relative.empty() ? "" : "/" + relative));
+    }
+
+    TempFolder data;
+    ScopedEnv dataHome;
+};
+
+TEST_F(PatchTree, FoldersAtAnyDepthAreListedAndThoseThatCannotBeReadAreSaidOnceAndSkipped)
+{
+    EXPECT_EQ(eval("mine()"), "My Patches+[No patches saved yet]");
+
+    for (const char* file : {"Warm Pad.llon", "Basses/Sub Bass.llon", "Basses/acid 10.llon", "Basses/Acid 9.llon",
+                             "Basses/Deep/Lower/Low.llon", "Basses/notes.txt", ".hidden/Gone.llon"})
+        data.write("Orrexa/Voltarium KX-4/Patches/" + std::string(file), "{}");
+    fs::create_directories(patches("Empty"));
+    fs::create_directory_symlink("..", patches("Basses/Up")); // back to My Patches
+    fs::create_symlink("Loop", patches("Loop"));              // a link that cannot be followed, even by root
+    fs::create_symlink("Nowhere", patches("Dangling"));       // a link to nothing: no entry at all
+    // A folder without permissions is read by root all the same: that case holds only for other users.
+    const bool root = geteuid() == 0;
+    data.write("Orrexa/Voltarium KX-4/Patches/Locked/Secret.llon", "{}");
+    fs::permissions(patches("Locked"), fs::perms::none);
+
+    const std::string tree = "My Patches+[Basses[Deep[Lower[Low]],Acid 9,acid 10,Sub Bass],Empty[]," +
+                             std::string(root ? "Locked[Secret]," : "") + "Warm Pad]";
+    EXPECT_EQ(eval("mine()"), tree);
+    const std::string lines = eval("table.concat(said, '')");
+    EXPECT_NE(lines.find("\"" + patches("Loop") + "\" could not be read"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find(patches("Locked")) != std::string::npos, !root) << lines;
+    EXPECT_EQ(eval("#said"), root ? "1" : "2") << lines;
+
+    // Said once: the next look lists the same and says nothing more.
+    EXPECT_EQ(eval("mine()"), tree);
+    EXPECT_EQ(eval("#said"), root ? "1" : "2");
+
+    // A patch's row carries its path; a folder's none, so Open has nothing to open on it.
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[1].sub[4].data"), patches("Basses/Sub Bass.llon"));
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[1].data"), "nil");
+    fs::permissions(patches("Locked"), fs::perms::owner_all);
+}
+
+// My Patches itself unreadable says so in the tree rather than that nothing is saved; the factory section is
+// unchanged. (Root reads it all the same: the case holds for other users only.)
+TEST_F(PatchTree, AnUnreadableFolderOfMyOwnSaysSoInTheTree)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a folder without permissions: nothing to show here";
+    data.write("Orrexa/Voltarium KX-4/Patches/Mine.llon", "{}");
+    fs::permissions(patches(), fs::perms::none);
+    EXPECT_EQ(eval("mine()"), "My Patches+[This folder could not be read]");
+    EXPECT_EQ(eval("shown({ Browser.rows(folders.sections())[1] })"), "Factory+[Init,Bass,Pad,Sequence]");
+    EXPECT_EQ(eval("#said"), "1");
+    fs::permissions(patches(), fs::perms::owner_all);
+}
+
+// The native look into one folder: entries sorted as listFiles sorts them, hidden ones left out, a folder that
+// does not exist empty, and the same id for every path to a folder.
+TEST_F(PatchFolderTest, ListFolderGivesFilesFoldersAndWhatCouldNotBeLookedAt)
+{
+    const TempFolder folder;
+    for (const char* file : {"b 10.llon", "B 9.llon", "x.txt", ".h.llon", "Sub 2/a.llon", "sub 10/a.llon"})
+        folder.write(file, "{}");
+    fs::create_symlink("Loop", folder.root() / "Loop");
+    fs::create_directory_symlink(".", folder.root() / "Self");
+    run("l = orx.listFolder('" + folder.path() + "', '*.llon')");
+    EXPECT_EQ(eval("table.concat(l.files, '|')"), "B 9.llon|b 10.llon");
+    EXPECT_EQ(eval("table.concat(l.folders, '|')"), "Self|Sub 2|sub 10");
+    EXPECT_EQ(eval("#l.unreadable .. l.unreadable[1].name .. ': ' .. l.unreadable[1].why"),
+              "1Loop: Too many levels of symbolic links");
+    EXPECT_EQ(eval("orx.listFolder('" + folder.path("Self") + "').id == l.id and l.id ~= ''"), "true");
+    EXPECT_EQ(eval("#orx.listFolder('" + folder.path("missing") + "').files"), "0");
+    EXPECT_EQ(eval("select(2, orx.listFolder('" + folder.path("Loop") + "'))"), "Too many levels of symbolic links");
+    EXPECT_EQ(eval("select(2, orx.listFolder('relative'))"), "the folder's path is not absolute");
 }
 
 } // namespace

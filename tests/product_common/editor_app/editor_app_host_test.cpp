@@ -311,7 +311,7 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
 
 // The patch menu in the plug-in's editor, driven through the X server as a person would: the name is typed into the
 // top bar, Save writes the patch through the save dialog, New clears it and Open brings it back from the patch
-// browser with its name; a New over unsaved changes asks first.
+// browser with its name, from a folder of My Patches; a New over unsaved changes asks first.
 TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
 {
     const juce::File data = juce::File::createTempFile("kx4_road_data");
@@ -399,7 +399,13 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     ASSERT_TRUE(PumpUntil([&] { return ModuleId(PatchText(effect), "CompactVCO").empty(); })) << "New did not clear";
     EXPECT_NE(PatchText(effect).find("name=\"Untitled Patch\""), std::string::npos);
 
-    // Open: the browser lists Factory (Init, Bass, Pad, Sequence), then My Patches with the saved patch.
+    // The same patch kept in a folder of My Patches, as the save dialog makes one.
+    const juce::File inFolder = saved.getSiblingFile("Basses").getChildFile("Sub Bass.llon");
+    ASSERT_TRUE(inFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE(inFolder.replaceWithText(file.replace("name=\"Road Test\"", "name=\"Sub Bass\"")));
+
+    // Open: the browser lists Factory (Init, Bass, Pad, Sequence), then My Patches with the folder Basses (closed)
+    // and the saved patch.
     menu = openMenu();
     const auto beforeBrowser = x_.TopLevelWindows().size();
     x_.ClickScreen(itemCentre(menu, 1), pump);
@@ -407,11 +413,18 @@ TEST_F(EditorApp, ThePatchMenuSavesAndOpensThePatchWithItsName)
     Pump(600);
     const juce::Rectangle<int> browser = x_.TopLevelWindows().back();
     SaveTopWindow(x_, "editor_app/patch_browser.png");
-    // Rows of 24 pixels: Factory, its four patches, then My Patches 8 pixels lower, then the saved patch.
-    x_.ClickScreen(browser.getPosition() + tree + juce::Point<int>(60, 6 * 24 + 8 + 12), pump, 2);
+    // Rows of 24 pixels: Factory, its four patches, then My Patches 8 pixels lower, then the folder: a click opens
+    // it, and its patch comes below it.
+    const auto row = [&](int index) {
+        return browser.getPosition() + tree + juce::Point<int>(60, index * 24 + 8 + 12);
+    };
+    x_.ClickScreen(row(6), pump);
+    Pump(300);
+    SaveTopWindow(x_, "editor_app/patch_browser_folder_open.png");
+    x_.ClickScreen(row(7), pump, 2);
     ASSERT_TRUE(PumpUntil([&] { return !ModuleId(PatchText(effect), "CompactVCO").empty(); })) << "Open did not load";
     const std::string reopened = PatchText(effect);
-    EXPECT_NE(reopened.find("name=\"Road Test\""), std::string::npos);
+    EXPECT_NE(reopened.find("name=\"Sub Bass\""), std::string::npos);
     // The same patch: every line below the editor's own entry is the saved one.
     EXPECT_EQ(reopened.substr(reopened.find("\n  connections")), patch.substr(patch.find("\n  connections")));
     Shot("reopened.png");

@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include "lua_host/libraries/patch_folder_library.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +69,6 @@ constexpr const char* kStandInHost = R"lua(
     stopTextField = function() end,
   }
   answers = {}
-  orx = { listFiles = function() return {} end, createFolder = function() return true end }
 
   undoItems, redoItems = {}, {}
   local manager = {
@@ -150,6 +151,9 @@ protected:
         L_ = luaL_newstate();
         luaL_openlibs(L_);
         lua_register(L_, "debugLightUserdata", LightUserdata);
+        // The host's own file functions: the patches are real files in the test's folders.
+        orx::OpenPatchFolderLibrary(L_);
+        lua_settop(L_, 0);
         Run(std::string("package.path = '") + VOLTARIUM_PRODUCT_SCRIPTS + "/?.lua;" + VOLTARIUM_PRODUCT_SCRIPTS +
             "/shared/?.lua;' .. package.path");
         Run(kStandInHost);
@@ -411,6 +415,48 @@ TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
               "Acid Bass|128|false");
     EXPECT_EQ(Eval("app.session.fileText() == entry.add(patchText(), { name = 'Acid Bass', cableLevel = 128 })"),
               "true");
+}
+
+// A patch saved into a folder the Save dialog made is in the browser, inside that folder; opened from there it
+// keeps its file: the bar shows its name, a rename marks it changed, Save writes back to it without a dialog and
+// Save As starts in its folder.
+TEST_F(PatchMenu, APatchSavedInASubFolderOpensFromTheBrowserAndSavesBackToItsFile)
+{
+    Run("undoItems[1] = 'Add LFO'; chosenFile = '" + Patches() + "/Basses/Sub Bass'");
+    Choose("Save As...");
+    const std::filesystem::path file = Patches() + "/Basses/Sub Bass.llon";
+    ASSERT_NE(Read(file).find("name=\"Sub Bass\""), std::string::npos);
+    Choose("New");
+
+    // The browser's rows: My Patches holds the folder Basses (closed), which holds the patch.
+    Run("Browser = require 'patch_browser'; calls = {}");
+    Run("app.browser.show = function(self, sections, onChosen) "
+        "  local mine = Browser.rows(sections)[2] "
+        "  folder = mine.sub[1] "
+        "  onChosen(folder.sub[1].data) "
+        "end");
+    Choose("Open...");
+    EXPECT_EQ(Eval("folder.text .. tostring(folder.folder) .. tostring(folder.open) .. #folder.sub .. "
+                   "folder.sub[1].text"),
+              "Bassestruefalse1Sub Bass");
+    EXPECT_EQ(Eval("calls[1]"), "load");
+    Run("callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified) .. app.session.file"),
+              "Sub Bassfalse" + file.string());
+
+    Run("clickAt(MAIN, controls.name); field.endEdit('Sub Bass 2', true, false); callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified)"), "Sub Bass 2true");
+    Run("calls = {}");
+    Choose("Save");
+    EXPECT_EQ(Eval("#calls"), "0");
+    Run("callbacks.onTimer()");
+    EXPECT_EQ(Eval("tostring(app.topBar.modified)"), "false");
+    EXPECT_NE(Read(file).find("name=\"Sub Bass 2\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Patches() + "/Sub Bass 2.llon"));
+
+    Run("chosenFile = nil; calls = {}");
+    Choose("Save As...");
+    EXPECT_EQ(Eval("calls[1]"), "saveDialog " + file.string() + " *.llon");
 }
 
 // A patch the reader refuses leaves the running one as it was and shows the reader's first message; a file that

@@ -209,7 +209,7 @@ protected:
 
 // Open from the patch menu, with and without a window manager and at a whole and a fractional desktop scale: from
 // the first moment the server shows the browser's window, its bottom rows are the browser's own grey, never the
-// white of a window nothing has painted yet.
+// white of a window nothing has painted yet. A folder of My Patches opens with a click.
 TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
 {
     const auto [managed, scale] = GetParam();
@@ -217,6 +217,9 @@ TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
         StartWindowManager();
     juce::Desktop::getInstance().setGlobalScaleFactor(scale);
     ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    const juce::File inFolder = data_.getChildFile("Orrexa/Voltarium KX-4/Patches/Basses/Sub Bass.llon");
+    ASSERT_TRUE(inFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE(inFolder.replaceWithText("{}"));
     std::unique_ptr<MainWindow> window;
     orx::LuaComponent* editor = ShowEditor(window);
     ASSERT_NE(editor, nullptr);
@@ -281,9 +284,19 @@ TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
     ASSERT_GT(looks, 0) << "the browser never showed";
     EXPECT_EQ(notGrey, "") << "see " << name;
 
-    // Cancel closes it.
+    // A click opens the folder in My Patches (rows of 24 pixels below the 40-pixel header, My Patches 8 lower).
     juce::DialogWindow* dialog = OpenPatchWindow();
     ASSERT_NE(dialog, nullptr);
+    x_.ClickScreen(OnScreen(x_, *dialog->getContentComponent()) +
+                       (juce::Point<float>(12.0f + 60.0f, 40.0f + 6 * 24 + 8 + 12) * scale).toInt(),
+                   pumpFor);
+    pump(300);
+    const auto handle = reinterpret_cast<Window>(dialog->getPeer()->getNativeHandle());
+    XWindowAttributes a{};
+    ASSERT_NE(XGetWindowAttributes(x_.get(), handle, &a), 0);
+    SaveScreenshot(x_.Capture(handle, a.width, a.height), name.substr(0, name.size() - 4) + "_folder_open.png");
+
+    // Cancel closes it.
     x_.ClickScreen(OnScreen(x_, *dialog->getContentComponent()) +
                        (juce::Point<float>(float(at[5]), float(at[6])) * scale).toInt(),
                    pumpFor);

@@ -102,10 +102,19 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     auto* menu = dynamic_cast<orx::SetupMenu*>(dialog->getContentComponent());
     ASSERT_NE(menu, nullptr);
 
+    // The device opened by default plays (JACK here, or a system device before it): nothing is chosen yet, but
+    // the line at the top follows what plays, so it says nothing more; only Offline is said to be silent.
+    juce::AudioDeviceManager& devices = host.getAudioMidiSetup().getDeviceManager();
+    ASSERT_TRUE(pumpUntil([&] { return devices.getCurrentAudioDevice() != nullptr; }));
+    pump(200);
+    if (devices.getCurrentAudioDeviceType() == "Offline")
+        EXPECT_TRUE(TopLine(*menu).startsWith("Offline plays")) << TopLine(*menu);
+    else
+        EXPECT_EQ(TopLine(*menu), "") << devices.getCurrentAudioDeviceType();
+
     juce::ComboBox* types = DeviceTypeBox(*menu);
     ASSERT_NE(types, nullptr);
     ASSERT_TRUE(Choose(*types, "JACK"));
-    juce::AudioDeviceManager& devices = host.getAudioMidiSetup().getDeviceManager();
     ASSERT_TRUE(pumpUntil([&] { return devices.getCurrentAudioDeviceType() == "JACK" && host.blocks > 20; }))
         << "type " << devices.getCurrentAudioDeviceType() << ", " << host.blocks << " blocks";
     // The choice of output follows the type's first opening, and may reopen the device a moment after its first

@@ -63,21 +63,6 @@ protected:
     ScopedEnvironment alsaConfiguration;
 };
 
-/** The visible text that stands above the first drop-down of the form: what the dialog says at its top. */
-juce::String TopLine(juce::Component& form)
-{
-    juce::ComboBox* types = BoxAfter(form, "Audio Device");
-    if (types == nullptr)
-        return "<no Audio Device box>";
-    juce::String said;
-    for (juce::Component* child : form.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*>(child);
-            label != nullptr && label->isVisible() && label->getBottom() <= types->getY() &&
-            label->getText() != "Audio Device" && !label->getBounds().isEmpty())
-            said << label->getText();
-    return said;
-}
-
 /** Whether the whole form, its top line included, fits in the dialog. */
 bool FitsItsDialog(juce::Component& form)
 {
@@ -92,9 +77,10 @@ void ExpectNoHalfChoice(const orx::StandaloneSettings& saved)
         << "audio_device \"" << saved.audioDevice << "\", audio_output \"" << saved.audioOutput << "\"";
 }
 
-// With no settings file the dialog opens over the Init patch and says why at its top, until a choice is made; once
-// a chosen device plays, the line goes.
-TEST_F(SetupChoice, AFirstStartSaysThatNothingIsChosenYetAndWhatToChoose)
+// With no settings file the dialog opens over the Init patch. Nothing but Offline opens by itself here, so the line
+// at its top says that the program plays without sound and what to choose, and it stays while Offline plays
+// unchosen; once a chosen device plays, the line goes.
+TEST_F(SetupChoice, AFirstStartOnOfflineSaysItIsSilentAndWhatToChoose)
 {
     ASSERT_FALSE(settingsFile().exists());
     testing::internal::CaptureStderr();
@@ -103,10 +89,12 @@ TEST_F(SetupChoice, AFirstStartSaysThatNothingIsChosenYetAndWhatToChoose)
     orx::SetupMenu* form = Form();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return TopLine(*form).isNotEmpty(); }, 3000));
+    EXPECT_EQ(window->getContent().getAudioMidiSetup().getDeviceManager().getCurrentAudioDeviceType(),
+              orx::kOfflineDeviceTypeName);
 
     const juce::String said = TopLine(*form);
-    EXPECT_TRUE(said.contains("chosen yet")) << said;
-    for (const char* offered : {"JACK", "ALSA", "Offline"})
+    EXPECT_TRUE(said.startsWith("Offline plays")) << said;
+    for (const char* offered : {"without sound", "JACK", "ALSA"})
         EXPECT_TRUE(said.contains(offered)) << said;
     EXPECT_TRUE(FitsItsDialog(*form));
     pump(300); // the form showing what is in effect is no choice: the line stays
@@ -165,7 +153,8 @@ TEST_F(SetupChoice, ChoosingJackWithoutItsServerSaysWhyAndSavesNoOutputNobodyCho
 }
 
 // A file that names no output (as an earlier version wrote after such a choice), or no device at all, opens the
-// dialog at start with its reason at the top, and what is saved afterwards is no half choice either.
+// dialog at start with its reason at the top (the saved family's missing output while Offline plays in its place),
+// and what is saved afterwards is no half choice either.
 TEST_F(SetupChoice, ASavedChoiceWithoutAnOutputOpensSetupSayingWhy)
 {
     struct Case
@@ -173,7 +162,7 @@ TEST_F(SetupChoice, ASavedChoiceWithoutAnOutputOpensSetupSayingWhy)
         const char* device;
         const char* expected;
     };
-    for (const Case& saved : {Case{"JACK", "JACK"}, Case{"", "chosen yet"}})
+    for (const Case& saved : {Case{"JACK", "No output of JACK"}, Case{"", "Offline plays"}})
     {
         SCOPED_TRACE(saved.device);
         ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), std::string(R"({"version": "0.0.1", "midi": {},
@@ -239,6 +228,49 @@ TEST_F(SetupChoice, TheChoiceIsWrittenWhenTheDialogClosesAndOnlyWhenItChanged)
     EXPECT_EQ(readSettings().settings.audioDevice, "Offline");
     EXPECT_EQ(settingsFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
     window.reset();
+}
+
+// Without a JACK server, libjack's own lines (five for every look at its devices) stay off the terminal: a start
+// says once that no server runs, or, with a saved JACK output, only that the output could not be opened; opening
+// the Setup dialog again adds nothing.
+TEST_F(SetupChoice, AStartWithoutAJackServerSaysSoInOneLine)
+{
+    struct Case
+    {
+        const char* settings;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, "No JACK server is running"},
+        {R"({"version": "0.0.1", "midi": {}, "audio": {"audio_device": "JACK", "audio_output": "system",
+             "sampling_rate": 48000, "buffer_size": 256}})",
+         "The saved audio device \"system\" (JACK) could not be opened"},
+    };
+    for (const Case& start : cases)
+    {
+        SCOPED_TRACE(start.line);
+        if (start.settings != nullptr)
+        {
+            ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), start.settings));
+        }
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        auto window = openWindowWithSetup();
+        CloseSetup();
+        window->getContent().showAudioMidiSetup();
+        CloseSetup();
+        window.reset();
+        const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+        juce::StringArray aboutJack;
+        for (const juce::String& line : juce::StringArray::fromLines(juce::String(printed)))
+            if (line.containsIgnoreCase("jack"))
+                aboutJack.add(line);
+        ASSERT_EQ(aboutJack.size(), 1) << printed;
+        EXPECT_TRUE(aboutJack[0].startsWith(start.line)) << printed;
+        EXPECT_FALSE(juce::String(printed).contains("Cannot connect")) << printed;
+        settingsFile().deleteFile();
+    }
 }
 
 // Without a sequencer the program says so once at most, and no device it does not play on is asked again and

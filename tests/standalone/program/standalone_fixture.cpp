@@ -210,6 +210,20 @@ juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label)
     return nullptr;
 }
 
+juce::String TopLine(juce::Component& form)
+{
+    juce::ComboBox* types = BoxAfter(form, "Audio Device");
+    if (types == nullptr)
+        return "<no Audio Device box>";
+    juce::String said;
+    for (juce::Component* child : form.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child);
+            label != nullptr && label->isVisible() && label->getBottom() <= types->getY() &&
+            label->getText() != "Audio Device" && !label->getBounds().isEmpty())
+            said << label->getText();
+    return said;
+}
+
 bool Choose(juce::ComboBox& box, const juce::String& text)
 {
     for (int i = 0; i < box.getNumItems(); ++i)

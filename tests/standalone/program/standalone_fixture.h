@@ -119,6 +119,9 @@ std::vector<int> Numbers(const std::string& text);
 /** The Setup dialog's combo box that follows the label with that text; null when there is none. */
 juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label);
 
+/** The visible text that stands above the first drop-down of the Setup dialog's form: what it says at its top. */
+juce::String TopLine(juce::Component& form);
+
 /** Selects the item with that text as a click would (listeners told at once); false when the box has none. */
 bool Choose(juce::ComboBox& box, const juce::String& text);
 
