@@ -87,18 +87,11 @@ int CreateModalWindow(lua_State* L)
     component->setSize(size.x, size.y);
     // Until the content has painted, the server shows the window's own background: the dialogs' grey, not white.
     SetNativeWindowBackground(*window, DialogBodyColour());
-    // Placed before it shows: shown first, it would flash at the screen's corner, and without a window manager
-    // the window below would keep that flash (and a menu closed just before) until it next paints.
+    // Placed before it shows: shown first, it would flash at the screen's corner.
     if (position.x <= 0 || position.y <= 0)
         window->centreAroundComponent(parent, window->getWidth(), window->getHeight());
     else
         PlaceAt(*window, position, parent);
-    if (parent != nullptr)
-        if (auto* peer = parent->getTopLevelComponent()->getPeer())
-        {
-            parent->getTopLevelComponent()->repaint();
-            peer->performAnyPendingRepaintsNow();
-        }
     window->enterModalState(true, nullptr, true);
     window->setVisible(true);
 
