@@ -113,10 +113,20 @@ int CloseModalWindow(lua_State* L)
     if (window == nullptr)
         return luaL_error(L, "closeModalWindow: no DialogWindow top-level component found\n");
 
-    window->FireResult(result);
-    if (window->GetLuaContent() == &component)
-        window->ReleaseLuaContent();
-    delete window;
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        // Destroyed under a press (a script's button acting on it), the window would drop what the server has
+        // already sent it, the release of that press among them: the framework would hold the button down until
+        // the next click, which it would take for a drag. It goes once the release has come.
+        window->DeleteAfterTheRelease(result, &component);
+    }
+    else
+    {
+        window->FireResult(result);
+        if (window->GetLuaContent() == &component)
+            window->ReleaseLuaContent();
+        delete window;
+    }
     DeleteLuaComponentWhenFree(&component);
     return 0;
 }
