@@ -224,7 +224,7 @@ void MainContentComponent::showAudioMidiSetup()
     setupDialog = options.create();
     // The framework fits the window to the form under its own title bar, then switches to the native one and
     // stretches the form by that bar's height: the form keeps the height it chose.
-    setupDialog->setContentComponentSize(menu->getWidth(), menu->getPreferredHeight());
+    setupDialog->setContentComponentSize(orx::SetupMenu::kWidth, menu->getPreferredHeight());
     setupDialog->centreAroundComponent(this, setupDialog->getWidth(), setupDialog->getHeight());
     setupDialog->enterModalState(true, nullptr, true);
     // The choice is saved as the dialog closes (by any of its ways), so that a program killed later keeps it.
