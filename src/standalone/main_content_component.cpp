@@ -214,18 +214,24 @@ void MainContentComponent::showAudioMidiSetup()
     }
     audioMidiSetup.rescanDevices();
     orx::jack_messages::sayServerMissingOnce(); // a server that went away since the start
-    auto menu = std::make_unique<orx::SetupMenu>(audioMidiSetup);
+    auto owned = std::make_unique<orx::SetupMenu>(audioMidiSetup);
+    orx::SetupMenu* menu = owned.get();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Setup";
-    options.content.setOwned(menu.release());
+    options.content.setOwned(owned.release());
     options.componentToCentreAround = this;
     options.dialogBackgroundColour = juce::Colour(61, 61, 61);
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    setupDialog = options.launchAsync();
+    setupDialog = options.create();
+    // The framework fits the window to the form under its own title bar, then switches to the native one and
+    // stretches the form by that bar's height: the form keeps the height it chose.
+    setupDialog->setContentComponentSize(orx::SetupMenu::kWidth, menu->getPreferredHeight());
+    setupDialog->centreAroundComponent(this, setupDialog->getWidth(), setupDialog->getHeight());
+    setupDialog->enterModalState(true, nullptr, true);
     // The choice is saved as the dialog closes (by any of its ways), so that a program killed later keeps it.
     juce::ModalComponentManager::getInstance()->attachCallback(
         setupDialog, juce::ModalCallbackFunction::create([self = SafePointer<MainContentComponent>(this)](int) {

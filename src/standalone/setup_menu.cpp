@@ -169,6 +169,11 @@ int SetupMenu::getNoticeSpace() const
     return kNoticeTop + notice.getHeightForWidth(kNoticeWidth) + kNoticeBottom;
 }
 
+int SetupMenu::getPreferredHeight() const
+{
+    return kHeight + getNoticeSpace();
+}
+
 void SetupMenu::showNotice(const juce::String& text)
 {
     if (text == notice.getText() && notice.isVisible() == text.isNotEmpty())
@@ -177,7 +182,7 @@ void SetupMenu::showNotice(const juce::String& text)
     notice.setColour(juce::Label::textColourId, setup->isChoiceMissing() ? kLabelText : kProblemText);
     notice.setText(text, juce::dontSendNotification);
     notice.setVisible(text.isNotEmpty());
-    setSize(kWidth, kHeight + getNoticeSpace());
+    setSize(kWidth, getPreferredHeight());
     resized(); // the same height can hold another text
 }
 

@@ -29,6 +29,9 @@ public:
     explicit SetupMenu(AudioMidiSetup& setup);
     ~SetupMenu() override;
 
+    /** The form's height: the fixed form and, while it shows one, the notice at its top. */
+    int getPreferredHeight() const;
+
     void paint(juce::Graphics& g) override;
     void resized() override;
     void comboBoxChanged(juce::ComboBox* box) override;

@@ -110,20 +110,6 @@ public:
         return juce::Point<int>(x, y) == window.getScreenPosition();
     }
 
-    /** Moves the pointer a pixel and back. The framework waits for its connection's socket, so events that one of
-        its own requests already read into the connection's queue wait there until more arrive; a hand on a real
-        mouse never keeps still long enough to notice. */
-    void Nudge() const
-    {
-        ::Window root = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
-        XTestFakeMotionEvent(display_, -1, rx + 1, ry, CurrentTime);
-        XTestFakeMotionEvent(display_, -1, rx, ry, CurrentTime);
-        XFlush(display_);
-    }
-
     /** What the screen shows in that area now. */
     juce::Image Capture(juce::Rectangle<int> area) const
     {
@@ -145,10 +131,9 @@ private:
 };
 
 /** Steps a test lines up before it starts a nested loop; each runs once its condition has held for a little
-    while and the server shows the modal window it acts on, in order, from the message loop. A window that has not
-    answered its step after a second gets a nudge of the pointer (see XHand::Nudge); one still there long after it
-    appeared has lost the input meant for it: the test fails and the window is closed, so that the nested loop
-    returns instead of waiting for ever. */
+    while and the server shows the modal window it acts on, in order, from the message loop. A window still there
+    long after it appeared has lost the input meant for it: the test fails and the window is closed, so that the
+    nested loop returns instead of waiting for ever. */
 class Steps final : private juce::Timer
 {
 public:
@@ -170,7 +155,6 @@ private:
     };
 
     static constexpr int kHeldTicks = 6;
-    static constexpr juce::uint32 kNudgeMilliseconds = 1000;
     static constexpr juce::uint32 kModalMilliseconds = 20000;
 
     void timerCallback() override
@@ -188,12 +172,6 @@ private:
             modal->exitModalState(0);
             return;
         }
-        if (actedOn_ != nullptr && actedOn_ == modal &&
-            juce::Time::getMillisecondCounter() - actedAt_ > kNudgeMilliseconds)
-        {
-            actedOn_ = nullptr;
-            hand_.Nudge();
-        }
         if (steps_.empty())
             return;
         Step& step = steps_.front();
@@ -203,17 +181,13 @@ private:
             return;
         auto act = std::move(step.act);
         steps_.pop_front();
-        actedOn_ = modal;
-        actedAt_ = juce::Time::getMillisecondCounter();
         act();
     }
 
     const XHand& hand_;
     std::deque<Step> steps_;
     juce::Component::SafePointer<juce::Component> seen_;
-    juce::Component::SafePointer<juce::Component> actedOn_;
     juce::uint32 seenAt_ = 0;
-    juce::uint32 actedAt_ = 0;
 };
 
 /** The top modal component when it is of that type and on the screen. */

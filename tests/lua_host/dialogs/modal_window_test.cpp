@@ -90,6 +90,41 @@ TEST_F(ModalWindow, ClosingFromInsideItsOwnComponentUsesItAsTheCurrentComponent)
               "false Trying to use component reference for a deleted object (cleanup bug in Lua)");
 }
 
+// A window that its script closes on the press of a quick click (the release already on its way) leaves the
+// framework with the button up: the next click on the editor is a click, not a drag.
+TEST_F(ModalWindow, ClosedOnAPressItLeavesTheNextClickToTheEditor)
+{
+    ASSERT_EQ(Run(kWindowScript), "");
+    ASSERT_EQ(Run(R"(
+        editorPresses = 0
+        window = platformGUI.createModalWindow('Settings', ended, 200, 120)
+        function callbacks.onMouseDown()
+          if platformGUI.getComponentRef() == window then
+            platformGUI.closeModalWindow(5)
+          else
+            editorPresses = editorPresses + 1
+          end
+        end)"),
+              "");
+    steps.When([] { return ShowingModal<orx::LuaDialogWindow>() != nullptr; },
+               [&] { hand.Click(ScreenCentre(*ShowingModal<orx::LuaDialogWindow>()->getContentComponent())); });
+    for (int i = 0; i < 60 && Eval("calledWith()").empty(); ++i)
+        Pump(30);
+    ASSERT_EQ(Eval("calledWith()"), "5");
+    for (int i = 0; i < 50 && (juce::Desktop::getInstance().getMainMouseSource().isDragging() ||
+                               juce::Component::getCurrentlyModalComponent() != nullptr);
+         ++i)
+        Pump(30);
+    EXPECT_FALSE(juce::Desktop::getInstance().getMainMouseSource().isDragging())
+        << "the framework still holds the button that closed the window";
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "the window stayed";
+
+    hand.Click(ScreenCentre(*editor));
+    for (int i = 0; i < 60 && Eval("editorPresses") == "0"; ++i)
+        Pump(30);
+    EXPECT_EQ(Eval("editorPresses"), "1") << "the first click on the editor after the window closed was lost";
+}
+
 TEST_F(ModalWindow, BadArgumentsAreRefusedWithAnError)
 {
     ASSERT_EQ(Run(kWindowScript), "");

@@ -3,25 +3,14 @@
 // opens the menu; while the browser is up the main window shows its own top bar, not a grey box or the menu it came
 // from; and the question over unsaved changes appears over the main window with the menu gone from behind it.
 
-#include "standalone_fixture.h"
+#include "patch_menu_fixture.h"
 
-#include "lua_host/dialogs/dialogs_fixture.h"
-
-#include "lua_host/gui/component/lua_component.h"
 #include "lua_widgets/tree_view/tree_view.h"
-#include "lua_host/state/lua_calls.h"
-#include "standalone/standalone_settings.h"
-#include "support/screenshot.h"
-#include "support/window_manager.h"
-#include "support/x_desktop.h"
-#include "support/x_errors.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <tuple>
-#include <vector>
 
 namespace standalone_test
 {
@@ -29,147 +18,6 @@ namespace
 {
 
 using kx4::testing::SaveScreenshot;
-
-constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
-
-std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
-{
-    const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
-    return answer.values.empty() ? std::string() : answer.values[0].text;
-}
-
-/** A rectangle of the editor's scripts, "x,y,w,h", in the component's own coordinates. */
-juce::Rectangle<int> Area(orx::LuaComponent& editor, const std::string& expression)
-{
-    const std::vector<int> n = Numbers(RunLua(editor, "local r = " + expression +
-                                                          "\nreturn r.x .. ',' .. r.y .. ',' .. r.w .. ',' .. r.h"));
-    return n.size() == 4 ? juce::Rectangle<int>(n[0], n[1], n[2], n[3]) : juce::Rectangle<int>();
-}
-
-/** Where a component is on the screen, from the server's own idea of its window. */
-juce::Rectangle<int> OnScreen(const kx4::testing::XDesktop& x, juce::Component& component)
-{
-    juce::Component& top = *component.getTopLevelComponent();
-    const auto window = reinterpret_cast<Window>(top.getPeer()->getNativeHandle());
-    return top.getLocalArea(&component, component.getLocalBounds()) + x.ScreenPosition(window);
-}
-
-juce::DialogWindow* OpenPatchWindow()
-{
-    auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-    return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
-}
-
-/** The pixels of a screen area that differ by more than a little from what the component paints there. */
-int StalePixels(const dialogs_test::XHand& hand, juce::Component& component, juce::Rectangle<int> local,
-                juce::Rectangle<int> screen)
-{
-    const juce::Image shown = hand.Capture(screen);
-    const juce::Image painted = component.createComponentSnapshot(local);
-    int count = 0;
-    for (int y = 0; y < std::min(shown.getHeight(), painted.getHeight()); ++y)
-        for (int i = 0; i < std::min(shown.getWidth(), painted.getWidth()); ++i)
-        {
-            const juce::Colour p = shown.getPixelAt(i, y), q = painted.getPixelAt(i, y);
-            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                    std::abs(p.getBlue() - q.getBlue()) > 48)
-                ++count;
-        }
-    return count;
-}
-
-class PatchMenuAndBrowser : public StandaloneFixture
-{
-protected:
-    PatchMenuAndBrowser() : StandaloneFixture(0) {}
-
-    void SetUp() override
-    {
-        kx4::testing::IgnoreXErrors();
-        if (x_.get() == nullptr || !hand_.IsThere())
-            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
-        ASSERT_TRUE(data_.createDirectory());
-        ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
-    }
-    void TearDown() override { data_.deleteRecursively(); }
-
-    void Start(bool managed)
-    {
-        if (managed)
-        {
-            wm_ = std::make_unique<kx4::testing::WindowManager>();
-            ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
-        }
-        window_ = openWindow();
-        ASSERT_TRUE(pumpUntil([&] { return (editor_ = Editor()) != nullptr; }, 5000));
-        pump(800);
-        x_.FocusFollowsPointer();
-        menuButton_ = Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).menu");
-        ASSERT_FALSE(menuButton_.isEmpty());
-    }
-
-    void Click(juce::Point<int> screen) { x_.ClickScreen(screen, pumpFor_); }
-
-    /** Clicks the Patch button; the menu window it opened, or null. */
-    juce::Component* OpenPatchMenu()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        const int before = desktop.getNumComponents();
-        Click(OnScreen(x_, *editor_).getPosition() + menuButton_.getCentre());
-        if (!pumpUntil([&] { return desktop.getNumComponents() > before; }, 3000))
-            return nullptr;
-        juce::Component* menu = desktop.getComponent(desktop.getNumComponents() - 1);
-        pumpUntil([&] { return Viewable(menu); }, 3000);
-        pump(150);
-        return menu;
-    }
-
-    /** Whether the server shows the window. */
-    bool Viewable(juce::Component* window) const
-    {
-        if (window == nullptr || window->getPeer() == nullptr)
-            return false;
-        XWindowAttributes a{};
-        return XGetWindowAttributes(x_.get(), reinterpret_cast<Window>(window->getPeer()->getNativeHandle()), &a) != 0 &&
-               a.map_state == IsViewable;
-    }
-
-    /** The item of an open menu window with that index (separators and headers count), by its place. */
-    static juce::Component* MenuItem(juce::Component& menu, int index)
-    {
-        std::vector<juce::Component*> items;
-        for (juce::Component* child : menu.getChildren())
-            if (child->isVisible())
-                items.push_back(child);
-        std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
-        return index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : nullptr;
-    }
-
-    /** Patch, then Open...: the browser, shown by the server. */
-    juce::DialogWindow* ShowBrowser()
-    {
-        juce::Component* menu = OpenPatchMenu();
-        if (menu == nullptr)
-            return nullptr;
-        // Open..., the second item (17-pixel items after a 2-pixel border and a 3-pixel spacer).
-        Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 17 + 8));
-        if (!pumpUntil([&] { return Viewable(OpenPatchWindow()); }, 3000))
-            return nullptr;
-        pump(300);
-        return OpenPatchWindow();
-    }
-
-    const std::function<void(int)> pumpFor_ = [](int milliseconds) { pump(milliseconds); };
-    juce::File data_ = juce::File::createTempFile("kx4_open_dialog_data");
-    ScopedEnvironment dataHome{"XDG_DATA_HOME", data_.getFullPathName().toStdString()};
-    kx4::testing::XDesktop x_;
-    dialogs_test::XHand hand_;
-    std::unique_ptr<kx4::testing::WindowManager> wm_;
-    std::unique_ptr<MainWindow> window_;
-    orx::LuaComponent* editor_ = nullptr;
-    juce::Rectangle<int> menuButton_;
-};
 
 class AfterTheBrowser : public PatchMenuAndBrowser, public ::testing::WithParamInterface<std::tuple<bool, bool>>
 {

@@ -7,7 +7,6 @@
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "support/x_errors.h"
-#include "support/x_program_waker.h"
 
 #include <cmath>
 #include <csignal>
@@ -140,7 +139,6 @@ bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int millise
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        kx4::testing::WakeTheProgram();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
     return true;
@@ -151,7 +149,6 @@ void StandaloneFixture::pump(int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     do
     {
-        kx4::testing::WakeTheProgram();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     } while (juce::Time::getMillisecondCounter() < end);
 }

@@ -5,6 +5,11 @@
 
 namespace orx
 {
+namespace
+{
+constexpr int kReleaseCheckMilliseconds = 15;
+constexpr juce::uint32 kReleaseWaitMilliseconds = 1000;
+} // namespace
 
 void DeleteLuaComponentWhenFree(LuaComponent* component)
 {
@@ -63,6 +68,38 @@ void LuaDialogWindow::FireResult(int result)
 {
     if (modalState_ != nullptr)
         modalState_->modalStateFinished(result);
+}
+
+void LuaDialogWindow::DeleteAfterTheRelease(int result, LuaComponent* closed)
+{
+    // What the content shows now, taken before the scripts hear the end and stop painting it as theirs.
+    auto still = std::make_unique<juce::ImageComponent>();
+    if (content_ != nullptr)
+    {
+        still->setImage(content_->createComponentSnapshot(content_->getLocalBounds()));
+        still->setSize(content_->getWidth(), content_->getHeight());
+    }
+    still->setInterceptsMouseClicks(false, false);
+    FireResult(result);
+    if (auto* content = content_)
+    {
+        ReleaseLuaContent();
+        // The closed component is the caller's to delete; a content around it goes as with the window.
+        if (content != closed)
+            DeleteLuaComponentWhenFree(content);
+    }
+    setContentOwned(still.release(), false);
+    releaseWaitStart_ = juce::Time::getMillisecondCounter();
+    startTimer(kReleaseCheckMilliseconds);
+}
+
+void LuaDialogWindow::timerCallback()
+{
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() &&
+        juce::Time::getMillisecondCounter() - releaseWaitStart_ < kReleaseWaitMilliseconds)
+        return;
+    stopTimer();
+    delete this;
 }
 
 void LuaDialogWindow::closeButtonPressed()

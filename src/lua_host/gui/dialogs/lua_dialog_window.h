@@ -19,7 +19,7 @@ class LuaComponent;
     the editor going). The content never outlives the window by more than one message: the close button and the
     destructor hand it to the message loop for deletion (at once when no script is running in it). If the content
     goes first, the scripts hear −1 then and the window calls nothing afterwards. Message thread only. */
-class LuaDialogWindow final : public juce::DialogWindow, private juce::ComponentListener
+class LuaDialogWindow final : public juce::DialogWindow, private juce::ComponentListener, private juce::Timer
 {
 public:
     LuaDialogWindow(const juce::String& title, std::unique_ptr<LuaComponentModalState> modalState);
@@ -35,6 +35,12 @@ public:
     /** Calls the result handler with `result` (only the first call counts). */
     void FireResult(int result);
 
+    /** Ends the window while a mouse button is down, `closed` (its content or a component in it) being deleted by
+        the caller: the result handler with `result` and the content let go now, the window deleted once the
+        framework has seen the button come up (after a second at most). Until then it shows what the content
+        showed. */
+    void DeleteAfterTheRelease(int result, LuaComponent* closed);
+
     void closeButtonPressed() override;
     /** The window passes the keyboard focus on to its component. */
     void focusGained(FocusChangeType) override;
@@ -47,11 +53,13 @@ public:
 
 private:
     void componentBeingDeleted(juce::Component& component) override;
+    void timerCallback() override;
     /** Forgets the content and deletes it from the message loop, once no script runs in it. */
     void DeleteContentSoon();
 
     std::unique_ptr<LuaComponentModalState> modalState_;
     LuaComponent* content_ = nullptr;
+    juce::uint32 releaseWaitStart_ = 0;
 };
 
 /** Deletes a Lua component now when none of its state's scripts is running, else from the message loop (where it

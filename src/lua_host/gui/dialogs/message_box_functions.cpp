@@ -20,22 +20,10 @@ struct BoxButton
     int key;
 };
 
-/** Paints the window of `component` at once. A menu closed just before a box opens would otherwise stay drawn
-    over that window, behind the box, for as long as the box's own loop runs: the server takes the menu away before
-    this paint, which it receives later on the same connection. */
-void PaintWindowNow(juce::Component& component)
-{
-    juce::Component* window = component.getTopLevelComponent();
-    window->repaint();
-    if (auto* peer = window->getPeer())
-        peer->performAnyPendingRepaintsNow();
-}
-
 /** A modal alert window without icon in the product's look, centred on `associated`; the result of the button
     (or key) that closed it. */
 int RunBox(LuaComponent& associated, const char* title, const char* message, std::initializer_list<BoxButton> buttons)
 {
-    PaintWindowNow(associated);
     DialogLook look;
     juce::AlertWindow box(juce::String::fromUTF8(title), juce::String::fromUTF8(message),
                           juce::MessageBoxIconType::NoIcon, &associated);

@@ -87,18 +87,11 @@ int CreateModalWindow(lua_State* L)
     component->setSize(size.x, size.y);
     // Until the content has painted, the server shows the window's own background: the dialogs' grey, not white.
     SetNativeWindowBackground(*window, DialogBodyColour());
-    // Placed before it shows: shown first, it would flash at the screen's corner, and without a window manager
-    // the window below would keep that flash (and a menu closed just before) until it next paints.
+    // Placed before it shows: shown first, it would flash at the screen's corner.
     if (position.x <= 0 || position.y <= 0)
         window->centreAroundComponent(parent, window->getWidth(), window->getHeight());
     else
         PlaceAt(*window, position, parent);
-    if (parent != nullptr)
-        if (auto* peer = parent->getTopLevelComponent()->getPeer())
-        {
-            parent->getTopLevelComponent()->repaint();
-            peer->performAnyPendingRepaintsNow();
-        }
     window->enterModalState(true, nullptr, true);
     window->setVisible(true);
 
@@ -120,10 +113,20 @@ int CloseModalWindow(lua_State* L)
     if (window == nullptr)
         return luaL_error(L, "closeModalWindow: no DialogWindow top-level component found\n");
 
-    window->FireResult(result);
-    if (window->GetLuaContent() == &component)
-        window->ReleaseLuaContent();
-    delete window;
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        // Destroyed under a press (a script's button acting on it), the window would drop what the server has
+        // already sent it, the release of that press among them: the framework would hold the button down until
+        // the next click, which it would take for a drag. It goes once the release has come.
+        window->DeleteAfterTheRelease(result, &component);
+    }
+    else
+    {
+        window->FireResult(result);
+        if (window->GetLuaContent() == &component)
+            window->ReleaseLuaContent();
+        delete window;
+    }
     DeleteLuaComponentWhenFree(&component);
     return 0;
 }
