@@ -7,6 +7,12 @@ if(VOLTARIUM_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
 endif()
 
+# lld (Debian's lld) links in a third of the time the system linker takes; without it that one links the same.
+find_program(VOLTARIUM_LLD ld.lld)
+if(VOLTARIUM_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Line tables are all that backtraces and sanitizer reports need; full debug information makes every object several
 # times larger and every compile and link slower. VOLTARIUM_DEBUG_INFO=full restores it for a debugger session.
 set(VOLTARIUM_DEBUG_INFO "lines" CACHE STRING "Debug information of RelWithDebInfo builds: lines or full")
@@ -26,7 +32,9 @@ set(VOLTARIUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity buil
 set(VOLTARIUM_SANITIZE "" CACHE STRING "Sanitizers for the tests: address,undefined or thread")
 
 if(VOLTARIUM_SANITIZE)
-    add_compile_options(-fsanitize=${VOLTARIUM_SANITIZE} -fno-omit-frame-pointer)
+    # -O1, as the sanitizers' own guidance has it: instrumented code takes nearly twice as long to compile at -O2,
+    # and with less inlining the reports keep more of the stack.
+    add_compile_options(-fsanitize=${VOLTARIUM_SANITIZE} -fno-omit-frame-pointer $<$<CONFIG:RelWithDebInfo>:-O1>)
     add_link_options(-fsanitize=${VOLTARIUM_SANITIZE})
 endif()
 
