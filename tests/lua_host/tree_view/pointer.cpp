@@ -59,6 +59,17 @@ private:
 };
 } // namespace
 
+void Pointer::Show(juce::Component& component, juce::Rectangle<int> bounds)
+{
+    component.setBounds(bounds);
+    component.addToDesktop(0);
+    component.setVisible(true);
+    component.toFront(false);
+    for (int i = 0; i < 50 && !component.isShowing(); ++i)
+        Pump();
+    Pump(200);
+}
+
 void Pointer::Pump(int milliseconds)
 {
     constexpr int kSlice = 10;

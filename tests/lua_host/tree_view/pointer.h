@@ -60,6 +60,9 @@ public:
     /** What the X server shows in the screen area, every window on it included (a drag's image, say). */
     juce::Image Capture(juce::Rectangle<int> screenArea) const;
 
+    /** Puts the component on the screen at `bounds`, in front, and returns once it shows and has settled. */
+    static void Show(juce::Component& component, juce::Rectangle<int> bounds);
+
     /** Runs the message loop for the time given, in short slices, each after waking the program so that no event
         of ours waits in its client library's queue (see support/x_program_waker.h). */
     static void Pump(int milliseconds = 20);

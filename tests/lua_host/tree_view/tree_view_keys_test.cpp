@@ -63,13 +63,7 @@ protected:
         MakeView("{interSectionSpacing = 0}");
         ASSERT_EQ(Run(kTree), "");
         ASSERT_EQ(Run("tv:SetRoot(makeRoot(), false)\ntv:SetTreeViewCallback(record)"), "");
-        view->setBounds(100, 100, 240, 7 * 18);
-        view->addToDesktop(0);
-        view->setVisible(true);
-        view->toFront(false);
-        for (int i = 0; i < 50 && !view->isShowing(); ++i)
-            Pointer::Pump();
-        Pointer::Pump(200);
+        Pointer::Show(*view, {100, 100, 240, 7 * 18});
     }
 
     juce::OrxTreeViewItem* Row(const std::string& data) const

@@ -33,13 +33,7 @@ protected:
             tv:SetRoot(root, false)
             tv:SetTreeViewCallback(record))"),
                   "");
-        view->setBounds(100, 100, 240, 300);
-        view->addToDesktop(0);
-        view->setVisible(true);
-        view->toFront(false);
-        for (int i = 0; i < 50 && !view->isShowing(); ++i)
-            Pointer::Pump();
-        Pointer::Pump(200);
+        Pointer::Show(*view, {100, 100, 240, 300});
     }
 
     // A point on the row at content y, x from the view's left.
