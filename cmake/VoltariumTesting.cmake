@@ -46,6 +46,9 @@ function(voltarium_add_test name)
         endif()
     endforeach()
     voltarium_warnings(${name})
+    # The test code itself compiles at -O1, in half the time -O2 takes; the code under test keeps the build's own
+    # optimisation in its libraries.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     # Test binaries share one JUCE library instead of each linking a copy (see voltarium_juce).
     set_property(TARGET ${name} PROPERTY VOLTARIUM_SHARED_JUCE ON)
     set_property(GLOBAL APPEND PROPERTY VOLTARIUM_TEST_TARGETS ${name})
