@@ -11,7 +11,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "support/x_program_waker.h"
 
 namespace tree_view_test
 {
@@ -75,7 +74,6 @@ void Pointer::Pump(int milliseconds)
     constexpr int kSlice = 10;
     for (int left = milliseconds; left > 0; left -= kSlice)
     {
-        kx4::testing::WakeTheProgram();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::min(left, kSlice));
     }
 }

@@ -63,8 +63,7 @@ public:
     /** Puts the component on the screen at `bounds`, in front, and returns once it shows and has settled. */
     static void Show(juce::Component& component, juce::Rectangle<int> bounds);
 
-    /** Runs the message loop for the time given, in short slices, each after waking the program so that no event
-        of ours waits in its client library's queue (see support/x_program_waker.h). */
+    /** Runs the message loop for the time given, in short slices. */
     static void Pump(int milliseconds = 20);
 
     /** Runs the message loop until `done` answers true or the time is up; true when it did. On a loaded machine the
