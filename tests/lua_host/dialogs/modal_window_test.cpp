@@ -8,7 +8,18 @@ namespace dialogs_test
 namespace
 {
 
-using ModalWindow = DialogsFixture;
+class ModalWindow : public DialogsFixture
+{
+protected:
+    // Clicks the middle of the modal window once it shows, and runs the loop until the window's callback has run.
+    void ClickTheWindowUntilItsCallbackRuns()
+    {
+        steps.When([] { return ShowingModal<orx::LuaDialogWindow>() != nullptr; },
+                   [&] { hand.Click(ScreenCentre(*ShowingModal<orx::LuaDialogWindow>()->getContentComponent())); });
+        for (int i = 0; i < 60 && Eval("calledWith()").empty(); ++i)
+            Pump(30);
+    }
+};
 
 constexpr const char* kWindowScript = R"lua(
   calls = {}
@@ -80,10 +91,7 @@ TEST_F(ModalWindow, ClosingFromInsideItsOwnComponentUsesItAsTheCurrentComponent)
           if platformGUI.getComponentRef() == window then platformGUI.closeModalWindow(3) end
         end)"),
               "");
-    steps.When([] { return ShowingModal<orx::LuaDialogWindow>() != nullptr; },
-               [&] { hand.Click(ScreenCentre(*ShowingModal<orx::LuaDialogWindow>()->getContentComponent())); });
-    for (int i = 0; i < 60 && Eval("calledWith()").empty(); ++i)
-        Pump(30);
+    ClickTheWindowUntilItsCallbackRuns();
     EXPECT_EQ(Eval("calledWith()"), "3");
     Pump(50);
     EXPECT_EQ(Eval("pcall(platformGUI.getComponentSize, window)"),
@@ -106,10 +114,7 @@ TEST_F(ModalWindow, ClosedOnAPressItLeavesTheNextClickToTheEditor)
           end
         end)"),
               "");
-    steps.When([] { return ShowingModal<orx::LuaDialogWindow>() != nullptr; },
-               [&] { hand.Click(ScreenCentre(*ShowingModal<orx::LuaDialogWindow>()->getContentComponent())); });
-    for (int i = 0; i < 60 && Eval("calledWith()").empty(); ++i)
-        Pump(30);
+    ClickTheWindowUntilItsCallbackRuns();
     ASSERT_EQ(Eval("calledWith()"), "5");
     for (int i = 0; i < 50 && (juce::Desktop::getInstance().getMainMouseSource().isDragging() ||
                                juce::Component::getCurrentlyModalComponent() != nullptr);
