@@ -46,8 +46,9 @@ function(voltarium_add_test name)
         endif()
     endforeach()
     voltarium_warnings(${name})
-    # The test code itself compiles at -O1, in half the time -O2 takes; the code under test keeps the build's own
-    # optimisation in its libraries.
+    # In the default build type (RelWithDebInfo) what the test binary compiles itself goes at -O1, in half the
+    # time -O2 takes: its test code, and the product sources a few test targets list instead of linking. The
+    # libraries it links keep the build's optimisation; other build types keep their own level throughout.
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     # Test binaries share one JUCE library instead of each linking a copy (see voltarium_juce).
     set_property(TARGET ${name} PROPERTY VOLTARIUM_SHARED_JUCE ON)
