@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "lua_host/libraries/file_name_order.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +24,28 @@ juce::File FolderArgument(lua_State* L)
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 
+/** The folder argument's bytes as the system takes them: kept as given (a name need not be UTF-8), but with a
+    leading '~' expanded as juce::File expands it, so that every function here reads the same folder. */
+std::string NativePath(lua_State* L, const juce::File& folder)
+{
+    const char* given = lua_tostring(L, 1);
+    return given[0] == '~' ? folder.getFullPathName().toStdString() : std::string(given);
+}
+
+/** Patch files are found whatever the case of their extension: the Save dialog takes "Bass.LLON" as it is. */
+bool MatchesWildcard(const juce::String& name, const juce::String& wildcard)
+{
+    return name.matchesWildcard(wildcard, true);
+}
+
+/** The order both this library and the framework's file list (the Save dialog) give names in. */
+bool ListsBefore(const juce::String& a, const juce::String& b)
+{
+    return juce::compareFileNamesAsListed(a, b) < 0;
+}
+
+constexpr int kVisibleFiles = juce::File::findFiles | juce::File::ignoreHiddenFiles;
+
 int ListFiles(lua_State* L)
 {
     const juce::File folder = FolderArgument(L);
@@ -29,10 +53,11 @@ int ListFiles(lua_State* L)
     juce::StringArray names;
     if (folder != juce::File() && folder.isDirectory())
     {
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, wildcard, juce::File::findFiles))
-            names.add(entry.getFile().getFileName());
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", kVisibleFiles))
+            if (const auto name = entry.getFile().getFileName(); MatchesWildcard(name, wildcard))
+                names.add(name);
     }
-    names.sortNatural();
+    std::sort(names.begin(), names.end(), ListsBefore);
     lua_createtable(L, names.size(), 0);
     for (int i = 0; i < names.size(); ++i)
     {
@@ -49,11 +74,11 @@ std::string ErrorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-/** Sorts names (bytes as the file system gives them) as listFiles does, case-blind and numbers by value. */
+/** Sorts names (bytes as the file system gives them) as listFiles does. */
 void SortAsListed(std::vector<std::string>& names)
 {
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return juce::String::fromUTF8(a.c_str()).compareNatural(juce::String::fromUTF8(b.c_str())) < 0;
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ListsBefore(juce::String::fromUTF8(a.c_str()), juce::String::fromUTF8(b.c_str()));
     });
 }
 
@@ -85,7 +110,6 @@ int ReadFolder(const std::string& path, const juce::String& wildcard, FolderList
         return errno;
     listing.id = std::to_string(own.st_dev) + ":" + std::to_string(own.st_ino);
 
-    const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
     for (;;)
     {
         errno = 0;
@@ -105,7 +129,7 @@ int ReadFolder(const std::string& path, const juce::String& wildcard, FolderList
         }
         if (S_ISDIR(info.st_mode))
             listing.folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && juce::String::fromUTF8(name.c_str()).matchesWildcard(wildcard, ignoreCase))
+        else if (S_ISREG(info.st_mode) && MatchesWildcard(juce::String::fromUTF8(name.c_str()), wildcard))
             listing.files.push_back(name);
     }
 }
@@ -121,7 +145,7 @@ int ListFolder(lua_State* L)
         return 2;
     }
     FolderListing listing;
-    const std::string path = lua_tostring(L, 1);
+    const std::string path = NativePath(L, folder);
     if (const int error = ReadFolder(path, wildcard, listing); error != 0)
     {
         lua_pushnil(L);
@@ -130,6 +154,9 @@ int ListFolder(lua_State* L)
     }
     SortAsListed(listing.files);
     SortAsListed(listing.folders);
+    std::sort(listing.unreadable.begin(), listing.unreadable.end(), [](const auto& a, const auto& b) {
+        return ListsBefore(juce::String::fromUTF8(a.first.c_str()), juce::String::fromUTF8(b.first.c_str()));
+    });
 
     lua_createtable(L, 0, 4);
     PushNames(L, listing.files);

@@ -7,16 +7,19 @@ namespace orx
 
 // What the product scripts need of the file system to keep patches in folders, which stock Lua cannot do:
 //   orx.listFiles(folder, wildcard) -> the names (not paths) of the plain files in the folder that match the
-//     wildcard ("*.llon"), sorted case-blind; an empty list for a folder that does not exist.
+//     wildcard ("*.llon") whatever the case of their letters, sorted as the Save dialog's file list sorts them
+//     (compareFileNamesAsListed, file_name_order.h); an empty list for a folder that does not exist.
 //   orx.listFolder(folder, wildcard) -> one look into the folder, for browsing a tree of them:
 //       { files = { names of the plain files that match, sorted as listFiles sorts },
 //         folders = { names of the folders in it, sorted the same way },
-//         unreadable = { { name = ..., why = ... } for each entry that could not be looked at (a broken link) },
+//         unreadable = { { name = ..., why = ... } for each entry that could not be looked at (a link to itself),
+//                        sorted the same way },
 //         id = a text naming the folder itself, the same for every path that leads to it }
 //     An empty listing for a folder that does not exist; nil and why not for one that cannot be read. Hidden
 //     entries (names starting with a dot) are left out, as listFiles leaves them; links are followed.
 //   orx.createFolder(path) -> true, or nil and why not; the folder and any missing parents are made.
-// All take absolute paths as given: nothing is run through a shell. Adds the functions to the global `orx` table.
+// All take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named
+// user's): nothing is run through a shell. Adds the functions to the global `orx` table.
 int OpenPatchFolderLibrary(lua_State* L);
 
 } // namespace orx

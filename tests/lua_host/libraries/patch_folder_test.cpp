@@ -117,24 +117,52 @@ TEST_F(PatchTree, AnUnreadableFolderOfMyOwnSaysSoInTheTree)
     fs::permissions(patches(), fs::perms::owner_all);
 }
 
-// The native look into one folder: entries sorted as listFiles sorts them, hidden ones left out, a folder that
-// does not exist empty, and the same id for every path to a folder.
+// The native look into one folder: entries in the order both file dialogs list them (case-blind, numbers by value,
+// an accented letter beside its plain one), patch files whatever the case of their extension, hidden ones left out,
+// a folder that does not exist empty, "~" as listFiles takes it, and the same id for every path to a folder.
+// The folders that cannot be read are ones root cannot read either, so the error path runs on every machine.
 TEST_F(PatchFolderTest, ListFolderGivesFilesFoldersAndWhatCouldNotBeLookedAt)
 {
     const TempFolder folder;
-    for (const char* file : {"b 10.llon", "B 9.llon", "x.txt", ".h.llon", "Sub 2/a.llon", "sub 10/a.llon"})
+    const ScopedEnv home("HOME", folder.path().c_str());
+    for (const char* file : {"b 10.llon", "B 9.llon", "Bass.LLON", "Éclat.llon", "Echo.Llon", "x.txt", ".h.llon",
+                             "Sub 2/a.llon", "sub 10/a.llon", "Zeta/a.llon", "Ärger/a.llon"})
         folder.write(file, "{}");
     fs::create_symlink("Loop", folder.root() / "Loop");
     fs::create_directory_symlink(".", folder.root() / "Self");
-    run("l = orx.listFolder('" + folder.path() + "', '*.llon')");
-    EXPECT_EQ(eval("table.concat(l.files, '|')"), "B 9.llon|b 10.llon");
-    EXPECT_EQ(eval("table.concat(l.folders, '|')"), "Self|Sub 2|sub 10");
-    EXPECT_EQ(eval("#l.unreadable .. l.unreadable[1].name .. ': ' .. l.unreadable[1].why"),
-              "1Loop: Too many levels of symbolic links");
-    EXPECT_EQ(eval("orx.listFolder('" + folder.path("Self") + "').id == l.id and l.id ~= ''"), "true");
-    EXPECT_EQ(eval("#orx.listFolder('" + folder.path("missing") + "').files"), "0");
-    EXPECT_EQ(eval("select(2, orx.listFolder('" + folder.path("Loop") + "'))"), "Too many levels of symbolic links");
-    EXPECT_EQ(eval("select(2, orx.listFolder('relative'))"), "the folder's path is not absolute");
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        const char* expression; // over the listing `l`, or the two answers `l, why` when it is nil
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"files, any case of extension", folder.path(), "table.concat(l.files, '|')",
+         "B 9.llon|b 10.llon|Bass.LLON|Echo.Llon|Éclat.llon"},
+        {"folders, in the same order", folder.path(), "table.concat(l.folders, '|')", "Ärger|Self|Sub 2|sub 10|Zeta"},
+        {"an entry that cannot be looked at", folder.path(),
+         "#l.unreadable .. l.unreadable[1].name .. ': ' .. l.unreadable[1].why", "1Loop: Too many levels of symbolic links"},
+        {"a link to the folder has its id", folder.path("Self"), "l.id ~= '' and l.id == orx.listFolder(here).id", "true"},
+        {"the home folder by ~", "~", "table.concat(l.folders, '|') .. ' ' .. l.id", nullptr},
+        {"below the home folder by ~/", "~/Zeta", "table.concat(l.files, '|')", "a.llon"},
+        {"a folder that does not exist", folder.path("missing"), "#l.files + #l.folders", "0"},
+        {"a link to itself", folder.path("Loop"), "tostring(l) .. ': ' .. why", "nil: Too many levels of symbolic links"},
+        {"a file where a folder is expected", folder.path("x.txt"), "tostring(l) .. ': ' .. why", "nil: Not a directory"},
+        {"a folder below a file", folder.path("x.txt/a"), "tostring(l) .. ': ' .. why", "nil: Not a directory"},
+        {"a relative path", "relative", "tostring(l) .. ': ' .. why", "nil: the folder's path is not absolute"},
+    };
+    const std::string here = eval("(function() local l = orx.listFolder('" + folder.path() +
+                                  "') return table.concat(l.folders, '|') .. ' ' .. l.id end)()");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run("here = '" + folder.path() + "'\nl, why = orx.listFolder('" + c.folder + "', '*.llon')"), "");
+        EXPECT_EQ(eval(c.expression), c.expected != nullptr ? std::string(c.expected) : here);
+    }
+    // listFiles takes the same folders and lists in the same order.
+    EXPECT_EQ(eval("table.concat(orx.listFiles('~', '*.llon'), '|')"), "B 9.llon|b 10.llon|Bass.LLON|Echo.Llon|Éclat.llon");
+    EXPECT_EQ(eval("table.concat(orx.listFiles('~/Zeta', '*.LLON'), '|')"), "a.llon");
 }
 
 } // namespace
