@@ -217,7 +217,8 @@ showPatchMenu = function(r)
 end
 
 -- The name is typed into a text field over the bar; Return or a click elsewhere in the bar keeps it, Escape or an
--- empty name leaves the name as it was.
+-- empty name leaves the name as it was. The field takes a name of any length: one too long for a file is refused
+-- with a word why (patch_commands.lua), never cut short unseen.
 startNameEdit = function(r)
   local g = gui()
   topBar:setEditText(session.name)
@@ -228,14 +229,11 @@ startNameEdit = function(r)
     end,
     endEdit = function(text)
       topBar:setEditText(nil)
-      local name = text and text:match('^%s*(.-)%s*$') or ''
-      if name ~= '' then
-        session.rename(name)
-      end
+      commands:rename(text)
       refreshTopBar()
       redrawMain()
     end,
-  }, 2, 80)
+  }, 2)
   local font = theme.font('title')
   if font then
     g.setTextFieldFont(font)

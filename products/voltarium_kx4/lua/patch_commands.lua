@@ -1,6 +1,10 @@
 -- What the editor's patch menu does: New, Open, Save, Save As, the factory patches, and the question before
--- quitting. Every step that would lose unsaved changes asks first; a file that cannot be read or loaded leaves the
--- running patch as it is and says why. The dialogs come from `ui`, so the steps read the same whatever shows them.
+-- quitting; also the rename from the top bar. Every step that would lose unsaved changes asks first; a file that
+-- cannot be read or loaded leaves the running patch as it is and says why. The dialogs come from `ui`, so the steps
+-- read the same whatever shows them.
+--
+-- A user's patch is kept under its name: Save after a rename writes the file of the new name beside the old one,
+-- then removes the old one, so the browser lists the name the user gave it.
 
 local session = require 'patch_session'
 local folders = require 'patch_folders'
@@ -51,11 +55,21 @@ function Commands:loadText(text, name, file)
   return ok
 end
 
+-- Why a file step failed, without the file the system names before it (`path`, or a file beside it named after
+-- it): the message around it names the file already.
+local function reason(why, path)
+  why = tostring(why)
+  if why:sub(1, #path) == path then
+    return why:match('^[^/:]*: (.*)$', #path + 1) or why
+  end
+  return why
+end
+
 function Commands:openFile(path)
   local name = folders.baseName(path)
   local text, why = folders.read(path)
   if text == nil then
-    self.ui.tell('Open Patch', 'The file "' .. path .. '" could not be read:\n' .. tostring(why))
+    self.ui.tell('Open Patch', 'The file "' .. path .. '" could not be read:\n' .. reason(why, path))
     return false
   end
   -- A factory patch is read only: saving it again asks for a file of the user's own.
@@ -86,7 +100,7 @@ function Commands:writeTo(path)
     written, why = folders.write(path, text)
   end
   if not written then
-    self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. tostring(why))
+    self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, path))
     return false
   end
   session.file = path
@@ -96,9 +110,9 @@ function Commands:writeTo(path)
 end
 
 -- Asks for a file until the user picks one that may be written or cancels the dialog: declining to replace a file
--- goes back to the dialog, at that file.
-function Commands:chooseFileToSave()
-  local initial = session.file or (folders.userFolder() .. '/' .. folders.fileNameFor(session.name))
+-- goes back to the dialog, at that file. The dialog starts at `initial`, else at the patch's file.
+function Commands:chooseFileToSave(initial)
+  initial = initial or session.file or (folders.userFolder() .. '/' .. folders.fileNameFor(session.name))
   orx.createFolder(folders.userFolder())
   while true do
     local chosen = self.ui.chooseFile('Save Patch', initial, folders.PATTERN)
@@ -114,11 +128,8 @@ function Commands:chooseFileToSave()
   end
 end
 
-function Commands:saveAs()
-  local path = self:chooseFileToSave()
-  if path == nil then
-    return false
-  end
+-- Writes the patch to the file under the file's name; the name stays as it was when the write fails.
+function Commands:writeNamedAfter(path)
   local previousName = session.name
   session.rename(folders.baseName(path))
   if not self:writeTo(path) then
@@ -128,11 +139,98 @@ function Commands:saveAs()
   return true
 end
 
-function Commands:save()
-  if session.file then
-    return self:writeTo(session.file)
+function Commands:saveAs(initial)
+  local path = self:chooseFileToSave(initial)
+  if path == nil then
+    return false
   end
-  return self:saveAs()
+  return self:writeNamedAfter(path)
+end
+
+-- The parts of a name as a path below a folder, each made a safe file name: a name with '/' puts the patch into
+-- folders below, as a name typed into the Save dialog does; parts of only dots or spaces are left out, so the path
+-- never leads out of the folder. The last part is the file's, with the patch extension.
+local function pathParts(name)
+  local parts = {}
+  for part in name:gmatch('[^/]+') do
+    if not part:match('^[%s%.]*$') then
+      parts[#parts + 1] = folders.fileNameFor(part)
+    end
+  end
+  for i = 1, #parts - 1 do
+    parts[i] = parts[i]:sub(1, -#folders.EXTENSION - 1)
+  end
+  if #parts == 0 then
+    parts[1] = folders.fileNameFor('')
+  end
+  return parts
+end
+
+-- The file a user's patch is kept in under its current name: in the folder of its file.
+local function fileForName(file)
+  return file:match('^(.*)/[^/]*$') .. '/' .. table.concat(pathParts(session.name), '/')
+end
+
+-- Save after a rename: writes the patch to the file of its new name, then removes the old file. Another patch of
+-- that name is replaced only when the user agrees; declining goes to the Save dialog at that name, where the user
+-- picks another name or cancels, and nothing is written until then.
+function Commands:saveRenamed(path)
+  if folders.exists(path) and not self.ui.ask('Replace File',
+      'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+    return self:saveAs(path)
+  end
+  local old = session.file
+  if not self:writeNamedAfter(path) then
+    return false
+  end
+  local removed, why = true, nil
+  if folders.exists(old) then
+    removed, why = os.remove(old)
+  end
+  if not removed then
+    self.ui.tell('Save Patch', 'The patch was saved as "' .. path .. '", but its old file "' .. old ..
+      '" could not be removed:\n' .. reason(why, old))
+  end
+  return true
+end
+
+function Commands:save()
+  if session.file == nil then
+    return self:saveAs()
+  end
+  local path = fileForName(session.file)
+  if path ~= session.file then
+    return self:saveRenamed(path)
+  end
+  return self:writeTo(session.file)
+end
+
+-- The longest file name a file system takes, in bytes. A save first writes a temporary file whose name is the
+-- patch file's with ".saving" after it (patch_folders.write), so the patch file's own name may take that much less.
+local MAX_FILE_NAME = 255
+local MAX_PATCH_FILE_NAME = MAX_FILE_NAME - #'.saving'
+
+-- Takes a name typed in the top bar, without the spaces around it; an empty one changes nothing. A name whose file
+-- could not be written is refused, and the user is told why. True when the patch has the new name.
+function Commands:rename(text)
+  local name = tostring(text or ''):match('^%s*(.-)%s*$')
+  if name == '' then
+    return false
+  end
+  local parts = pathParts(name)
+  for i, part in ipairs(parts) do
+    local longest = i == #parts and MAX_PATCH_FILE_NAME or MAX_FILE_NAME
+    if #part > longest then
+      self.ui.tell('Rename Patch', string.format('The name is too long for a file: its file name would take %d ' ..
+        'bytes, and one may take at most %d, "%s" included (a letter from A to Z, a digit or a space takes one ' ..
+        'byte; most other letters two to four).\nThe patch keeps its name "%s".', #part, longest, folders.EXTENSION,
+        session.name))
+      return false
+    end
+  end
+  session.rename(name)
+  self.ui.changed()
+  return true
 end
 
 -- Whether the program may quit now.

@@ -387,13 +387,16 @@ TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
     EXPECT_EQ(Read(file).substr(0, 62), "{\n  kx4Editor = {cableLevel=255,name=\"My Bass\",},\n  racks = {}");
     EXPECT_EQ(Eval("app.session.name .. tostring(app.session.isModified())"), "My Bassfalse");
 
-    // Renamed in the bar and cables dimmed: unsaved until the next Save, which needs no dialog.
+    // Renamed in the bar and cables dimmed: unsaved until the next Save, which needs no dialog and keeps the patch
+    // under its new name.
     Run("clickAt(MAIN, controls.name); field.textChanged('Acid'); field.endEdit('  Acid Bass ', true, false)");
     Run("app.session.setCableLevel(128); calls = {}; callbacks.onTimer()");
     EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified)"), "Acid Basstrue");
     Choose("Save");
     EXPECT_EQ(Eval("#calls"), "0");
-    EXPECT_NE(Read(file).find("cableLevel=128,name=\"Acid Bass\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::filesystem::path renamed = Patches() + "/Acid Bass.llon";
+    EXPECT_NE(Read(renamed).find("cableLevel=128,name=\"Acid Bass\""), std::string::npos);
 
     // New over unsaved changes: Cancel keeps the patch, Discard clears it.
     Run("undoItems[#undoItems + 1] = 'Add VCO'; calls = {}; answers = { 'cancel' }");
@@ -406,7 +409,7 @@ TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
 
     // Open (nothing unsaved now, so no question) brings the saved patch back.
     Run("entry = require 'patch_entry'; calls = {}");
-    Run("app.browser.show = function(self, sections, onChosen) browsed = sections; onChosen('" + file.string() +
+    Run("app.browser.show = function(self, sections, onChosen) browsed = sections; onChosen('" + renamed.string() +
         "') end");
     Choose("Open...");
     EXPECT_EQ(Eval("calls[1]"), "load");
@@ -418,9 +421,9 @@ TEST_F(PatchMenu, SavesOpensAndAsksBeforeUnsavedChangesAreLost)
 }
 
 // A patch saved into a folder the Save dialog made is in the browser, inside that folder; opened from there it
-// keeps its file: the bar shows its name, a rename marks it changed, Save writes back to it without a dialog and
-// Save As starts in its folder.
-TEST_F(PatchMenu, APatchSavedInASubFolderOpensFromTheBrowserAndSavesBackToItsFile)
+// keeps its file: the bar shows its name, a rename marks it changed, Save keeps it in that folder under the new name
+// without a dialog and Save As starts there.
+TEST_F(PatchMenu, APatchSavedInASubFolderOpensFromTheBrowserAndSavesInThatFolder)
 {
     Run("undoItems[1] = 'Add LFO'; chosenFile = '" + Patches() + "/Basses/Sub Bass'");
     Choose("Save As...");
@@ -451,12 +454,14 @@ TEST_F(PatchMenu, APatchSavedInASubFolderOpensFromTheBrowserAndSavesBackToItsFil
     EXPECT_EQ(Eval("#calls"), "0");
     Run("callbacks.onTimer()");
     EXPECT_EQ(Eval("tostring(app.topBar.modified)"), "false");
-    EXPECT_NE(Read(file).find("name=\"Sub Bass 2\""), std::string::npos);
+    const std::filesystem::path renamed = Patches() + "/Basses/Sub Bass 2.llon";
+    EXPECT_NE(Read(renamed).find("name=\"Sub Bass 2\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(Patches() + "/Sub Bass 2.llon"));
 
     Run("chosenFile = nil; calls = {}");
     Choose("Save As...");
-    EXPECT_EQ(Eval("calls[1]"), "saveDialog " + file.string() + " *.llon");
+    EXPECT_EQ(Eval("calls[1]"), "saveDialog " + renamed.string() + " *.llon");
 }
 
 // A patch the reader refuses leaves the running one as it was and shows the reader's first message; a file that

@@ -1,0 +1,348 @@
+// A patch renamed in the top bar, then saved: a user's patch is stored under its new name in its own folder and no
+// longer under the old one, asking before it replaces another patch; a factory patch stays read only; a name no file
+// could carry is refused with a word why. The editor scripts run in a plain Lua state with the host's file functions
+// and a small stand-in for the rest of the host; the patches are real files in the test's own folder.
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "lua_host/libraries/patch_folder_library.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The host as far as the top bar, the patch menu and the dialogs go. The engine's patch is the text last loaded
+// with the edits made since; dialogs answer from `answers` and `chosenFile` and record what they showed in `calls`.
+constexpr const char* kStandIn = R"lua(
+  MAIN = 'main'
+  calls = {}
+  local function record(...) calls[#calls + 1] = table.concat({ ... }, ' ') end
+  answers = {}
+  platformGUI = {
+    getMainComponentRef = function() return MAIN end,
+    getComponentRef = function() return MAIN end,
+    getComponentSize = function() return 1200, 800 end,
+    redraw = function() end,
+    showOkCancelBox = function(title, message) record('ask', title, message); return table.remove(answers, 1) end,
+    showSaveDiscardCancelBox = function(title, message)
+      record('askToSave', title, message); return table.remove(answers, 1)
+    end,
+    showMessageBox = function(title, message) record('tell', title, message) end,
+    showSaveDialog = function(title, path, pattern) record('saveDialog', path); return chosenFile end,
+    showContextMenu = function(menu, callback) shownMenu, chooseItem = menu, callback; return 0 end,
+    showTextField = function(...) fieldArguments = { n = select('#', ...), ... }; field = fieldArguments[7] end,
+    setTextFieldFont = function() end,
+    stopTextField = function() end,
+  }
+  undoItems = {}
+  voltariumSynth = { undoRedoManager = {
+    HasUndoItems = function() return #undoItems > 0 end,
+    HasRedoItems = function() return false end,
+    GetUndoItemList = function() return undoItems end,
+    ClearUndoStack = function() record('ClearUndoStack'); undoItems = {} end,
+  } }
+  loadedPatch = '{\n  racks = {},\n  version = "v",\n}'
+  function patchText() return loadedPatch .. '\n-- ' .. table.concat(undoItems, ',') end
+  synth = {
+    specialRequest = function() end,
+    specialRequestReturningString = function(code, text)
+      if code == 2300 then return patchText(), 1 end
+      if code == 2400 then loadedPatch = text; return '', 1 end
+      return '', 0
+    end,
+  }
+  callbacks = { getDataPath = function(name) return DATA .. '/' .. name end }
+
+  app = require 'app'
+  entry = require 'patch_entry'
+  controls = app.topBar.controls(app.editor.parts.topBar)
+  local function click(r) callbacks.onMouseDown(r.x + r.w / 2, r.y + r.h / 2, 1, 1) end
+  -- Patch, then the item with that text.
+  function choose(text)
+    shownMenu = nil
+    click(controls.menu)
+    for _, item in ipairs(shownMenu) do
+      if item[1] == text then return chooseItem(item.id) end
+    end
+    error('no menu item ' .. text)
+  end
+  -- Patch, Open..., and the browser gives the file.
+  function open(path)
+    app.browser.show = function(self, sections, onChosen) onChosen(path) end
+    choose('Open...')
+  end
+  -- A click on the name in the bar, the name typed, and Return.
+  function rename(name)
+    click(controls.name)
+    field.endEdit(name, true, false)
+    callbacks.onTimer()
+  end
+  function state() return entry.read(app.session.hostState()) end
+)lua";
+
+class PatchRename : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+        fs::create_directories(Patches());
+        fs::create_directories(root_ / "data/Patches/Synth");
+        Write(root_ / "data/Patches/Synth/Bass.llon", kPatch);
+        L_ = luaL_newstate();
+        luaL_openlibs(L_);
+        orx::OpenPatchFolderLibrary(L_);
+        lua_settop(L_, 0);
+        Run(std::string("package.path = '") + VOLTARIUM_PRODUCT_SCRIPTS + "/?.lua;" + VOLTARIUM_PRODUCT_SCRIPTS +
+            "/shared/?.lua;' .. package.path; DATA = '" + (root_ / "data").string() + "'");
+        Run(kStandIn);
+    }
+    void TearDown() override
+    {
+        lua_close(L_);
+        ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(root_);
+    }
+
+    void Run(const std::string& chunk)
+    {
+        if (luaL_dostring(L_, chunk.c_str()) != 0)
+        {
+            ADD_FAILURE() << lua_tostring(L_, -1);
+            lua_pop(L_, 1);
+        }
+    }
+
+    std::string Eval(const std::string& expression)
+    {
+        std::string result = "<error>";
+        if (luaL_loadstring(L_, ("return tostring(" + expression + ")").c_str()) == 0 && lua_pcall(L_, 0, 1, 0) == 0)
+            result = lua_tostring(L_, -1);
+        else
+            ADD_FAILURE() << lua_tostring(L_, -1);
+        lua_settop(L_, 0);
+        return result;
+    }
+
+    /** Patch, then the item with that text. */
+    void Choose(const std::string& item) { Run("choose(" + Quoted(item) + ")"); }
+
+    /** A Lua string literal of the text. */
+    static std::string Quoted(const std::string& text)
+    {
+        std::string quoted = "'";
+        for (const char c : text)
+            quoted += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return quoted + "'";
+    }
+
+    fs::path Patches() const { return root_ / "Orrexa/Voltarium KX-4/Patches"; }
+
+    static void Write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    /** The user's patch "My Acid Line" in that folder below the patches, opened from the browser. */
+    fs::path OpenMyAcidLine(const std::string& folder = "")
+    {
+        const fs::path file = Patches() / folder / "My Acid Line.llon";
+        Write(file, "{\n  kx4Editor = {cableLevel=200,name=\"My Acid Line\",},\n  racks = {},\n  version = \"v\",\n}");
+        Run("open(" + Quoted(file.string()) + "); calls = {}");
+        return file;
+    }
+
+    static constexpr const char* kPatch = "{\n  racks = {},\n  version = \"v\",\n}";
+    fs::path root_ = fs::temp_directory_path() / ("kx4_patch_rename_" + std::to_string(::getpid()));
+    lua_State* L_ = nullptr;
+};
+
+// Save after a rename writes the patch under the new name in the same folder, with no dialog, then removes the old
+// file; the bar, the host's state and the next Save follow the new file. A name with '/' goes into folders below, as
+// the Save dialog stores such a name, named after its last part; parts that would lead out of the folder are left out.
+TEST_F(PatchRename, SaveStoresAUsersPatchUnderItsNewNameInItsFolderAndNoLongerUnderTheOld)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* typed;
+        const char* file; // below the folder
+        const char* name;
+    };
+    for (const Case& c : {Case{"", "Acid Two", "Acid Two.llon", "Acid Two"},
+                          Case{"Basses", "  Acid Two ", "Acid Two.llon", "Acid Two"},
+                          Case{"", "Acid/Two", "Acid/Two.llon", "Two"},
+                          Case{"Basses", "Deep/Sub/Acid Two", "Deep/Sub/Acid Two.llon", "Acid Two"},
+                          Case{"Basses", "../../Acid Two", "Acid Two.llon", "Acid Two"},
+                          Case{"", "/Acid Two", "Acid Two.llon", "Acid Two"}})
+    {
+        const fs::path old = OpenMyAcidLine(c.folder);
+        Run("undoItems = { 'Add LFO' }");
+        Run(std::string("rename(") + Quoted(c.typed) + ")");
+        EXPECT_EQ(Eval("tostring(app.topBar.modified)"), "true") << c.typed;
+        Choose("Save");
+        const fs::path saved = Patches() / c.folder / c.file;
+        EXPECT_EQ(Eval("#calls"), "0") << c.typed << ": " << Eval("calls[1]");
+        EXPECT_NE(Read(saved).find("cableLevel=200,name=\"" + std::string(c.name) + "\""), std::string::npos)
+            << c.typed;
+        EXPECT_FALSE(fs::exists(old)) << c.typed;
+        Run("callbacks.onTimer()");
+        EXPECT_EQ(Eval("app.topBar.patchName .. '|' .. tostring(app.topBar.modified) .. '|' .. app.session.file"),
+                  std::string(c.name) + "|false|" + saved.string())
+            << c.typed;
+        EXPECT_EQ(Eval("state().file"), saved.string()) << c.typed;
+        EXPECT_EQ(Eval("#undoItems"), "1") << c.typed << ": a save keeps the undo history";
+
+        // The next Save writes the same file again, without a question.
+        Run("undoItems = { 'Add LFO', 'Add VCO' }");
+        Choose("Save");
+        EXPECT_EQ(Eval("#calls"), "0") << c.typed;
+        EXPECT_NE(Read(saved).find("Add VCO"), std::string::npos) << c.typed;
+        fs::remove_all(Patches());
+        fs::create_directories(Patches());
+    }
+}
+
+// Another patch has the new name: Save asks first. Yes replaces it and removes the old file; No writes nothing and
+// goes to the Save dialog at that name, where Cancel leaves everything as it was and another name saves there (the
+// old file then stays, as after any Save As).
+TEST_F(PatchRename, SaveAsksBeforeItReplacesAnotherPatchOfTheNewName)
+{
+    const fs::path other = Patches() / "Acid Two.llon";
+    for (const bool replace : {false, true})
+    {
+        Write(other, "{}");
+        const fs::path old = OpenMyAcidLine();
+        const std::string before = Read(old);
+        Run("rename('Acid Two'); answers = { " + std::string(replace ? "true" : "false") + " }; chosenFile = nil");
+        Choose("Save");
+        EXPECT_EQ(Eval("calls[1]"), "ask Replace File A patch file \"Acid Two\" already exists.\nReplace it?");
+        if (replace)
+        {
+            EXPECT_EQ(Eval("#calls"), "1");
+            EXPECT_NE(Read(other).find("name=\"Acid Two\""), std::string::npos);
+            EXPECT_FALSE(fs::exists(old));
+            EXPECT_EQ(Eval("app.session.file .. tostring(app.session.isModified())"), other.string() + "false");
+            continue;
+        }
+        EXPECT_EQ(Eval("#calls .. ' ' .. calls[2]"), "2 saveDialog " + other.string());
+        EXPECT_EQ(Read(other), "{}");
+        EXPECT_EQ(Read(old), before);
+        EXPECT_EQ(Eval("app.session.name .. '|' .. app.session.file .. '|' .. tostring(app.session.isModified())"),
+                  "Acid Two|" + old.string() + "|true");
+
+        Run("answers = { false }; chosenFile = " + Quoted((Patches() / "Acid Three").string()) + "; calls = {}");
+        Choose("Save");
+        EXPECT_NE(Read(Patches() / "Acid Three.llon").find("name=\"Acid Three\""), std::string::npos);
+        EXPECT_EQ(Read(other), "{}");
+        EXPECT_EQ(Read(old), before);
+        EXPECT_EQ(Eval("app.session.name .. tostring(app.session.isModified())"), "Acid Threefalse");
+        fs::remove(Patches() / "Acid Three.llon");
+    }
+}
+
+// A save that fails after a rename loses nothing: the old file stays as it was, the patch keeps its new name, its
+// file and its unsaved mark, and the message names the file once.
+TEST_F(PatchRename, AFailedSaveKeepsTheOldFileAndTheUnsavedPatch)
+{
+    const fs::path old = OpenMyAcidLine();
+    const std::string before = Read(old);
+    Write(Patches() / "Taken", "a file where the new name needs a folder");
+    Run("rename('Taken/Acid Two')");
+    Choose("Save");
+    const std::string message = Eval("calls[#calls]");
+    EXPECT_EQ(message.rfind("tell Save Patch The patch could not be saved to \"", 0), 0u) << message;
+    const std::string target = (Patches() / "Taken/Acid Two.llon").string();
+    EXPECT_NE(message.find(target), std::string::npos) << message;
+    EXPECT_EQ(message.find(target, message.find(target) + 1), std::string::npos) << message;
+    EXPECT_EQ(Read(old), before);
+    EXPECT_EQ(Eval("app.session.name .. '|' .. app.session.file .. '|' .. tostring(app.session.isModified())"),
+              "Taken/Acid Two|" + old.string() + "|true");
+}
+
+// A factory patch stays read only: renamed, its Save asks for a file of the user's own under the new name, and the
+// factory file is neither written nor removed.
+TEST_F(PatchRename, AFactoryPatchStaysReadOnly)
+{
+    const fs::path factory = root_ / "data/Patches/Synth/Bass.llon";
+    Choose("Bass");
+    ASSERT_EQ(Eval("app.session.name .. tostring(app.session.file)"), "Bassnil");
+    Run("rename('Bass Two'); chosenFile = nil; calls = {}");
+    Choose("Save");
+    EXPECT_EQ(Eval("#calls .. ' ' .. calls[1]"), "1 saveDialog " + (Patches() / "Bass Two.llon").string());
+    Run("chosenFile = " + Quoted((Patches() / "Bass Two").string()));
+    Choose("Save");
+    EXPECT_NE(Read(Patches() / "Bass Two.llon").find("name=\"Bass Two\""), std::string::npos);
+    EXPECT_EQ(Read(factory), kPatch);
+}
+
+// A patch file that cannot be read: the message names its path once and says why.
+TEST_F(PatchRename, TheMessageForAnUnreadablePatchNamesItsPathOnce)
+{
+    const std::string path = (Patches() / "Gone.llon").string();
+    Run("open(" + Quoted(path) + ")");
+    EXPECT_EQ(Eval("calls[#calls]"),
+              "tell Open Patch The file \"" + path + "\" could not be read:\nNo such file or directory");
+}
+
+// The name field takes a name of any length; a name is taken when its file can be written (the file name with its
+// extension, and the temporary file a save writes beside it, within the 255 bytes a file name may have), and a longer
+// one is refused with a word why, the patch keeping its name. Bytes, not letters, count: "é" takes two.
+TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWithAWordWhy)
+{
+    const fs::path old = OpenMyAcidLine();
+    Run("rename('x')");
+    EXPECT_EQ(Eval("fieldArguments[9] == nil or fieldArguments[9] == 0"), "true") << "the field cuts the name short";
+
+    std::string accented;
+    for (int i = 0; i < 121; ++i)
+        accented += "\xc3\xa9";
+    struct Case
+    {
+        std::string name;
+        bool taken;
+    };
+    for (const Case& c : {Case{std::string(243, 'a'), true}, Case{accented + "a", true},
+                          Case{"Deep/" + std::string(243, 'b'), true}, Case{std::string(244, 'a'), false},
+                          Case{accented + "\xc3\xa9", false}, Case{std::string(256, 'c') + "/Acid", false},
+                          Case{std::string(400, 'd'), false}})
+    {
+        const fs::path current = fs::path(Eval("app.session.file"));
+        Run("calls = {}; rename(" + Quoted(c.name) + ")");
+        if (!c.taken)
+        {
+            EXPECT_EQ(Eval("#calls .. ' ' .. tostring(calls[1]:match('^tell Rename Patch The name is too long'))"),
+                      "1 tell Rename Patch The name is too long")
+                << c.name.size();
+            EXPECT_EQ(Eval("app.session.name ~= " + Quoted(c.name)), "true") << c.name.size();
+            continue;
+        }
+        EXPECT_EQ(Eval("#calls .. app.session.name"), "0" + c.name);
+        Choose("Save");
+        EXPECT_EQ(Eval("#calls"), "0") << c.name.size() << ": " << Eval("calls[1]");
+        const fs::path saved = Patches() / (c.name + ".llon");
+        EXPECT_TRUE(fs::exists(saved)) << c.name.size();
+        EXPECT_FALSE(fs::exists(current)) << c.name.size();
+    }
+    EXPECT_FALSE(fs::exists(old));
+}
+
+} // namespace
