@@ -250,7 +250,9 @@ private:
             position.setHeight(item->itemHeight);
             Image snapshot = createComponentSnapshot(position, true, 1.0f);
             snapshot.multiplyAllAlphas(0.6f);
-            // From where the drag starts, so the image first lies over its row.
+            // Measured from the pointer at this event, which is already past the drag threshold: the image keeps
+            // that distance from the pointer, so it starts off its row by as far as the pointer has moved since the
+            // press (as the framework's tree view does).
             const auto offset = position.getPosition() - e.getPosition();
             container->startDragging(description, &owner, ScaledImage(snapshot), true, &offset, &e.source);
         }
@@ -898,22 +900,40 @@ void OrxTreeView::moveSelectedRow(int delta)
     int row = 0;
     if (auto* first = getSelectedItem(0); first != nullptr && first->getRowNumberInTree() >= 0)
         row = first->getRowNumberInTree();
-    // Clamp in 64 bits: Home and End move by almost the whole int range.
+    // Clamped in 64 bits: a caller may move by anything up to the whole int range.
     row = (int)jlimit<long long>(0, numRows - 1, (long long)row + delta);
-    while (true)
+    selectFromRow(row, delta < 0 ? -1 : 1);
+}
+
+void OrxTreeView::selectEndRow(bool last)
+{
+    recalculateIfNeeded();
+    if (rows.empty())
+        return;
+    // A heading at either end is passed over: Home and End reach the first and last rows that can be selected.
+    if (auto* target = selectFromRow(last ? (int)rows.size() - 1 : 0, last ? -1 : 1))
+    {
+        // The headings beyond it come into sight with it, as far as the view is tall.
+        const WeakReference<OrxTreeViewItem> item(target);
+        viewport->setViewPosition(viewport->getViewPositionX(), last ? getContentComponent()->getHeight() : 0);
+        scrollToKeepItemVisible(item.get());
+    }
+}
+
+OrxTreeViewItem* OrxTreeView::selectFromRow(int row, int step)
+{
+    for (; row >= 0 && row < (int)rows.size(); row += step)
     {
         auto* item = rows[(size_t)row];
-        if (item->canBeSelected())
-        {
-            const WeakReference<OrxTreeViewItem> target(item);
-            item->setSelected(true, true);
-            scrollToKeepItemVisible(target.get()); // nothing when a handler deleted it
-            return;
-        }
-        if (delta < 0 ? row == 0 : row == numRows - 1)
-            return;
-        row += delta < 0 ? -1 : 1;
+        if (!item->canBeSelected())
+            continue;
+        const WeakReference<OrxTreeViewItem> target(item);
+        item->setSelected(true, true);
+        scrollToKeepItemVisible(target.get()); // nothing when a handler deleted it
+        // A handler may have rebuilt the rows: only an item still in this view is answered.
+        return target != nullptr && target->ownerView == this ? target.get() : nullptr;
     }
+    return nullptr;
 }
 
 void OrxTreeView::moveByPages(int numPages)
@@ -986,8 +1006,8 @@ bool OrxTreeView::keyPressed(const KeyPress& key)
     const int code = key.getKeyCode();
     if (code == KeyPress::upKey) { moveSelectedRow(-1); return true; }
     if (code == KeyPress::downKey) { moveSelectedRow(1); return true; }
-    if (code == KeyPress::homeKey) { moveSelectedRow(-0x3fffffff); return true; }
-    if (code == KeyPress::endKey) { moveSelectedRow(0x3fffffff); return true; }
+    if (code == KeyPress::homeKey) { selectEndRow(false); return true; }
+    if (code == KeyPress::endKey) { selectEndRow(true); return true; }
     if (code == KeyPress::pageUpKey) { moveByPages(-1); return true; }
     if (code == KeyPress::pageDownKey) { moveByPages(1); return true; }
     if (code == KeyPress::leftKey) { moveOutOfSelectedItem(); return true; }

@@ -270,6 +270,8 @@ public:
     /** Lays the rows out now when they changed (normally done on the next message-loop turn). */
     void recalculateIfNeeded();
 
+    /** Selects the row `delta` rows from the first selected one (from row 0 when none is), or the next one past it
+        that can be selected; nothing when there is none before the end. */
     void moveSelectedRow(int delta);
     void moveByPages(int numPages);
 
@@ -316,6 +318,12 @@ private:
     void structureChanged() noexcept;
     void layoutRows();
     void collectRows(OrxTreeViewItem& item, int& top);
+    // Home and End: selects the first (or last) row that can be selected, with the rows before (after) it in sight
+    // as far as they fit.
+    void selectEndRow(bool last);
+    // Selects the first row that can be selected from `row` on, walking by `step` (1 or -1), and scrolls it into
+    // sight. The item selected, or null when there was none or a selection handler took it out of the view.
+    OrxTreeViewItem* selectFromRow(int row, int step);
     void toggleOpenSelectedItem();
     void moveOutOfSelectedItem();
     void moveIntoSelectedItem();

@@ -37,20 +37,28 @@ constexpr const char* kTree = R"(
       return root
     end)";
 
+// A key typed, with the modifier keys held for it.
+struct Press
+{
+    Key key;
+    juce::ModifierKeys mods = {};
+};
+
 struct KeyCase
 {
     const char* name;
     bool rootShown = false;
     bool multiSelect = false;
-    bool folderOpen = false;          // F open before the clicks
-    std::vector<const char*> clicks;  // rows clicked, in order; the first plain, the others with `clickMods`
+    bool folderOpen = false;                 // F open before the clicks
+    std::vector<const char*> clicks = {};    // rows clicked, in order; the first plain, the others with `clickMods`
     juce::ModifierKeys clickMods = {};
     bool closeFolderAfterFirstClick = false; // F closed by the program, hiding a selection inside it
-    std::vector<std::pair<Key, juce::ModifierKeys>> keys;
-    const char* selected;             // data of the selected rows in order, joined by spaces
+    bool selectionClearedAfterClicks = false; // by the program: the view keeps the focus, nothing is selected
+    std::vector<Press> keys = {};
+    const char* selected = "";               // data of the selected rows in order, joined by spaces
     int scrollY = 0;
-    int rows = -1;                    // rows shown afterwards (-1: not checked)
-    std::optional<std::string> log{}; // the events of the clicks and keys (not checked when absent)
+    int rows = -1;                           // rows shown afterwards (-1: not checked)
+    std::optional<std::string> log = {};     // the events of the clicks and keys (not checked when absent)
 };
 
 class TreeViewKeysTest : public testing::TreeViewFixture
@@ -115,6 +123,8 @@ protected:
             }
         }
         pointer.Sync();
+        if (c.selectionClearedAfterClicks)
+            view->clearSelectedItems();
         for (const auto& [key, mods] : c.keys)
             pointer.Type(key, mods);
         EXPECT_EQ(Selected(), c.selected);
@@ -133,45 +143,70 @@ protected:
     bool leftHalf = false;
 };
 
-// Every key after a click on a row: the keys reach the tree, not the scroll bars of its viewport.
+// Every key after a click on a row: the keys reach the tree, not the scroll bars of its viewport. Root hidden, the
+// list starts and ends with a heading; the view shows 126 of its 198 pixels (216 with the root shown).
 TEST_F(TreeViewKeysTest, KeysAfterAClickMoveTheSelection)
 {
-    const Key up = Key::up, down = Key::down, left = Key::left, right = Key::right;
+    const Key up = Key::up, down = Key::down, left = Key::left, right = Key::right, home = Key::home,
+              end = Key::end;
     const KeyCase cases[] = {
-        {"Down", false, false, false, {"p1"}, {}, false, {{down, kNone}}, "p2"},
-        {"Down three times", false, false, false, {"p1"}, {}, false, {{down, kNone}, {down, kNone}, {down, kNone}},
-         "p3"},
-        {"Up", false, false, false, {"p2"}, {}, false, {{up, kNone}}, "p1"},
-        {"Up onto the title: nothing", false, false, false, {"p1"}, {}, false, {{up, kNone}}, "p1"},
-        {"Home onto the title: nothing", false, false, false, {"p2"}, {}, false, {{Key::home, kNone}}, "p2"},
-        {"End onto the title: nothing", false, false, false, {"p2"}, {}, false, {{Key::end, kNone}}, "p2"},
-        {"Down to the last selectable row scrolls it in", false, false, false, {"p4"}, {}, false,
-         {{down, kNone}, {down, kNone}, {down, kNone}, {down, kNone}}, "p8", 180 - 126},
-        {"Page Down", false, false, false, {"p1"}, {}, false, {{Key::pageDown, kNone}}, "p6", 144 - 126},
-        {"Page Up", false, false, false, {"p5"}, {}, false, {{Key::pageUp, kNone}}, "p1"},
-        {"Right on a leaf moves down", false, false, false, {"p2"}, {}, false, {{right, kNone}}, "F"},
-        {"A click opens F; Left closes it", false, false, false, {"F"}, {}, false, {{left, kNone}}, "F", 0, 11},
-        {"A click closes open F, Right opens it, Right and Down go in, Left back to F", false, false, true, {"F"}, {}, false,
-         {{right, kNone}, {right, kNone}, {down, kNone}, {left, kNone}}, "F", 0, 13},
-        {"Left on a top-level row under the hidden root: nothing", false, false, false, {"p1"}, {}, false,
-         {{left, kNone}}, "p1"},
-        {"Return runs a leaf's action", false, false, false, {"p3"}, {}, false, {{Key::enter, kNone}}, "p3", 0, -1,
-         "ItemSelectionChanged p3 true; ItemClicked p3; DoItemAction p3"},
-        {"Return toggles a container", false, false, false, {"F"}, {}, false, {{Key::enter, kNone}}, "F", 0, 11,
-         "ItemSelectionChanged F true"},
-        {"Shift+Down: nothing", false, false, false, {"p1"}, {}, false, {{down, kShift}}, "p1"},
-        {"Ctrl+Down: nothing", false, false, false, {"p1"}, {}, false, {{down, kCtrl}}, "p1"},
-        {"Ctrl+End: nothing", false, false, false, {"p1"}, {}, false, {{Key::end, kCtrl}}, "p1"},
-        {"Shift+Page Down: nothing", false, false, false, {"p1"}, {}, false, {{Key::pageDown, kShift}}, "p1"},
-        {"Root shown: Home selects it", true, false, false, {"p2"}, {}, false, {{Key::home, kNone}}, "root"},
-        {"Root shown: Up skips the title to the root", true, false, false, {"p1"}, {}, false, {{up, kNone}}, "root"},
-        {"Root shown: End onto the title: nothing", true, false, false, {"p4"}, {}, false, {{Key::end, kNone}},
-         "p4"},
+        {.name = "Down", .clicks = {"p1"}, .keys = {{down}}, .selected = "p2"},
+        {.name = "Down three times", .clicks = {"p1"}, .keys = {{down}, {down}, {down}}, .selected = "p3"},
+        {.name = "Up", .clicks = {"p2"}, .keys = {{up}}, .selected = "p1"},
+        {.name = "Up onto the heading: nothing", .clicks = {"p1"}, .keys = {{up}}, .selected = "p1"},
+        {.name = "Down to the last selectable row scrolls it in", .clicks = {"p4"},
+         .keys = {{down}, {down}, {down}, {down}}, .selected = "p8", .scrollY = 180 - 126},
+        {.name = "Down onto the closing heading: nothing", .clicks = {"p4"},
+         .keys = {{down}, {down}, {down}, {down}, {down}}, .selected = "p8", .scrollY = 180 - 126},
+        {.name = "Home passes over the heading, which comes into sight", .clicks = {"p4"},
+         .keys = {{down}, {down}, {down}, {down}, {home}}, .selected = "p1", .scrollY = 0},
+        {.name = "End passes over the closing heading, which comes into sight", .clicks = {"p2"}, .keys = {{end}},
+         .selected = "p8", .scrollY = 198 - 126},
+        {.name = "Home after a range selects one row", .multiSelect = true, .clicks = {"p3", "p5"},
+         .clickMods = kShift, .keys = {{home}}, .selected = "p1"},
+        {.name = "Page Down", .clicks = {"p1"}, .keys = {{Key::pageDown}}, .selected = "p6", .scrollY = 144 - 126},
+        {.name = "Page Down by the closing heading stops at the last selectable row", .clicks = {"p5"},
+         .keys = {{Key::pageDown}}, .selected = "p8", .scrollY = 180 - 126},
+        {.name = "Page Up", .clicks = {"p5"}, .keys = {{Key::pageUp}}, .selected = "p1"},
+        {.name = "Right on a leaf moves down", .clicks = {"p2"}, .keys = {{right}}, .selected = "F"},
+        {.name = "A click opens F; Left closes it", .clicks = {"F"}, .keys = {{left}}, .selected = "F", .rows = 11},
+        {.name = "A click closes open F, Right opens it, Right and Down go in, Left back to F", .folderOpen = true,
+         .clicks = {"F"}, .keys = {{right}, {right}, {down}, {left}}, .selected = "F", .rows = 13},
+        {.name = "Left on a top-level row under the hidden root: nothing", .clicks = {"p1"}, .keys = {{left}},
+         .selected = "p1"},
+        {.name = "Return runs a leaf's action", .clicks = {"p3"}, .keys = {{Key::enter}}, .selected = "p3",
+         .log = "ItemSelectionChanged p3 true; ItemClicked p3; DoItemAction p3"},
+        {.name = "Return toggles a container", .clicks = {"F"}, .keys = {{Key::enter}}, .selected = "F", .rows = 11,
+         .log = "ItemSelectionChanged F true; ItemOpennessChanged F true; ItemOpennessChanged F false"},
+        {.name = "Shift+Down: nothing", .clicks = {"p1"}, .keys = {{down, kShift}}, .selected = "p1"},
+        {.name = "Ctrl+Down: nothing", .clicks = {"p1"}, .keys = {{down, kCtrl}}, .selected = "p1"},
+        {.name = "Ctrl+End: nothing", .clicks = {"p1"}, .keys = {{end, kCtrl}}, .selected = "p1"},
+        {.name = "Shift+Page Down: nothing", .clicks = {"p1"}, .keys = {{Key::pageDown, kShift}}, .selected = "p1"},
+        // Nothing selected (the program cleared it): the keys start from the top.
+        {.name = "Nothing selected: Home", .clicks = {"p2"}, .selectionClearedAfterClicks = true, .keys = {{home}},
+         .selected = "p1"},
+        {.name = "Nothing selected: End", .clicks = {"p2"}, .selectionClearedAfterClicks = true, .keys = {{end}},
+         .selected = "p8", .scrollY = 198 - 126},
+        {.name = "Nothing selected: Down", .clicks = {"p2"}, .selectionClearedAfterClicks = true, .keys = {{down}},
+         .selected = "p1"},
+        {.name = "Nothing selected: Up onto the heading: nothing", .clicks = {"p2"},
+         .selectionClearedAfterClicks = true, .keys = {{up}}, .selected = ""},
+        // The root shown is the first row, and can be selected.
+        {.name = "Root shown: Home selects it", .rootShown = true, .clicks = {"p2"}, .keys = {{home}},
+         .selected = "root"},
+        {.name = "Root shown: Up skips the heading to the root", .rootShown = true, .clicks = {"p1"}, .keys = {{up}},
+         .selected = "root"},
+        {.name = "Root shown: End passes over the closing heading", .rootShown = true, .clicks = {"p4"},
+         .keys = {{end}}, .selected = "p8", .scrollY = 216 - 126},
         // A selection hidden in a closed folder moves from the folder's row.
-        {"Down from a row hidden in F", false, false, true, {"f1"}, {}, true, {{down, kNone}}, "p3"},
-        {"Up from a row hidden in F", false, false, true, {"f2"}, {}, true, {{up, kNone}}, "p2"},
-        {"Page Down from a row hidden in F", false, false, true, {"f1"}, {}, true, {{Key::pageDown, kNone}}, "p8",
-         180 - 126},
+        {.name = "Down from a row hidden in F", .folderOpen = true, .clicks = {"f1"},
+         .closeFolderAfterFirstClick = true, .keys = {{down}}, .selected = "p3"},
+        {.name = "Up from a row hidden in F", .folderOpen = true, .clicks = {"f2"}, .closeFolderAfterFirstClick = true,
+         .keys = {{up}}, .selected = "p2"},
+        {.name = "Page Down from a row hidden in F", .folderOpen = true, .clicks = {"f1"},
+         .closeFolderAfterFirstClick = true, .keys = {{Key::pageDown}}, .selected = "p8", .scrollY = 180 - 126},
+        {.name = "End from a row hidden in F", .folderOpen = true, .clicks = {"f1"},
+         .closeFolderAfterFirstClick = true, .keys = {{end}}, .selected = "p8", .scrollY = 198 - 126},
     };
     for (const auto& c : cases)
         Try(c);
@@ -181,21 +216,27 @@ TEST_F(TreeViewKeysTest, KeysAfterAClickMoveTheSelection)
 TEST_F(TreeViewKeysTest, ShiftAndCtrlClicksSelectSeveralRows)
 {
     const KeyCase cases[] = {
-        {"Shift: the range down", false, true, false, {"p1", "p3"}, kShift, false, {}, "p1 p2 F p3", 0, -1,
-         "ItemSelectionChanged p1 true; ItemClicked p1; ItemSelectionChanged p2 true; ItemSelectionChanged F true; "
-         "ItemSelectionChanged p3 true; ItemClicked p3"},
-        {"Shift: the range up", false, true, false, {"p4", "p2"}, kShift, false, {}, "p2 F p3 p4"},
-        {"Ctrl adds", false, true, false, {"p1", "p3", "p5"}, kCtrl, false, {}, "p1 p3 p5"},
-        {"Ctrl on a selected row takes it out when the button comes up", false, true, false, {"p1", "p3", "p1"},
-         kCtrl, false, {}, "p3"},
-        {"Shift from a row hidden in F starts at F", false, true, true, {"f1", "p5"}, kShift, true, {}, "F f1 p3 p4 p5"},
-        {"Down after a range selects one row", false, true, false, {"p1", "p3"}, kShift, false, {{Key::down, kNone}},
-         "p2"},
+        {.name = "Shift: the range down", .multiSelect = true, .clicks = {"p1", "p3"}, .clickMods = kShift,
+         .selected = "p1 p2 F p3",
+         .log = "ItemSelectionChanged p1 true; ItemClicked p1; ItemSelectionChanged p2 true; "
+                "ItemSelectionChanged F true; ItemSelectionChanged p3 true; ItemClicked p3"},
+        {.name = "Shift: the range up", .multiSelect = true, .clicks = {"p4", "p2"}, .clickMods = kShift,
+         .selected = "p2 F p3 p4"},
+        {.name = "Ctrl adds", .multiSelect = true, .clicks = {"p1", "p3", "p5"}, .clickMods = kCtrl,
+         .selected = "p1 p3 p5"},
+        {.name = "Ctrl on a selected row takes it out when the button comes up", .multiSelect = true,
+         .clicks = {"p1", "p3", "p1"}, .clickMods = kCtrl, .selected = "p3"},
+        {.name = "Shift from a row hidden in F starts at F", .multiSelect = true, .folderOpen = true,
+         .clicks = {"f1", "p5"}, .clickMods = kShift, .closeFolderAfterFirstClick = true,
+         .selected = "F f1 p3 p4 p5"},
+        {.name = "Down after a range selects one row", .multiSelect = true, .clicks = {"p1", "p3"},
+         .clickMods = kShift, .keys = {{Key::down}}, .selected = "p2"},
     };
     for (const auto& c : cases)
         Try(c);
     // A plain click on a row of a range leaves it alone once the button is up.
-    Try({"a plain click in a range", false, true, false, {"p1", "p3"}, kShift, false, {}, "p1 p2 F p3"});
+    Try({.name = "a plain click in a range", .multiSelect = true, .clicks = {"p1", "p3"}, .clickMods = kShift,
+         .selected = "p1 p2 F p3"});
     pointer.Click(At("p2"));
     pointer.Sync();
     EXPECT_EQ(Selected(), "p2");
