@@ -26,20 +26,25 @@ CustomTreeViewItem::CustomTreeViewItem(std::shared_ptr<TreeView::ItemImp> itemRe
     }
     if (record->isContainer)
     {
-        bool firstChild = true;
-        for (const auto& child : record->sub)
-        {
-            // An empty slot has nothing to show.
-            if (!child)
-                continue;
-            addSubItem(new CustomTreeViewItem(child, viewLook, firstChild));
-            firstChild = false;
-        }
+        AddSubRows(record->sub);
         if (record->initialOpen)
             setOpen(true);
     }
     if (record->initialSelected && !record->isTitle)
         setSelected(true, false, juce::dontSendNotification);
+}
+
+void CustomTreeViewItem::AddSubRows(const std::vector<std::shared_ptr<TreeView::ItemImp>>& sub)
+{
+    bool firstChild = getNumSubItems() == 0;
+    for (const auto& child : sub)
+    {
+        // An empty slot has nothing to show.
+        if (!child)
+            continue;
+        addSubItem(new CustomTreeViewItem(child, *look, firstChild));
+        firstChild = false;
+    }
 }
 
 int CustomTreeViewItem::SpacingAbove() const noexcept
@@ -196,6 +201,17 @@ void CustomTreeViewItem::itemSelectionChanged(bool isNowSelected)
 {
     Send("ItemSelectionChanged", [isNowSelected](lua_State* L) {
         lua_pushboolean(L, isNowSelected ? 1 : 0);
+        return 1;
+    });
+}
+
+void CustomTreeViewItem::itemOpennessChanged(bool isNowOpen)
+{
+    auto* view = dynamic_cast<TreeView*>(getOwnerView());
+    if (view == nullptr || view->IsBuildingRows())
+        return;
+    Send("ItemOpennessChanged", [isNowOpen](lua_State* L) {
+        lua_pushboolean(L, isNowOpen ? 1 : 0);
         return 1;
     });
 }

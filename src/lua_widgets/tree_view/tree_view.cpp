@@ -68,7 +68,7 @@ TreeView::~TreeView()
 {
     setRootItem(nullptr);
     root.reset();
-    retiredRoots.clear();
+    retiredRows.clear();
     // The bars must forget the look before it goes with the members.
     getViewport()->getVerticalScrollBar().setLookAndFeel(nullptr);
     getViewport()->getHorizontalScrollBar().setLookAndFeel(nullptr);
@@ -112,20 +112,64 @@ void TreeView::SetRoot(const std::shared_ptr<ItemImp>& item, bool rootVisible)
         std::unordered_map<const ItemImp*, int> heights;
         CheckDepth(*item, 0, heights);
     }
+    const juce::ScopedValueSetter<int> building(buildingRows, buildingRows + 1);
     setRootItemVisible(rootVisible);
     auto newRoot = item ? std::make_unique<CustomTreeViewItem>(item, look, true) : nullptr;
     setRootItem(newRoot.get());
     std::swap(root, newRoot);
+    Retire(std::move(newRoot));
+}
+
+void TreeView::RebuildSubItems(const std::shared_ptr<ItemImp>& record)
+{
+    if (!record)
+        return;
+    std::unordered_map<const ItemImp*, int> heights;
+    CheckDepth(*record, 0, heights);
+    std::vector<CustomTreeViewItem*> rows;
+    ForEachRow(root.get(), [&](CustomTreeViewItem& row) {
+        if (row.GetRecord() == record)
+            rows.push_back(&row);
+        return true;
+    });
+    // The scripts hear of a selection that goes with the old rows; their handlers may rebuild the tree.
+    const auto generation = getStructureGeneration();
+    for (auto* row : rows)
+        for (int i = 0; i < row->getNumSubItems() && generation == getStructureGeneration(); ++i)
+            ForEachRow(row->getSubItem(i), [&](CustomTreeViewItem& below) {
+                if (below.isSelected())
+                    below.setSelected(false, false);
+                return generation == getStructureGeneration();
+            });
+    if (generation != getStructureGeneration())
+        return;
+
+    const juce::ScopedValueSetter<int> building(buildingRows, buildingRows + 1);
+    for (auto* row : rows)
+    {
+        while (row->getNumSubItems() > 0)
+        {
+            const int last = row->getNumSubItems() - 1;
+            auto* old = static_cast<CustomTreeViewItem*>(row->getSubItem(last));
+            row->removeSubItem(last, false);
+            Retire(std::unique_ptr<CustomTreeViewItem>(old));
+        }
+        row->AddSubRows(record->sub);
+    }
+    RefreshContents();
+}
+
+void TreeView::Retire(std::unique_ptr<CustomTreeViewItem> rows)
+{
     // A callback may be running on one of the old rows, and the mouse or key handler that sent it goes on with
     // them afterwards: keep them until the message loop's next turn. They have no view now and send nothing.
-    if (eventDepth > 0 && newRoot != nullptr)
-    {
-        retiredRoots.push_back(std::move(newRoot));
-        juce::MessageManager::callAsync([view = juce::Component::SafePointer<TreeView>(this)] {
-            if (view != nullptr && view->eventDepth == 0)
-                view->retiredRoots.clear();
-        });
-    }
+    if (eventDepth == 0 || rows == nullptr)
+        return;
+    retiredRows.push_back(std::move(rows));
+    juce::MessageManager::callAsync([view = juce::Component::SafePointer<TreeView>(this)] {
+        if (view != nullptr && view->eventDepth == 0)
+            view->retiredRows.clear();
+    });
 }
 
 void TreeView::RefreshContents()
@@ -179,9 +223,14 @@ void TreeView::SelectItemWithData(const std::string& data, bool reveal, bool cle
     }
     if (reveal)
     {
+        const auto generation = getStructureGeneration();
         for (auto* parent = found->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+        {
             if (!parent->isOpen())
                 parent->setOpen(true);
+            if (generation != getStructureGeneration())
+                return; // opening told the scripts, and their handler rebuilt rows: these may be gone
+        }
         scrollToKeepItemVisible(found);
     }
 }

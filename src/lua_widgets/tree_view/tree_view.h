@@ -22,7 +22,12 @@ class CustomTreeViewItem;
 
 /** The tree list the editor scripts show (a browser of sections and entries). Its rows are built from records the
     scripts own (ItemImp) and draw themselves from a TreeViewLook; user actions reach one Lua callback as named
-    events: "ItemClicked", "PopupMenu" (x, y), "ItemSelectionChanged" (bool), "DragStarted", "DoItemAction".
+    events: "ItemClicked", "PopupMenu" (x, y), "ItemSelectionChanged" (bool), "DragStarted", "DoItemAction",
+    "ItemOpennessChanged" (isNowOpen: a container row opened or closed by a click, a key or a script's call, never
+    while rows are being built). Callbacks ignore the events they do not know.
+
+    A container may start with no sub-records and get them when it opens: the callback fills the record's `sub` on
+    "ItemOpennessChanged" and calls RebuildSubItems (the rows of a big file tree are made only where it is opened).
 
     Events run under the instance's Lua lock. An error in the callback never leaves a mouse or key handler: it is
     printed and the tree stays as it was. When a script's own call (ClearSelection, SelectItemWithData) sends the
@@ -69,6 +74,12 @@ public:
     /** Builds all rows from `item` and shows them; the old rows go. Throws std::runtime_error for records nested
         deeper than kMaxDepth, leaving the tree as it was. */
     void SetRoot(const std::shared_ptr<ItemImp>& item, bool rootVisible);
+    /** Builds the rows under every row of `record` again from its `sub` as it is now; the old ones go (a selected
+        one is deselected first, with its event). Throws std::runtime_error, changing nothing, for sub-records
+        nested deeper than kMaxDepth below it. */
+    void RebuildSubItems(const std::shared_ptr<ItemImp>& record);
+    /** True while rows are being built: their openness is the records', not news for the scripts. */
+    bool IsBuildingRows() const noexcept { return buildingRows > 0; }
     void RefreshContents();
     std::shared_ptr<ItemImp> GetSelectedItem() const;
     void SelectItemWithData(const std::string& data, bool reveal, bool clearIfMissing);
@@ -91,6 +102,8 @@ public:
 private:
     CustomTreeViewItem* FindWithData(const std::string& data) const;
     void ThrowPendingError();
+    /** Keeps rows taken out while an event runs (its handler may still be on one) until the event is over. */
+    void Retire(std::unique_ptr<CustomTreeViewItem> rows);
 
     TreeViewLook look;
     std::uint32_t scrollBarColour = 0;
@@ -100,8 +113,9 @@ private:
     MutexHandle lock = nullptr;
     std::unique_ptr<CustomTreeViewItem> root;
     // Rows replaced while an event ran; freed once no event is running.
-    std::vector<std::unique_ptr<CustomTreeViewItem>> retiredRoots;
+    std::vector<std::unique_ptr<CustomTreeViewItem>> retiredRows;
     int eventDepth = 0;
+    int buildingRows = 0;
     int scriptCallDepth = 0;
     std::string pendingError;
     std::string lastCallbackError;
@@ -140,7 +154,11 @@ public:
     void itemDoubleClicked(const juce::MouseEvent& e) override;
     bool DoItemAction() override;
     void itemSelectionChanged(bool isNowSelected) override;
+    void itemOpennessChanged(bool isNowOpen) override;
     juce::var getDragSourceDescription() override;
+
+    /** Adds a row for each record of `sub` (empty slots skipped). */
+    void AddSubRows(const std::vector<std::shared_ptr<TreeView::ItemImp>>& sub);
 
 private:
     void Send(const char* name, const std::function<int(lua_State*)>& pushExtras = {});

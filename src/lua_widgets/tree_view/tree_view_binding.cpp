@@ -141,6 +141,8 @@ void TreeView::AddLuaBinding(lua_State* L, const char* moduleName)
         .beginClass<TreeView, juce::Component>("VoltariumTreeView")
         .addConstructor(&CreateTreeView)
         .addFunction("SetRoot", [](TreeView& v, ItemPtr item, bool rootVisible) { v.SetRoot(item, rootVisible); })
+        .addFunction("RebuildSubItems",
+                     [](TreeView& v, ItemPtr item) { v.RunScriptCall([&] { v.RebuildSubItems(item); }); })
         .addFunction("RefreshContents", [](TreeView& v) { v.RefreshContents(); })
         .addFunction("SetMultiSelectEnabled", [](TreeView& v, bool enabled) { v.setMultiSelectEnabledQuietly(enabled); })
         .addFunction("SetTreeViewCallback", [](TreeView& v, lua_State* L) { v.SetTreeViewCallback(L, 2); })
@@ -163,6 +165,8 @@ void TreeView::AddLuaBinding(lua_State* L, const char* moduleName)
                          return std::make_tuple(size.x, size.y);
                      })
         .addFunction("NewItem", [](TreeView&) { return NewItem(); })
+        // The keys go to the rows at once, without a click on them first.
+        .addFunction("GrabKeyboardFocus", [](TreeView& v) { v.grabKeyboardFocus(); })
         .endClass()
         .endModule();
 }

@@ -118,7 +118,7 @@ TEST_F(TreeViewBindingTest, ScriptCallsSelectCheckAndScroll)
               "");
     EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "a");
     ASSERT_EQ(Run("tv:SelectItemWithData('deep', true, false)"), "");
-    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged a false; ItemOpennessChanged closed true");
     EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "deep");
     EXPECT_TRUE(view->getItemOnRow(3) != nullptr); // the closed container was opened to reveal it
     EXPECT_GT(view->getScrollY(), 0);
@@ -145,6 +145,71 @@ TEST_F(TreeViewBindingTest, ScriptCallsSelectCheckAndScroll)
     ASSERT_EQ(Run("tv:SetBounds(5, 6, 150, 80) tv:SetTreeViewCallback(nil) tv:ClearSelection()"), "");
     EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(5, 6, 150, 80));
     EXPECT_EQ(TakeLog(), "");
+}
+
+// A folder that gets its rows when it opens, as a file browser fills one: nothing is said while rows are built, an
+// opening by key or by the program is said, the rows under the record follow its sub as it is now (a selection among
+// the old ones is said to go), a row may rebuild its own parent from its event, and any depth opens one level at a
+// time while a single rebuild deeper than the limit is refused.
+TEST_F(TreeViewBindingTest, AContainerFilledWhenItOpens)
+{
+    MakeView();
+    view->setBounds(0, 0, 200, 100);
+    ASSERT_EQ(Run(R"(
+        function lazy(data) return item(data, {isContainer = true, initialOpen = false}) end
+        function onEvent(event, it, ...)
+          record(event, it, ...)
+          if event == 'ItemOpennessChanged' and select(1, ...) and #it.sub == 0 then
+            local level = tonumber(it.data:match('^d(%d+)$'))
+            it.sub = level and {lazy('d' .. (level + 1))} or {item('x'), item('y')}
+            tv:RebuildSubItems(it)
+          elseif event == 'DoItemAction' and it.data == 'z' then
+            folder.sub = {item('w')}
+            tv:RebuildSubItems(folder)
+          end
+        end
+        tv:SetTreeViewCallback(onEvent)
+        folder = lazy('folder')
+        root = item('root', {isContainer = true})
+        root.sub = {item('t', {isTitle = true, isContainer = true, sub = {item('a')}}), folder, lazy('d1')}
+        tv:SetRoot(root, false))"),
+              "");
+    EXPECT_EQ(TakeLog(), "") << "nothing is said while the rows are built";
+    EXPECT_EQ(view->getNumRowsInTree(), 4);
+
+    ASSERT_EQ(Run("tv:SelectItemWithData('folder', false, false)"), "");
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(TakeLog(), "ItemOpennessChanged folder true");
+    EXPECT_EQ(view->getNumRowsInTree(), 6);
+    EXPECT_EQ(static_cast<CustomTreeViewItem*>(view->getItemOnRow(3))->GetText(), "x");
+
+    ASSERT_EQ(Run("tv:SelectItemWithData('x', false, false)"), "");
+    TakeLog();
+    ASSERT_EQ(Run("folder.sub = {item('z')} tv:RebuildSubItems(folder)"), "");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged x false");
+    EXPECT_EQ(view->getNumRowsInTree(), 5);
+    EXPECT_EQ(Eval("tv:GetSelectedItem()"), "nil");
+
+    // Return on z: its action rebuilds the folder z is in, while the key's handler is still on z's row.
+    ASSERT_EQ(Run("tv:SelectItemWithData('z', false, false)"), "");
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(TakeLog(), "DoItemAction z; ItemSelectionChanged z false");
+    EXPECT_EQ(static_cast<CustomTreeViewItem*>(view->getItemOnRow(3))->GetText(), "w");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20); // the old rows go now
+
+    // Three hundred levels, each filled as it opens.
+    for (int level = 1; level <= 300; ++level)
+        view->getItemOnRow(view->getNumRowsInTree() - 1)->setOpen(true);
+    EXPECT_EQ(view->getNumRowsInTree(), 4 + 301);
+    EXPECT_EQ(static_cast<CustomTreeViewItem*>(view->getItemOnRow(view->getNumRowsInTree() - 1))->GetText(), "d301");
+
+    // One rebuild of more levels than the limit is refused, and the rows stay.
+    EXPECT_NE(Run("local top = item('c0', {isContainer = true}) local c = top\n"
+                  "for i = 1, 201 do local n = item('c' .. i, {isContainer = true}) c.sub = {n} c = n end\n"
+                  "folder.sub = {top} tv:RebuildSubItems(folder)")
+                  .find("nested deeper than 200 levels"),
+              std::string::npos);
+    EXPECT_EQ(static_cast<CustomTreeViewItem*>(view->getItemOnRow(3))->GetText(), "w");
 }
 
 TEST_F(TreeViewBindingTest, ACallbackErrorInAScriptCallReachesThatScriptAfterTheCallHasDoneItsWork)

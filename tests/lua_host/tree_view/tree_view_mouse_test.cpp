@@ -62,25 +62,27 @@ TEST_F(TreeViewMouseTest, ClicksReachTheCallbackWithTheEventsArguments)
     EXPECT_EQ(TakeLog(), "ItemSelectionChanged b1 false; ItemSelectionChanged f1 true; ItemClicked f1; DoItemAction f1");
 }
 
-TEST_F(TreeViewMouseTest, ClicksOpenAndCloseContainersWithoutEventsOfTheirOwn)
+// A click on a container opens or closes it, which the callback hears of (a browser fills a folder as it opens).
+TEST_F(TreeViewMouseTest, ClicksOpenAndCloseContainersAndSayWhich)
 {
     pointer.Click(At(60, 117)); // folder: a container that can be selected
-    EXPECT_EQ(TakeLog(), "ItemSelectionChanged folder true");
+    EXPECT_EQ(TakeLog(), "ItemSelectionChanged folder true; ItemOpennessChanged folder false");
     EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "folder");
     EXPECT_EQ(view->getNumRowsInTree(), 6); // f1 hidden
     pointer.Click(At(60, 117));
-    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(TakeLog(), "ItemOpennessChanged folder true");
     EXPECT_EQ(view->getNumRowsInTree(), 7);
     // A title: not selectable, toggled by a press on its row, not by one in the spacing above it.
     pointer.Click(At(60, 60)); // B's spacing band
     EXPECT_EQ(view->getNumRowsInTree(), 7);
+    EXPECT_EQ(TakeLog(), "");
     pointer.Click(At(60, 80)); // B's title
     EXPECT_EQ(view->getNumRowsInTree(), 6);
-    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(TakeLog(), "ItemOpennessChanged B false");
     // A double click toggles once.
     pointer.Click(At(60, 9), Pointer::kLeft, 2); // A
     EXPECT_EQ(view->getNumRowsInTree(), 4);
-    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(TakeLog(), "ItemOpennessChanged A false");
 }
 
 TEST_F(TreeViewMouseTest, ADragOfFivePixelsOrMoreStartsOncePerGesture)
@@ -144,7 +146,8 @@ TEST_F(TreeViewMouseTest, KeysMoveTheSelectionAndReturnRunsTheAction)
     EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_EQ(view->getNumRowsInTree(), 6);
     EXPECT_EQ(TakeLog(), "ItemSelectionChanged a1 false; ItemSelectionChanged f1 true; "
-                         "ItemSelectionChanged f1 false; ItemSelectionChanged folder true");
+                         "ItemSelectionChanged f1 false; ItemSelectionChanged folder true; "
+                         "ItemOpennessChanged folder false");
 }
 
 TEST_F(TreeViewMouseTest, ABrowserInTheProductsLook)
