@@ -9,6 +9,16 @@ namespace
 {
 constexpr int kReleaseCheckMilliseconds = 15;
 constexpr juce::uint32 kReleaseWaitMilliseconds = 1000;
+
+/** The screen's pixels to one unit of the component: the desktop's scale, the window's own and any transforms. */
+float ScreenPixelsPerUnit(const juce::Component& component)
+{
+    float scale = juce::Component::getApproximateScaleFactorForComponent(&component) *
+                  juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (auto* peer = component.getPeer())
+        scale *= static_cast<float>(peer->getPlatformScaleFactor());
+    return scale;
+}
 } // namespace
 
 void DeleteLuaComponentWhenFree(LuaComponent* component)
@@ -72,11 +82,13 @@ void LuaDialogWindow::FireResult(int result)
 
 void LuaDialogWindow::DeleteAfterTheRelease(int result, LuaComponent* closed)
 {
-    // What the content shows now, taken before the scripts hear the end and stop painting it as theirs.
+    // What the content shows now, taken before the scripts hear the end and stop painting it as theirs, at the
+    // screen's pixels: at one image pixel per unit it would show blurred on a scaled desktop.
     auto still = std::make_unique<juce::ImageComponent>();
     if (content_ != nullptr)
     {
-        still->setImage(content_->createComponentSnapshot(content_->getLocalBounds()));
+        still->setImage(content_->createComponentSnapshot(content_->getLocalBounds(), true,
+                                                          ScreenPixelsPerUnit(*content_)));
         still->setSize(content_->getWidth(), content_->getHeight());
     }
     still->setInterceptsMouseClicks(false, false);

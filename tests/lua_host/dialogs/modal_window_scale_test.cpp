@@ -1,0 +1,120 @@
+// A modal window closed by its script under a press shows a still image of its content until the button is up: on
+// a scaled desktop that image is as sharp as the content was, not a blurred enlargement.
+
+#include "dialogs_fixture.h"
+
+#include <cmath>
+#include <string>
+
+namespace dialogs_test
+{
+namespace
+{
+
+constexpr const char* kClosedOnAPress = R"lua(
+  calls = {}
+  function ended(result) calls[#calls + 1] = result end
+  local font = platformGUI.createFont()
+  function callbacks.onPaint(x, y, w, h)
+    if platformGUI.getComponentRef() == platformGUI.getMainComponentRef() then
+      local list = { 1250, 0, 0, 480, 320, 0x1E2022FF }
+      list.n = #list
+      return list
+    end
+    local W, H = platformGUI.getComponentSize()
+    local list = { 1250, 0, 0, W, H, 0x2A2C2DFF,
+                   1405, 12, 12, W - 24, 22, 'Module settings', 0xDFDFDFFF, font, 'left',
+                   1405, 12, 40, W - 24, 22, 'Held until the release', 0xDFDFDFFF, font, 'left',
+                   1250, 12, 70, W - 24, 1, 0x3D78ACFF }
+    list.n = #list
+    return list
+  end
+  function calledWith() return table.concat(calls, ',') end
+  window = platformGUI.createModalWindow('Settings', ended, 200, 120)
+  function callbacks.onMouseDown()
+    if platformGUI.getComponentRef() == window then platformGUI.closeModalWindow(window, 5) end
+  end
+)lua";
+
+/** Pixels that differ by more than a little between two pictures of the same size. */
+int DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                    std::abs(p.getBlue() - q.getBlue()) > 48)
+                ++count;
+        }
+    return count;
+}
+
+class ModalWindowOnAScaledDesktop : public DialogsFixture, public ::testing::WithParamInterface<float>
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        juce::Desktop::getInstance().setGlobalScaleFactor(GetParam());
+        Pump(200);
+    }
+    void TearDown() override
+    {
+        DialogsFixture::TearDown();
+        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
+    }
+
+    /** Where the component is on the screen, in the server's pixels. */
+    static juce::Rectangle<int> OnScreen(juce::Component& component)
+    {
+        return (component.getScreenBounds().toFloat() * GetParam()).getSmallestIntegerContainer();
+    }
+};
+
+TEST_P(ModalWindowOnAScaledDesktop, ClosedUnderAPressItShowsItsContentAsSharpAsItWas)
+{
+    const float scale = GetParam();
+    ASSERT_EQ(Run(kClosedOnAPress), "");
+    auto* modal = ShowingModal<orx::LuaDialogWindow>();
+    ASSERT_NE(modal, nullptr);
+    juce::Component* content = modal->getContentComponent();
+    ASSERT_NE(content, nullptr);
+    const juce::Rectangle<int> area = OnScreen(*content);
+    // What the server shows of the content once it has painted.
+    juce::Image before;
+    for (int i = 0; i < 50 && DifferingPixels(before = hand.Capture(area), content->createComponentSnapshot(
+                                                  content->getLocalBounds(), true, scale)) > 0;
+         ++i)
+        Pump(30);
+
+    hand.MoveTo(area.getCentre());
+    Pump(100);
+    hand.Button(true);
+    for (int i = 0; i < 60 && Eval("calledWith()").empty(); ++i)
+        Pump(30);
+    ASSERT_EQ(Eval("calledWith()"), "5");
+    auto* still = dynamic_cast<juce::ImageComponent*>(modal->getContentComponent());
+    ASSERT_NE(still, nullptr) << "the window went before the button was up";
+    EXPECT_EQ(still->getImage().getWidth(), juce::roundToInt(200 * scale));
+    EXPECT_EQ(still->getImage().getHeight(), juce::roundToInt(120 * scale));
+    Pump(200);
+    const juce::Image held = hand.Capture(area);
+    const std::string name = "modal-window-held-" + std::to_string(juce::roundToInt(scale * 100)) + ".png";
+    kx4::testing::SaveScreenshot(before, juce::String("dialogs/") + "modal-window-before-" +
+                                             std::to_string(juce::roundToInt(scale * 100)) + ".png");
+    kx4::testing::SaveScreenshot(held, juce::String("dialogs/") + name);
+    EXPECT_LT(DifferingPixels(before, held), 10) << "the still image is not what the content showed; see " << name;
+
+    hand.Button(false);
+    for (int i = 0; i < 60 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
+        Pump(30);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "the window stayed after the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ModalWindowOnAScaledDesktop, ::testing::Values(1.0f, 1.25f, 2.0f),
+                         [](const auto& info) { return "At" + std::to_string(juce::roundToInt(info.param * 100)); });
+
+} // namespace
+} // namespace dialogs_test
