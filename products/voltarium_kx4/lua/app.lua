@@ -453,6 +453,13 @@ function callbacks.onMouseWheel()
   return false
 end
 
+-- When the browser's window gets the keys, its list takes them: no click is needed first.
+callbacks.onFocusGained = guarded('focus', function()
+  if browser:owns(gui().getComponentRef()) then
+    browser:focusGained()
+  end
+end)
+
 -- Escape closes the modules panel; every other key is left to the host.
 callbacks.onKeyPressed = guarded('key', function(text, key)
   if browser:owns(gui().getComponentRef()) then

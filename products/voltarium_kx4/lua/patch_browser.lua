@@ -1,6 +1,9 @@
 -- The patch browser: a window listing the factory patches and the user's own, with the folders they are kept in,
 -- in a tree. A double click or Return on a patch, or Open with a patch selected, opens it; a click on a folder
--- opens or closes it; Cancel, Escape or the window's close button leave.
+-- opens or closes it; Cancel, Escape or the window's close button leave. The list has the keys from the start,
+-- with the patch that is open now selected (else the first patch).
+--
+-- A folder is read when it is opened, not before: Open reads My Patches alone, however much its links lead to.
 -- Open and Cancel act when the button comes up over them, as the framework's buttons do: the window goes only once
 -- the framework has seen the release. Closed on the press, the window would take the release with it, and the
 -- framework would hold the button down until the next click, which it would then take for a drag.
@@ -11,6 +14,9 @@
 
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
+local factoryPatches = require 'factory_patches'
+local folders = require 'patch_folders'
+local session = require 'patch_session'
 
 local Browser = {}
 Browser.__index = Browser
@@ -59,53 +65,128 @@ local function treeLook()
   }
 end
 
--- The tree's rows, as plain tables: a section title per section, then its folders (closed, each holding its own
--- folders and patches) and its patches; a patch's data is its path. A section with nothing in it says so.
--- A row: { text, data, folder = true for a folder or section, title = true for a section, open, sub = { rows } }.
-function Browser.rows(sections)
-  local function fill(rows, node)
-    for _, folder in ipairs(node.folders or {}) do
-      local row = { text = folder.name, folder = true, open = false, sub = {} }
-      fill(row.sub, folder)
-      rows[#rows + 1] = row
-    end
-    for _, patch in ipairs(node.patches) do
-      rows[#rows + 1] = { text = patch.name, data = patch.path }
-    end
+-- The rows of one folder's listing (patch_folders.list; nil and `why` for a folder that cannot be read): its
+-- folders (closed and not read yet), the entries that could not be looked at, then its patches; a patch's data is
+-- its path, and so is a folder's. A folder with nothing in it says so, and so does one that cannot be read.
+-- A row: { text, data, folder = true for a folder or section, title = true for a section, message = true for a
+-- row that only says something, open, sub = { rows } }.
+function Browser.folderRows(listing, why, emptyText)
+  if listing == nil then
+    return { { text = 'This folder cannot be read: ' .. tostring(why), message = true } }
   end
   local rows = {}
-  for _, section in ipairs(sections) do
-    local row = { text = section.title, folder = true, title = true, open = true, sub = {} }
-    fill(row.sub, section)
-    if section.unreadable then
-      row.sub = { { text = 'This folder could not be read' } }
-    elseif #row.sub == 0 then
-      row.sub = { { text = 'No patches saved yet' } }
-    end
-    rows[#rows + 1] = row
+  for _, folder in ipairs(listing.folders) do
+    rows[#rows + 1] = { text = folder.name, data = folder.path, folder = true, open = false, sub = {} }
+  end
+  for _, entry in ipairs(listing.unreadable) do
+    rows[#rows + 1] = { text = entry.name .. ' cannot be read: ' .. tostring(entry.why), message = true }
+  end
+  for _, patch in ipairs(listing.patches) do
+    rows[#rows + 1] = { text = patch.name, data = patch.path }
+  end
+  if #rows == 0 then
+    rows[1] = { text = emptyText or 'This folder is empty', message = true }
   end
   return rows
 end
 
--- The rows as the tree view's records.
-local function records(view, rows)
-  local function record(row)
-    local item = view:NewItem()
-    item.text = row.text or ''
-    item.data = row.data or ''
-    if row.folder then
-      item.isContainer = true
-      item.isTitle = row.title == true
-      item.initialOpen = row.open
-      local sub = {}
-      for _, child in ipairs(row.sub) do
-        sub[#sub + 1] = record(child)
-      end
-      item.sub = sub
-    end
-    return item
+-- The tree's top rows, as plain tables: a section title per section (patch_folders.sections()), then what it holds.
+function Browser.rows(sections)
+  local rows = {}
+  for _, section in ipairs(sections) do
+    local listing = section.why == nil and section or nil
+    rows[#rows + 1] = { text = section.title, folder = true, title = true, open = true,
+      sub = Browser.folderRows(listing, section.why, 'No patches saved yet') }
   end
-  return record({ folder = true, open = true, sub = rows })
+  return rows
+end
+
+-- A row as the tree view's record; the records of folders go into `byPath` by their path.
+local function record(view, row, byPath)
+  local item = view:NewItem()
+  item.text = row.text or ''
+  item.data = row.data or ''
+  if row.folder then
+    item.isContainer = true
+    item.isTitle = row.title == true
+    item.initialOpen = row.open
+    local sub = {}
+    for _, child in ipairs(row.sub) do
+      sub[#sub + 1] = record(view, child, byPath)
+    end
+    item.sub = sub
+    if row.data then
+      byPath[row.data] = item
+    end
+  elseif row.message then
+    -- Not a choice: the keys pass over it, and it is drawn dim.
+    item.isTitle = true
+  end
+  return item
+end
+
+-- Reads the folder of a record that has no rows yet and gives it its rows; the records of its folders by path.
+function Browser:fill(folderRecord)
+  local listing, why = folders.list(folderRecord.data)
+  local sub, byPath = {}, {}
+  for _, row in ipairs(Browser.folderRows(listing, why)) do
+    sub[#sub + 1] = record(self.view, row, byPath)
+  end
+  folderRecord.sub = sub
+  self.view:RebuildSubItems(folderRecord)
+  return byPath
+end
+
+-- The path of the patch that is open now: its file, or the factory patch it is.
+local function currentPatch()
+  if session.file then
+    return session.file
+  end
+  for _, name in ipairs(factoryPatches.names()) do
+    if name == session.name then
+      return factoryPatches.path(name)
+    end
+  end
+  return nil
+end
+
+-- Reads the folders on the way to the patch at `path` below My Patches (the records of its top folders by path in
+-- `top`), so that its row exists; false when it is not below My Patches or a folder on the way is not there.
+function Browser:readFoldersTo(path, top)
+  local base = folders.userFolder() .. '/'
+  if path:sub(1, #base) ~= base then
+    return false
+  end
+  local records, folder = top, base:sub(1, -2)
+  for name in path:sub(#base + 1):gmatch('([^/]+)/') do
+    folder = folder .. '/' .. name
+    local found = records[folder]
+    if found == nil then
+      return false
+    end
+    records = self:fill(found)
+  end
+  return true
+end
+
+-- Selects the patch that is open now (else the first patch) and shows its row; the list takes the keys.
+function Browser:selectCurrent(top, first)
+  local current = currentPatch()
+  local path = first
+  if current ~= nil and (current:sub(1, #factoryPatches.folder() + 1) == factoryPatches.folder() .. '/'
+      or self:readFoldersTo(current, top)) then
+    path = current
+  end
+  if path ~= nil then
+    self.view:SelectItemWithData(path, true, false)
+    local item = self.view:GetSelectedItem()
+    self.selected = item ~= nil and item.data == path and path or nil
+    if self.selected == nil and path ~= first and first ~= nil then
+      self.view:SelectItemWithData(first, true, false)
+      self.selected = first
+    end
+  end
+  self.view:GrabKeyboardFocus()
 end
 
 -- Opens the browser over `sections` (patch_folders.sections()); `onChosen(path)` runs once a patch is chosen and
@@ -131,8 +212,26 @@ function Browser:show(sections, onChosen)
   self.view:SetParentUnsafe(self.component)
   self.view:SetBounds(tree.x, tree.y, tree.w, tree.h)
   self.view:SetVisible(true)
-  self.view:SetRoot(records(self.view, Browser.rows(sections)), false)
+  self:fillList(sections)
+end
+
+-- The list's rows for `sections`, the patch open now selected, and the keys in the list.
+function Browser:fillList(sections)
+  local top = {} -- My Patches' folders by path
+  self.view:SetRoot(record(self.view, { folder = true, open = true, sub = Browser.rows(sections) }, top), false)
   self.view:ScrollToTop()
+  local first = nil
+  for _, section in ipairs(sections) do
+    first = first or (section.patches[1] and section.patches[1].path)
+  end
+  self:selectCurrent(top, first)
+end
+
+-- The window's content has the keys (the window was shown or came back to the front): the list takes them.
+function Browser:focusGained()
+  if self.component ~= nil and self.view ~= nil then
+    self.view:GrabKeyboardFocus()
+  end
 end
 
 function Browser:redraw()
@@ -154,16 +253,23 @@ function Browser:finish(path)
   end
 end
 
+-- The tree's events; `selected` is whether the row is now selected, or for ItemOpennessChanged whether it is now open.
 function Browser:treeEvent(event, item, selected)
   local path = item and item.data or ''
-  if event == 'ItemSelectionChanged' then
+  local folder = item ~= nil and item.isContainer
+  if event == 'ItemOpennessChanged' then
+    -- A folder is read the first time it opens; it has rows from then on.
+    if folder and selected and not item.isTitle and path ~= '' and #item.sub == 0 then
+      self:fill(item)
+    end
+  elseif event == 'ItemSelectionChanged' then
     if selected then
-      self.selected = path ~= '' and path or nil
+      self.selected = not folder and path ~= '' and path or nil
     elseif self.selected == path then
       self.selected = nil
     end
     self:redraw()
-  elseif event == 'DoItemAction' and path ~= '' then
+  elseif event == 'DoItemAction' and path ~= '' and not folder then
     self:finish(path)
   end
 end

@@ -1,6 +1,6 @@
 -- Where patches are kept: the build's factory patches in the product's data folder (read only) and the user's
 -- own in the user's data folder, $XDG_DATA_HOME/Orrexa/Voltarium KX-4/Patches (~/.local/share/... without it).
--- Patch files are Llon text with the extension ".llon".
+-- Patch files are Llon text with the extension ".llon", in any case of its letters.
 
 local factoryPatches = require 'factory_patches'
 
@@ -44,7 +44,8 @@ function M.withExtension(path)
   return path .. M.EXTENSION
 end
 
--- Folders that could not be read, by path: each is said once for as long as the scripts run.
+-- Folders (and entries of them) that could not be read, by path: each is said once for as long as the scripts
+-- run, not at every Open.
 local saidUnreadable = {}
 
 local function sayUnreadable(path, why)
@@ -52,59 +53,47 @@ local function sayUnreadable(path, why)
     return
   end
   saidUnreadable[path] = true
-  io.stdout:write('patches: the folder "', path, '" could not be read (', tostring(why),
-    '); the patches in it are not listed\n')
+  io.stdout:write('patches: "', path, '" could not be read (', tostring(why), '); no patches in it are listed\n')
 end
 
--- The patches and folders in `folder`, each by name, and so on down: { name, path, patches = { { name, path } },
--- folders = { ... } }. A folder that cannot be read is said and left out; one that leads back into a folder it is
--- inside (a link) is left out, as its patches are listed already. `inside` holds the folders on the way down.
--- Nil and why for a folder that cannot be read.
-local function scan(folder, name, inside)
+-- One look into `folder`, the browser's rows for it once it is opened: { folders = { { name, path } },
+-- patches = { { name, path } }, unreadable = { { name, why } } }, each in the order both file dialogs list names
+-- in; a folder that does not exist is empty. Nil and why for a folder that cannot be read. Only this folder is
+-- read: what lies below is read when the browser opens it, so a link to a big tree costs nothing until then.
+function M.list(folder)
   local listing, why = orx.listFolder(folder, M.PATTERN)
   if listing == nil then
+    sayUnreadable(folder, why)
     return nil, why
   end
-  if listing.id ~= '' and inside[listing.id] then
-    return nil
+  local result = { folders = {}, patches = {}, unreadable = {} }
+  for _, name in ipairs(listing.folders) do
+    result.folders[#result.folders + 1] = { name = name, path = folder .. '/' .. name }
   end
-  inside[listing.id] = true
-  local node = { name = name, path = folder, patches = {}, folders = {} }
   for _, entry in ipairs(listing.unreadable) do
     sayUnreadable(folder .. '/' .. entry.name, entry.why)
-  end
-  for _, sub in ipairs(listing.folders) do
-    local path = folder .. '/' .. sub
-    local child, subWhy = scan(path, sub, inside)
-    if child then
-      node.folders[#node.folders + 1] = child
-    elseif subWhy then
-      sayUnreadable(path, subWhy)
-    end
+    result.unreadable[#result.unreadable + 1] = { name = entry.name, why = entry.why }
   end
   for _, file in ipairs(listing.files) do
-    node.patches[#node.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file }
+    result.patches[#result.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file }
   end
-  inside[listing.id] = nil
-  return node
+  return result
 end
 
--- The patches to browse: a list of sections { title, patches = { { name, path } }, folders }, the factory patches
--- first in their menu order, then the user's, with the folders the Save dialog made among them (each a table as
--- `scan` gives). A user's folder that cannot be read has `unreadable` set.
+-- The patches to browse: a list of sections { title, path, patches = { { name, path } }, folders, unreadable },
+-- the factory patches first in their menu order, then what the user's folder holds (as `list` gives it: its
+-- folders are read when opened). When the user's folder cannot be read, `why` says why.
 function M.sections()
-  local factory = { title = 'Factory', patches = {}, folders = {} }
+  local factory = { title = 'Factory', patches = {}, folders = {}, unreadable = {} }
   for _, name in ipairs(factoryPatches.names()) do
     factory.patches[#factory.patches + 1] = { name = name, path = factoryPatches.path(name) }
   end
-  local user = { title = 'My Patches', patches = {}, folders = {} }
-  local folder = M.userFolder()
-  local tree, why = scan(folder, user.title, {})
-  if tree then
-    user.patches, user.folders = tree.patches, tree.folders
+  local user = { title = 'My Patches', path = M.userFolder(), patches = {}, folders = {}, unreadable = {} }
+  local listing, why = M.list(user.path)
+  if listing then
+    user.patches, user.folders, user.unreadable = listing.patches, listing.folders, listing.unreadable
   else
-    sayUnreadable(folder, why)
-    user.unreadable = true
+    user.why = why
   end
   return { factory, user }
 end

@@ -32,8 +32,9 @@ TEST_F(PatchFolderTest, ListsMatchingFilesByNameAndMakesFolders)
 }
 
 // The user's patches as the product's scripts list them for the browser, over a tree the Save dialog can make:
-// folders at any depth (by name, as the patches), an empty one, and ones that cannot be read, which are said once
-// and left out while the rest is listed. A link back up the tree is left out, as its patches are listed already.
+// My Patches is read alone, its folders unread until opened; a folder read lists its folders, then what could not
+// be looked at, then its patches (any case of extension); an empty folder and one that cannot be read say so, and
+// the terminal hears of what cannot be read once.
 class PatchTree : public HostStateTest
 {
 protected:
@@ -42,12 +43,13 @@ protected:
         const std::string scripts = VOLTARIUM_PRODUCT_SCRIPTS;
         EXPECT_EQ(run("package.path = '" + scripts + "/?.lua;' .. package.path\n"
                       "callbacks = { getDataPath = function(name) return '/factory/' .. name end }\n"
+                      "synth = {}\n"
                       "folders = require 'patch_folders'\n"
                       "Browser = require 'patch_browser'\n"
                       // What the scripts say goes to the standard output: kept here instead.
                       "said = {}\n"
                       "io.stdout = { write = function(self, ...) said[#said + 1] = table.concat({ ... }) end }\n"
-                      // The rows of a section as one line: folder[children], patches by name.
+                      // Rows as one line: folder[children], patches and messages by their text.
                       "function shown(rows)\n"
                       "  local parts = {}\n"
                       "  for _, row in ipairs(rows) do\n"
@@ -56,7 +58,8 @@ protected:
                       "  end\n"
                       "  return table.concat(parts, ',')\n"
                       "end\n"
-                      "function mine() return shown({ Browser.rows(folders.sections())[2] }) end\n"),
+                      "function mine() return shown({ Browser.rows(folders.sections())[2] }) end\n"
+                      "function opened(path) return shown(Browser.folderRows(folders.list(path))) end\n"),
                   "");
     }
 
@@ -69,52 +72,57 @@ protected:
     ScopedEnv dataHome;
 };
 
-TEST_F(PatchTree, FoldersAtAnyDepthAreListedAndThoseThatCannotBeReadAreSaidOnceAndSkipped)
+TEST_F(PatchTree, MyPatchesIsReadAloneAndEachFolderWhenOpened)
 {
     EXPECT_EQ(eval("mine()"), "My Patches+[No patches saved yet]");
 
-    for (const char* file : {"Warm Pad.llon", "Basses/Sub Bass.llon", "Basses/acid 10.llon", "Basses/Acid 9.llon",
-                             "Basses/Deep/Lower/Low.llon", "Basses/notes.txt", ".hidden/Gone.llon"})
+    for (const char* file : {"Warm Pad.llon", "Bass.LLON", "Basses/Sub Bass.llon", "Basses/acid 10.llon",
+                             "Basses/Acid 9.llon", "Basses/Deep/Lower/Low.llon", "Basses/notes.txt",
+                             ".hidden/Gone.llon"})
         data.write("Orrexa/Voltarium KX-4/Patches/" + std::string(file), "{}");
     fs::create_directories(patches("Empty"));
     fs::create_directory_symlink("..", patches("Basses/Up")); // back to My Patches
     fs::create_symlink("Loop", patches("Loop"));              // a link that cannot be followed, even by root
     fs::create_symlink("Nowhere", patches("Dangling"));       // a link to nothing: no entry at all
-    // A folder without permissions is read by root all the same: that case holds only for other users.
-    const bool root = geteuid() == 0;
     data.write("Orrexa/Voltarium KX-4/Patches/Locked/Secret.llon", "{}");
     fs::permissions(patches("Locked"), fs::perms::none);
 
-    const std::string tree = "My Patches+[Basses[Deep[Lower[Low]],Acid 9,acid 10,Sub Bass],Empty[]," +
-                             std::string(root ? "Locked[Secret]," : "") + "Warm Pad]";
-    EXPECT_EQ(eval("mine()"), tree);
+    const std::string top = "My Patches+[Basses[],Empty[],Locked[],Loop cannot be read: Too many levels of symbolic "
+                            "links,Bass,Warm Pad]";
+    EXPECT_EQ(eval("mine()"), top);
+    EXPECT_EQ(eval("opened('" + patches("Basses") + "')"), "Deep[],Up[],Acid 9,acid 10,Sub Bass");
+    EXPECT_EQ(eval("opened('" + patches("Basses/Up") + "')"), "Basses[],Empty[],Locked[],Loop cannot be read: "
+                                                              "Too many levels of symbolic links,Bass,Warm Pad");
+    EXPECT_EQ(eval("opened('" + patches("Empty") + "')"), "This folder is empty");
+    // Root reads a folder without permissions all the same; every other user is told why not.
+    EXPECT_EQ(eval("opened('" + patches("Locked") + "')"),
+              geteuid() == 0 ? "Secret" : "This folder cannot be read: Permission denied");
+    EXPECT_EQ(eval("opened('" + patches("Warm Pad.llon") + "')"), "This folder cannot be read: Not a directory");
+
+    // A patch's row carries its path, and so does a folder's, which Open never opens (it is no patch).
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[6].data"), patches("Warm Pad.llon"));
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[5].data"), patches("Bass.LLON"));
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[1].data"), patches("Basses"));
+
+    // Each thing that cannot be read is said once, however often it is listed.
     const std::string lines = eval("table.concat(said, '')");
     EXPECT_NE(lines.find("\"" + patches("Loop") + "\" could not be read"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find(patches("Locked")) != std::string::npos, !root) << lines;
-    EXPECT_EQ(eval("#said"), root ? "1" : "2") << lines;
-
-    // Said once: the next look lists the same and says nothing more.
-    EXPECT_EQ(eval("mine()"), tree);
-    EXPECT_EQ(eval("#said"), root ? "1" : "2");
-
-    // A patch's row carries its path; a folder's none, so Open has nothing to open on it.
-    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[1].sub[4].data"), patches("Basses/Sub Bass.llon"));
-    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[1].data"), "nil");
+    EXPECT_NE(lines.find("\"" + patches("Basses/Up/Loop") + "\" could not be read"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find(patches("Locked") + "\"") != std::string::npos, geteuid() != 0) << lines;
+    const std::string count = eval("#said");
+    EXPECT_EQ(eval("mine()"), top);
+    EXPECT_EQ(eval("opened('" + patches("Locked") + "') ~= nil and #said"), count);
     fs::permissions(patches("Locked"), fs::perms::owner_all);
 }
 
 // My Patches itself unreadable says so in the tree rather than that nothing is saved; the factory section is
-// unchanged. (Root reads it all the same: the case holds for other users only.)
+// unchanged. A file in its place is a case every user meets, root too.
 TEST_F(PatchTree, AnUnreadableFolderOfMyOwnSaysSoInTheTree)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a folder without permissions: nothing to show here";
-    data.write("Orrexa/Voltarium KX-4/Patches/Mine.llon", "{}");
-    fs::permissions(patches(), fs::perms::none);
-    EXPECT_EQ(eval("mine()"), "My Patches+[This folder could not be read]");
+    data.write("Orrexa/Voltarium KX-4/Patches", "not a folder");
+    EXPECT_EQ(eval("mine()"), "My Patches+[This folder cannot be read: Not a directory]");
     EXPECT_EQ(eval("shown({ Browser.rows(folders.sections())[1] })"), "Factory+[Init,Bass,Pad,Sequence]");
     EXPECT_EQ(eval("#said"), "1");
-    fs::permissions(patches(), fs::perms::owner_all);
 }
 
 // The native look into one folder: entries in the order both file dialogs list them (case-blind, numbers by value,
