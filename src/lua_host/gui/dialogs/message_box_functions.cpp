@@ -1,6 +1,7 @@
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/dialogs/dialog_look.h"
+#include "lua_host/gui/dialogs/new_folder_box.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 
@@ -124,6 +125,7 @@ std::optional<juce::File> ChooseFileToSave(const juce::String& title, const juce
     juce::FileChooserDialogBox box(title, {}, browser, false, look.findColour(juce::AlertWindow::backgroundColourId),
                                    nullptr);
     box.setLookAndFeel(&look);
+    UseNewFolderBox(box, browser);
     box.setAlwaysOnTop(true);
     box.centreAroundComponent(parent, kSaveDialogWidth, kSaveDialogHeight);
     const auto bounds = box.getBounds();
