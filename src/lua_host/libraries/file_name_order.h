@@ -1,7 +1,8 @@
 #pragma once
 
 // The order file names are listed in, by the patch browser and by the framework's file list in the Save dialog
-// alike: case-blind, numbers by value ("Mine 2" before "Mine 10"), an accented Latin letter beside its plain one.
+// alike: case-blind, numbers by value ("Mine 2" before "Mine 10"), an accented Latin letter beside its plain one,
+// names before their extensions ("Mine.llon" before "Mine 2.llon").
 
 #include <juce_core/juce_core.h>
 
