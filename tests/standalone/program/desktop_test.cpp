@@ -11,6 +11,7 @@
 #include "lua_host/gui/component/component_sets.h"
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/state/lua_calls.h"
+#include "lua_widgets/tree_view/tree_view.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "standalone/setup_menu.h"
@@ -185,22 +186,6 @@ TEST_F(OnTheDesktop, EveryFactoryPatchShowsWholeAtTheFirstWindowSize)
     window.reset();
 }
 
-/** Where a component is on the screen, from the server's own idea of its window. */
-juce::Point<int> OnScreen(const XDesktop& x, juce::Component& component)
-{
-    juce::Component& top = *component.getTopLevelComponent();
-    const auto window = reinterpret_cast<Window>(top.getPeer()->getNativeHandle());
-    const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
-    return x.ScreenPosition(window) + (top.getLocalPoint(&component, juce::Point<int>()).toFloat() * scale).toInt();
-}
-
-/** The open patch browser's window, null when none is open. */
-juce::DialogWindow* OpenPatchWindow()
-{
-    auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-    return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
-}
-
 class OpenDialog : public OnTheDesktop, public ::testing::WithParamInterface<std::tuple<bool, float>>
 {
 protected:
@@ -209,7 +194,7 @@ protected:
 
 // Open from the patch menu, with and without a window manager and at a whole and a fractional desktop scale: from
 // the first moment the server shows the browser's window, its bottom rows are the browser's own grey, never the
-// white of a window nothing has painted yet. A folder of My Patches opens with a click.
+// white of a window nothing has painted yet. A click on a folder of My Patches opens it, and shows the patch inside.
 TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
 {
     const auto [managed, scale] = GetParam();
@@ -223,26 +208,30 @@ TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
     std::unique_ptr<MainWindow> window;
     orx::LuaComponent* editor = ShowEditor(window);
     ASSERT_NE(editor, nullptr);
-    const std::vector<int> at = Numbers(RunLua(*editor, R"lua(
+    const std::vector<int> n = Numbers(RunLua(*editor, R"lua(
         local r = require('top_bar').controls(package.loaded.app.editor.parts.topBar).menu
         local bar = require('editor_theme').colours.bar
         local cancel = require('patch_browser').controls().cancel
         return (r.x + math.floor(r.w / 2)) .. ',' .. (r.y + math.floor(r.h / 2)) .. ',' ..
           math.floor(bar / 0x1000000) .. ',' .. math.floor(bar / 0x10000) % 256 .. ',' .. math.floor(bar / 0x100) % 256
           .. ',' .. (cancel.x + math.floor(cancel.w / 2)) .. ',' .. (cancel.y + math.floor(cancel.h / 2)))lua"));
-    ASSERT_EQ(at.size(), 7u);
-    const juce::Colour grey(static_cast<juce::uint8>(at[2]), static_cast<juce::uint8>(at[3]),
-                            static_cast<juce::uint8>(at[4]));
+    ASSERT_EQ(n.size(), 7u);
+    const juce::Colour grey(static_cast<juce::uint8>(n[2]), static_cast<juce::uint8>(n[3]),
+                            static_cast<juce::uint8>(n[4]));
     x_.FocusFollowsPointer();
 
     // The patch menu, then its second item, Open (17-pixel items after a 2-pixel border and a 3-pixel spacer).
     auto& desktop = juce::Desktop::getInstance();
     const int before = desktop.getNumComponents();
-    x_.ClickScreen(OnScreen(x_, *editor) + (juce::Point<float>(float(at[0]), float(at[1])) * scale).toInt(), pumpFor);
+    // A point of a component on the screen, from a point in it.
+    const auto at = [&](juce::Component& component, juce::Point<float> inside) {
+        return OnScreen(x_, component).getPosition() + (inside * ScreenScale(component)).toInt();
+    };
+    x_.ClickScreen(at(*editor, {float(n[0]), float(n[1])}), pumpFor);
     ASSERT_TRUE(pumpUntil([&] { return desktop.getNumComponents() > before; }, 3000)) << "no patch menu";
     pump(200);
     juce::Component& menu = *desktop.getComponent(desktop.getNumComponents() - 1);
-    const juce::Point<int> open = OnScreen(x_, menu) + (juce::Point<float>(40.0f, 2 + 3 + 17 + 8) * scale).toInt();
+    const juce::Point<int> open = at(menu, {40.0f, 2 + 3 + 17 + 8});
     XTestFakeMotionEvent(x_.get(), -1, open.x, open.y, CurrentTime);
     XFlush(x_.get());
     pump(80);
@@ -284,12 +273,24 @@ TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
     ASSERT_GT(looks, 0) << "the browser never showed";
     EXPECT_EQ(notGrey, "") << "see " << name;
 
-    // A click opens the folder in My Patches (rows of 24 pixels below the 40-pixel header, My Patches 8 lower).
+    // A click on the folder in My Patches opens it; the patch in it shows on the row below, inside the view. The
+    // rows are looked for afresh each time: the browser may build them anew when a folder opens.
     juce::DialogWindow* dialog = OpenPatchWindow();
     ASSERT_NE(dialog, nullptr);
-    x_.ClickScreen(OnScreen(x_, *dialog->getContentComponent()) +
-                       (juce::Point<float>(12.0f + 60.0f, 40.0f + 6 * 24 + 8 + 12) * scale).toInt(),
-                   pumpFor);
+    orx::TreeView* view = TreeViewIn(*dialog);
+    ASSERT_NE(view, nullptr);
+    juce::OrxTreeViewItem* folder = RowWithText(*view, "Basses");
+    ASSERT_NE(folder, nullptr) << "no Basses folder in My Patches";
+    ASSERT_FALSE(folder->isOpen());
+    x_.ClickScreen(at(*view, folder->getItemPosition(true).toFloat().getCentre()), pumpFor);
+    const auto shown = [&] {
+        juce::OrxTreeViewItem* opened = RowWithText(*view, "Basses");
+        juce::OrxTreeViewItem* patch = RowWithText(*view, "Sub Bass");
+        return opened != nullptr && opened->isOpen() && patch != nullptr &&
+               patch->getRowNumberInTree() == opened->getRowNumberInTree() + 1 &&
+               view->getLocalBounds().contains(patch->getItemPosition(true));
+    };
+    EXPECT_TRUE(pumpUntil(shown, 3000)) << "a click on the folder did not show the patch in it";
     pump(300);
     const auto handle = reinterpret_cast<Window>(dialog->getPeer()->getNativeHandle());
     XWindowAttributes a{};
@@ -297,9 +298,7 @@ TEST_P(OpenDialog, ShowsItsOwnColoursDownToItsBottomRowFromTheFirstMoment)
     SaveScreenshot(x_.Capture(handle, a.width, a.height), name.substr(0, name.size() - 4) + "_folder_open.png");
 
     // Cancel closes it.
-    x_.ClickScreen(OnScreen(x_, *dialog->getContentComponent()) +
-                       (juce::Point<float>(float(at[5]), float(at[6])) * scale).toInt(),
-                   pumpFor);
+    x_.ClickScreen(at(*dialog->getContentComponent(), {float(n[5]), float(n[6])}), pumpFor);
     EXPECT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000)) << "Cancel left the browser open";
     window.reset();
 }

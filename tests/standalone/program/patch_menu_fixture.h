@@ -42,20 +42,6 @@ inline juce::Rectangle<int> Area(orx::LuaComponent& editor, const std::string& e
     return n.size() == 4 ? juce::Rectangle<int>(n[0], n[1], n[2], n[3]) : juce::Rectangle<int>();
 }
 
-/** Where a component is on the screen, from the server's own idea of its window. */
-inline juce::Rectangle<int> OnScreen(const kx4::testing::XDesktop& x, juce::Component& component)
-{
-    juce::Component& top = *component.getTopLevelComponent();
-    const auto window = reinterpret_cast<Window>(top.getPeer()->getNativeHandle());
-    return top.getLocalArea(&component, component.getLocalBounds()) + x.ScreenPosition(window);
-}
-
-inline juce::DialogWindow* OpenPatchWindow()
-{
-    auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-    return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
-}
-
 /** The pixels of a screen area that differ by more than a little from what the component paints there. */
 inline int StalePixels(const dialogs_test::XHand& hand, juce::Component& component, juce::Rectangle<int> local,
                        juce::Rectangle<int> screen)

@@ -6,6 +6,8 @@
 #include "standalone/in_process_engine.h"
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
+#include "lua_widgets/tree_view/tree_view.h"
+#include "support/x_desktop.h"
 #include "support/x_errors.h"
 
 #include <cmath>
@@ -39,13 +41,20 @@ ScopedEnvironment::~ScopedEnvironment()
 }
 
 JackServer::JackServer(int playbackChannels)
-    : name_("voltarium-test-" + std::to_string(getpid()) + "-" + std::to_string(playbackChannels))
+    : name_("voltarium-test-" + std::to_string(getpid()) + "-" + std::to_string(playbackChannels)),
+      playbackChannels_(playbackChannels)
 {
-    if (playbackChannels <= 0)
-        return;
+    startAgain();
+}
+
+bool JackServer::startAgain()
+{
+    if (playbackChannels_ <= 0)
+        return false;
     // A server that fails to come up (a busy machine, a registry left by another one) gets two more tries.
     for (int attempt = 0; attempt < 3 && !running_; ++attempt)
-        start(playbackChannels);
+        start(playbackChannels_);
+    return running_;
 }
 
 void JackServer::start(int playbackChannels)
@@ -230,6 +239,47 @@ bool Choose(juce::ComboBox& box, const juce::String& text)
             return true;
         }
     return false;
+}
+
+float ScreenScale(juce::Component& component)
+{
+    juce::Component& top = *component.getTopLevelComponent();
+    auto* peer = top.getPeer();
+    return top.getDesktopScaleFactor() * (peer != nullptr ? static_cast<float>(peer->getPlatformScaleFactor()) : 1.0f);
+}
+
+juce::Rectangle<int> OnScreen(const kx4::testing::XDesktop& x, juce::Component& component)
+{
+    juce::Component& top = *component.getTopLevelComponent();
+    const auto window = reinterpret_cast<Window>(top.getPeer()->getNativeHandle());
+    const juce::Rectangle<float> inWindow =
+        top.getLocalArea(&component, component.getLocalBounds()).toFloat() * ScreenScale(top);
+    return inWindow.toNearestInt() + x.ScreenPosition(window);
+}
+
+juce::DialogWindow* OpenPatchWindow()
+{
+    auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+    return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
+}
+
+orx::TreeView* TreeViewIn(juce::Component& component)
+{
+    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
+        return view;
+    for (juce::Component* child : component.getChildren())
+        if (auto* view = TreeViewIn(*child))
+            return view;
+    return nullptr;
+}
+
+juce::OrxTreeViewItem* RowWithText(orx::TreeView& view, const juce::String& text)
+{
+    for (int i = 0; i < view.getNumRowsInTree(); ++i)
+        if (auto* row = dynamic_cast<orx::CustomTreeViewItem*>(view.getItemOnRow(i)); row != nullptr &&
+                                                                                        row->GetText() == text)
+            return row;
+    return nullptr;
 }
 
 } // namespace standalone_test

@@ -23,6 +23,17 @@
 namespace orx
 {
 class LuaComponent;
+class TreeView;
+}
+
+namespace juce
+{
+class OrxTreeViewItem;
+}
+
+namespace kx4::testing
+{
+class XDesktop;
 }
 
 namespace standalone_test
@@ -54,11 +65,16 @@ public:
     bool isRunning() const noexcept { return running_; }
     const std::string& name() const noexcept { return name_; }
 
+    /** Ends the server, as a musician quitting JACK does, and waits until it is gone. */
+    void stop();
+    /** Starts it again on the same name and ports; answers whether it runs. */
+    bool startAgain();
+
 private:
     void start(int playbackChannels);
-    void stop();
 
     std::string name_;
+    int playbackChannels_ = 0;
     pid_t pid_ = -1;
     bool running_ = false;
 };
@@ -124,5 +140,22 @@ juce::String TopLine(juce::Component& form);
 
 /** Selects the item with that text as a click would (listeners told at once); false when the box has none. */
 bool Choose(juce::ComboBox& box, const juce::String& text);
+
+/** Where a component is on the screen, in the server's pixels: its window where the server has it (a window
+    manager may have moved it), the component's area in it at the window's scale (the desktop's, and the display's
+    own). A point inside it is that area's position plus the point times the same scale. */
+juce::Rectangle<int> OnScreen(const kx4::testing::XDesktop& x, juce::Component& component);
+
+/** The server's pixels to one unit of the component's window: the desktop's scale and the display's own. */
+float ScreenScale(juce::Component& component);
+
+/** The open patch browser's window, null when none is open. */
+juce::DialogWindow* OpenPatchWindow();
+
+/** The first tree view inside the component (itself included), or null. */
+orx::TreeView* TreeViewIn(juce::Component& component);
+
+/** The tree's row showing that text, or null when no row shows it. */
+juce::OrxTreeViewItem* RowWithText(orx::TreeView& view, const juce::String& text);
 
 } // namespace standalone_test
