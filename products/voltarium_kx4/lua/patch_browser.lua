@@ -75,13 +75,13 @@ function Browser.folderRows(listing, why, emptyText)
     return { { text = 'This folder cannot be read: ' .. tostring(why), message = true } }
   end
   local rows = {}
-  for _, folder in ipairs(listing.folders) do
+  for _, folder in ipairs(listing.folders or {}) do
     rows[#rows + 1] = { text = folder.name, data = folder.path, folder = true, open = false, sub = {} }
   end
-  for _, entry in ipairs(listing.unreadable) do
+  for _, entry in ipairs(listing.unreadable or {}) do
     rows[#rows + 1] = { text = entry.name .. ' cannot be read: ' .. tostring(entry.why), message = true }
   end
-  for _, patch in ipairs(listing.patches) do
+  for _, patch in ipairs(listing.patches or {}) do
     rows[#rows + 1] = { text = patch.name, data = patch.path }
   end
   if #rows == 0 then
@@ -222,7 +222,7 @@ function Browser:fillList(sections)
   self.view:ScrollToTop()
   local first = nil
   for _, section in ipairs(sections) do
-    first = first or (section.patches[1] and section.patches[1].path)
+    first = first or (section.patches and section.patches[1] and section.patches[1].path)
   end
   self:selectCurrent(top, first)
 end

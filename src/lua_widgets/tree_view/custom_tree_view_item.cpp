@@ -131,8 +131,9 @@ void CustomTreeViewItem::PaintEllipsisCircle(juce::Graphics& g)
 
 void CustomTreeViewItem::Send(const char* name, const std::function<int(lua_State*)>& pushExtras)
 {
-    // Rows that a callback has just replaced belong to no view and say nothing more.
-    if (auto* view = dynamic_cast<TreeView*>(getOwnerView()))
+    // Rows that a callback has just replaced belong to no view and say nothing more; rows being built say nothing
+    // yet (their openness and selection are the records').
+    if (auto* view = dynamic_cast<TreeView*>(getOwnerView()); view != nullptr && !view->IsBuildingRows())
         view->SendEvent(name, record, pushExtras);
 }
 
@@ -207,9 +208,6 @@ void CustomTreeViewItem::itemSelectionChanged(bool isNowSelected)
 
 void CustomTreeViewItem::itemOpennessChanged(bool isNowOpen)
 {
-    auto* view = dynamic_cast<TreeView*>(getOwnerView());
-    if (view == nullptr || view->IsBuildingRows())
-        return;
     Send("ItemOpennessChanged", [isNowOpen](lua_State* L) {
         lua_pushboolean(L, isNowOpen ? 1 : 0);
         return 1;

@@ -78,7 +78,7 @@ public:
         one is deselected first, with its event). Throws std::runtime_error, changing nothing, for sub-records
         nested deeper than kMaxDepth below it. */
     void RebuildSubItems(const std::shared_ptr<ItemImp>& record);
-    /** True while rows are being built: their openness is the records', not news for the scripts. */
+    /** True while rows are being built: they send no events, their openness and selection being the records'. */
     bool IsBuildingRows() const noexcept { return buildingRows > 0; }
     void RefreshContents();
     std::shared_ptr<ItemImp> GetSelectedItem() const;

@@ -431,17 +431,18 @@ TEST_F(PatchMenu, APatchSavedInASubFolderOpensFromTheBrowserAndSavesInThatFolder
     ASSERT_NE(Read(file).find("name=\"Sub Bass\""), std::string::npos);
     Choose("New");
 
-    // The browser's rows: My Patches holds the folder Basses (closed), which holds the patch.
+    // The browser's rows: My Patches holds the folder Basses (closed, read when opened), which holds the patch.
     Run("Browser = require 'patch_browser'; calls = {}");
     Run("app.browser.show = function(self, sections, onChosen) "
         "  local mine = Browser.rows(sections)[2] "
         "  folder = mine.sub[1] "
-        "  onChosen(folder.sub[1].data) "
+        "  inside = Browser.folderRows(require('patch_folders').list(folder.data)) "
+        "  onChosen(inside[1].data) "
         "end");
     Choose("Open...");
     EXPECT_EQ(Eval("folder.text .. tostring(folder.folder) .. tostring(folder.open) .. #folder.sub .. "
-                   "folder.sub[1].text"),
-              "Bassestruefalse1Sub Bass");
+                   "inside[1].text"),
+              "Bassestruefalse0Sub Bass");
     EXPECT_EQ(Eval("calls[1]"), "load");
     Run("callbacks.onTimer()");
     EXPECT_EQ(Eval("app.topBar.patchName .. tostring(app.topBar.modified) .. app.session.file"),
