@@ -1,0 +1,158 @@
+// A patch of one's own renamed in the program's window, with real clicks and typed keys, with and without a window
+// manager: opened from the browser, renamed in the top bar and saved, it is listed by the browser under its new
+// name only, and opens under that name.
+
+#include "patch_menu_fixture.h"
+
+#include "lua_widgets/tree_view/tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace standalone_test
+{
+namespace
+{
+
+using kx4::testing::SaveScreenshot;
+
+/** The tree view inside the component, or null. */
+orx::TreeView* TreeViewIn(juce::Component& component)
+{
+    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
+        return view;
+    for (juce::Component* child : component.getChildren())
+        if (auto* view = TreeViewIn(*child))
+            return view;
+    return nullptr;
+}
+
+class RenameInTheWindow : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
+{
+protected:
+    /** The texts of the rows the tree shows now. */
+    static std::vector<std::string> Rows(orx::TreeView& view)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < view.getNumRowsInTree(); ++i)
+            rows.push_back(static_cast<orx::CustomTreeViewItem*>(view.getItemOnRow(i))->GetText().toStdString());
+        return rows;
+    }
+
+    static bool Lists(orx::TreeView& view, const std::string& text)
+    {
+        const std::vector<std::string> rows = Rows(view);
+        return std::find(rows.begin(), rows.end(), text) != rows.end();
+    }
+
+    /** Patch, Open..., a click on the row and Return: the patch of that name opens. */
+    bool OpenFromTheBrowser(const std::string& name)
+    {
+        juce::DialogWindow* browser = ShowBrowser();
+        orx::TreeView* view = browser != nullptr ? TreeViewIn(*browser) : nullptr;
+        if (view == nullptr)
+        {
+            ADD_FAILURE() << "Patch, Open... showed no browser";
+            return false;
+        }
+        juce::OrxTreeViewItem* row = nullptr;
+        for (int i = 0; i < view->getNumRowsInTree() && row == nullptr; ++i)
+            if (static_cast<orx::CustomTreeViewItem*>(view->getItemOnRow(i))->GetText().toStdString() == name)
+                row = view->getItemOnRow(i);
+        if (row == nullptr)
+        {
+            std::string listed;
+            for (const std::string& text : Rows(*view))
+                listed += " [" + text + "]";
+            ADD_FAILURE() << "the browser does not list " << name << "; it lists" << listed;
+            RunLua(*editor_, "package.loaded.app.browser:finish(nil)");
+            return false;
+        }
+        const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, *view).getPosition();
+        Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
+        x_.Key(XK_Return, pumpFor_);
+        return pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000) &&
+               pumpUntil([&] { return SessionName() == name; }, 3000);
+    }
+
+    std::string SessionName() { return RunLua(*editor_, "return package.loaded.app.session.name"); }
+
+    /** What the boxes the program showed said, one a line. */
+    std::string Boxes() { return RunLua(*editor_, "return table.concat(boxes, '\\n')"); }
+};
+
+TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
+{
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    // Nothing on this way asks or tells anything: a box would be a fault, kept to be said at the end rather than
+    // left waiting for a hand.
+    RunLua(*editor_, "boxes = {}\n"
+                     "local function keep(kind, answer) return function(title, message)\n"
+                     "  boxes[#boxes + 1] = kind .. ' ' .. title .. ': ' .. message return answer end end\n"
+                     "platformGUI.showMessageBox = keep('tell')\n"
+                     "platformGUI.showOkCancelBox = keep('ask', false)\n"
+                     "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
+    // The running Init patch, kept as a patch of one's own.
+    ASSERT_TRUE(patches.createDirectory());
+    const juce::File old = patches.getChildFile("My Acid Line.llon");
+    ASSERT_TRUE(old.replaceWithText(RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                                     "return require('patch_entry').add(s.engineText(), "
+                                                     "{ name = 'My Acid Line', cableLevel = 255 })"),
+                                    false, false, nullptr));
+    ASSERT_TRUE(OpenFromTheBrowser("My Acid Line"));
+
+    // A click on the name, the new name typed over it (the field opens with it all selected), Return.
+    const juce::Rectangle<int> name =
+        Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
+    Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
+    ASSERT_TRUE(pumpUntil(
+        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
+        3000))
+        << "the name field did not open";
+    pump(300);
+    x_.Type("Acid Two", pumpFor_);
+    x_.Key(XK_Return, pumpFor_);
+    ASSERT_TRUE(pumpUntil([&] { return SessionName() == "Acid Two"; }, 3000)) << "named " << SessionName();
+
+    // Patch, Save: the third item (17-pixel items after a 2-pixel border and a 3-pixel spacer).
+    juce::Component* menu = OpenPatchMenu();
+    ASSERT_NE(menu, nullptr);
+    Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 2 * 17 + 8));
+    const juce::File renamed = patches.getChildFile("Acid Two.llon");
+    EXPECT_TRUE(pumpUntil([&] { return renamed.existsAsFile() && !old.exists(); }, 3000))
+        << "after Save: " << patches.findChildFiles(juce::File::findFiles, false).size() << " files, the old one "
+        << (old.exists() ? "still there" : "gone") << "; boxes: " << Boxes();
+    EXPECT_TRUE(renamed.loadFileAsString().contains("name=\"Acid Two\""));
+    EXPECT_EQ(RunLua(*editor_, "return tostring(package.loaded.app.session.isModified())"), "false");
+
+    // Patch, Open...: the browser lists the new name and not the old one.
+    juce::DialogWindow* browser = ShowBrowser();
+    ASSERT_NE(browser, nullptr) << "Patch, Open... showed no browser";
+    orx::TreeView* view = TreeViewIn(*browser);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Lists(*view, "Acid Two"));
+    EXPECT_FALSE(Lists(*view, "My Acid Line"));
+    pump(200);
+    const std::string shot = std::string("standalone/patch_browser_after_rename_") + (GetParam() ? "managed" : "bare") +
+                             ".png";
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *browser)), shot);
+    RunLua(*editor_, "package.loaded.app.browser:finish(nil)");
+    ASSERT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000));
+
+    // Opened from there it has the name it is listed under.
+    RunLua(*editor_, "package.loaded.app.session.rename('Something Else')");
+    RunLua(*editor_, "package.loaded.app.session.markSaved()");
+    EXPECT_TRUE(OpenFromTheBrowser("Acid Two")) << "opened as " << SessionName();
+    EXPECT_EQ(Boxes(), "");
+    window_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RenameInTheWindow, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
+
+} // namespace
+} // namespace standalone_test
