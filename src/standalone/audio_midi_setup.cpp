@@ -126,7 +126,7 @@ StandaloneSettings AudioMidiSetup::readSettings()
 StandaloneSettings AudioMidiSetup::settingsToWrite() const
 {
     StandaloneSettings next;
-    if (!storedDeviceUnavailable && deviceManager->getCurrentAudioDevice() != nullptr)
+    if (!storedDeviceUnavailable && isPlaying())
     {
         next.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
         next.audioOutput = getOutputDeviceName();
@@ -269,6 +269,7 @@ void AudioMidiSetup::applyStoredChoiceOnce()
 
 void AudioMidiSetup::changeListenerCallback(juce::ChangeBroadcaster*)
 {
+    jack_messages::takeLinesAgain(); // a device the framework opened by itself
     applyStoredChoiceOnce();
     updateMidiFollowing();
     sendChangeMessage();
@@ -293,7 +294,8 @@ void AudioMidiSetup::applyStoredChoice()
         storedDeviceProblem = describeStoredDeviceProblem();
         kx4::os::LogText("%s Choose one in the Setup dialog.\n", storedDeviceProblem.c_str());
         // That line asks after the JACK server already.
-        if (settings.audioDevice == "JACK" && jack_messages::serverMissing())
+        if (settings.audioDevice == "JACK" &&
+            (jack_messages::serverMissing() || !jack_messages::unreachableReason().empty()))
             jack_messages::markServerMissingSaid();
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
@@ -307,7 +309,7 @@ std::string AudioMidiSetup::describeStoredDeviceProblem() const
     if (!contains(getDeviceTypeNames(), type))
         return savedFamilyMissingNotice(type, output);
     if (deviceManager->getCurrentAudioDeviceType().toStdString() == type && !contains(getOutputDeviceNames(), output))
-        return savedOutputMissingNotice(type, output);
+        return savedOutputMissingNotice(type, output, unreachableServer(type));
     return savedOutputFailedNotice(type, output, lastSetupError.toStdString());
 }
 
@@ -315,8 +317,10 @@ std::string AudioMidiSetup::describeProblem() const
 {
     if (storedDeviceUnavailable)
         return storedDeviceProblem;
+    if (deviceStopped)
+        return deviceStoppedNotice(stoppedType, stoppedOutput);
     const std::string type = deviceManager->getCurrentAudioDeviceType().toStdString();
-    const bool playing = deviceManager->getCurrentAudioDevice() != nullptr;
+    const bool playing = isPlaying();
     // Nothing chosen, but the device opened by default plays: the line follows what plays (a click on the device
     // shown changes nothing, so it could never go). On Offline that is no sound at all. A saved family without its
     // output is still said while another family plays.
@@ -327,12 +331,52 @@ std::string AudioMidiSetup::describeProblem() const
     if (playing || type.empty())
         return {};
     if (getOutputDeviceNames().empty())
-        return noOutputOfferedNotice(type);
+        return noOutputOfferedNotice(type, unreachableServer(type));
     return outputFailedNotice(type, getOutputDeviceName(), lastSetupError.toStdString());
+}
+
+std::string AudioMidiSetup::unreachableServer(const std::string& type)
+{
+    return type == "JACK" ? jack_messages::unreachableReason() : std::string();
+}
+
+bool AudioMidiSetup::isPlaying() const
+{
+    return playingDevice() != nullptr;
+}
+
+juce::AudioIODevice* AudioMidiSetup::playingDevice() const
+{
+    return deviceStopped ? nullptr : deviceManager->getCurrentAudioDevice();
+}
+
+void AudioMidiSetup::deviceStoppedByItself()
+{
+    juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
+    if (device == nullptr || deviceStopped)
+        return;
+    deviceStopped = true;
+    stoppedType = device->getTypeName().toStdString();
+    stoppedOutput = getOutputDeviceName();
+    kx4::os::LogText("%s\n", deviceStoppedLine(stoppedType, stoppedOutput).c_str());
+    // A look for JACK's outputs while its server is down would say the same again.
+    if (stoppedType == "JACK")
+        jack_messages::markServerMissingSaid();
+    updateMidiFollowing();
+    sendChangeMessage();
+}
+
+void AudioMidiSetup::closeStoppedDevice()
+{
+    if (!deviceStopped)
+        return;
+    deviceStopped = false;
+    deviceManager->closeAudioDevice();
 }
 
 void AudioMidiSetup::rescanDevices()
 {
+    jack_messages::takeLinesAgain();
     addSystemDeviceTypes(*deviceManager);
     for (juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
         type->scanForDevices();
@@ -345,7 +389,9 @@ void AudioMidiSetup::rescanDevices()
 void AudioMidiSetup::applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     // A device that refuses the set-up keeps its previous one; the panel shows what is in effect.
+    closeStoppedDevice();
     lastSetupError = deviceManager->setAudioDeviceSetup(setup, true);
+    jack_messages::takeLinesAgain();
 }
 
 std::vector<std::string> AudioMidiSetup::getDeviceTypeNames() const
@@ -369,7 +415,39 @@ void AudioMidiSetup::setDeviceType(const std::string& name)
 {
     noteChoice();
     lastSetupError.clear();
+    if (deviceManager->getCurrentAudioDeviceType().toStdString() == name)
+    {
+        if (!isPlaying())
+            tryCurrentTypeAgain();
+        return;
+    }
+    if (!contains(getDeviceTypeNames(), name))
+        return;
+    // The framework holds the program for a second and a half when it changes the family of an open device, which
+    // none of ours needs: closed first, the choice answers at once.
+    deviceStopped = false;
+    deviceManager->closeAudioDevice();
     deviceManager->setCurrentAudioDeviceType(name, true);
+    jack_messages::takeLinesAgain();
+}
+
+void AudioMidiSetup::tryCurrentTypeAgain()
+{
+    juce::AudioIODeviceType* type = deviceManager->getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+    closeStoppedDevice();
+    type->scanForDevices();
+    auto setup = deviceManager->getAudioDeviceSetup();
+    const juce::StringArray outputs = type->getDeviceNames(false);
+    if (!outputs.contains(setup.outputDeviceName))
+    {
+        setup.outputDeviceName = outputs[type->getDefaultDeviceIndex(false)];
+        setup.useDefaultOutputChannels = true;
+    }
+    if (setup.outputDeviceName.isEmpty())
+        return; // nothing offered: the panel says why
+    applySetup(setup);
 }
 
 std::vector<std::string> AudioMidiSetup::getOutputDeviceNames() const
@@ -402,7 +480,7 @@ void AudioMidiSetup::setOutputDevice(const std::string& name)
 std::vector<std::string> AudioMidiSetup::getOutputPairNames() const
 {
     std::vector<std::string> names;
-    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+    if (juce::AudioIODevice* device = playingDevice())
     {
         const int pairs = device->getOutputChannelNames().size() / 2;
         for (int i = 0; i < pairs; ++i)
@@ -413,7 +491,7 @@ std::vector<std::string> AudioMidiSetup::getOutputPairNames() const
 
 bool AudioMidiSetup::isOutputPairActive(int pair) const
 {
-    juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
+    juce::AudioIODevice* device = playingDevice();
     if (device == nullptr || pair < 0)
         return false;
     const juce::BigInteger active = device->getActiveOutputChannels();
@@ -422,7 +500,7 @@ bool AudioMidiSetup::isOutputPairActive(int pair) const
 
 int AudioMidiSetup::getOutputPairIndex() const
 {
-    juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice();
+    juce::AudioIODevice* device = playingDevice();
     if (device == nullptr)
         return -1;
     const juce::BigInteger active = device->getActiveOutputChannels();
@@ -437,8 +515,8 @@ void AudioMidiSetup::setOutputPair(int pair)
 {
     noteChoice();
     // A pair the device does not have (a stored index from another device) would leave it without outputs.
-    if (deviceManager->getCurrentDeviceTypeObject() == nullptr || deviceManager->getCurrentAudioDevice() == nullptr ||
-        pair < 0 || pair >= static_cast<int>(getOutputPairNames().size()))
+    if (deviceManager->getCurrentDeviceTypeObject() == nullptr || playingDevice() == nullptr || pair < 0 ||
+        pair >= static_cast<int>(getOutputPairNames().size()))
         return;
     auto setup = deviceManager->getAudioDeviceSetup();
     setup.outputChannels.clear();
@@ -450,7 +528,7 @@ void AudioMidiSetup::setOutputPair(int pair)
 std::vector<double> AudioMidiSetup::getSampleRates() const
 {
     std::vector<double> rates;
-    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+    if (juce::AudioIODevice* device = playingDevice())
         for (double rate : device->getAvailableSampleRates())
             rates.push_back(rate);
     return rates;
@@ -476,7 +554,7 @@ void AudioMidiSetup::setSampleRate(double rate)
 std::vector<int> AudioMidiSetup::getBufferSizes() const
 {
     std::vector<int> sizes;
-    if (juce::AudioIODevice* device = deviceManager->getCurrentAudioDevice())
+    if (juce::AudioIODevice* device = playingDevice())
         for (int size : device->getAvailableBufferSizes())
             sizes.push_back(size);
     return sizes;

@@ -51,10 +51,18 @@ public:
     void writeSettingsIfChanged();
 
     /** Why no sound can play, in a musician's words, for the top of the set-up dialog: the stored device that
-        could not be opened at start, a choice not made yet, or the chosen family that offers no output or whose
-        output did not open. It follows what plays: empty while a device plays that was chosen now, saved before,
-        or opened by default before any choice; the Offline device opened by default is said to be silent. */
+        could not be opened at start, a choice not made yet, the chosen family that offers no output or whose
+        output did not open, or the device that stopped by itself. It follows what plays: empty while a device
+        plays that was chosen now, saved before, or opened by default before any choice; the Offline device opened
+        by default is said to be silent. */
     std::string describeProblem() const;
+
+    /** Whether a device is open and plays: not while none is, nor once the one open has stopped by itself. */
+    bool isPlaying() const;
+    /** The device open stopped by itself (for JACK: its server stopped). Says so once on the terminal and tells
+        the set-up panel; nothing plays until a choice is made again, which opens the device afresh. The dead
+        device is kept until then: its driver may still be finishing its own stop. Message thread. */
+    void deviceStoppedByItself();
 
     /** Whether the stored device choice could not be put into effect at start (and none was chosen since). */
     bool isStoredDeviceUnavailable() const noexcept { return storedDeviceUnavailable; }
@@ -93,9 +101,12 @@ public:
     bool detectMidiInputChanges(std::vector<std::string>& added);
 
     // ---- Audio device ----------------------------------------------------------------------------------------------
-    // The setters apply the change as the chosen device; without a current device type they do nothing.
+    // The setters apply the change as the chosen device; without a current device type they do nothing. The lists
+    // of the device (channels, rates, sizes) are empty while it does not play.
 
     std::vector<std::string> getDeviceTypeNames() const;
+    /** Changes the family and opens its default output. The family in effect, chosen again while it plays
+        nothing, looks for its outputs again and opens the one it had, else its default one. */
     void setDeviceType(const std::string& name);
 
     std::vector<std::string> getOutputDeviceNames() const;
@@ -139,6 +150,14 @@ private:
     std::string describeStoredDeviceProblem() const;
     /** Applies a changed set-up as the chosen device. */
     void applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    /** The device open, while it plays; null otherwise. */
+    juce::AudioIODevice* playingDevice() const;
+    /** Closes a device that stopped by itself, so that the next set-up opens a new one. */
+    void closeStoppedDevice();
+    /** The family in effect looks for its outputs again and opens the one it had, else its default one. */
+    void tryCurrentTypeAgain();
+    /** For JACK, why its server refused the program (empty when none was found, and for other families). */
+    static std::string unreachableServer(const std::string& type);
     const MidiInputSetting* findStoredInput(const std::string& name) const;
 
     juce::AudioDeviceManager* deviceManager;
@@ -150,6 +169,10 @@ private:
     bool choiceMissing = false;
     bool midiInputsStarted = false;
     bool sequencerMissingSaid = false;
+    /** The device open stopped by itself, and what it was; until the next choice. */
+    bool deviceStopped = false;
+    std::string stoppedType;
+    std::string stoppedOutput;
     /** Names of the inputs switched on now. */
     std::vector<std::string> inputsOn;
     std::string storedDeviceProblem;

@@ -99,6 +99,7 @@ void MainContentComponent::startEngine()
     orx::dispatch(effect, effEditOpen, 0, 0, window);
 
     setAudioChannels(0, 2);
+    orx::jack_messages::takeLinesAgain(); // the framework's JACK device takes them when it opens
     audioMidiSetup.applyStoredChoiceOnce();
     // A stored device that did not open has said why already.
     if (deviceManager.getCurrentAudioDevice() == nullptr && !audioMidiSetup.isStoredDeviceUnavailable())
@@ -138,12 +139,21 @@ void MainContentComponent::prepareToPlay(int samplesPerBlockExpected, double sam
         orx::dispatch(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
         orx::dispatch(effect, effMainsChanged, 0, 1);
     }
+    deviceStarts.fetch_add(1);
     devicePlaying.store(true);
 }
 
 void MainContentComponent::releaseResources()
 {
     devicePlaying.store(false);
+    // Every stop the program asks for comes on the message thread. A device that stops by itself (a JACK server
+    // that quit) tells it on a thread of its driver's: the next tick of the timer takes the engine's mains down and
+    // tells the set-up there.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        stoppedByItself.store(deviceStarts.load());
+        return;
+    }
     if (effect != nullptr)
         orx::dispatch(effect, effMainsChanged, 0, 0);
 }
@@ -279,6 +289,13 @@ void MainContentComponent::buttonClicked(juce::Button* button)
 
 void MainContentComponent::timerCallback()
 {
+    // Only when no device started since: a choice made meanwhile has taken its place.
+    if (const int stopped = stoppedByItself.exchange(0); stopped != 0 && stopped == deviceStarts.load())
+    {
+        if (effect != nullptr)
+            orx::dispatch(effect, effMainsChanged, 0, 0);
+        audioMidiSetup.deviceStoppedByItself();
+    }
     if (firstTimerTick)
     {
         firstTimerTick = false;

@@ -22,7 +22,8 @@
     fixed order when destroyed: settings written, MIDI off, device closed, editor closed, engine closed.
 
     Message thread: construction, startEngine, timer, painting, the dialog, destruction and the engine's window
-    requests. Audio thread: getNextAudioBlock. MIDI input thread: handleIncomingMidiMessage. */
+    requests. Audio thread: getNextAudioBlock. MIDI input thread: handleIncomingMidiMessage. A device that stops by
+    itself (its JACK server quit) is told on a thread of its driver's; the timer hands that to the set-up. */
 class MainContentComponent : public juce::MidiInputCallback,
                              public juce::AudioAppComponent,
                              public juce::Button::Listener,
@@ -105,6 +106,9 @@ private:
 
     /** Set between the device's start and stop: MIDI is queued only while the device plays. */
     std::atomic<bool> devicePlaying{false};
+    /** Devices started so far; the number of the one that stopped by itself, until the timer takes it (0: none). */
+    std::atomic<int> deviceStarts{0};
+    std::atomic<int> stoppedByItself{0};
     /** Stand-ins for output channels the device does not have, sized when the device starts. */
     juce::AudioBuffer<float> scratch;
 

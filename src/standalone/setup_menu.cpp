@@ -191,11 +191,18 @@ void SetupMenu::refresh()
     juce::AudioDeviceManager& manager = setup->getDeviceManager();
     showNotice(utf8(setup->describeProblem()));
 
+    // A family or output that plays nothing is shown faded and not ticked, so that choosing it again (a server
+    // started since) is a choice.
+    const bool playing = setup->isPlaying();
+    const std::string type = manager.getCurrentAudioDeviceType().toStdString();
     const auto typeNames = setup->getDeviceTypeNames();
-    fillBox(deviceTypeBox, typeNames, utf8, lastIndexOf(typeNames, manager.getCurrentAudioDeviceType().toStdString()));
+    fillBox(deviceTypeBox, typeNames, utf8, playing ? lastIndexOf(typeNames, type) : -1);
+    deviceTypeBox.setTextWhenNothingSelected(playing ? juce::String() : utf8(type));
 
+    const std::string output = setup->getOutputDeviceName();
     const auto outputNames = setup->getOutputDeviceNames();
-    fillBox(outputDeviceBox, outputNames, utf8, lastIndexOf(outputNames, setup->getOutputDeviceName()));
+    fillBox(outputDeviceBox, outputNames, utf8, playing ? lastIndexOf(outputNames, output) : -1);
+    outputDeviceBox.setTextWhenNothingSelected(playing ? juce::String() : utf8(output));
 
     const auto rates = setup->getSampleRates();
     fillBox(
@@ -217,7 +224,7 @@ void SetupMenu::refresh()
             outputChannelsList.selectRow(pair, true, false);
 
     juce::AudioIODevice* device = manager.getCurrentAudioDevice();
-    editButton.setVisible(device != nullptr && device->hasControlPanel());
+    editButton.setVisible(playing && device != nullptr && device->hasControlPanel());
 }
 
 void SetupMenu::comboBoxChanged(juce::ComboBox* box)

@@ -14,6 +14,7 @@ const juce::Colour kMenuText(33, 33, 33);
 const juce::Colour kMenuHighlight(224, 224, 224);
 const juce::Colour kArrow(97, 97, 97);
 const juce::Colour kThumb(117, 117, 117);
+const juce::Colour kNotPlaying(150, 150, 150);
 
 } // namespace
 
@@ -98,6 +99,15 @@ void SetupMenuStyle::positionComboBoxText(juce::ComboBox& box, juce::Label& labe
 {
     label.setBounds(1, 2, box.getWidth() - 30, box.getHeight() - 2);
     label.setFont(getComboBoxFont(box));
+}
+
+void SetupMenuStyle::drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    g.setColour(kNotPlaying);
+    g.setFont(getComboBoxFont(box));
+    const juce::Rectangle<int> area = label.getBorderSize().subtractedFrom(label.getBounds());
+    g.drawFittedText(box.getTextWhenNothingSelected(), area, label.getJustificationType(), 1,
+                     label.getMinimumHorizontalScale());
 }
 
 } // namespace orx

@@ -25,6 +25,8 @@ public:
     juce::Font getComboBoxFont(juce::ComboBox& box) override;
     juce::Font getPopupMenuFont() override;
     void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+    /** The box's text, greyed: what the box names but does not play (a family whose server stopped). */
+    void drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
     /** The drop-down lists open inside the form that holds the box, not as windows of their own: a window of its
         own is placed from where the framework believes the dialog is, which lags behind the window manager's
         placing (the list opened beside its box), and leaves its paint on the dialog when the framework misses

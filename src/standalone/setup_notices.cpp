@@ -17,6 +17,12 @@ std::string withError(std::string text, const std::string& error)
     return error.empty() ? text + "." : text + ": " + error;
 }
 
+/** A server runs, but the system refused the program the connection. */
+std::string serverRefused(const std::string& reason)
+{
+    return "runs but refuses the connection (" + reason + ").";
+}
+
 } // namespace
 
 std::string nothingChosenNotice()
@@ -44,11 +50,12 @@ std::string savedFamilyMissingNotice(const std::string& type, const std::string&
     return savedDevice(type, output) + ": there is no " + type + " on this computer.";
 }
 
-std::string savedOutputMissingNotice(const std::string& type, const std::string& output)
+std::string savedOutputMissingNotice(const std::string& type, const std::string& output,
+                                     const std::string& unreachable)
 {
     std::string text = savedDevice(type, output) + ": " + type + " offers no such output now.";
     if (type == kJack)
-        text += " Is the JACK server running?";
+        text += unreachable.empty() ? " Is the JACK server running?" : " The JACK server " + serverRefused(unreachable);
     return text;
 }
 
@@ -57,8 +64,11 @@ std::string savedOutputFailedNotice(const std::string& type, const std::string& 
     return withError(savedDevice(type, output), error);
 }
 
-std::string noOutputOfferedNotice(const std::string& type)
+std::string noOutputOfferedNotice(const std::string& type, const std::string& unreachable)
 {
+    if (type == kJack && !unreachable.empty())
+        return "JACK offers no output: its server " + serverRefused(unreachable) +
+               " Make it reachable for this user, then open this dialog again, or choose another audio device.";
     if (type == kJack)
         return "JACK offers no output: is the JACK server running? Start JACK, then open this dialog again, or "
                "choose another audio device.";
@@ -68,6 +78,23 @@ std::string noOutputOfferedNotice(const std::string& type)
 std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error)
 {
     return withError("The output \"" + output + "\" (" + type + ") could not be opened", error);
+}
+
+std::string deviceStoppedNotice(const std::string& type, const std::string& output)
+{
+    if (type == kJack)
+        return "The JACK server stopped, so nothing plays. Start it again, then choose JACK below, or choose "
+               "another audio device.";
+    return "The audio device \"" + output + "\" (" + type + ") stopped, so nothing plays. Choose it below once it "
+           "is back, or choose another audio device.";
+}
+
+std::string deviceStoppedLine(const std::string& type, const std::string& output)
+{
+    if (type == kJack)
+        return "The JACK server stopped, so nothing plays: start it again, then choose JACK in the Setup dialog.";
+    return "The audio device \"" + output + "\" (" + type + ") stopped, so nothing plays: choose it again in the "
+           "Setup dialog once it is back.";
 }
 
 } // namespace orx

@@ -19,14 +19,22 @@ std::string noOutputSavedNotice(const std::string& type);
 
 /** The saved family is not on this computer. */
 std::string savedFamilyMissingNotice(const std::string& type, const std::string& output);
-/** The saved family offers no output of the saved name now. */
-std::string savedOutputMissingNotice(const std::string& type, const std::string& output);
+/** The saved family offers no output of the saved name now. For JACK, `unreachable` is why a server that runs
+    refused the program (empty when none was found). */
+std::string savedOutputMissingNotice(const std::string& type, const std::string& output,
+                                     const std::string& unreachable = {});
 /** The saved output is offered but did not open; `error` is the driver's answer, possibly empty. */
 std::string savedOutputFailedNotice(const std::string& type, const std::string& output, const std::string& error);
 
-/** The family just chosen offers no output at all (for JACK: its server is not running). */
-std::string noOutputOfferedNotice(const std::string& type);
+/** The family just chosen offers no output at all (for JACK: its server is not running, or refused the program
+    for the reason `unreachable`). */
+std::string noOutputOfferedNotice(const std::string& type, const std::string& unreachable = {});
 /** The output just chosen did not open; `error` is the driver's answer, possibly empty. */
 std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error);
+
+/** The device that played stopped by itself (for JACK: its server stopped), so nothing plays. */
+std::string deviceStoppedNotice(const std::string& type, const std::string& output);
+/** The terminal's line for the same. */
+std::string deviceStoppedLine(const std::string& type, const std::string& output);
 
 } // namespace orx

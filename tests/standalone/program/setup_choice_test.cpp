@@ -10,6 +10,14 @@
 #include "standalone/standalone_settings.h"
 #include "support/screenshot.h"
 
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -131,7 +139,10 @@ TEST_F(SetupChoice, ChoosingJackWithoutItsServerSaysWhyAndSavesNoOutputNobodyCho
     const juce::String line = TopLine(*form);
     EXPECT_TRUE(line.startsWith("JACK offers no output")) << line;
     EXPECT_EQ(BoxAfter(*form, "Audio Output")->getNumItems(), 0);
-    EXPECT_EQ(types->getText(), "JACK");
+    // JACK plays nothing: the box shows it faded and not ticked, so that choosing it again (a server started
+    // since) is a choice.
+    EXPECT_EQ(types->getSelectedId(), 0);
+    EXPECT_EQ(types->getTextWhenNothingSelected(), "JACK");
     EXPECT_TRUE(FitsItsDialog(*form));
     pump(200);
     kx4::testing::SaveScreenshot(findSetupDialog()->createComponentSnapshot(findSetupDialog()->getLocalBounds()),
@@ -150,6 +161,99 @@ TEST_F(SetupChoice, ChoosingJackWithoutItsServerSaysWhyAndSavesNoOutputNobodyCho
     CloseSetup();
     again.reset();
     ExpectNoHalfChoice(readSettings().settings);
+}
+
+/** A socket where the test's JACK server would have its own, listening but closed to everybody, and the test's
+    thread without the right to pass over file permissions (root's, dropped while it lives): libjack finds a server
+    that refuses it, as a user does a server of another user's. */
+class RefusingServer
+{
+public:
+    explicit RefusingServer(const std::string& serverName)
+        : path_("/dev/shm/jack_" + serverName + "_" + std::to_string(getuid()) + "_0")
+    {
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+        listening_ = socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     listen(socket_, 4) == 0 && chmod(path_.c_str(), 0) == 0;
+        // Capabilities belong to the thread: the message thread, which asks libjack, is this one.
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, held_) == 0)
+        {
+            __user_cap_data_struct without[2] = {held_[0], held_[1]};
+            without[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            dropped_ = syscall(SYS_capset, &header_, without) == 0;
+        }
+    }
+    ~RefusingServer()
+    {
+        if (dropped_)
+            syscall(SYS_capset, &header_, held_);
+        if (socket_ >= 0)
+            close(socket_);
+        unlink(path_.c_str());
+    }
+    RefusingServer(const RefusingServer&) = delete;
+    RefusingServer& operator=(const RefusingServer&) = delete;
+
+    /** Whether the socket listens and the thread is refused it. */
+    bool refuses() const
+    {
+        if (!listening_ || !dropped_)
+            return false;
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+        const bool refused = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+                             errno == EACCES;
+        close(probe);
+        return refused;
+    }
+
+private:
+    std::string path_;
+    int socket_ = -1;
+    bool listening_ = false;
+    bool dropped_ = false;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct held_[2]{};
+};
+
+// A JACK server that runs but refuses the program (its socket closed to this user) is no missing server: the
+// terminal and the dialog's top line give the system's reason, once, and none of libjack's lines is printed.
+TEST_F(SetupChoice, AServerThatRefusesTheProgramIsToldWithItsReason)
+{
+    RefusingServer server(jack.name());
+    if (!server.refuses())
+        GTEST_SKIP() << "this machine lets the test neither drop its right over file permissions nor be refused";
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto window = openWindowWithSetup();
+    orx::SetupMenu* form = Form();
+    juce::String line;
+    if (form != nullptr && Choose(*BoxAfter(*form, "Audio Device"), "JACK"))
+    {
+        pumpUntil([&] { return TopLine(*form).startsWith("JACK"); }, 3000);
+        line = TopLine(*form);
+    }
+    if (findSetupDialog() != nullptr)
+        CloseSetup();
+    window.reset();
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(line.startsWith("JACK offers no output: its server runs but refuses the connection "
+                                "(Permission denied)."))
+        << line;
+    juce::StringArray aboutJack;
+    for (const juce::String& said : juce::StringArray::fromLines(juce::String(printed)))
+        if (said.containsIgnoreCase("jack"))
+            aboutJack.add(said);
+    ASSERT_EQ(aboutJack.size(), 1) << printed;
+    EXPECT_EQ(aboutJack[0], "The JACK server cannot be reached (Permission denied): JACK offers no output until it "
+                            "can be.");
 }
 
 // A file that names no output (as an earlier version wrote after such a choice), or no device at all, opens the
