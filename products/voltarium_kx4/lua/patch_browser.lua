@@ -4,6 +4,7 @@
 -- with the patch that is open now selected (else the first patch).
 --
 -- A folder is read when it is opened, not before: Open reads My Patches alone, however much its links lead to.
+--
 -- Open and Cancel act when the button comes up over them, as the framework's buttons do: the window goes only once
 -- the framework has seen the release. Closed on the press, the window would take the release with it, and the
 -- framework would hold the button down until the next click, which it would then take for a drag.
