@@ -32,7 +32,8 @@ class CustomTreeViewItem;
     Events run under the instance's Lua lock. An error in the callback never leaves a mouse or key handler: it is
     printed and the tree stays as it was. When a script's own call (ClearSelection, SelectItemWithData) sends the
     event, the error is raised to that script once the call has finished its work. Rows that a callback replaces
-    (SetRoot from inside an event) are kept alive until the event is over and get no further events.
+    (SetRoot or RebuildSubItems from inside an event) are kept alive until the event is over and get no further
+    events.
 
     Message thread only. */
 class TreeView : public juce::OrxTreeView
