@@ -250,9 +250,9 @@ private:
             position.setHeight(item->itemHeight);
             Image snapshot = createComponentSnapshot(position, true, 1.0f);
             snapshot.multiplyAllAlphas(0.6f);
-            // Measured from the pointer at this event, which is already past the drag threshold: the image keeps
-            // that distance from the pointer, so it starts off its row by as far as the pointer has moved since the
-            // press (as the framework's tree view does).
+            // Measured from the pointer at this event, already past the drag threshold, not from the press (as the
+            // framework's tree view does): the container first shows the image at the press, off its row by the
+            // distance dragged so far, and the image then keeps this event's distance from the pointer.
             const auto offset = position.getPosition() - e.getPosition();
             container->startDragging(description, &owner, ScaledImage(snapshot), true, &offset, &e.source);
         }

@@ -247,9 +247,9 @@ TEST_F(TreeDropTest, TheRowUnderThePointerPicksTheTargetIndexAndMarks)
     }
 }
 
-// A row dragged out of the tree: its image first lies over the row and then follows the pointer, however far the
-// pointer went before the drag began.
-TEST_F(TreeDropTest, ADraggedRowsImageStartsOverItsRow)
+// A row dragged out of the tree: its image keeps the distance from the pointer that the row had at the drag's first
+// event, past the threshold, not at the press; with the pointer 24 pixels past the press, it lies 18 below the row.
+TEST_F(TreeDropTest, ADraggedRowsImageKeepsTheRowsDistanceFromThePointerWhereTheDragBegan)
 {
     C->dragDescription = "C"; // the row at 80
     const auto press = InView(60, 85);

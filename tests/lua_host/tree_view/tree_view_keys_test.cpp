@@ -22,9 +22,9 @@ const juce::ModifierKeys kNone{};
 const juce::ModifierKeys kShift{juce::ModifierKeys::shiftModifier};
 const juce::ModifierKeys kCtrl{juce::ModifierKeys::ctrlModifier};
 
-// A patch list with a section title at either end, neither selectable, in a view of seven 18-pixel rows (the list
-// scrolls). Root hidden: Top 0, p1 18, p2 36, F 54 (closed: f1, f2), p3 72 ... p8 162, End 180. Root shown, every
-// row is one lower and the root is row 0.
+// A patch list with a heading (a section title) at either end, neither selectable, in a view of seven 18-pixel rows
+// (the list scrolls). Root hidden: Top 0, p1 18, p2 36, F 54 (closed: f1, f2), p3 72 ... p8 162, End 180. Root shown,
+// every row is one lower and the root is row 0.
 constexpr const char* kTree = R"(
     function makeRoot()
       local root = item('root', {isContainer = true})

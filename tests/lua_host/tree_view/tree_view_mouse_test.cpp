@@ -138,7 +138,7 @@ TEST_F(TreeViewMouseTest, KeysMoveTheSelectionAndReturnRunsTheAction)
     EXPECT_EQ(TakeLog(), "DoItemAction a1");
     EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
-    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "a1"); // the first row is a title: nothing moves
+    EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "a1"); // past the title above it: the first row that can be selected
     EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
     EXPECT_EQ(Eval("tv:GetSelectedItem().data"), "f1");
     EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
