@@ -149,7 +149,8 @@ TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
         << "the name field did not open; the bar edits "
         << RunLua(*editor_, "return tostring(package.loaded.app.topBar.editText)") << "; the main window "
         << (window_->getPeer() != nullptr && window_->getPeer()->isFocused() ? "has" : "has not") << " the focus, "
-        << "a modal component " << (juce::Component::getCurrentlyModalComponent() != nullptr ? "is" : "is not") << " up";
+        << "a modal component " << (juce::Component::getCurrentlyModalComponent() != nullptr ? "is" : "is not")
+        << " up";
     pump(300);
     x_.Type("Acid Two", pumpFor_);
     x_.Key(XK_Return, pumpFor_);
