@@ -167,8 +167,14 @@ local function pathParts(name)
 end
 
 -- The file a user's patch is kept in under its current name: in the folder of its file.
+-- The extension keeps the case the file has: "Bass.LLON" is the file of "Bass", not one to move to "Bass.llon".
 local function fileForName(file)
-  return file:match('^(.*)/[^/]*$') .. '/' .. table.concat(pathParts(session.name), '/')
+  local path = file:match('^(.*)/[^/]*$') .. '/' .. table.concat(pathParts(session.name), '/')
+  local extension = file:sub(-#folders.EXTENSION)
+  if extension:lower() == folders.EXTENSION then
+    path = path:sub(1, -#folders.EXTENSION - 1) .. extension
+  end
+  return path
 end
 
 -- Save after a rename: writes the patch to the file of its new name, then removes the old file. Another patch of

@@ -112,7 +112,9 @@ function session.load(text, defaults, restoring)
     return false, (message ~= nil and message ~= '') and message or 'The patch could not be loaded.'
   end
   forgetHistory()
-  session.name = settings.name or defaults.name or session.UNTITLED
+  -- A user's file goes by its file's name, the one the browser lists: a file renamed outside the program keeps the
+  -- name it was given there, and Save does not move it back.
+  session.name = (defaults.file and defaults.name) or settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
   -- A host's state names the file that Save writes to: only an absolute path to a patch file is taken, so a
   -- project from elsewhere cannot make Save overwrite any other file.

@@ -221,6 +221,40 @@ TEST_F(PatchRename, SaveStoresAUsersPatchUnderItsNewNameInItsFolderAndNoLongerUn
     }
 }
 
+// A user's file goes by its file's name, the one the browser lists: a file renamed outside the program, or one whose
+// extension is in capitals, opens under that name and Save writes it where it is, moving nothing.
+TEST_F(PatchRename, AFileOpensUnderItsOwnNameAndSaveLeavesItWhereItIs)
+{
+    struct Case
+    {
+        const char* file;
+        const char* storedName;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Acid.llon", "My Acid Line", "Acid"}, Case{"Bass.LLON", "Bass", "Bass"},
+                          Case{"Pads/Soft.Llon", "Warm Pad", "Soft"}})
+    {
+        const fs::path file = Patches() / c.file;
+        Write(file, std::string("{\n  kx4Editor = {cableLevel=200,name=\"") + c.storedName +
+                        "\",},\n  racks = {},\n  version = \"v\",\n}");
+        Run("open(" + Quoted(file.string()) + "); calls = {}");
+        Run("callbacks.onTimer()");
+        EXPECT_EQ(Eval("app.topBar.patchName .. '|' .. tostring(app.topBar.modified)"), std::string(c.name) + "|false")
+            << c.file;
+        Run("undoItems = { 'Add LFO' }");
+        Choose("Save");
+        EXPECT_EQ(Eval("#calls"), "0") << c.file << ": " << Eval("calls[1]");
+        EXPECT_NE(Read(file).find("Add LFO"), std::string::npos) << c.file;
+        EXPECT_NE(Read(file).find(std::string("name=\"") + c.name + "\""), std::string::npos) << c.file;
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(Patches()))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << c.file << ": nothing else is written";
+        fs::remove_all(Patches());
+        fs::create_directories(Patches());
+    }
+}
+
 // Another patch has the new name: Save asks first. Yes replaces it and removes the old file; No writes nothing and
 // goes to the Save dialog at that name, where Cancel leaves everything as it was and another name saves there (the
 // old file then stays, as after any Save As).
