@@ -189,6 +189,48 @@ TEST_P(BrowserList, FoldersAreReadAsTheyAreOpenedAndSayWhatTheyHold)
     Finish();
 }
 
+// The browser opened again and again, as a musician goes through patches: each time a click on the patch open now
+// (selected already) and Return, or Open, opens it; the first click after the browser closed opens the menu again.
+TEST_P(BrowserList, OpenedAgainAndAgainTheSelectedPatchOpensByReturnOrOpen)
+{
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    const juce::Rectangle<int> open = Area(*editor_, "require('patch_browser').controls().open");
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = round % 2 == 0 ? "Bass" : "Init";
+        RunLua(*editor_, "local s = package.loaded.app.session\ns.name, s.file = '" + name + "', nil\ns.markSaved()");
+        orx::TreeView* view = OpenBrowser();
+        ASSERT_NE(view, nullptr) << "Patch, Open... showed no browser";
+        ASSERT_EQ(SelectedText(*view), name) << "the patch open now is not selected";
+        RunLua(*editor_, "chosen = nil\nlocal b = package.loaded.app.browser\nlocal f = b.onChosen\n"
+                         "b.onChosen = function(path) chosen = path f(path) end");
+        auto* row = RowSaying(*view, name);
+        ASSERT_NE(row, nullptr);
+        const juce::Rectangle<int> placed = OnScreen(x_, *browser_);
+        ClickRow(*view, *row);
+        const bool byOpen = round % 3 == 2;
+        if (byOpen)
+            Click(OnScreen(x_, *browser_->getContentComponent()).getPosition() + open.getCentre());
+        else
+            x_.Key(XK_Return, pumpFor_);
+        ASSERT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000))
+            << (byOpen ? "Open" : "Return") << " on the selected " << name << " left the browser open; the list "
+            << "selects " << SelectedText(*view) << ", the browser "
+            << RunLua(*editor_, "local b = package.loaded.app.browser\nreturn tostring(b.selected) .. ', pressed ' .. "
+                                "tostring(b.pressed)")
+            << "; the window was at " << placed.toString() << ", is at " << OnScreen(x_, *browser_).toString()
+            << "; the framework " << (juce::Desktop::getInstance().getMainMouseSource().isDragging() ? "holds" : "does "
+            "not hold") << " the button; the focus is on "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? typeid(*juce::Component::getCurrentlyFocusedComponent()).name() : "nothing");
+        EXPECT_EQ(RunLua(*editor_, "return chosen"),
+                  RunLua(*editor_, "return require('factory_patches').path('" + name + "')"));
+    }
+    window_.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, BrowserList, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 

@@ -1,6 +1,6 @@
 // A patch of one's own renamed in the program's window, with real clicks and typed keys, with and without a window
 // manager: opened from the browser, renamed in the top bar and saved, it is listed by the browser under its new
-// name only.
+// name only, and opens under that name.
 
 #include "patch_menu_fixture.h"
 
@@ -183,6 +183,12 @@ TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
                              ".png";
     SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *browser)), shot);
     RunLua(*editor_, "package.loaded.app.browser:finish(nil)");
+    ASSERT_TRUE(pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000));
+
+    // Opened from there (the row of the patch open now, selected already) it has the name it is listed under.
+    RunLua(*editor_, "package.loaded.app.session.rename('Something Else')");
+    RunLua(*editor_, "package.loaded.app.session.markSaved()");
+    EXPECT_TRUE(OpenFromTheBrowser("Acid Two")) << "opened as " << SessionName();
     EXPECT_EQ(Boxes(), "");
     window_.reset();
 }
