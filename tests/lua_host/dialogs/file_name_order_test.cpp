@@ -3,6 +3,7 @@
 // its plain one.
 
 #include "dialogs_fixture.h"
+#include "support/component_search.h"
 
 #include <string>
 #include <vector>
@@ -13,21 +14,12 @@ namespace
 {
 
 using FileNameOrder = DialogsFixture;
+using kx4::testing::FindComponent;
 
 /** The rows of the save dialog's list, joined by "|", a folder's name ending in "/"; empty while it loads fewer. */
 std::string ListedRows(juce::Component& dialog, const juce::File& folder, std::size_t expected)
 {
-    std::function<juce::ListBox*(juce::Component&)> findList = [&](juce::Component& parent) -> juce::ListBox* {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* list = dynamic_cast<juce::ListBox*>(child))
-                return list;
-            if (auto* found = findList(*child))
-                return found;
-        }
-        return nullptr;
-    };
-    juce::ListBox* list = findList(dialog);
+    juce::ListBox* list = FindComponent<juce::ListBox>(dialog);
     juce::ListBoxModel* rows = list != nullptr ? list->getModel() : nullptr;
     if (rows == nullptr || static_cast<std::size_t>(rows->getNumRows()) < expected)
         return {};

@@ -2,6 +2,7 @@
 // a scaled desktop that image is as sharp as the content was, not a blurred enlargement.
 
 #include "dialogs_fixture.h"
+#include "support/image_differences.h"
 
 #include <cmath>
 #include <string>
@@ -36,20 +37,7 @@ constexpr const char* kClosedOnAPress = R"lua(
   end
 )lua";
 
-/** Pixels that differ by more than a little between two pictures of the same size. */
-int DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
-        {
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                    std::abs(p.getBlue() - q.getBlue()) > 48)
-                ++count;
-        }
-    return count;
-}
+using kx4::testing::DifferingPixels;
 
 class ModalWindowOnAScaledDesktop : public DialogsFixture, public ::testing::WithParamInterface<float>
 {

@@ -7,6 +7,7 @@
 
 #include "lua_host/gui/dialogs/new_folder_box.h"
 #include "lua_host/gui/dialogs/new_folder_name.h"
+#include "support/component_search.h"
 
 #include <string>
 #include <unistd.h>
@@ -16,19 +17,8 @@ namespace dialogs_test
 namespace
 {
 
+using kx4::testing::FindComponent;
 using orx::NewFolderBox;
-
-juce::FileBrowserComponent* FindBrowser(juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(child))
-            return browser;
-        if (auto* found = FindBrowser(*child))
-            return found;
-    }
-    return nullptr;
-}
 
 class SaveDialogNewFolder : public DialogsFixture
 {
@@ -68,7 +58,7 @@ protected:
     static juce::File ShownFolder()
     {
         auto* modal = juce::Component::getCurrentlyModalComponent();
-        auto* browser = modal != nullptr ? FindBrowser(*modal->getTopLevelComponent()) : nullptr;
+        auto* browser = modal != nullptr ? FindComponent<juce::FileBrowserComponent>(*modal->getTopLevelComponent()) : nullptr;
         return browser != nullptr ? browser->getRoot() : juce::File();
     }
 

@@ -16,6 +16,7 @@
 #include "standalone/in_process_engine.h"
 #include "standalone/setup_menu.h"
 #include "standalone/standalone_settings.h"
+#include "support/image_differences.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -310,20 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OpenDialog,
                                     std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
                          });
 
-/** Pixels that differ by more than a little between two pictures of the same size. */
-int DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
-        {
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                    std::abs(p.getBlue() - q.getBlue()) > 48)
-                ++count;
-        }
-    return count;
-}
+using kx4::testing::DifferingPixels;
 
 // Under a window manager, a drop-down of the Setup dialog opens with one click of the pointer, every time, and the
 // choice made in it leaves nothing of the list painted over the dialog.

@@ -8,6 +8,7 @@
 #include "standalone/jack_messages.h"
 #include "standalone/setup_menu.h"
 #include "standalone/standalone_settings.h"
+#include "support/image_differences.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -86,20 +87,7 @@ juce::Image CaptureArea(const XDesktop& x, juce::Rectangle<int> area)
     return shot;
 }
 
-/** Pixels that differ by more than a little between two pictures of the same size. */
-int DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
-        {
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                    std::abs(p.getBlue() - q.getBlue()) > 48)
-                ++count;
-        }
-    return count;
-}
+using kx4::testing::DifferingPixels;
 
 /** The program on a display of its own, with a window manager for the parameter `true`. */
 class JackComesAndGoes : public StandaloneFixture, public ::testing::WithParamInterface<bool>

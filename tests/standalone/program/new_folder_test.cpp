@@ -5,6 +5,7 @@
 #include "patch_menu_fixture.h"
 
 #include "lua_host/gui/dialogs/new_folder_box.h"
+#include "support/component_search.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,12 @@ namespace
 {
 
 using dialogs_test::FindButton;
+using kx4::testing::FindComponent;
 using dialogs_test::ScreenCentre;
 using dialogs_test::ShowingModal;
 
 // The Patch menu's Save As, as MenuItem counts the menu's items.
 constexpr int kSaveAs = 4;
-
-juce::FileBrowserComponent* FindBrowser(juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(child))
-            return browser;
-        if (auto* found = FindBrowser(*child))
-            return found;
-    }
-    return nullptr;
-}
 
 class NewFolderInSaveAs : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
@@ -102,7 +92,7 @@ TEST_P(NewFolderInSaveAs, ANameTypedAtOnceIsTakenAndReturnMakesTheFolderThePatch
                     x_.Key(XK_Return, [](int) {});
                 });
     steps_.When([&] {
-        auto* browser = Dialog() != nullptr ? FindBrowser(*Dialog()) : nullptr;
+        auto* browser = Dialog() != nullptr ? FindComponent<juce::FileBrowserComponent>(*Dialog()) : nullptr;
         return browser != nullptr && browser->getRoot() == made;
     },
                 [&] { hand_.Click(ScreenCentre(*FindButton(*Dialog(), "Save"))); });
