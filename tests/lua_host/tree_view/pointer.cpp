@@ -112,15 +112,17 @@ void Pointer::Click(juce::Point<int> screen, unsigned button, int count, juce::M
     last = screen;
     Flush();
     Hold(held, true);
+    // The series goes in one flush: the server stamps its presses together, so a program slow to take the first
+    // one still counts them as one series.
     for (int i = 0; i < count; ++i)
     {
         XTestFakeButtonEvent(AsDisplay(display), button, True, CurrentTime);
-        Flush();
         XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
-        Flush();
     }
+    Flush();
     Hold(held, false);
-    Pump(80);
+    if (count > 0)
+        Sync();
     lastClick = juce::Time::getMillisecondCounter();
     lastClickAt = screen;
 }
@@ -178,7 +180,7 @@ void Pointer::Drag(juce::Point<int> from, juce::Point<int> to, unsigned button) 
     XTestFakeButtonEvent(AsDisplay(display), button, False, CurrentTime);
     last = to;
     Flush();
-    Pump(80);
+    Sync();
 }
 
 void Pointer::Press(juce::Point<int> screen, unsigned button) const

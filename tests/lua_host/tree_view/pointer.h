@@ -25,7 +25,7 @@ public:
     static constexpr unsigned kRight = 3;
 
     /** Moves to the screen point and clicks `count` times with the button, with the modifier keys of `held`
-        (Shift, Ctrl) down, letting the program answer after every step. A click near the last one waits out the
+        (Shift, Ctrl) down; returns once the program has taken the clicks. A click near the last one waits out the
         time in which the framework would count it as part of a series. */
     void Click(juce::Point<int> screen, unsigned button = kLeft, int count = 1, juce::ModifierKeys held = {}) const;
 
@@ -47,7 +47,8 @@ public:
     /** Returns once the program has taken every event sent so far (the pointer moves by a pixel for it). */
     void Sync() const;
 
-    /** Presses the button at `from`, moves to `to` in steps and releases there. */
+    /** Presses the button at `from`, moves to `to` in steps and releases there; returns once the program has taken
+        the release. */
     void Drag(juce::Point<int> from, juce::Point<int> to, unsigned button = kLeft) const;
 
     // A gesture in parts, for tests that look at the screen while the button is held.

@@ -134,11 +134,15 @@ protected:
         return view->getScreenPosition() + juce::Point<int>(x, contentY - view->getScrollY());
     }
 
+    // The last drag's image outlives its release until the container's next check, and while it lives the chip
+    // starts no new drag: wait it out.
     void PickUpThePatch()
     {
+        EXPECT_TRUE(Pointer::PumpUntil([this] { return !tray.isDragAndDropActive(); })) << "the last drag did not end";
         const auto chip = tray.getScreenBounds().getCentre();
         pointer.Press(chip);
         pointer.MoveTo(chip + juce::Point<int>(0, -12));
+        EXPECT_TRUE(tray.isDragAndDropActive()) << "the patch was not picked up";
     }
 
     Pointer pointer;
@@ -174,12 +178,15 @@ TEST_F(BrowserDropTest, APatchCarriedOverTheTreeShowsWhereItWouldLand)
     }();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getBounds(), juce::Rectangle<int>(-6, 152 - 6, view->getViewport()->getViewWidth() + 6, 12));
+    // The line, in the indicator colour, right of the dragged patch's image, once the next repaint has reached the
+    // screen.
+    const auto onLine = view->getScreenPosition() + juce::Point<int>(320, 151);
+    const auto indicator = view->findColour(juce::OrxTreeView::dragAndDropIndicatorColourId, true).withAlpha(1.0f);
+    Pointer::PumpUntil([&] { return pointer.Capture({onLine.x, onLine.y, 1, 1}).getPixelAt(0, 0) == indicator; });
     const auto shot = pointer.Capture(window->getScreenBounds());
     kx4::testing::SaveScreenshot(shot, "lua_widgets/patch_browser_drop_line.png");
-    // The line, in the indicator colour, right of the dragged patch's image.
-    const auto onLine = view->getScreenPosition() + juce::Point<int>(320, 151) - window->getScreenPosition();
-    EXPECT_EQ(shot.getPixelAt(onLine.x, onLine.y),
-              view->findColour(juce::OrxTreeView::dragAndDropIndicatorColourId, true).withAlpha(1.0f));
+    const auto inShot = onLine - window->getScreenPosition();
+    EXPECT_EQ(shot.getPixelAt(inShot.x, inShot.y), indicator);
     pointer.Release();
     auto* myPatches = static_cast<DropRow*>(dropRows->getSubItem(1));
     Pointer::PumpUntil([myPatches] { return myPatches->droppedAt != -1; });

@@ -170,11 +170,16 @@ protected:
     juce::Point<int> InView(int x, int y) const { return window.view->getScreenPosition() + juce::Point<int>(x, y); }
     juce::Point<int> OnSource() const { return window.source.getScreenPosition() + juce::Point<int>(40, 80); }
 
-    // Picks a patch up and carries it over the view to (x, y).
+    // Picks a patch up and carries it over the view to (x, y). The last drag's image outlives its release until
+    // the container's next check (a fifth of a second, later on a loaded machine), and while it lives the source
+    // starts no new drag: wait it out.
     void Hover(int x, int y)
     {
+        EXPECT_TRUE(Pointer::PumpUntil([this] { return !window.isDragAndDropActive(); }))
+            << "the last drag did not end";
         pointer.Press(OnSource());
         pointer.MoveTo(OnSource() + juce::Point<int>(20, 0));
+        EXPECT_TRUE(window.isDragAndDropActive()) << "the patch was not picked up";
         pointer.MoveTo(InView(x, y));
     }
 
