@@ -39,7 +39,7 @@ void DeleteLuaComponentWhenFree(LuaComponent* component)
 }
 
 LuaDialogWindow::LuaDialogWindow(const juce::String& title, std::unique_ptr<LuaComponentModalState> modalState)
-    : juce::DialogWindow(title, DialogBodyColour(), false, true), modalState_(std::move(modalState))
+    : juce::DialogWindow(title, DialogBodyColour(), false, false), modalState_(std::move(modalState))
 {
 }
 

@@ -85,13 +85,17 @@ int CreateModalWindow(lua_State* L)
     window->setTitleBarButtonsRequired(closeButton ? juce::DocumentWindow::closeButton : 0, false);
     window->SetLuaContent(component);
     component->setSize(size.x, size.y);
-    // Until the content has painted, the server shows the window's own background: the dialogs' grey, not white.
-    SetNativeWindowBackground(*window, DialogBodyColour());
     // Placed before it shows: shown first, it would flash at the screen's corner.
     if (position.x <= 0 || position.y <= 0)
         window->centreAroundComponent(parent, window->getWidth(), window->getHeight());
     else
         PlaceAt(*window, position, parent);
+    // The native window is made only now, at its size and place. Made with the window object, at the framework's
+    // smallest size in the screen's corner, it could be taken by a window manager that had not yet seen it moved,
+    // and the window would stay there, too small for its content.
+    window->addToDesktop(window->getDesktopWindowStyleFlags());
+    // Until the content has painted, the server shows the window's own background: the dialogs' grey, not white.
+    SetNativeWindowBackground(*window, DialogBodyColour());
     window->enterModalState(true, nullptr, true);
     window->setVisible(true);
 
