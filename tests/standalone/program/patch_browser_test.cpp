@@ -133,8 +133,10 @@ TEST_P(BrowserList, ThePatchOpenNowIsSelectedAndShownHoweverDeepItLies)
     EXPECT_EQ(SelectedText(*view), "Deepest");
     EXPECT_GT(view->getNumRowsInTree(), 300);
     if (auto* row = RowOf(*view, deepest.getFullPathName().toStdString()))
+    {
         EXPECT_TRUE(view->getLocalBounds().contains(row->getItemPosition(true)))
             << "the selected row is out of sight at " << row->getItemPosition(true).toString();
+    }
     // The keys work there too: Up goes to the folder that holds it.
     x_.Key(XK_Up, pumpFor_);
     EXPECT_TRUE(pumpUntil([&] { return SelectedText(*view) == "L300"; }, 3000)) << SelectedText(*view);
