@@ -156,16 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedQuestion, ::testing::Values(false, tru
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 
 /** The tree view inside the component, or null. */
-orx::TreeView* FindTreeView(juce::Component& component)
-{
-    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
-        return view;
-    for (juce::Component* child : component.getChildren())
-        if (auto* view = FindTreeView(*child))
-            return view;
-    return nullptr;
-}
-
 class BrowserKeys : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 };
@@ -182,7 +172,7 @@ TEST_P(BrowserKeys, DownAfterAClickMovesTheSelection)
     ASSERT_NE(editor_, nullptr);
     juce::DialogWindow* browser = ShowBrowser();
     ASSERT_NE(browser, nullptr) << "Patch, Open... showed no browser";
-    orx::TreeView* view = FindTreeView(*browser);
+    orx::TreeView* view = TreeViewIn(*browser);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->getNumRowsInTree(), 2 + 4 + 25); // two titles, the factory's four and the user's patches
     ASSERT_GT(view->getContentComponent()->getHeight(), view->getHeight()) << "the list should scroll";

@@ -20,17 +20,6 @@ namespace
 namespace fs = std::filesystem;
 using kx4::testing::SaveScreenshot;
 
-/** The browser's list inside the component, or null. */
-orx::TreeView* ListIn(juce::Component& component)
-{
-    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
-        return view;
-    for (juce::Component* child : component.getChildren())
-        if (auto* view = ListIn(*child))
-            return view;
-    return nullptr;
-}
-
 /** The first row shown that `match` takes, or null. */
 orx::CustomTreeViewItem* RowWhere(orx::TreeView& view, const std::function<bool(orx::CustomTreeViewItem&)>& match)
 {
@@ -67,7 +56,7 @@ protected:
     orx::TreeView* OpenBrowser()
     {
         browser_ = ShowBrowser();
-        return browser_ != nullptr ? ListIn(*browser_) : nullptr;
+        return browser_ != nullptr ? TreeViewIn(*browser_) : nullptr;
     }
 
     /** A click on the row, as a hand makes it. */

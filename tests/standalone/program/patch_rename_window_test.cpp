@@ -19,16 +19,6 @@ namespace
 using kx4::testing::SaveScreenshot;
 
 /** The tree view inside the component, or null. */
-orx::TreeView* TreeViewIn(juce::Component& component)
-{
-    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
-        return view;
-    for (juce::Component* child : component.getChildren())
-        if (auto* view = TreeViewIn(*child))
-            return view;
-    return nullptr;
-}
-
 class RenameInTheWindow : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 protected:

@@ -7,6 +7,7 @@
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "lua_widgets/tree_view/tree_view.h"
+#include "support/component_search.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
 
@@ -265,12 +266,7 @@ juce::DialogWindow* OpenPatchWindow()
 
 orx::TreeView* TreeViewIn(juce::Component& component)
 {
-    if (auto* view = dynamic_cast<orx::TreeView*>(&component))
-        return view;
-    for (juce::Component* child : component.getChildren())
-        if (auto* view = TreeViewIn(*child))
-            return view;
-    return nullptr;
+    return kx4::testing::FindComponent<orx::TreeView>(component);
 }
 
 juce::OrxTreeViewItem* RowWithText(orx::TreeView& view, const juce::String& text)
