@@ -2,6 +2,8 @@
 // what the scripts ask of them. What the scripts draw and how the native views behave is shown by the editor's
 // end-to-end tests; here the routing of events, the modules panel and the top bar are pinned down.
 
+#include "script_chunks.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -161,25 +163,8 @@ protected:
     }
     void TearDown() override { lua_close(L_); }
 
-    void Run(const std::string& chunk)
-    {
-        if (luaL_dostring(L_, chunk.c_str()) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L_, -1);
-            lua_pop(L_, 1);
-        }
-    }
-
-    std::string Eval(const std::string& expression)
-    {
-        std::string result = "<error>";
-        if (luaL_loadstring(L_, ("return tostring(" + expression + ")").c_str()) == 0 && lua_pcall(L_, 0, 1, 0) == 0)
-            result = lua_tostring(L_, -1);
-        else
-            ADD_FAILURE() << lua_tostring(L_, -1);
-        lua_settop(L_, 0);
-        return result;
-    }
+    void Run(const std::string& chunk) { editor_app_test::RunChunk(L_, chunk); }
+    std::string Eval(const std::string& expression) { return editor_app_test::Evaluate(L_, expression); }
 
     lua_State* L_ = nullptr;
 };

@@ -3,6 +3,8 @@
 // could carry is refused with a word why. The editor scripts run in a plain Lua state with the host's file functions
 // and a small stand-in for the rest of the host; the patches are real files in the test's own folder.
 
+#include "script_chunks.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -114,25 +116,8 @@ protected:
         fs::remove_all(root_);
     }
 
-    void Run(const std::string& chunk)
-    {
-        if (luaL_dostring(L_, chunk.c_str()) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L_, -1);
-            lua_pop(L_, 1);
-        }
-    }
-
-    std::string Eval(const std::string& expression)
-    {
-        std::string result = "<error>";
-        if (luaL_loadstring(L_, ("return tostring(" + expression + ")").c_str()) == 0 && lua_pcall(L_, 0, 1, 0) == 0)
-            result = lua_tostring(L_, -1);
-        else
-            ADD_FAILURE() << lua_tostring(L_, -1);
-        lua_settop(L_, 0);
-        return result;
-    }
+    void Run(const std::string& chunk) { editor_app_test::RunChunk(L_, chunk); }
+    std::string Eval(const std::string& expression) { return editor_app_test::Evaluate(L_, expression); }
 
     /** Patch, then the item with that text. */
     void Choose(const std::string& item) { Run("choose(" + Quoted(item) + ")"); }

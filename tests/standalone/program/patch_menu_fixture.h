@@ -10,6 +10,7 @@
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/state/lua_calls.h"
 #include "standalone/standalone_settings.h"
+#include "support/image_differences.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -46,18 +47,7 @@ inline juce::Rectangle<int> Area(orx::LuaComponent& editor, const std::string& e
 inline int StalePixels(const dialogs_test::XHand& hand, juce::Component& component, juce::Rectangle<int> local,
                        juce::Rectangle<int> screen)
 {
-    const juce::Image shown = hand.Capture(screen);
-    const juce::Image painted = component.createComponentSnapshot(local);
-    int count = 0;
-    for (int y = 0; y < std::min(shown.getHeight(), painted.getHeight()); ++y)
-        for (int i = 0; i < std::min(shown.getWidth(), painted.getWidth()); ++i)
-        {
-            const juce::Colour p = shown.getPixelAt(i, y), q = painted.getPixelAt(i, y);
-            if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                    std::abs(p.getBlue() - q.getBlue()) > 48)
-                ++count;
-        }
-    return count;
+    return kx4::testing::DifferingPixels(hand.Capture(screen), component.createComponentSnapshot(local));
 }
 
 class PatchMenuAndBrowser : public StandaloneFixture
