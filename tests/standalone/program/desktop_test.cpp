@@ -39,16 +39,6 @@ using kx4::testing::SaveScreenshot;
 using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
 
-constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
-
-/** Runs a chunk on the editor's state; its first result as text. */
-std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
-{
-    const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
-    return answer.values.empty() ? std::string() : answer.values[0].text;
-}
-
 /** The rack's view inside the editor: the viewport showing the rack system. */
 juce::Viewport* RackView(juce::Component& editor)
 {

@@ -32,8 +32,6 @@ using kx4::testing::XDesktop;
 
 constexpr const char* kJackSettings = R"({"version": "0.0.1", "midi": {},
     "audio": {"audio_device": "JACK", "audio_output": "system", "sampling_rate": 48000, "buffer_size": 256}})";
-constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
 
 bool JackdInstalled()
 {

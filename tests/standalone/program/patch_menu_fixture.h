@@ -26,15 +26,6 @@
 namespace standalone_test
 {
 
-inline constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
-
-inline std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
-{
-    const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
-    return answer.values.empty() ? std::string() : answer.values[0].text;
-}
-
 /** A rectangle of the editor's scripts, "x,y,w,h", in the component's own coordinates. */
 inline juce::Rectangle<int> Area(orx::LuaComponent& editor, const std::string& expression)
 {

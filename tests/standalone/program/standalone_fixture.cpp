@@ -2,6 +2,7 @@
 
 #include "lua_host/gui/component/component_sets.h"
 #include "lua_host/gui/component/lua_component.h"
+#include "lua_host/state/lua_calls.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "standalone/product_name.h"
@@ -262,6 +263,12 @@ juce::DialogWindow* OpenPatchWindow()
 {
     auto* window = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
     return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
+}
+
+std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
+{
+    const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);
+    return answer.values.empty() ? std::string() : answer.values[0].text;
 }
 
 orx::TreeView* TreeViewIn(juce::Component& component)

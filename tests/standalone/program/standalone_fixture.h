@@ -39,6 +39,13 @@ class XDesktop;
 namespace standalone_test
 {
 
+/** Settings that start the program on the silent "Offline" device, so no dialog opens at start. */
+inline constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
+    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256}})";
+
+/** Runs a chunk on the editor's state; its first result as text. */
+std::string RunLua(orx::LuaComponent& editor, const std::string& chunk);
+
 using MainWindow = AudioAppExampleApplication::MainWindow;
 
 /** Sets an environment variable for its lifetime and restores the old value afterwards. */
