@@ -135,35 +135,42 @@ public:
     std::unique_ptr<orx::TreeView> view;
 };
 
-void BM_OpenWithALinkToTwentyThousandFolders(benchmark::State& state)
+/** Open's time over what `make` puts in My Patches; the Lua that `make` returns runs in the editor first. */
+template <class Make>
+void MeasureOpen(benchmark::State& state, Make&& make)
 {
-    const DataHome data(TwentyThousandFoldersByALink);
+    std::string setup;
+    const DataHome data([&](const fs::path& root, const fs::path& patches) { setup = make(root, patches); });
     Browser browser;
+    browser.Run(setup);
     for (auto _ : state)
         browser.Open(state);
     state.counters["rows"] = browser.view->getNumRowsInTree();
+}
+
+void BM_OpenWithALinkToTwentyThousandFolders(benchmark::State& state)
+{
+    MeasureOpen(state, [](const fs::path& root, const fs::path& patches) {
+        TwentyThousandFoldersByALink(root, patches);
+        return std::string();
+    });
 }
 BENCHMARK(BM_OpenWithALinkToTwentyThousandFolders)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWithATreeThreeHundredDeep(benchmark::State& state)
 {
-    const DataHome data([](const fs::path&, const fs::path& patches) { ThreeHundredDeep(patches); });
-    Browser browser;
-    for (auto _ : state)
-        browser.Open(state);
-    state.counters["rows"] = browser.view->getNumRowsInTree();
+    MeasureOpen(state, [](const fs::path&, const fs::path& patches) {
+        ThreeHundredDeep(patches);
+        return std::string();
+    });
 }
 BENCHMARK(BM_OpenWithATreeThreeHundredDeep)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWithThePatchOpenNowThreeHundredDeep(benchmark::State& state)
 {
-    fs::path deepest;
-    const DataHome data([&](const fs::path&, const fs::path& patches) { deepest = ThreeHundredDeep(patches); });
-    Browser browser;
-    browser.Run("require('patch_session').file = '" + deepest.string() + "'");
-    for (auto _ : state)
-        browser.Open(state);
-    state.counters["rows"] = browser.view->getNumRowsInTree();
+    MeasureOpen(state, [](const fs::path&, const fs::path& patches) {
+        return "require('patch_session').file = '" + ThreeHundredDeep(patches).string() + "'";
+    });
 }
 BENCHMARK(BM_OpenWithThePatchOpenNowThreeHundredDeep)->Unit(benchmark::kMillisecond);
 

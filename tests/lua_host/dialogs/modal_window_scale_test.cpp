@@ -2,6 +2,7 @@
 // a scaled desktop that image is as sharp as the content was, not a blurred enlargement.
 
 #include "dialogs_fixture.h"
+#include "modal_window_script.h"
 #include "support/image_differences.h"
 
 #include <cmath>
@@ -12,25 +13,8 @@ namespace dialogs_test
 namespace
 {
 
-constexpr const char* kClosedOnAPress = R"lua(
-  calls = {}
-  function ended(result) calls[#calls + 1] = result end
-  local font = platformGUI.createFont()
-  function callbacks.onPaint(x, y, w, h)
-    if platformGUI.getComponentRef() == platformGUI.getMainComponentRef() then
-      local list = { 1250, 0, 0, 480, 320, 0x1E2022FF }
-      list.n = #list
-      return list
-    end
-    local W, H = platformGUI.getComponentSize()
-    local list = { 1250, 0, 0, W, H, 0x2A2C2DFF,
-                   1405, 12, 12, W - 24, 22, 'Module settings', 0xDFDFDFFF, font, 'left',
-                   1405, 12, 40, W - 24, 22, 'Held until the release', 0xDFDFDFFF, font, 'left',
-                   1250, 12, 70, W - 24, 1, 0x3D78ACFF }
-    list.n = #list
-    return list
-  end
-  function calledWith() return table.concat(calls, ',') end
+// The shared window, closed with 5 by its script as soon as the button goes down on it.
+const std::string kClosedOnAPress = std::string(kWindowScript) + R"lua(
   window = platformGUI.createModalWindow('Settings', ended, 200, 120)
   function callbacks.onMouseDown()
     if platformGUI.getComponentRef() == window then platformGUI.closeModalWindow(window, 5) end

@@ -1,7 +1,7 @@
 // createModalWindow and the functions that act on the windows around the scripts' components.
 
 #include "dialogs_fixture.h"
-
+#include "modal_window_script.h"
 
 namespace dialogs_test
 {
@@ -20,26 +20,6 @@ protected:
             Pump(30);
     }
 };
-
-constexpr const char* kWindowScript = R"lua(
-  calls = {}
-  function ended(result) calls[#calls + 1] = result end
-  local font = platformGUI.createFont()
-  function callbacks.onPaint(x, y, w, h)
-    if platformGUI.getComponentRef() == platformGUI.getMainComponentRef() then
-      local list = { 1250, 0, 0, 480, 320, 0x1E2022FF }
-      list.n = #list
-      return list
-    end
-    local W, H = platformGUI.getComponentSize()
-    local list = { 1250, 0, 0, W, H, 0x2A2C2DFF,
-                   1405, 12, 12, W - 24, 22, 'Module settings', 0xDFDFDFFF, font, 'left',
-                   1250, 12, 44, W - 24, 2, 0x3D78ACFF }
-    list.n = #list
-    return list
-  end
-  function calledWith() return table.concat(calls, ',') end
-)lua";
 
 TEST_F(ModalWindow, ClosingWithAResultCallsTheCallbackOnceWithIt)
 {

@@ -4,8 +4,6 @@
 
 #include "patch_menu_fixture.h"
 
-#include "lua_widgets/tree_view/tree_view.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,10 +19,7 @@ class BrowserHomeAndEnd : public PatchMenuAndBrowser, public ::testing::WithPara
 
 TEST_P(BrowserHomeAndEnd, SelectTheFirstFactoryPatchAndTheLastRow)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
-    ASSERT_TRUE(patches.createDirectory());
-    for (int i = 1; i <= 25; ++i)
-        ASSERT_TRUE(patches.getChildFile(juce::String::formatted("Drone %02d.llon", i)).replaceWithText("{}\n"));
+    WriteDrones();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     juce::DialogWindow* browser = ShowBrowser();
@@ -33,16 +28,8 @@ TEST_P(BrowserHomeAndEnd, SelectTheFirstFactoryPatchAndTheLastRow)
     ASSERT_NE(view, nullptr);
     const int bottom = view->getContentComponent()->getHeight() - view->getViewport()->getViewHeight();
     ASSERT_GT(bottom, 0) << "the list should scroll";
-    const auto selected = [&] {
-        auto item = view->GetSelectedItem();
-        return item != nullptr ? item->text : std::string();
-    };
-
-    juce::OrxTreeViewItem* row = RowWithText(*view, "Drone 02");
-    ASSERT_NE(row, nullptr);
-    const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, *view).getPosition();
-    Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
-    ASSERT_TRUE(pumpUntil([&] { return selected() == "Drone 02"; }, 3000)) << "the click selected " << selected();
+    const auto selected = [&] { return SelectedText(*view); };
+    ASSERT_TRUE(ClickRow(*view, "Drone 02")) << "the click selected " << selected();
 
     struct Step
     {

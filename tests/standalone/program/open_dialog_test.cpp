@@ -155,7 +155,6 @@ TEST_P(UnsavedQuestion, LeavesNoMenuBehindIt)
 INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedQuestion, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 
-/** The tree view inside the component, or null. */
 class BrowserKeys : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 };
@@ -164,10 +163,7 @@ class BrowserKeys : public PatchMenuAndBrowser, public ::testing::WithParamInter
 // on the keyboard, and the selection has moved three rows down, the list unscrolled.
 TEST_P(BrowserKeys, DownAfterAClickMovesTheSelection)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
-    ASSERT_TRUE(patches.createDirectory());
-    for (int i = 1; i <= 25; ++i)
-        ASSERT_TRUE(patches.getChildFile(juce::String::formatted("Drone %02d.llon", i)).replaceWithText("{}\n"));
+    WriteDrones();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     juce::DialogWindow* browser = ShowBrowser();
@@ -177,18 +173,8 @@ TEST_P(BrowserKeys, DownAfterAClickMovesTheSelection)
     ASSERT_EQ(view->getNumRowsInTree(), 2 + 4 + 25); // two titles, the factory's four and the user's patches
     ASSERT_GT(view->getContentComponent()->getHeight(), view->getHeight()) << "the list should scroll";
 
-    const auto selected = [&] {
-        auto item = view->GetSelectedItem();
-        return item != nullptr ? item->text : std::string();
-    };
-    juce::OrxTreeViewItem* row = nullptr;
-    for (int i = 0; i < view->getNumRowsInTree() && row == nullptr; ++i)
-        if (static_cast<orx::CustomTreeViewItem*>(view->getItemOnRow(i))->GetText() == "Drone 02")
-            row = view->getItemOnRow(i);
-    ASSERT_NE(row, nullptr);
-    const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, *view).getPosition();
-    Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
-    ASSERT_TRUE(pumpUntil([&] { return selected() == "Drone 02"; }, 3000)) << "the click selected " << selected();
+    const auto selected = [&] { return SelectedText(*view); };
+    ASSERT_TRUE(ClickRow(*view, "Drone 02")) << "the click selected " << selected();
     for (int i = 0; i < 3; ++i)
         x_.Key(XK_Down, pumpFor_);
     EXPECT_TRUE(pumpUntil([&] { return selected() == "Drone 05"; }, 3000))

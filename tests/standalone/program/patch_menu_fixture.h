@@ -9,6 +9,7 @@
 
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/state/lua_calls.h"
+#include "lua_widgets/tree_view/tree_view.h"
 #include "standalone/standalone_settings.h"
 #include "support/image_differences.h"
 #include "support/screenshot.h"
@@ -120,6 +121,33 @@ protected:
             return nullptr;
         pump(300);
         return OpenPatchWindow();
+    }
+
+    /** Twenty-five patches of one's own, "Drone 01" to "Drone 25": more than the browser shows at once. */
+    void WriteDrones()
+    {
+        const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+        ASSERT_TRUE(patches.createDirectory());
+        for (int i = 1; i <= 25; ++i)
+            ASSERT_TRUE(patches.getChildFile(juce::String::formatted("Drone %02d.llon", i)).replaceWithText("{}\n"));
+    }
+
+    /** The text of the browser's selected row, or "". */
+    static std::string SelectedText(orx::TreeView& view)
+    {
+        auto item = view.GetSelectedItem();
+        return item != nullptr ? item->text : std::string();
+    }
+
+    /** Clicks the row with that text through the server; whether it became the selection. */
+    bool ClickRow(orx::TreeView& view, const juce::String& text)
+    {
+        juce::OrxTreeViewItem* row = RowWithText(view, text);
+        if (row == nullptr)
+            return false;
+        const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, view).getPosition();
+        Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
+        return pumpUntil([&] { return SelectedText(view) == text.toStdString(); }, 3000);
     }
 
     const std::function<void(int)> pumpFor_ = [](int milliseconds) { pump(milliseconds); };
