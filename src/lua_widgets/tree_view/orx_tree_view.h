@@ -189,7 +189,8 @@ private:
 /** The system's tree view: rows laid out, hit and painted from the left edge of the content (no indentation), no
     connecting lines, Return runs DoItemAction on a selected leaf, Home and End select the first and last rows that
     can be selected (a heading at either end is passed over, and scrolled into sight), and a press on an already
-    selected row leaves the selection alone in single-selection mode. Colour ids are those of juce::TreeView, so a look's tree colours apply.
+    selected row leaves the selection alone in single-selection mode. Colour ids are those of juce::TreeView, so a
+    look's tree colours apply.
 
     Files and framework drags are taken as the framework's tree view takes them: the row under the pointer picks the
     target item and insert index, and only an interested target item shows the insert line and its outline and gets

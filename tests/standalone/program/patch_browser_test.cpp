@@ -39,12 +39,6 @@ orx::CustomTreeViewItem* RowSaying(orx::TreeView& view, const juce::String& text
     return RowWhere(view, [&](auto& row) { return row.GetText() == text; });
 }
 
-std::string SelectedText(const orx::TreeView& view)
-{
-    const auto item = view.GetSelectedItem();
-    return item != nullptr ? item->text : std::string();
-}
-
 class BrowserList : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 protected:

@@ -133,7 +133,7 @@ protected:
     }
 
     /** The text of the browser's selected row, or "". */
-    static std::string SelectedText(orx::TreeView& view)
+    static std::string SelectedText(const orx::TreeView& view)
     {
         auto item = view.GetSelectedItem();
         return item != nullptr ? item->text : std::string();
