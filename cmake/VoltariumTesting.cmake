@@ -29,6 +29,10 @@ function(voltarium_add_test name)
     cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY;SEPARATE_UNITS" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES"
                           ${ARGN})
     _voltarium_collect_sources(sources)
+    # A crash prints its stacks (tests/support/crash_report.cpp); the sanitizers print their own.
+    if(NOT VOLTARIUM_SANITIZE AND NOT VOLTARIUM_FUZZ)
+        list(APPEND sources "${PROJECT_SOURCE_DIR}/tests/support/crash_report.cpp")
+    endif()
     add_executable(${name} ${sources})
     if(ARG_SEPARATE_UNITS)
         set_property(TARGET ${name} PROPERTY UNITY_BUILD OFF)

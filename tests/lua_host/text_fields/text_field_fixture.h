@@ -37,8 +37,16 @@ protected:
         component->setTopLeftPosition(60, 60);
         component->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         component->setVisible(true);
-        component->toFront(true);
-        PumpUntil([this] { return component->getPeer() != nullptr && component->getPeer()->isFocused(); });
+        // The framework gives a component the keyboard only when it handles the window's focus event, and then it
+        // takes the focus from whichever child a test gave it meanwhile. That event may wait in Xlib's queue after
+        // the server already names the window focused; a keyboard's key never overtakes it, so no test starts
+        // before it. The window alone is asked for the focus: a component then has it only once the event is in.
+        component->toFront(false);
+        PumpUntil([this] {
+            if (auto* peer = component->getPeer(); peer != nullptr && !peer->isFocused())
+                peer->grabFocus();
+            return juce::Component::getCurrentlyFocusedComponent() != nullptr;
+        });
         component->grabKeyboardFocus();
         // A 15-pixel font, for sizes the tests can count in lines.
         orx::PushFontValue(L, juce::Font(15.0f));
