@@ -1,6 +1,7 @@
 // Linked into every test binary of the plain build: a test that crashes prints where, so that a crash seen once on
-// a loaded machine can be found from its log. First the crashing thread's return addresses (always there), then,
-// where gdb is installed, every thread's stack with file and line. The sanitizer builds report crashes themselves.
+// a loaded machine can be found from its log. Where gdb is installed, every thread's stack with file and line; else
+// the crashing thread's return addresses. gdb comes first: it reads the process from outside, where a fault in
+// unmapped code cannot stop it. The sanitizer builds report crashes themselves.
 
 #include <execinfo.h>
 #include <signal.h>
@@ -37,10 +38,11 @@ void Decimal(long value, char* out)
     out[count] = '\0';
 }
 
-void PrintAllStacks()
+/** Whether gdb printed the stacks. */
+bool PrintAllStacks()
 {
     if (access(kDebugger, X_OK) != 0)
-        return;
+        return false;
     char pid[24];
     Decimal(static_cast<long>(getpid()), pid);
     // Where the system only lets a process be traced by its ancestors, this one lets its helper in.
@@ -59,18 +61,22 @@ void PrintAllStacks()
         int status = 0;
         while (waitpid(helper, &status, 0) < 0)
         {}
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    return false;
 }
 
 void OnFatalSignal(int signal)
 {
     Say("\n*** the test crashed: ");
     Say(sigdescr_np(signal));
-    Say("; the crashing thread:\n");
-    void* frames[64];
-    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
-    Say("*** every thread:\n");
-    PrintAllStacks();
+    Say("; its threads:\n");
+    if (!PrintAllStacks())
+    {
+        Say("*** the crashing thread:\n");
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    }
     // The handler was reset on entry: returning repeats the fault, and raise covers a signal that was sent.
     raise(signal);
 }
