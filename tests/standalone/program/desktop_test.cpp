@@ -17,6 +17,7 @@
 #include "standalone/setup_menu.h"
 #include "standalone/standalone_settings.h"
 #include "support/image_differences.h"
+#include "support/message_loop.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -35,6 +36,7 @@ namespace standalone_test
 namespace
 {
 
+using kx4::testing::DistinctColours;
 using kx4::testing::SaveScreenshot;
 using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
@@ -83,12 +85,24 @@ protected:
         ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
     }
 
-    /** The window, its editor shown and settled. */
+    /** The window, its editor shown on the screen where the framework places it, and settled. */
     orx::LuaComponent* ShowEditor(std::unique_ptr<MainWindow>& window)
     {
         window = openWindow();
         orx::LuaComponent* editor = nullptr;
         pumpUntil([&] { return (editor = Editor()) != nullptr; }, 5000);
+        if (editor == nullptr)
+            return nullptr;
+        // A musician clicks what the screen shows; on a loaded machine a window manager can take a while to show
+        // a new window, and a click before that lands on the bare desktop.
+        const bool shown = pumpUntil(
+            [&] {
+                return DistinctColours(x_.CaptureScreen().getClippedImage(editor->getScreenBounds())) > 3;
+            },
+            10000);
+        EXPECT_TRUE(shown) << "the screen shows no editor at " << editor->getScreenBounds().toString()
+                           << " (window " << (window->isMinimised() ? "minimised" : "not minimised") << ", at "
+                           << window->getScreenBounds().toString() << ")";
         pump(800);
         return editor;
     }
