@@ -9,6 +9,9 @@
 #
 # The source is fetched at configure time into the build folder with apt-get source, which checks it against the
 # signed release files. It needs deb-src entries and dpkg-dev (scripts/test sets both up).
+#
+# The build compiles a copy of that source with the patches of cmake/patches/lua applied (each says why), made again
+# when a patch or the fetched source changes; a patch that does not apply stops the configure step.
 
 set(VOLTARIUM_LUA_SOURCE_PACKAGE "lua5.1")
 set(_voltarium_debian_sources "${CMAKE_BINARY_DIR}/debian-source")
@@ -44,12 +47,54 @@ if(NOT EXISTS "${VOLTARIUM_LUA_SOURCE_DIR}/src/lapi.c")
     file(REMOVE_RECURSE "${scratch}")
 endif()
 
+# The patched copy: the fetched src and etc folders, every patch applied in name order, made in a scratch folder and
+# moved into place whole. Its files get new times, so that the objects built from an earlier copy are built again.
+find_program(VOLTARIUM_PATCH patch REQUIRED)
+file(GLOB _voltarium_lua_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/lua/*.patch")
+list(SORT _voltarium_lua_patches)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_voltarium_lua_patches})
+set(_voltarium_lua_copy_root "${CMAKE_BINARY_DIR}/lua-source")
+set(_voltarium_lua_copy "${_voltarium_lua_copy_root}/${VOLTARIUM_LUA_SOURCE_PACKAGE}")
+file(TIMESTAMP "${VOLTARIUM_LUA_SOURCE_DIR}/src/lapi.c" _voltarium_lua_time "%Y-%m-%dT%H:%M:%S" UTC)
+set(_voltarium_lua_recipe "${VOLTARIUM_LUA_SOURCE_DIR} ${_voltarium_lua_time}\n")
+foreach(patch IN LISTS _voltarium_lua_patches)
+    file(SHA256 "${patch}" hash)
+    get_filename_component(name "${patch}" NAME)
+    string(APPEND _voltarium_lua_recipe "${name} ${hash}\n")
+endforeach()
+set(_voltarium_lua_recipe_file "${_voltarium_lua_copy_root}/recipe.txt")
+set(_voltarium_lua_made "")
+if(EXISTS "${_voltarium_lua_recipe_file}")
+    file(READ "${_voltarium_lua_recipe_file}" _voltarium_lua_made)
+endif()
+if(NOT _voltarium_lua_made STREQUAL _voltarium_lua_recipe OR NOT EXISTS "${_voltarium_lua_copy}/src/lapi.c")
+    message(STATUS "Copying and patching Lua's source into ${_voltarium_lua_copy}")
+    set(scratch "${_voltarium_lua_copy_root}/making")
+    file(REMOVE_RECURSE "${scratch}" "${_voltarium_lua_recipe_file}")
+    file(MAKE_DIRECTORY "${scratch}")
+    file(COPY "${VOLTARIUM_LUA_SOURCE_DIR}/src" "${VOLTARIUM_LUA_SOURCE_DIR}/etc" DESTINATION "${scratch}")
+    foreach(patch IN LISTS _voltarium_lua_patches)
+        execute_process(
+            COMMAND "${VOLTARIUM_PATCH}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -d "${scratch}"
+                    -i "${patch}"
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "${patch} does not apply to ${VOLTARIUM_LUA_SOURCE_DIR}:\n${output}")
+        endif()
+    endforeach()
+    file(GLOB_RECURSE copied "${scratch}/*")
+    file(TOUCH ${copied})
+    file(REMOVE_RECURSE "${_voltarium_lua_copy}")
+    file(RENAME "${scratch}" "${_voltarium_lua_copy}")
+    file(WRITE "${_voltarium_lua_recipe_file}" "${_voltarium_lua_recipe}")
+endif()
+
 # The public headers as Debian installs them, in a folder of their own so that Lua's internal headers stay out of
 # everyone's search path. Debian's luaconf.h includes a header that its build writes.
 set(_voltarium_lua_include "${_voltarium_debian_sources}/include/lua5.1")
 foreach(header src/lua.h src/luaconf.h src/lualib.h src/lauxlib.h etc/lua.hpp)
     get_filename_component(name "${header}" NAME)
-    configure_file("${VOLTARIUM_LUA_SOURCE_DIR}/${header}" "${_voltarium_lua_include}/${name}" COPYONLY)
+    configure_file("${_voltarium_lua_copy}/${header}" "${_voltarium_lua_include}/${name}" COPYONLY)
 endforeach()
 file(CONFIGURE OUTPUT "${_voltarium_lua_include}/lua5.1-deb-multiarch.h" CONTENT
 "#ifndef _LUA_DEB_MULTIARCH_
@@ -63,7 +108,7 @@ file(CONFIGURE OUTPUT "${_voltarium_lua_include}/lua5.1-deb-multiarch.h" CONTENT
 set(_voltarium_lua_files
     lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring ltable ltm lundump lvm
     lzio lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
-list(TRANSFORM _voltarium_lua_files PREPEND "${VOLTARIUM_LUA_SOURCE_DIR}/src/")
+list(TRANSFORM _voltarium_lua_files PREPEND "${_voltarium_lua_copy}/src/")
 list(TRANSFORM _voltarium_lua_files APPEND ".c")
 set_source_files_properties(${_voltarium_lua_files} PROPERTIES LANGUAGE CXX)
 

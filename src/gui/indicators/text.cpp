@@ -4,8 +4,6 @@
 #include "gui/knob/knob_base.h"
 #include "resources/data_files/font_factory.h"
 
-#include <cstdio>
-
 namespace VoltariumGUI
 {
 
@@ -45,9 +43,8 @@ void Text::ShowValue(KnobBase* knob, double value)
         setText(juce::String(_formatter->Format(value, knob->GetPosition())), juce::dontSendNotification);
         return;
     }
-    char volts[48];
-    std::snprintf(volts, sizeof volts, "%.3fV", value);
-    setText(volts, juce::dontSendNotification);
+    // The framework's number text has a period whatever the host's locale.
+    setText(juce::String(value, 3) + "V", juce::dontSendNotification);
 }
 
 void Text::KnobValueChanged(KnobBase* knob, double value)

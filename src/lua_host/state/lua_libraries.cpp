@@ -1,6 +1,7 @@
 #include "lua_host/state/lua_libraries.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lua_host/chunks/code_loading.h"
@@ -89,6 +90,31 @@ int OpenString(lua_State* L)
     return 0;
 }
 
+// os.setlocale without the process: Lua here works in the "C" locale whatever the host's, so a query and the names
+// of that locale ("" asks for the environment's choice, which for this Lua is "C" too) answer "C", and any other
+// locale is one that cannot be set, which stock Lua answers with nil.
+int SetLocaleWithoutProcess(lua_State* L)
+{
+    static const char* const categories[] = {"all", "collate", "ctype", "monetary", "numeric", "time", nullptr};
+    const char* name = luaL_optstring(L, 1, nullptr);
+    luaL_checkoption(L, 2, "all", categories);
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || name[0] == '\0')
+        lua_pushliteral(L, "C");
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int OpenOs(lua_State* L)
+{
+    CallOpener(L, luaopen_os, LUA_OSLIBNAME);
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
+    lua_pushcfunction(L, SetLocaleWithoutProcess);
+    lua_setfield(L, -2, "setlocale");
+    lua_pop(L, 1);
+    return 0;
+}
+
 // Opens a library whose opener leaves its table on the stack, and makes that table the global `name`.
 void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* name)
 {
@@ -111,7 +137,7 @@ void OpenLuaLibraries(lua_State* L)
     CallOpener(L, OpenPackage, LUA_LOADLIBNAME);
     CallOpener(L, luaopen_table, LUA_TABLIBNAME);
     CallOpener(L, OpenIo, LUA_IOLIBNAME);
-    CallOpener(L, luaopen_os, LUA_OSLIBNAME);
+    CallOpener(L, OpenOs, LUA_OSLIBNAME);
     CallOpener(L, OpenString, LUA_STRLIBNAME);
     CallOpener(L, luaopen_math, LUA_MATHLIBNAME);
     CallOpener(L, luaopen_debug, LUA_DBLIBNAME);
@@ -120,7 +146,6 @@ void OpenLuaLibraries(lua_State* L)
 
 int InitLuaEnvironment(lua_State* L)
 {
-    orx::RunLuaString(L, "os.setlocale('C')");
     orx::RegisterUtilityGlobals(L);
 
     CallOpener(L, orx::OpenUtf8Library, "utf8");

@@ -5,6 +5,8 @@
 // Opening a state's libraries. The standard libraries come configured for the host: print flushes after every
 // call, io.popen is withdrawn (utf8.popen takes its place), native modules cannot be loaded, package.path has the
 // host's default, and every loader reads precompiled chunks in the system's own format where it reads any.
+// os.setlocale never touches the process's locale, which belongs to the host: the Lua build itself reads and writes
+// numbers, formats and classifies characters in the "C" locale whatever the host's.
 
 // Opens base, package, table, io, os, string, math and debug, each through a Lua call with its name as the one
 // argument (base with ""), and last InitLuaEnvironment with "liborx".

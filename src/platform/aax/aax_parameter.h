@@ -6,7 +6,7 @@
 #include "platform/aax/aax_types.h"
 
 #include <atomic>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,9 +81,11 @@ public:
     }
     std::string ValueToString(T value) const override
     {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%.*f", precision_, static_cast<double>(value));
-        return text;
+        // With a period whatever the host's locale; a value too long for the room shows nothing.
+        char text[128];
+        const auto written =
+            std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, precision_);
+        return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
     }
 
 private:

@@ -5,7 +5,7 @@
 #include "platform/vst2/vst2_opcodes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace Steinberg::Vst
 {
@@ -30,7 +30,12 @@ void GenericParameter::toString(ParamValue value, String128 string) const
         engine_->dispatcher(engine_, effGetParamDisplay, static_cast<VstInt32>(info.id), 0, text, 0.0f);
     text[sizeof(text) - 1] = '\0';
     if (text[0] == '\0')
-        std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(static_cast<float>(value)));
+    {
+        // With a period whatever the host's locale; a float with two decimals always fits.
+        const auto written = std::to_chars(text, text + sizeof(text) - 1,
+                                           static_cast<double>(static_cast<float>(value)), std::chars_format::fixed, 2);
+        *written.ptr = '\0';
+    }
     kx4::vst3::Utf8ToUtf16(text, string, 128);
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// A locale whose numbers have a decimal comma (German, UTF-8), compiled by localedef into a folder of the test's own
+// that LOCPATH names, so that nothing depends on the locales the machine has generated. It needs localedef (libc-bin)
+// and the locale sources (Debian's `locales` package).
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <locale.h>
+#include <string>
+#include <unistd.h>
+
+namespace kx4::testing
+{
+
+class DecimalCommaLocale
+{
+public:
+    static constexpr const char* kName = "de_DE.UTF-8";
+
+    DecimalCommaLocale()
+    {
+        if (access("/usr/share/i18n/locales/de_DE", R_OK) != 0 || access("/usr/bin/localedef", X_OK) != 0)
+        {
+            whyNot_ = "needs localedef and the locale sources (Debian's locales package) to make " + std::string(kName);
+            return;
+        }
+        char folder[] = "/tmp/kx4-locale-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+        {
+            whyNot_ = "could not make a folder for the locale";
+            return;
+        }
+        folder_ = folder;
+        const std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 '" + folder_ + "/" + kName + "' >&2";
+        const int status = std::system(command.c_str());
+        setenv("LOCPATH", folder_.c_str(), 1);
+        locale_t made = newlocale(LC_ALL_MASK, kName, locale_t(0));
+        if (made == locale_t(0))
+        {
+            whyNot_ = "localedef (status " + std::to_string(status) + ") made no usable " + kName + " in " + folder_;
+            return;
+        }
+        freelocale(made);
+    }
+
+    ~DecimalCommaLocale()
+    {
+        if (!folder_.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    /** Empty when the locale can be used; otherwise what is missing. */
+    const std::string& WhyNot() const { return whyNot_; }
+
+private:
+    std::string folder_;
+    std::string whyNot_;
+};
+
+} // namespace kx4::testing
