@@ -4,11 +4,11 @@
 // that LOCPATH names, so that nothing depends on the locales the machine has generated. It needs localedef (libc-bin)
 // and the locale sources (Debian's `locales` package).
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <locale.h>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace kx4::testing
@@ -26,13 +26,14 @@ public:
             whyNot_ = "needs localedef and the locale sources (Debian's locales package) to make " + std::string(kName);
             return;
         }
-        char folder[] = "/tmp/kx4-locale-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "kx4-locale-XXXXXX").string();
+        if (error || mkdtemp(pattern.data()) == nullptr)
         {
             whyNot_ = "could not make a folder for the locale";
             return;
         }
-        folder_ = folder;
+        folder_ = pattern;
         const std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 '" + folder_ + "/" + kName + "' >&2";
         const int status = std::system(command.c_str());
         setenv("LOCPATH", folder_.c_str(), 1);
