@@ -103,9 +103,12 @@ function session.hostState()
   if text == nil then
     return nil
   end
-  local modified = session.isModified()
+  local renamed = nil
+  if session.file ~= nil then
+    renamed = session.renamed
+  end
   return entry.add(text, { name = session.name, cableLevel = session.cableLevel, file = session.file,
-    modified = modified, renamed = session.file ~= nil and session.renamed or nil })
+    modified = session.isModified(), renamed = renamed })
 end
 
 -- The file's name without its folder and its extension.
@@ -140,7 +143,7 @@ function session.load(text, defaults, restoring)
   session.markSaved()
   saved.modified = restoring and settings.modified or false
   if restoring and session.file then
-    -- A state kept before the rename was kept has a rename still unsaved when its name is not its file's.
+    -- A state kept before this mark was: a name other than its file's is a rename not yet saved, as Save then took it.
     if settings.renamed == nil then
       session.renamed = settings.modified == true and session.name ~= fileBaseName(session.file)
     else
