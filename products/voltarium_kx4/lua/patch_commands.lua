@@ -3,8 +3,10 @@
 -- cannot be read or loaded leaves the running patch as it is and says why. The dialogs come from `ui`, so the steps
 -- read the same whatever shows them.
 --
--- A user's patch is kept under its name: Save after a rename writes the file of the new name beside the old one,
--- then removes the old one, so the browser lists the name the user gave it.
+-- A user's patch is kept under its name: Save after a rename in the top bar writes the file of the new name beside
+-- the old one, then removes the old one, so the browser lists the name the user gave it. Any other Save writes the
+-- file the patch came from under the name that file has. Whether two paths are one file is the file system's answer,
+-- and a file is removed only once its replacement is on the disk and is not that same file.
 
 local session = require 'patch_session'
 local folders = require 'patch_folders'
@@ -109,8 +111,24 @@ function Commands:writeTo(path)
   return true
 end
 
--- Asks for a file until the user picks one that may be written or cancels the dialog: declining to replace a file
--- goes back to the dialog, at that file. The dialog starts at `initial`, else at the patch's file.
+-- Why no patch may be saved as `path`: a folder has its name. Nil when one may.
+local function whyNotSavedAs(path)
+  if folders.kind(path) == 'folder' then
+    return 'A folder named "' .. path:match('[^/]*$') .. '" is there already: a patch cannot be saved under ' ..
+      'its name.\nChoose another name.'
+  end
+  return nil
+end
+
+-- Whether the user agrees to replace the patch file at `path`; true when none is there or it is the patch's own.
+function Commands:mayReplace(path)
+  return not folders.exists(path) or (session.file ~= nil and folders.sameFile(path, session.file)) or
+    self.ui.ask('Replace File', 'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?')
+end
+
+-- Asks for a file until the user picks one that may be written or cancels the dialog: a name that would hide the
+-- patch or that a folder has is refused with a word why, and declining to replace a file goes back to the dialog,
+-- at that file. The dialog starts at `initial`, else at the patch's file.
 function Commands:chooseFileToSave(initial)
   initial = initial or session.file or (folders.userFolder() .. '/' .. folders.fileNameFor(session.name))
   orx.createFolder(folders.userFolder())
@@ -120,8 +138,13 @@ function Commands:chooseFileToSave(initial)
       return nil
     end
     local path = folders.withExtension(chosen)
-    if path == session.file or not folders.exists(path) or self.ui.ask('Replace File',
-        'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+    local why = whyNotSavedAs(path)
+    if path:match('[^/]*$'):sub(1, 1) == '.' then
+      why = 'A name that starts with "." makes a hidden file, which Open does not list: choose another name.'
+    end
+    if why then
+      self.ui.tell('Save Patch', why)
+    elseif self:mayReplace(path) then
       return path
     end
     initial = path
@@ -130,10 +153,11 @@ end
 
 -- Writes the patch to the file under the file's name; the name stays as it was when the write fails.
 function Commands:writeNamedAfter(path)
-  local previousName = session.name
+  local previousName, previouslyRenamed = session.name, session.renamed
   session.rename(folders.baseName(path))
   if not self:writeTo(path) then
     session.rename(previousName)
+    session.renamed = previouslyRenamed
     return false
   end
   return true
@@ -178,20 +202,32 @@ local function fileForName(file)
 end
 
 -- Save after a rename: writes the patch to the file of its new name, then removes the old file. Another patch of
--- that name is replaced only when the user agrees; declining goes to the Save dialog at that name, where the user
--- picks another name or cancels, and nothing is written until then.
+-- that name is replaced only when the user agrees; declining (or a folder of that name) goes to the Save dialog at
+-- that name, where the user picks another name or cancels, and nothing is written until then. The old file stays
+-- when the new name leads to it (a link, or a name in other letter case where the folder does not tell case apart):
+-- then the file itself takes the new name.
 function Commands:saveRenamed(path)
-  if folders.exists(path) and not self.ui.ask('Replace File',
-      'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+  local old = session.file
+  if folders.sameFile(path, old) then
+    return self:moveOwnFile(path)
+  end
+  local why = whyNotSavedAs(path)
+  if why then
+    self.ui.tell('Save Patch', why)
     return self:saveAs(path)
   end
-  local old = session.file
+  if not self:mayReplace(path) then
+    return self:saveAs(path)
+  end
   if not self:writeNamedAfter(path) then
     return false
   end
-  local removed, why = true, nil
-  if folders.exists(old) then
+  local removed = true
+  if folders.exists(old) and not folders.sameFile(old, path) then
     removed, why = os.remove(old)
+    if removed then
+      orx.syncToDisk(folders.folderOf(old))
+    end
   end
   if not removed then
     self.ui.tell('Save Patch', 'The patch was saved as "' .. path .. '", but its old file "' .. old ..
@@ -200,13 +236,25 @@ function Commands:saveRenamed(path)
   return true
 end
 
+-- Save after a rename to a name that leads to the patch's own file: the file takes the new name, as the folder
+-- spells it (a link leaves it as it is), and the patch is written to it; nothing is removed.
+function Commands:moveOwnFile(path)
+  if folders.sameEntry(path, session.file) then
+    local moved, why = os.rename(session.file, path)
+    if not moved then
+      self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, session.file))
+      return false
+    end
+  end
+  return self:writeNamedAfter(path)
+end
+
 function Commands:save()
   if session.file == nil then
     return self:saveAs()
   end
-  local path = fileForName(session.file)
-  if path ~= session.file then
-    return self:saveRenamed(path)
+  if session.renamed then
+    return self:saveRenamed(fileForName(session.file))
   end
   return self:writeTo(session.file)
 end

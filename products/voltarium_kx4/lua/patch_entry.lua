@@ -1,5 +1,6 @@
 -- The editor's own entry in a patch's text: the patch's name and the cables' opacity, and in the copy the host
--- keeps also the file the patch came from and whether it had unsaved changes. The engine writes and reads the rest
+-- keeps also the file the patch came from, whether it had unsaved changes and whether it was renamed since that file
+-- was saved. The engine writes and reads the rest
 -- of the text and passes over an entry it does not know, so a patch file or a host's state carries the entry and
 -- loads all the same. The entry is the first line inside the patch's outer braces, written and read only here:
 --
@@ -61,10 +62,13 @@ local function checked(fields)
   if type(fields.modified) == 'boolean' then
     settings.modified = fields.modified
   end
+  if type(fields.renamed) == 'boolean' then
+    settings.renamed = fields.renamed
+  end
   return settings
 end
 
--- The settings the text's entry holds (name, cableLevel, file, modified; each may be missing), or nil when the
+-- The settings the text's entry holds (name, cableLevel, file, modified, renamed; each may be missing), or nil when the
 -- text has no entry or a damaged one.
 function M.read(text)
   if type(text) ~= 'string' or text:sub(1, #PREFIX) ~= PREFIX then
@@ -107,8 +111,8 @@ function M.strip(text)
   return '{' .. text:sub(lineEnd)
 end
 
--- The patch text with an entry holding `settings` (name, cableLevel, and optionally file and modified) in place of
--- any entry it had.
+-- The patch text with an entry holding `settings` (name, cableLevel, and optionally file, modified and renamed) in
+-- place of any entry it had.
 function M.add(text, settings)
   local fields = { 'cableLevel=' .. string.format('%d', settings.cableLevel) }
   if settings.file then
@@ -118,6 +122,9 @@ function M.add(text, settings)
     fields[#fields + 1] = 'modified=' .. tostring(settings.modified)
   end
   fields[#fields + 1] = 'name=' .. quote(settings.name)
+  if settings.renamed ~= nil then
+    fields[#fields + 1] = 'renamed=' .. tostring(settings.renamed)
+  end
   local rest = M.strip(text):gsub('^{\n?', '', 1)
   return PREFIX .. table.concat(fields, ',') .. ',},\n' .. rest
 end

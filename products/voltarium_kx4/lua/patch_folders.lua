@@ -98,13 +98,28 @@ function M.sections()
   return { factory, user }
 end
 
+-- What has the name: 'file', 'folder' or 'other' (links followed), nil when nothing does.
+function M.kind(path)
+  local info = orx.fileInfo(path)
+  return info and info.kind
+end
+
+-- Whether a patch file has the name.
 function M.exists(path)
-  local file = io.open(path, 'rb')
-  if file then
-    file:close()
-    return true
-  end
-  return false
+  return M.kind(path) == 'file'
+end
+
+-- Whether both paths lead to one file, as the file system says (a link, a folder linked to its parent, a name in
+-- other letter case where the folder does not tell case apart). False when either does not exist.
+function M.sameFile(a, b)
+  local first, second = orx.fileInfo(a), orx.fileInfo(b)
+  return first ~= nil and second ~= nil and first.id ~= nil and first.id == second.id
+end
+
+-- Whether both paths name the very same entry of a folder, not one a link to the other's file.
+function M.sameEntry(a, b)
+  local first, second = orx.fileInfo(a), orx.fileInfo(b)
+  return first ~= nil and second ~= nil and first.entry == second.entry
 end
 
 -- The file's text, or nil and why not.
@@ -118,33 +133,43 @@ function M.read(path)
   return text
 end
 
--- Writes the text to the file through a temporary file beside it, so a failed write never leaves a half-written
--- patch in place of a good one. Returns true, or nil and why not.
-function M.write(path, text)
+-- The folder a path is in.
+function M.folderOf(path)
   local folder = path:match('^(.*)/[^/]*$')
-  if folder and folder ~= '' then
-    local made, why = orx.createFolder(folder)
-    if not made then
-      return nil, why
-    end
+  return folder == '' and '/' or folder
+end
+
+-- Writes the text to the file through a temporary file beside it, so a failed write never leaves a half-written
+-- patch in place of a good one: the text is on the disk before the temporary file takes the file's name, and that
+-- name is on the disk before this returns. Returns true, or nil and why not.
+function M.write(path, text)
+  local folder = M.folderOf(path)
+  local made, why = orx.createFolder(folder)
+  if not made then
+    return nil, why
   end
   local temporary = path .. '.saving'
-  local file, why = io.open(temporary, 'wb')
+  local file
+  file, why = io.open(temporary, 'wb')
   if file == nil then
     return nil, why
   end
   local written, writeError = file:write(text)
   local closed, closeError = file:close()
-  if not written or not closed then
+  local synced, syncError = false, nil
+  if written and closed then
+    synced, syncError = orx.syncToDisk(temporary)
+  end
+  if not synced then
     os.remove(temporary)
-    return nil, writeError or closeError
+    return nil, writeError or closeError or syncError
   end
   local renamed, renameError = os.rename(temporary, path)
   if not renamed then
     os.remove(temporary)
     return nil, renameError
   end
-  return true
+  return orx.syncToDisk(folder)
 end
 
 return M

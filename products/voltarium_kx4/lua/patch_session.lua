@@ -21,6 +21,9 @@ local session = {
   name = 'Untitled Patch',
   cableLevel = 255,
   file = nil, -- the patch's file, nil for one never saved (or a factory patch)
+  -- Whether the patch was renamed since its file was loaded or saved: only then does Save move the file to the new
+  -- name. A file whose name the program would spell otherwise stays where it is.
+  renamed = false,
 }
 
 -- What the patch was when last loaded or saved, and whether the engine's patch differed from it when last compared.
@@ -61,6 +64,7 @@ end
 
 function session.rename(name)
   session.name = name
+  session.renamed = true
 end
 
 -- Takes the running patch as the saved one.
@@ -68,6 +72,7 @@ function session.markSaved()
   saved.text = comparable(session.engineText())
   saved.name, saved.cableLevel, saved.modified = session.name, session.cableLevel, false
   engineModified = false
+  session.renamed = false
 end
 
 -- Whether the patch differs from the one last loaded or saved. With `engineMayHaveChanged` false the engine's
@@ -91,14 +96,24 @@ function session.fileText()
   return entry.add(text, { name = session.name, cableLevel = session.cableLevel })
 end
 
--- The patch as the host keeps it: also the file and whether it had unsaved changes.
+-- The patch as the host keeps it: also the file, whether it had unsaved changes and whether it was renamed since
+-- its file was saved.
 function session.hostState()
   local text = session.engineText()
   if text == nil then
     return nil
   end
+  local renamed = nil
+  if session.file ~= nil then
+    renamed = session.renamed
+  end
   return entry.add(text, { name = session.name, cableLevel = session.cableLevel, file = session.file,
-    modified = session.isModified() })
+    modified = session.isModified(), renamed = renamed })
+end
+
+-- The file's name without its folder and its extension.
+local function fileBaseName(path)
+  return path:match('([^/]*)$'):sub(1, -#'.llon' - 1)
 end
 
 -- Loads a patch text. `defaults` gives the name (and file) for a text whose entry has none; with `restoring`, the
@@ -116,16 +131,25 @@ function session.load(text, defaults, restoring)
   -- name it was given there, and Save does not move it back.
   session.name = (defaults.file and defaults.name) or settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
-  -- A host's state names the file that Save writes to: only an absolute path to a patch file is taken, so a
-  -- project from elsewhere cannot make Save overwrite any other file.
-  if restoring and settings.file and settings.file:match('^/.+%.llon$') and not settings.file:find('%c') then
-    session.file = settings.file
+  -- A host's state names the file that Save writes to: only an absolute path to a patch file (its extension in any
+  -- case, as the browser lists it) is taken, so a project from elsewhere cannot make Save overwrite any other file.
+  local restoredFile = restoring and settings.file
+  if restoredFile and restoredFile:match('^/.+%.[lL][lL][oO][nN]$') and not restoredFile:find('%c') then
+    session.file = restoredFile
   end
   if settings.cableLevel then
     session.setCableLevel(settings.cableLevel)
   end
   session.markSaved()
   saved.modified = restoring and settings.modified or false
+  if restoring and session.file then
+    -- A state kept before this mark was: a name other than its file's is a rename not yet saved, as Save then took it.
+    if settings.renamed == nil then
+      session.renamed = settings.modified == true and session.name ~= fileBaseName(session.file)
+    else
+      session.renamed = settings.renamed
+    end
+  end
   return true, message or ''
 end
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "lua_host/libraries/file_name_order.h"
+#include "lua_host/libraries/patch_file_library.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -211,6 +212,7 @@ const luaL_Reg kPatchFolderFunctions[] = {
 int OpenPatchFolderLibrary(lua_State* L)
 {
     luaL_register(L, "orx", kPatchFolderFunctions);
+    AddPatchFileFunctions(L);
     return 1;
 }
 

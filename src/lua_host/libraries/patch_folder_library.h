@@ -19,7 +19,8 @@ namespace orx
 //     entries (names starting with a dot) are left out, as listFiles leaves them; links are followed.
 //   orx.createFolder(path) -> true, or nil and why not; the folder and any missing parents are made.
 // All take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named
-// user's): nothing is run through a shell. Adds the functions to the global `orx` table.
+// user's): nothing is run through a shell. Adds the functions to the global `orx` table, and those of
+// patch_file_library.h.
 int OpenPatchFolderLibrary(lua_State* L);
 
 } // namespace orx

@@ -2,13 +2,11 @@
 // what the scripts ask of them. What the scripts draw and how the native views behave is shown by the editor's
 // end-to-end tests; here the routing of events, the modules panel and the top bar are pinned down.
 
-#include "script_chunks.h"
+#include "stand_in_host.h"
 
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-
-#include "lua_host/libraries/patch_folder_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,147 +18,10 @@
 namespace
 {
 
-// The stand-ins. Components are light userdata made from small integers; the catalogue has two categories.
-constexpr const char* kStandInHost = R"lua(
-  local function ref(n) return debugLightUserdata(n) end
-  MAIN, TILES = ref(1), ref(2)
-  calls = {}
-  local function record(...) calls[#calls + 1] = table.concat({ ... }, ' ') end
-  local sizes = { [MAIN] = { 1200, 800 }, [TILES] = { 100, 100 } }
-  current = MAIN
-
-  Viewport = {}
-  Viewport.__index = Viewport
-  views = {}
-  function Viewport:SetBounds(x, y, w, h) self.bounds = { x, y, w, h } end
-  function Viewport:SetVisible(v) self.visible = v end
-  function Viewport:SetParentUnsafe(p) self.parent = p end
-  function Viewport:SetLuaComponentContents(c) self.contents = c end
-  function Viewport:SetScrollBarsShown() end
-  function Viewport:SetSingleStepSizes() end
-  function Viewport:SetScrollBarThickness() end
-  function Viewport:SetThumbColor() end
-  function Viewport:SetBackgroundColor() end
-  function Viewport:OrderFront() end
-
-  platformGUI = {
-    Viewport = function() local v = setmetatable({}, Viewport); views[#views + 1] = v; return v end,
-    getMainComponentRef = function() return MAIN end,
-    getComponentRef = function() return current end,
-    getComponentSize = function(c) local s = sizes[c or current]; return s[1], s[2] end,
-    setComponentSize = function(w, h, c) sizes[c or current] = { w, h } end,
-    createRawLuaComponent = function() return TILES end,
-    redraw = function() end,
-    createFont = function() return 'font' end,
-    -- Dialogs answer from `answers` (true: OK) and record what they showed.
-    showOkCancelBox = function(title, message) record('ask', title, message); return table.remove(answers, 1) end,
-    showSaveDiscardCancelBox = function(title, message)
-      record('askToSave', title, message); return table.remove(answers, 1)
-    end,
-    showMessageBox = function(title, message) record('tell', title, message) end,
-    -- `chosenFile` answers, or the next of `chosenFiles` while there are any.
-    showSaveDialog = function(title, path, pattern)
-      record('saveDialog', path, pattern)
-      if chosenFiles and #chosenFiles > 0 then return table.remove(chosenFiles, 1) end
-      return chosenFile
-    end,
-    showContextMenu = function(menu, callback) shownMenu, chooseItem = menu, callback; return 0 end,
-    showAudioAndMidiSetup = function() record('audioAndMidiSetup') end,
-    showTextField = function(x, y, w, h, owner, text, fieldCallbacks) field = fieldCallbacks end,
-    setTextFieldFont = function() end,
-    stopTextField = function() end,
-  }
-  answers = {}
-
-  undoItems, redoItems = {}, {}
-  local manager = {
-    HasUndoItems = function() return #undoItems > 0 end,
-    HasRedoItems = function() return #redoItems > 0 end,
-    GetUndoItemList = function() return undoItems end,
-    Undo = function() record('Undo'); redoItems[#redoItems + 1] = table.remove(undoItems) end,
-    Redo = function() record('Redo'); undoItems[#undoItems + 1] = table.remove(redoItems) end,
-    ClearUndoStack = function() record('ClearUndoStack'); undoItems = {}; redoItems = {} end,
-  }
-  spaceLeft = true
-  local document = {
-    CreateNewModule = function(self, typeName, row, drag)
-      record('CreateNewModule', typeName, row, tostring(drag))
-      if not spaceLeft then
-        return false, 'kNoSpaceLeft', 'Sorry, there is not enough space remaining for this module.'
-      end
-      undoItems[#undoItems + 1] = 'Add ' .. typeName
-      return true, 'kLoadGood', ''
-    end,
-  }
-  local types = {
-    ['CV Generators'] = { 'LFO', 'ADSR', 'Hidden' },
-    ['Filters'] = { 'SVF2Ch' },
-  }
-  local nice = { LFO = 'LFO', ADSR = 'ADSR', Hidden = '', SVF2Ch = 'State Variable Filter',
-                  OnScreenSmallKeyboard = 'On-Screen Keyboard' }
-  voltariumSynth = {
-    undoRedoManager = manager,
-    getRunningDocument = function() return document end,
-    setRackContainerComponent = function(view) rackContainer = view end,
-    moduleFactory = {
-      getCategories = function() return { 'Filters', 'CV Generators' } end,
-      getTypeNamesForCategory = function(c) return types[c] or {} end,
-      getNiceNameForTypeName = function(t) return nice[t] or '' end,
-      getImageForTypeName = function() return nil end,
-    },
-  }
-  -- The engine's patch text: the text last loaded, followed by the edits made since (the undo steps). As the
-  -- engine's own, the history outlives a load: only the scripts clear it.
-  loadedPatch = '{\n  racks = {},\n  version = "v",\n}'
-  refuseLoad = nil -- the reader's first message for a patch it refuses
-  function patchText() return loadedPatch .. '\n-- ' .. table.concat(undoItems, ',') end
-  synth = {
-    specialRequest = function(code, pointer, level) record('specialRequest', code, tostring(level)) end,
-    specialRequestReturningString = function(code, text)
-      if code == 2300 then return patchText(), 1 end
-      if code == 2400 then
-        if refuseLoad then return refuseLoad, 0 end
-        record('load'); loadedPatch = text
-        return '', 1
-      end
-      return '', 0
-    end,
-  }
-  callbacks = { getDataPath = function(name) return '/nowhere/' .. name end }
-
-  -- As the editor component does: mouse events for a component, with it current.
-  function on(component, name, ...)
-    current = component
-    local result = callbacks[name](...)
-    current = MAIN
-    return result
-  end
-  function clickAt(component, r) return on(component, 'onMouseDown', r.x + r.w / 2, r.y + r.h / 2, 1, 1) end
-  function lastCall() return calls[#calls] end
-)lua";
-
-int LightUserdata(lua_State* L)
-{
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<std::intptr_t>(luaL_checkinteger(L, 1))));
-    return 1;
-}
-
 class EditorScripts : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        L_ = luaL_newstate();
-        luaL_openlibs(L_);
-        lua_register(L_, "debugLightUserdata", LightUserdata);
-        // The host's own file functions: the patches are real files in the test's folders.
-        orx::OpenPatchFolderLibrary(L_);
-        lua_settop(L_, 0);
-        Run(std::string("package.path = '") + VOLTARIUM_PRODUCT_SCRIPTS + "/?.lua;" + VOLTARIUM_PRODUCT_SCRIPTS +
-            "/shared/?.lua;' .. package.path");
-        Run(kStandInHost);
-        Run("app = require 'app'; callbacks.onComponentCreated(MAIN)");
-    }
+    void SetUp() override { L_ = editor_app_test::NewStandInHost(); }
     void TearDown() override { lua_close(L_); }
 
     void Run(const std::string& chunk) { editor_app_test::RunChunk(L_, chunk); }

@@ -3,13 +3,11 @@
 // could carry is refused with a word why. The editor scripts run in a plain Lua state with the host's file functions
 // and a small stand-in for the rest of the host; the patches are real files in the test's own folder.
 
-#include "script_chunks.h"
+#include "stand_in_host.h"
 
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-
-#include "lua_host/libraries/patch_folder_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,55 +15,15 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
 namespace fs = std::filesystem;
 
-// The host as far as the top bar, the patch menu and the dialogs go. The engine's patch is the text last loaded
-// with the edits made since; dialogs answer from `answers` and `chosenFile` and record what they showed in `calls`.
-constexpr const char* kStandIn = R"lua(
-  MAIN = 'main'
-  calls = {}
-  local function record(...) calls[#calls + 1] = table.concat({ ... }, ' ') end
-  answers = {}
-  platformGUI = {
-    getMainComponentRef = function() return MAIN end,
-    getComponentRef = function() return MAIN end,
-    getComponentSize = function() return 1200, 800 end,
-    redraw = function() end,
-    showOkCancelBox = function(title, message) record('ask', title, message); return table.remove(answers, 1) end,
-    showSaveDiscardCancelBox = function(title, message)
-      record('askToSave', title, message); return table.remove(answers, 1)
-    end,
-    showMessageBox = function(title, message) record('tell', title, message) end,
-    showSaveDialog = function(title, path, pattern) record('saveDialog', path); return chosenFile end,
-    showContextMenu = function(menu, callback) shownMenu, chooseItem = menu, callback; return 0 end,
-    showTextField = function(...) fieldArguments = { n = select('#', ...), ... }; field = fieldArguments[7] end,
-    setTextFieldFont = function() end,
-    stopTextField = function() end,
-  }
-  undoItems = {}
-  voltariumSynth = { undoRedoManager = {
-    HasUndoItems = function() return #undoItems > 0 end,
-    HasRedoItems = function() return false end,
-    GetUndoItemList = function() return undoItems end,
-    ClearUndoStack = function() record('ClearUndoStack'); undoItems = {} end,
-  } }
-  loadedPatch = '{\n  racks = {},\n  version = "v",\n}'
-  function patchText() return loadedPatch .. '\n-- ' .. table.concat(undoItems, ',') end
-  synth = {
-    specialRequest = function() end,
-    specialRequestReturningString = function(code, text)
-      if code == 2300 then return patchText(), 1 end
-      if code == 2400 then loadedPatch = text; return '', 1 end
-      return '', 0
-    end,
-  }
-  callbacks = { getDataPath = function(name) return DATA .. '/' .. name end }
-
-  app = require 'app'
+// The steps a user takes, on the stand-in host: the patch menu, the browser and the name field in the top bar.
+constexpr const char* kSteps = R"lua(
   entry = require 'patch_entry'
   controls = app.topBar.controls(app.editor.parts.topBar)
   local function click(r) callbacks.onMouseDown(r.x + r.w / 2, r.y + r.h / 2, 1, 1) end
@@ -101,13 +59,8 @@ protected:
         fs::create_directories(Patches());
         fs::create_directories(root_ / "data/Patches/Synth");
         Write(root_ / "data/Patches/Synth/Bass.llon", kPatch);
-        L_ = luaL_newstate();
-        luaL_openlibs(L_);
-        orx::OpenPatchFolderLibrary(L_);
-        lua_settop(L_, 0);
-        Run(std::string("package.path = '") + VOLTARIUM_PRODUCT_SCRIPTS + "/?.lua;" + VOLTARIUM_PRODUCT_SCRIPTS +
-            "/shared/?.lua;' .. package.path; DATA = '" + (root_ / "data").string() + "'");
-        Run(kStandIn);
+        L_ = editor_app_test::NewStandInHost("DATA = '" + (root_ / "data").string() + "'");
+        Run(kSteps);
     }
     void TearDown() override
     {
@@ -262,7 +215,7 @@ TEST_F(PatchRename, SaveAsksBeforeItReplacesAnotherPatchOfTheNewName)
             EXPECT_EQ(Eval("app.session.file .. tostring(app.session.isModified())"), other.string() + "false");
             continue;
         }
-        EXPECT_EQ(Eval("#calls .. ' ' .. calls[2]"), "2 saveDialog " + other.string());
+        EXPECT_EQ(Eval("#calls .. ' ' .. calls[2]"), "2 saveDialog " + other.string() + " *.llon");
         EXPECT_EQ(Read(other), "{}");
         EXPECT_EQ(Read(old), before);
         EXPECT_EQ(Eval("app.session.name .. '|' .. app.session.file .. '|' .. tostring(app.session.isModified())"),
@@ -306,7 +259,7 @@ TEST_F(PatchRename, AFactoryPatchStaysReadOnly)
     ASSERT_EQ(Eval("app.session.name .. tostring(app.session.file)"), "Bassnil");
     Run("rename('Bass Two'); chosenFile = nil; calls = {}");
     Choose("Save");
-    EXPECT_EQ(Eval("#calls .. ' ' .. calls[1]"), "1 saveDialog " + (Patches() / "Bass Two.llon").string());
+    EXPECT_EQ(Eval("#calls .. ' ' .. calls[1]"), "1 saveDialog " + (Patches() / "Bass Two.llon").string() + " *.llon");
     Run("chosenFile = " + Quoted((Patches() / "Bass Two").string()));
     Choose("Save");
     EXPECT_NE(Read(Patches() / "Bass Two.llon").find("name=\"Bass Two\""), std::string::npos);
@@ -362,6 +315,132 @@ TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWit
         EXPECT_FALSE(fs::exists(current)) << c.name.size();
     }
     EXPECT_FALSE(fs::exists(old));
+}
+
+// Save never deletes, moves or loses a patch. Only a rename in the top bar (in this run, or unsaved in a host's
+// state) moves a file; a name that leads to the patch's own file (through a link here; the same holds for a name in
+// other letter case where the folder does not tell case apart) keeps it; a folder is no patch file to replace and a
+// hidden name no file Open would list; the text is on the disk before it takes the patch's name and the old file
+// goes last. `files` are made below the patches ("Sub -> ." a link, "Trap.llon/" a folder, else a patch named after
+// its file); the steps and what the dialogs showed name the patches folder P.
+TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
+{
+    enum class After
+    {
+        Saved, // holds the patch as saved now
+        Kept,  // as it was
+        Folder,
+        Gone,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> files;
+        std::string steps;
+        std::string calls;
+        std::vector<std::pair<std::string, After>> after;
+        std::string file; // the patch's file after, below P
+        std::string order = ""; // the file steps, when they matter
+    };
+    const std::string edit = "calls = {}; steps = {}; undoItems = { 'Add LFO' }; ";
+    const std::string folderMessage = "tell Save Patch A folder named \"Trap.llon\" is there already: a patch cannot "
+                                      "be saved under its name.\nChoose another name.";
+    const std::string restore = "app.session.load(entry.add(patchText(), { cableLevel = 1, modified = true, ";
+    const std::vector<Case> cases = {
+        {"a rename to its own file through a link", {"My Acid Line.llon", "Sub -> ."},
+         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Sub/My Acid Line'); choose('Save')", "",
+         {{"My Acid Line.llon", After::Saved}}, "Sub/My Acid Line.llon"},
+        {"a rename to another name", {"My Acid Line.llon"},
+         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Acid Two'); choose('Save')", "",
+         {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon",
+         "sync P/Acid Two.llon.saving|rename P/Acid Two.llon.saving P/Acid Two.llon|sync P|"
+         "remove P/My Acid Line.llon|sync P"},
+        {"no rename, a trailing space", {"Zed .llon", "Zed.llon"}, "open(P .. '/Zed .llon'); " + edit + "choose('Save')",
+         "", {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon",
+         "sync P/Zed .llon.saving|rename P/Zed .llon.saving P/Zed .llon|sync P"},
+        {"no rename, a backslash", {"A\\B.llon", "A-B.llon"}, "open(P .. '/A\\\\B.llon'); " + edit + "choose('Save')",
+         "", {{"A\\B.llon", After::Saved}, {"A-B.llon", After::Kept}}, "A\\B.llon"},
+        {"a rename onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
+         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Trap'); chosenFile = nil; choose('Save')",
+         folderMessage + "|saveDialog P/Trap.llon", {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}},
+         "My Acid Line.llon"},
+        {"Save As onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
+         "open(P .. '/My Acid Line.llon'); " + edit + "chosenFiles = { P .. '/Trap' }; chosenFile = nil; "
+                                                      "choose('Save As...')",
+         "saveDialog P/My Acid Line.llon|" + folderMessage + "|saveDialog P/Trap.llon",
+         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon"},
+        {"Save As a hidden name", {"My Acid Line.llon"},
+         "open(P .. '/My Acid Line.llon'); " + edit + "chosenFiles = { P .. '/.hidden' }; chosenFile = nil; "
+                                                      "choose('Save As...')",
+         "saveDialog P/My Acid Line.llon|tell Save Patch A name that starts with \".\" makes a hidden file, which "
+         "Open does not list: choose another name.|saveDialog P/.hidden.llon",
+         {{"My Acid Line.llon", After::Kept}, {".hidden.llon", After::Gone}}, "My Acid Line.llon"},
+        {"a host state naming Bass.LLON", {"Bass.LLON"},
+         restore + "name = 'Bass', file = P .. '/Bass.LLON' }), {}, true); " + edit + "choose('Save')", "",
+         {{"Bass.LLON", After::Saved}, {"Bass.llon", After::Gone}}, "Bass.LLON"},
+        {"a host state with a rename unsaved", {"My Acid Line.llon"},
+         "open(P .. '/My Acid Line.llon'); rename('Acid Two'); app.session.load(app.session.hostState(), {}, true); " +
+             edit + "choose('Save')",
+         "", {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon"},
+        {"an older host state, renamed", {"My Acid Line.llon"},
+         restore + "name = 'Acid Two', file = P .. '/My Acid Line.llon' }), {}, true); " + edit + "choose('Save')", "",
+         {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon"},
+        {"an older host state, not renamed", {"Zed .llon", "Zed.llon"},
+         restore + "name = 'Zed ', file = P .. '/Zed .llon' }), {}, true); " + edit + "choose('Save')", "",
+         {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon"},
+    };
+    const std::string patches = Patches().string();
+    // The file steps the scripts take, each through to the real one.
+    Run("P = " + Quoted(patches) + "; steps = {}\n"
+        "local function step(name, real) return function(...)\n"
+        "  steps[#steps + 1] = table.concat({ name, ... }, ' ') return real(...) end end\n"
+        "orx.syncToDisk = step('sync', orx.syncToDisk)\n"
+        "os.rename = step('rename', os.rename)\n"
+        "os.remove = step('remove', os.remove)");
+    const auto withP = [&](std::string text) {
+        for (std::size_t at = text.find(patches); at != std::string::npos; at = text.find(patches, at))
+            text.replace(at, patches.size(), "P");
+        for (std::size_t at = text.find(" *.llon"); at != std::string::npos; at = text.find(" *.llon", at))
+            text.erase(at, 7);
+        return text;
+    };
+    const auto original = [](const fs::path& file) {
+        return "{\n  kx4Editor = {cableLevel=200,name=\"Stored\",},\n  racks = {},\n  version = \"v\",\n}\n-- " +
+               file.string();
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::string& made : c.files)
+        {
+            if (made.size() > 5 && made.substr(made.size() - 5) == " -> .")
+                fs::create_directory_symlink(".", Patches() / made.substr(0, made.size() - 5));
+            else if (made.back() == '/')
+                fs::create_directories(Patches() / made);
+            else
+                Write(Patches() / made, original(made));
+        }
+        Run(c.steps);
+        EXPECT_EQ(withP(Eval("table.concat(calls, '|')")), c.calls) << c.what;
+        for (const auto& [name, after] : c.after)
+        {
+            const fs::path path = Patches() / name;
+            const std::string text = fs::is_regular_file(path) ? Read(path) : "";
+            switch (after)
+            {
+            case After::Saved: EXPECT_NE(text.find("Add LFO"), std::string::npos) << c.what << ": " << name; break;
+            case After::Kept: EXPECT_EQ(text, original(name)) << c.what << ": " << name; break;
+            case After::Folder: EXPECT_TRUE(fs::is_directory(path)) << c.what << ": " << name; break;
+            case After::Gone: EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what << ": " << name; break;
+            }
+        }
+        EXPECT_EQ(withP(Eval("app.session.file")), "P/" + c.file) << c.what;
+        if (!c.order.empty())
+        {
+            EXPECT_EQ(withP(Eval("table.concat(steps, '|')")), c.order) << c.what;
+        }
+        fs::remove_all(Patches());
+        fs::create_directories(Patches());
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace standalone_test
@@ -185,6 +186,59 @@ TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RenameInTheWindow, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
+
+// A rename whose name leads to the patch's own file, through a folder linked to its parent: Save asks nothing and
+// writes the patch to its file, which stays.
+TEST_P(RenameInTheWindow, RenameToItsOwnFileThroughALinkThenSaveKeepsThePatch)
+{
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    // A question is answered OK, as a user who trusts it would; every box is said at the end.
+    RunLua(*editor_, "boxes = {}\n"
+                     "local function keep(kind, answer) return function(title, message)\n"
+                     "  boxes[#boxes + 1] = kind .. ' ' .. title .. ': ' .. message return answer end end\n"
+                     "platformGUI.showMessageBox = keep('tell')\n"
+                     "platformGUI.showOkCancelBox = keep('ask', true)\n"
+                     "platformGUI.showSaveDialog = keep('saveDialog', nil)\n"
+                     "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
+    ASSERT_TRUE(patches.createDirectory());
+    ASSERT_EQ(::symlink(".", patches.getChildFile("Sub").getFullPathName().toRawUTF8()), 0);
+    const juce::File file = patches.getChildFile("My Acid Line.llon");
+    ASSERT_TRUE(file.replaceWithText(RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                                      "return require('patch_entry').add(s.engineText(), "
+                                                      "{ name = 'My Acid Line', cableLevel = 255 })"),
+                                     false, false, nullptr));
+    ASSERT_TRUE(OpenFromTheBrowser("My Acid Line"));
+
+    EXPECT_TRUE(Settled(*window_)) << "the main window did not get the focus back";
+    EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000));
+    const juce::Rectangle<int> name =
+        Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
+    Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
+    ASSERT_TRUE(pumpUntil(
+        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
+        3000))
+        << "the name field did not open";
+    pump(300);
+    x_.Type("Sub/My Acid Line", pumpFor_);
+    x_.Key(XK_Return, pumpFor_);
+    ASSERT_TRUE(pumpUntil([&] { return SessionName() == "Sub/My Acid Line"; }, 3000)) << "named " << SessionName();
+    RunLua(*editor_, "package.loaded.app.session.setCableLevel(128)");
+
+    // Patch, Save: the third item.
+    juce::Component* menu = OpenPatchMenu();
+    ASSERT_NE(menu, nullptr);
+    Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 2 * 17 + 8));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return RunLua(*editor_, "return tostring(package.loaded.app.session.isModified())") == "false"; }, 3000))
+        << "boxes: " << Boxes();
+    EXPECT_TRUE(file.existsAsFile()) << "boxes: " << Boxes();
+    EXPECT_TRUE(file.loadFileAsString().contains("cableLevel=128,")) << file.loadFileAsString();
+    EXPECT_EQ(SessionName(), "My Acid Line");
+    EXPECT_EQ(Boxes(), "");
+    window_.reset();
+}
 
 } // namespace
 } // namespace standalone_test
