@@ -58,8 +58,9 @@ end
 
 -- One look into `folder`, the browser's rows for it once it is opened: { folders = { { name, path } },
 -- patches = { { name, path } }, unreadable = { { name, why } } }, each in the order both file dialogs list names
--- in; a folder that does not exist is empty. Nil and why for a folder that cannot be read. Only this folder is
--- read: what lies below is read when the browser opens it, so a link to a big tree costs nothing until then.
+-- in; names and paths hold the file system's bytes, UTF-8 or not. A folder that does not exist is empty. Nil and
+-- why for a folder that cannot be read. Only this folder is read: what lies below is read when the browser opens
+-- it, so a link to a big tree costs nothing until then.
 function M.list(folder)
   local listing, why = orx.listFolder(folder, M.PATTERN)
   if listing == nil then
@@ -122,15 +123,10 @@ function M.sameEntry(a, b)
   return first ~= nil and second ~= nil and first.entry == second.entry
 end
 
--- The file's text, or nil and why not.
+-- The file's text, or nil and why not. The path's bytes reach the system as they are: a file `list` gave opens
+-- even when its name is not UTF-8 (io.open would make it so, and name another file).
 function M.read(path)
-  local file, why = io.open(path, 'rb')
-  if file == nil then
-    return nil, why
-  end
-  local text = file:read('*a')
-  file:close()
-  return text
+  return orx.readFile(path)
 end
 
 -- The folder a path is in.

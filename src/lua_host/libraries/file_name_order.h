@@ -1,8 +1,10 @@
 #pragma once
 
 // The order file names are listed in, by the patch browser and by the framework's file list in the Save dialog
-// alike: case-blind, numbers by value ("Mine 2" before "Mine 10"), an accented Latin letter beside its plain one,
-// names before their extensions ("Mine.llon" before "Mine 2.llon").
+// alike: letters of every script as letters, case-blind in every script that has case, numbers by value ("Mine 2"
+// before "Mine 10"), an accented Latin letter beside its plain one, names before their extensions ("Mine.llon"
+// before "Mine 2.llon"). The same in every process whatever locale its host set: characters are classed through a
+// UTF-8 locale object of the order's own, never the process's locale.
 
 #include <juce_core/juce_core.h>
 

@@ -4,9 +4,11 @@
 
 #include "lua_host/libraries/file_name_order.h"
 #include "lua_host/libraries/patch_file_library.h"
+#include "lua_host/libraries/utf8/utf8_text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -75,12 +77,23 @@ std::string ErrorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-/** Sorts names (bytes as the file system gives them) as listFiles does. */
+/** A name as the file system gives it, as text: each byte that is no part of a UTF-8 character is U+FFFD, where
+    the framework would take the bytes after it into a character of its own (and "x\xc3.llon" for no patch). */
+juce::String NameAsText(const std::string& name)
+{
+    return juce::String::fromUTF8(utf8::Sanitize(name).c_str());
+}
+
+/** Names as the file system gives them, as listFiles lists them; names alike as text by their bytes. */
+bool NameListsBefore(const std::string& a, const std::string& b)
+{
+    const int order = juce::compareFileNamesAsListed(NameAsText(a), NameAsText(b));
+    return order != 0 ? order < 0 : a < b;
+}
+
 void SortAsListed(std::vector<std::string>& names)
 {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return ListsBefore(juce::String::fromUTF8(a.c_str()), juce::String::fromUTF8(b.c_str()));
-    });
+    std::sort(names.begin(), names.end(), NameListsBefore);
 }
 
 void PushNames(lua_State* L, const std::vector<std::string>& names)
@@ -130,7 +143,7 @@ int ReadFolder(const std::string& path, const juce::String& wildcard, FolderList
         }
         if (S_ISDIR(info.st_mode))
             listing.folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && MatchesWildcard(juce::String::fromUTF8(name.c_str()), wildcard))
+        else if (S_ISREG(info.st_mode) && MatchesWildcard(NameAsText(name), wildcard))
             listing.files.push_back(name);
     }
 }
@@ -155,9 +168,8 @@ int ListFolder(lua_State* L)
     }
     SortAsListed(listing.files);
     SortAsListed(listing.folders);
-    std::sort(listing.unreadable.begin(), listing.unreadable.end(), [](const auto& a, const auto& b) {
-        return ListsBefore(juce::String::fromUTF8(a.first.c_str()), juce::String::fromUTF8(b.first.c_str()));
-    });
+    std::sort(listing.unreadable.begin(), listing.unreadable.end(),
+              [](const auto& a, const auto& b) { return NameListsBefore(a.first, b.first); });
 
     lua_createtable(L, 0, 4);
     PushNames(L, listing.files);
@@ -200,10 +212,48 @@ int CreateFolder(lua_State* L)
     return 1;
 }
 
+int PushReadFailure(lua_State* L, int error)
+{
+    lua_pushnil(L);
+    lua_pushstring(L, ErrorText(error).c_str());
+    return 2;
+}
+
+int ReadFile(lua_State* L)
+{
+    std::size_t length = 0;
+    const char* path = luaL_checklstring(L, 1, &length);
+    if (std::strlen(path) != length)
+        return PushReadFailure(L, ENOENT);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (file == nullptr)
+        return PushReadFailure(L, errno);
+    luaL_Buffer text;
+    luaL_buffinit(L, &text);
+    for (;;)
+    {
+        char* part = luaL_prepbuffer(&text);
+        const std::size_t read = std::fread(part, 1, LUAL_BUFFERSIZE, file.get());
+        luaL_addsize(&text, read);
+        if (read < LUAL_BUFFERSIZE)
+            break;
+    }
+    if (std::ferror(file.get()) != 0)
+    {
+        const int error = errno;
+        luaL_pushresult(&text);
+        lua_pop(L, 1);
+        return PushReadFailure(L, error);
+    }
+    luaL_pushresult(&text);
+    return 1;
+}
+
 const luaL_Reg kPatchFolderFunctions[] = {
     {"listFiles", ListFiles},
     {"listFolder", ListFolder},
     {"createFolder", CreateFolder},
+    {"readFile", ReadFile},
     {nullptr, nullptr},
 };
 

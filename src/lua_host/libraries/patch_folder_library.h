@@ -18,7 +18,10 @@ namespace orx
 //     An empty listing for a folder that does not exist; nil and why not for one that cannot be read. Hidden
 //     entries (names starting with a dot) are left out, as listFiles leaves them; links are followed.
 //   orx.createFolder(path) -> true, or nil and why not; the folder and any missing parents are made.
-// All take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named
+//   orx.readFile(path) -> the file's bytes, or nil and why not (the system's text, without the path). The path's
+//     bytes go to the system as they are, nothing expanded: a name listFolder gave opens even when it is not
+//     UTF-8, which io.open (sanitising its texts) cannot do.
+// The others take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named
 // user's): nothing is run through a shell. Adds the functions to the global `orx` table, and those of
 // patch_file_library.h.
 int OpenPatchFolderLibrary(lua_State* L);

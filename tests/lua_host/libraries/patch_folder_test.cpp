@@ -125,6 +125,21 @@ TEST_F(PatchTree, AnUnreadableFolderOfMyOwnSaysSoInTheTree)
     EXPECT_EQ(eval("#said"), "1");
 }
 
+// Names need not be UTF-8: such a patch, and a folder of such a name, are listed with a name that can be shown, and
+// their rows keep the path's bytes, which open them.
+TEST_F(PatchTree, APatchWhoseNameIsNotUtf8IsListedAndOpens)
+{
+    data.write("Orrexa/Voltarium KX-4/Patches/Acid\xff Line.llon", "{ racks = {} }");
+    data.write("Orrexa/Voltarium KX-4/Patches/Caf\xe9/Soft \xc3.llon", "{ version = 'v' }");
+    EXPECT_EQ(eval("mine()"), "My Patches+[Caf\xef\xbf\xbd[],Acid\xef\xbf\xbd Line]");
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[2].data"), patches("Acid\xff Line.llon"));
+    EXPECT_EQ(eval("folders.read(Browser.rows(folders.sections())[2].sub[2].data)"), "{ racks = {} }");
+    const std::string folder = eval("Browser.rows(folders.sections())[2].sub[1].data");
+    EXPECT_EQ(eval("opened('" + folder + "')"), "Soft \xef\xbf\xbd");
+    EXPECT_EQ(eval("folders.read(Browser.folderRows(folders.list('" + folder + "'))[1].data)"), "{ version = 'v' }");
+    EXPECT_EQ(eval("select(2, folders.read('" + patches("Gone.llon") + "'))"), "No such file or directory");
+}
+
 // The native look into one folder: entries in the order both file dialogs list them (case-blind, numbers by value,
 // an accented letter beside its plain one), patch files whatever the case of their extension, hidden ones left out,
 // a folder that does not exist empty, "~" as listFiles takes it, and the same id for every path to a folder.
