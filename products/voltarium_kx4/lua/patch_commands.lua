@@ -224,7 +224,7 @@ function Commands:saveRenamed(path)
   end
   local removed = true
   if folders.exists(old) and not folders.sameFile(old, path) then
-    removed, why = os.remove(old)
+    removed, why = orx.removeFile(old)
     if removed then
       orx.syncToDisk(folders.folderOf(old))
     end
@@ -240,7 +240,7 @@ end
 -- spells it (a link leaves it as it is), and the patch is written to it; nothing is removed.
 function Commands:moveOwnFile(path)
   if folders.sameEntry(path, session.file) then
-    local moved, why = os.rename(session.file, path)
+    local moved, why = orx.renameFile(session.file, path)
     if not moved then
       self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, session.file))
       return false

@@ -140,29 +140,27 @@ end
 -- name is on the disk before this returns. Returns true, or nil and why not.
 function M.write(path, text)
   local folder = M.folderOf(path)
-  local made, why = orx.createFolder(folder)
+  local made, why = true, nil
+  -- Only a missing folder is made: createFolder reads its path as UTF-8, which a listed folder's name need not be.
+  if M.kind(folder) ~= 'folder' then
+    made, why = orx.createFolder(folder)
+  end
   if not made then
     return nil, why
   end
   local temporary = path .. '.saving'
-  local file
-  file, why = io.open(temporary, 'wb')
-  if file == nil then
-    return nil, why
-  end
-  local written, writeError = file:write(text)
-  local closed, closeError = file:close()
-  local synced, syncError = false, nil
-  if written and closed then
-    synced, syncError = orx.syncToDisk(temporary)
+  local synced
+  synced, why = orx.writeFile(temporary, text)
+  if synced then
+    synced, why = orx.syncToDisk(temporary)
   end
   if not synced then
-    os.remove(temporary)
-    return nil, writeError or closeError or syncError
+    orx.removeFile(temporary)
+    return nil, why
   end
-  local renamed, renameError = os.rename(temporary, path)
+  local renamed, renameError = orx.renameFile(temporary, path)
   if not renamed then
-    os.remove(temporary)
+    orx.removeFile(temporary)
     return nil, renameError
   end
   return orx.syncToDisk(folder)

@@ -1,6 +1,7 @@
 #include "lua_host/libraries/patch_file_library.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -89,9 +90,60 @@ int SyncToDisk(lua_State* L)
     return 1;
 }
 
+int Succeeded(lua_State* L)
+{
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+int WriteFile(lua_State* L)
+{
+    const char* path = AbsolutePath(L);
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 2, &length);
+    if (path == nullptr)
+        return Failed(L, "the path is not absolute");
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0)
+        return Failed(L, ErrorText(errno));
+    int error = 0;
+    for (std::size_t done = 0; done < length && error == 0;)
+    {
+        const ssize_t written = write(descriptor, text + done, length - done);
+        if (written >= 0)
+            done += static_cast<std::size_t>(written);
+        else if (errno != EINTR)
+            error = errno;
+    }
+    // A full disk or a quota may only show at the close.
+    if (close(descriptor) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error == 0 ? Succeeded(L) : Failed(L, ErrorText(error));
+}
+
+int RenameFile(lua_State* L)
+{
+    const char* from = AbsolutePath(L);
+    const char* to = luaL_checkstring(L, 2);
+    if (from == nullptr || to[0] != '/')
+        return Failed(L, "the path is not absolute");
+    return rename(from, to) == 0 ? Succeeded(L) : Failed(L, ErrorText(errno));
+}
+
+int RemoveFile(lua_State* L)
+{
+    const char* path = AbsolutePath(L);
+    if (path == nullptr)
+        return Failed(L, "the path is not absolute");
+    return unlink(path) == 0 ? Succeeded(L) : Failed(L, ErrorText(errno));
+}
+
 const luaL_Reg kPatchFileFunctions[] = {
     {"fileInfo", FileInfo},
     {"syncToDisk", SyncToDisk},
+    {"writeFile", WriteFile},
+    {"renameFile", RenameFile},
+    {"removeFile", RemoveFile},
     {nullptr, nullptr},
 };
 

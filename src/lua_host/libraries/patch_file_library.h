@@ -12,7 +12,11 @@ namespace orx
 //         entry = a text naming what the path's last part is itself (a link, not what it leads to) }
 //     and nil and why when the system cannot tell.
 //   orx.syncToDisk(path) -> true once what was written to the file or folder is on the disk, or nil and why not.
-// Both take an absolute path, its bytes as given. Adds the functions to the global `orx` table.
+//   orx.writeFile(path, text) -> true once the file holds the text (made, or emptied first), or nil and why not.
+//   orx.renameFile(from, to) -> true, or nil and why not; a file at `to` is replaced.
+//   orx.removeFile(path) -> true, or nil and why not.
+// All take absolute paths, their bytes as given: a name need not be UTF-8, where io.open, os.rename and os.remove
+// (sanitising their texts) would reach another file. Adds the functions to the global `orx` table.
 void AddPatchFileFunctions(lua_State* L);
 
 } // namespace orx

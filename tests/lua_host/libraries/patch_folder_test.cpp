@@ -138,6 +138,16 @@ TEST_F(PatchTree, APatchWhoseNameIsNotUtf8IsListedAndOpens)
     EXPECT_EQ(eval("opened('" + folder + "')"), "Soft \xef\xbf\xbd");
     EXPECT_EQ(eval("folders.read(Browser.folderRows(folders.list('" + folder + "'))[1].data)"), "{ version = 'v' }");
     EXPECT_EQ(eval("select(2, folders.read('" + patches("Gone.llon") + "'))"), "No such file or directory");
+
+    // Saved again, each is written where it lies, and no file or folder of a sanitised name appears beside it.
+    const std::string inFolder = eval("Browser.folderRows(folders.list('" + folder + "'))[1].data");
+    for (const std::string& path : {patches("Acid\xff Line.llon"), inFolder})
+    {
+        EXPECT_EQ(eval("tostring(folders.write('" + path + "', 'saved'))"), "true") << path;
+        EXPECT_EQ(eval("folders.read('" + path + "')"), "saved") << path;
+    }
+    EXPECT_EQ(eval("mine()"), "My Patches+[Caf\xef\xbf\xbd[],Acid\xef\xbf\xbd Line]");
+    EXPECT_EQ(eval("#folders.list('" + folder + "').patches"), "1");
 }
 
 // The native look into one folder: entries in the order both file dialogs list them (case-blind, numbers by value,

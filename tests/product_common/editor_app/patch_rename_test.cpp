@@ -395,8 +395,8 @@ TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
         "local function step(name, real) return function(...)\n"
         "  steps[#steps + 1] = table.concat({ name, ... }, ' ') return real(...) end end\n"
         "orx.syncToDisk = step('sync', orx.syncToDisk)\n"
-        "os.rename = step('rename', os.rename)\n"
-        "os.remove = step('remove', os.remove)");
+        "orx.renameFile = step('rename', orx.renameFile)\n"
+        "orx.removeFile = step('remove', orx.removeFile)");
     const auto withP = [&](std::string text) {
         for (std::size_t at = text.find(patches); at != std::string::npos; at = text.find(patches, at))
             text.replace(at, patches.size(), "P");
