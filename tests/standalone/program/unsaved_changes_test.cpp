@@ -15,10 +15,13 @@
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "support/screenshot.h"
+#include "support/window_manager.h"
 #include "support/x_desktop.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace standalone_test
@@ -173,6 +176,78 @@ TEST_F(UnsavedChanges, DecliningToReplaceAFileGoesBackToTheSaveDialog)
     EXPECT_EQ(taken.loadFileAsString(), "{}");
     window.reset();
 }
+
+// The Save dialog's refusals and question, bare and under a window manager: a name a patch file has asks before
+// replacing it, and the name of a folder or one starting with "." says why it is refused; each goes back to the
+// dialog, where Escape leaves everything as it was.
+class SaveQuestions : public UnsavedChanges, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SaveQuestions, TheSaveDialogAsksBeforeReplacingAndSaysWhyAFolderOrHiddenNameIsRefused)
+{
+    std::unique_ptr<kx4::testing::WindowManager> wm;
+    if (GetParam())
+        wm = std::make_unique<kx4::testing::WindowManager>();
+    const std::string desktop = GetParam() ? "managed" : "bare";
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    auto window = openWindow();
+    ProbedContent& host = content(*window);
+    ASSERT_TRUE(pumpUntil([&] { return host.blocks > 20; })) << "the Offline device is not playing";
+    ASSERT_TRUE(patches.getChildFile("trap.llon").createDirectory());
+    ASSERT_TRUE(patches.getChildFile("taken.llon").replaceWithText("{}"));
+    orx::LuaComponent* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    if (!GetParam())
+        x_.FocusFollowsPointer();
+
+    const auto dialogShowing = [] { return ShowingModal<juce::FileChooserDialogBox>() != nullptr; };
+    // A click into the name field; once it has the keyboard, its text selected and the name typed over it.
+    const auto nameField = [] {
+        juce::TextEditor* field = nullptr;
+        std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+                if (field == nullptr && (field = dynamic_cast<juce::TextEditor*>(child)) == nullptr)
+                    find(*child);
+        };
+        if (auto* dialog = ShowingModal<juce::FileChooserDialogBox>())
+            find(*dialog);
+        return field;
+    };
+    const auto typeName = [&, this](const std::string& name) {
+        steps.When([&] { return nameField() != nullptr; }, [&, this] { hand.Click(ScreenCentre(*nameField())); });
+        steps.When([&] { return nameField() != nullptr && nameField()->hasKeyboardFocus(false); }, [this, name] {
+            hand.Key(XK_a, true);
+            hand.Type(name);
+            hand.Key(XK_Return);
+        });
+    };
+    const std::string replaceShot = "standalone/save_replace_question_" + desktop + ".png";
+    const std::string folderShot = "standalone/save_folder_name_refused_" + desktop + ".png";
+    const std::string hiddenShot = "standalone/save_hidden_name_refused_" + desktop + ".png";
+    typeName("taken");
+    Answer("Cancel", replaceShot.c_str());
+    typeName("trap");
+    Answer("OK", folderShot.c_str());
+    typeName(".hidden");
+    Answer("OK", hiddenShot.c_str());
+    steps.When(dialogShowing, [this] {
+        hand.MoveTo(ScreenCentre(*ShowingModal<juce::FileChooserDialogBox>()));
+        hand.Key(XK_Escape);
+    });
+    const orx::LuaCallResult saved = orx::RunLuaChunkLocked(editor->GetLuaState(), editor->GetLuaLock(),
+                                                            "return tostring(package.loaded.app.commands:saveAs())");
+    ASSERT_FALSE(saved.values.empty());
+    EXPECT_EQ(saved.values[0].text, "false");
+    EXPECT_TRUE(steps.AllTaken());
+    EXPECT_EQ(patches.getChildFile("taken.llon").loadFileAsString(), "{}");
+    EXPECT_TRUE(patches.getChildFile("trap.llon").isDirectory());
+    EXPECT_FALSE(patches.getChildFile(".hidden.llon").exists());
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SaveQuestions, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 
 } // namespace
 } // namespace standalone_test
