@@ -419,16 +419,30 @@ void AudioMidiSetup::setDeviceType(const std::string& name)
     {
         if (!isPlaying())
             tryCurrentTypeAgain();
+        // Nothing may have changed on the device manager (no output offered): the panel follows the choice still.
+        sendChangeMessage();
         return;
     }
-    if (!contains(getDeviceTypeNames(), name))
+    juce::AudioIODeviceType* type = findDeviceType(name);
+    if (type == nullptr)
         return;
+    // Its outputs as they are now: the list of an earlier look may name an output that went away since (a JACK
+    // server that stopped), which would be tried and fail without a word of why.
+    type->scanForDevices();
     // The framework holds the program for a second and a half when it changes the family of an open device, which
     // none of ours needs: closed first, the choice answers at once.
     deviceStopped = false;
     deviceManager->closeAudioDevice();
     deviceManager->setCurrentAudioDeviceType(name, true);
     jack_messages::takeLinesAgain();
+}
+
+juce::AudioIODeviceType* AudioMidiSetup::findDeviceType(const std::string& name) const
+{
+    for (juce::AudioIODeviceType* type : deviceManager->getAvailableDeviceTypes())
+        if (type->getTypeName().toStdString() == name)
+            return type;
+    return nullptr;
 }
 
 void AudioMidiSetup::tryCurrentTypeAgain()

@@ -105,8 +105,9 @@ public:
     // of the device (channels, rates, sizes) are empty while it does not play.
 
     std::vector<std::string> getDeviceTypeNames() const;
-    /** Changes the family and opens its default output. The family in effect, chosen again while it plays
-        nothing, looks for its outputs again and opens the one it had, else its default one. */
+    /** Changes the family, which looks for its outputs afresh, and opens its default output. The family in effect,
+        chosen again while it plays nothing, looks for its outputs again and opens the one it had, else its default
+        one. The set-up panel is told in either case. */
     void setDeviceType(const std::string& name);
 
     std::vector<std::string> getOutputDeviceNames() const;
@@ -154,6 +155,8 @@ private:
     juce::AudioIODevice* playingDevice() const;
     /** Closes a device that stopped by itself, so that the next set-up opens a new one. */
     void closeStoppedDevice();
+    /** The device family of that name, or null when the device manager has none. */
+    juce::AudioIODeviceType* findDeviceType(const std::string& name) const;
     /** The family in effect looks for its outputs again and opens the one it had, else its default one. */
     void tryCurrentTypeAgain();
     /** For JACK, why its server refused the program (empty when none was found, and for other families). */

@@ -10,11 +10,12 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace
 {
 
-std::atomic<bool> threadEnded{false};
+std::atomic<int> threadsEnded{0};
 
 /** Destroyed when the thread exits, after all of its own code has returned: the last thing it does. Slow on
     purpose, so that a stop that returns before the thread has ended is seen. */
@@ -23,7 +24,7 @@ struct EndOfThread
     ~EndOfThread()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        threadEnded = true;
+        ++threadsEnded;
     }
 };
 
@@ -48,24 +49,49 @@ private:
     const bool waitForStop_;
 };
 
+void WaitUntilStarted(const Worker& worker)
+{
+    while (!worker.started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST(JuceThread, StoppingOrDeletingAThreadReturnsOnlyOnceItHasEnded)
 {
-    // Stopped while it runs, and deleted after it has left its run() of its own accord.
-    for (const bool waitForStop : {true, false})
+    enum class Way
     {
-        SCOPED_TRACE(waitForStop ? "stopped" : "deleted after its own end");
-        threadEnded = false;
-        auto worker = std::make_unique<Worker>(waitForStop);
+        stopped,
+        deletedAfterItsOwnEnd,
+        startedAgainAfterItsOwnEnd,
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::stopped, "stopped"},
+        {Way::deletedAfterItsOwnEnd, "deleted after its own end"},
+        {Way::startedAgainAfterItsOwnEnd, "started again after its own end, then deleted"},
+    };
+    for (const auto& [way, name] : ways)
+    {
+        SCOPED_TRACE(name);
+        threadsEnded = 0;
+        auto worker = std::make_unique<Worker>(way == Way::stopped);
         ASSERT_TRUE(worker->startThread());
-        while (!worker->started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (waitForStop)
+        WaitUntilStarted(*worker);
+        if (way == Way::stopped)
         {
             EXPECT_TRUE(worker->stopThread(5000));
-            EXPECT_TRUE(threadEnded);
+            EXPECT_EQ(threadsEnded, 1);
+        }
+        if (way == Way::startedAgainAfterItsOwnEnd)
+        {
+            // Its handle is cleared before its last code has run: the new start has to wait for that end.
+            while (worker->isThreadRunning())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            worker->started = false;
+            ASSERT_TRUE(worker->startThread());
+            EXPECT_EQ(threadsEnded, 1) << "the new start returned before the earlier run had ended";
+            WaitUntilStarted(*worker);
         }
         worker.reset();
-        EXPECT_TRUE(threadEnded);
+        EXPECT_EQ(threadsEnded, way == Way::startedAgainAfterItsOwnEnd ? 2 : 1);
     }
 }
 

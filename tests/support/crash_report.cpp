@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -47,7 +48,8 @@ bool PrintAllStacks()
     Decimal(static_cast<long>(getpid()), pid);
     // Where the system only lets a process be traced by its ancestors, this one lets its helper in.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    const pid_t helper = fork();
+    // _Fork runs no fork handlers, which could wait on a lock the crashed thread holds (inside the allocator).
+    const pid_t helper = _Fork();
     if (helper == 0)
     {
         dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -59,8 +61,12 @@ bool PrintAllStacks()
     if (helper > 0)
     {
         int status = 0;
-        while (waitpid(helper, &status, 0) < 0)
-        {}
+        pid_t waited;
+        do
+            waited = waitpid(helper, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        if (waited < 0)
+            return false;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     return false;

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standalone_test
 {
@@ -57,16 +58,6 @@ bool PortsConnected(const std::string& server, std::string& listing)
                 lines[i + 1].trim() == juce::String("system:playback_") + n)
                 ++connected;
     return connected == 2;
-}
-
-/** The lines of `printed` that speak of JACK. */
-juce::StringArray JackLines(const std::string& printed)
-{
-    juce::StringArray found;
-    for (const juce::String& line : juce::StringArray::fromLines(juce::String(printed)))
-        if (line.containsIgnoreCase("jack"))
-            found.add(line);
-    return found;
 }
 
 /** What the screen shows in that area: only there, to look often. */
@@ -222,6 +213,85 @@ TEST_P(JackServerStops, ItIsSaidOnceTheSetupLineSaysWhyAndJackPlaysAgainAfterARe
     for (const char* libjack : {"Cannot", "JackSocket", "CheckRes", "Server is not running"})
         EXPECT_FALSE(juce::String(printed).contains(libjack)) << printed;
     std::cout << "Said:\n" << printed << std::endl;
+}
+
+// Once the server has stopped, choosing JACK again, straight away or after Offline, with the dialog opened after the
+// stop or open throughout, is a choice of JACK while no server runs: the top line says so at once, in the words a
+// start without a server has, and the dialog shows JACK as the family in effect that plays nothing (faded, not
+// ticked).
+TEST_P(JackServerStops, ChoosingJackAgainWhileItIsDownSaysNoServerRunsAtOnce)
+{
+    if (!JackdInstalled())
+        GTEST_SKIP() << "needs jackd (package jackd2) for a JACK server of the test's own";
+    const juce::String noServer = "JACK offers no output: is the JACK server running? Start JACK, then open this "
+                                  "dialog again, or choose another audio device.";
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::String> choices;
+        bool openBeforeTheStop;
+    };
+    const Case cases[] = {
+        {"JACK chosen again, the dialog opened after the stop", {"JACK"}, false},
+        {"Offline, then JACK, the dialog open while the server stops", {"Offline", "JACK"}, true},
+    };
+    for (const Case& way : cases)
+    {
+        SCOPED_TRACE(way.name);
+        if (!jack.isRunning())
+        {
+            ASSERT_TRUE(jack.startAgain()) << "jackd could not be started";
+        }
+        ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kJackSettings));
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        auto window = openWindow();
+        ProbedContent& host = content(*window);
+        std::string ports;
+        const bool played = pumpUntil([&] { return host.blocks > 20 && PortsConnected(jack.name(), ports); });
+        const auto openSetup = [&] {
+            host.showAudioMidiSetup();
+            return pumpUntil([] { return findSetupDialog() != nullptr; }, 3000);
+        };
+        bool opened = way.openBeforeTheStop && openSetup();
+        jack.stop();
+        const bool said = pumpUntil([&] { return !host.getAudioMidiSetup().describeProblem().empty(); }, 5000);
+        if (!way.openBeforeTheStop)
+            opened = openSetup();
+        juce::String stoppedLine;
+        juce::String chosenLine;
+        int selected = -1;
+        juce::String shown;
+        if (opened)
+        {
+            auto* form = dynamic_cast<orx::SetupMenu*>(findSetupDialog()->getContentComponent());
+            juce::ComboBox* types = form != nullptr ? BoxAfter(*form, "Audio Device") : nullptr;
+            if (types != nullptr)
+            {
+                pumpUntil([&] { return TopLine(*form).isNotEmpty(); }, 3000);
+                stoppedLine = TopLine(*form);
+                for (const juce::String& choice : way.choices)
+                    if (!Choose(*types, choice))
+                        ADD_FAILURE() << choice << " is not offered";
+                pumpUntil([&] { return TopLine(*form) != stoppedLine; }, 3000);
+                chosenLine = TopLine(*form);
+                selected = types->getSelectedId();
+                shown = types->getTextWhenNothingSelected();
+            }
+            findSetupDialog()->exitModalState(0);
+            pumpUntil([] { return findSetupDialog() == nullptr; }, 3000);
+        }
+        window.reset();
+        const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+        ASSERT_TRUE(played) << "the saved JACK output did not play: " << ports << printed;
+        EXPECT_TRUE(said) << printed;
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(stoppedLine.startsWith("The JACK server stopped")) << stoppedLine;
+        EXPECT_EQ(chosenLine, noServer);
+        EXPECT_EQ(selected, 0) << "JACK is shown as playing";
+        EXPECT_EQ(shown, "JACK");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, JackServerStops, ::testing::Values(false, true),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -73,6 +74,14 @@ TEST_P(NewFolderInSaveAs, ANameTypedAtOnceIsTakenAndReturnMakesTheFolderThePatch
     const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
     ASSERT_TRUE(patches.getChildFile("Basses").createDirectory());
     const juce::File made = patches.getChildFile("Mine 2");
+    const auto folders = [&] {
+        std::set<std::string> names;
+        for (const juce::File& folder : patches.findChildFiles(juce::File::findDirectories, false))
+            names.insert(folder.getFileName().toStdString());
+        return names;
+    };
+    std::set<std::string> expectedFolders = folders();
+    expectedFolders.insert("Mine 2");
 
     steps_.When([] { return Dialog() != nullptr; }, [&] { NewFolderTyped("Basses"); });
     steps_.When([] { return Box() != nullptr && Box()->Name() == "Basses"; },
@@ -108,7 +117,8 @@ TEST_P(NewFolderInSaveAs, ANameTypedAtOnceIsTakenAndReturnMakesTheFolderThePatch
     EXPECT_TRUE(pumpUntil([&] { return made.findChildFiles(juce::File::findFiles, false, "*.llon").size() == 1; },
                           5000))
         << "the patch was not saved into the new folder";
-    EXPECT_FALSE(patches.getChildFile("Basses 2").exists());
+    // The refused name, and keys that went astray, made no folder of their own.
+    EXPECT_EQ(folders(), expectedFolders);
     window_.reset();
 }
 

@@ -53,8 +53,8 @@ protected:
         return browser_ != nullptr ? TreeViewIn(*browser_) : nullptr;
     }
 
-    /** A click on the row, as a hand makes it. */
-    void ClickRow(orx::TreeView& view, juce::OrxTreeViewItem& row)
+    /** A click on the row, as a hand makes it; returns at once, the caller waits for what it should do. */
+    void ClickRowWithoutWaiting(orx::TreeView& view, juce::OrxTreeViewItem& row)
     {
         const auto onScreen = row.getItemPosition(true) + OnScreen(x_, view).getPosition();
         Click(onScreen.getPosition() + juce::Point<int>(80, onScreen.getHeight() / 2));
@@ -115,11 +115,10 @@ TEST_P(BrowserList, ThePatchOpenNowIsSelectedAndShownHoweverDeepItLies)
     ASSERT_NE(view, nullptr) << "Patch, Open... showed no browser over a tree 300 folders deep";
     EXPECT_EQ(SelectedText(*view), "Deepest");
     EXPECT_GT(view->getNumRowsInTree(), 300);
-    if (auto* row = RowOf(*view, deepest.getFullPathName().toStdString()))
-    {
-        EXPECT_TRUE(view->getLocalBounds().contains(row->getItemPosition(true)))
-            << "the selected row is out of sight at " << row->getItemPosition(true).toString();
-    }
+    auto* row = RowOf(*view, deepest.getFullPathName().toStdString());
+    ASSERT_NE(row, nullptr) << "Deepest is not listed";
+    EXPECT_TRUE(view->getLocalBounds().contains(row->getItemPosition(true)))
+        << "the selected row is out of sight at " << row->getItemPosition(true).toString();
     // The keys work there too: Up goes to the folder that holds it.
     x_.Key(XK_Up, pumpFor_);
     EXPECT_TRUE(pumpUntil([&] { return SelectedText(*view) == "L300"; }, 3000)) << SelectedText(*view);
@@ -158,7 +157,7 @@ TEST_P(BrowserList, FoldersAreReadAsTheyAreOpenedAndSayWhatTheyHold)
     {
         auto* row = RowOf(*view, MyPatches().getChildFile(name).getFullPathName().toStdString());
         ASSERT_NE(row, nullptr) << name;
-        ClickRow(*view, *row);
+        ClickRowWithoutWaiting(*view, *row);
         EXPECT_TRUE(pumpUntil([&] { return row->isOpen(); }, 3000)) << name << " did not open";
     }
     EXPECT_NE(RowSaying(*view, "This folder is empty"), nullptr);
@@ -168,7 +167,7 @@ TEST_P(BrowserList, FoldersAreReadAsTheyAreOpenedAndSayWhatTheyHold)
     auto* row = RowOf(*view, MyPatches().getChildFile("Big").getFullPathName().toStdString());
     ASSERT_NE(row, nullptr);
     const int before = view->getNumRowsInTree();
-    ClickRow(*view, *row);
+    ClickRowWithoutWaiting(*view, *row);
     EXPECT_TRUE(pumpUntil([&] { return view->getNumRowsInTree() == before + 20000; }, 10000))
         << "Big opened to " << view->getNumRowsInTree() - before << " rows";
     Finish();
@@ -194,7 +193,7 @@ TEST_P(BrowserList, OpenedAgainAndAgainTheSelectedPatchOpensByReturnOrOpen)
         auto* row = RowSaying(*view, name);
         ASSERT_NE(row, nullptr);
         const juce::Rectangle<int> placed = OnScreen(x_, *browser_);
-        ClickRow(*view, *row);
+        ClickRowWithoutWaiting(*view, *row);
         const bool byOpen = round % 3 == 2;
         if (byOpen)
             Click(OnScreen(x_, *browser_->getContentComponent()).getPosition() + open.getCentre());

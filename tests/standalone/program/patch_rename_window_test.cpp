@@ -19,7 +19,6 @@ namespace
 
 using kx4::testing::SaveScreenshot;
 
-/** The tree view inside the component, or null. */
 class RenameInTheWindow : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -64,11 +63,7 @@ protected:
             return false;
         }
         EXPECT_TRUE(Settled(*browser)) << "the browser did not settle";
-        juce::OrxTreeViewItem* row = nullptr;
-        for (int i = 0; i < view->getNumRowsInTree() && row == nullptr; ++i)
-            if (static_cast<orx::CustomTreeViewItem*>(view->getItemOnRow(i))->GetText().toStdString() == name)
-                row = view->getItemOnRow(i);
-        if (row == nullptr)
+        if (RowWithText(*view, name) == nullptr)
         {
             std::string listed;
             for (const std::string& text : Rows(*view))
@@ -77,12 +72,7 @@ protected:
             RunLua(*editor_, "package.loaded.app.browser:finish(nil)");
             return false;
         }
-        const auto rowOnScreen = row->getItemPosition(true) + OnScreen(x_, *view).getPosition();
-        Click(rowOnScreen.getPosition() + juce::Point<int>(80, rowOnScreen.getHeight() / 2));
-        const bool selected = pumpUntil([&] {
-            auto item = view->GetSelectedItem();
-            return item != nullptr && item->text == name;
-        }, 3000);
+        const bool selected = ClickRow(*view, name);
         const juce::Rectangle<int> open = Area(*editor_, "require('patch_browser').controls().open");
         Click(OnScreen(x_, *browser->getContentComponent()).getPosition() + open.getCentre());
         const bool closed = pumpUntil([] { return OpenPatchWindow() == nullptr; }, 3000);

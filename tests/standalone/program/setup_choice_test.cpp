@@ -247,10 +247,7 @@ TEST_F(SetupChoice, AServerThatRefusesTheProgramIsToldWithItsReason)
     EXPECT_TRUE(line.startsWith("JACK offers no output: its server runs but refuses the connection "
                                 "(Permission denied)."))
         << line;
-    juce::StringArray aboutJack;
-    for (const juce::String& said : juce::StringArray::fromLines(juce::String(printed)))
-        if (said.containsIgnoreCase("jack"))
-            aboutJack.add(said);
+    const juce::StringArray aboutJack = JackLines(printed);
     ASSERT_EQ(aboutJack.size(), 1) << printed;
     EXPECT_EQ(aboutJack[0], "The JACK server cannot be reached (Permission denied): JACK offers no output until it "
                             "can be.");
@@ -366,10 +363,7 @@ TEST_F(SetupChoice, AStartWithoutAJackServerSaysSoInOneLine)
         window.reset();
         const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-        juce::StringArray aboutJack;
-        for (const juce::String& line : juce::StringArray::fromLines(juce::String(printed)))
-            if (line.containsIgnoreCase("jack"))
-                aboutJack.add(line);
+        const juce::StringArray aboutJack = JackLines(printed);
         ASSERT_EQ(aboutJack.size(), 1) << printed;
         EXPECT_TRUE(aboutJack[0].startsWith(start.line)) << printed;
         EXPECT_FALSE(juce::String(printed).contains("Cannot connect")) << printed;

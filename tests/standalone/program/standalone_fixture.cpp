@@ -265,6 +265,15 @@ juce::DialogWindow* OpenPatchWindow()
     return window != nullptr && window->getName() == "Open Patch" ? window : nullptr;
 }
 
+juce::StringArray JackLines(const std::string& printed)
+{
+    juce::StringArray found;
+    for (const juce::String& line : juce::StringArray::fromLines(juce::String(printed)))
+        if (line.containsIgnoreCase("jack"))
+            found.add(line);
+    return found;
+}
+
 std::string RunLua(orx::LuaComponent& editor, const std::string& chunk)
 {
     const orx::LuaCallResult answer = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(), chunk);

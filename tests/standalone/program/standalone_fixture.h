@@ -145,6 +145,9 @@ juce::ComboBox* BoxAfter(juce::Component& form, const juce::String& label);
 /** The visible text that stands above the first drop-down of the Setup dialog's form: what it says at its top. */
 juce::String TopLine(juce::Component& form);
 
+/** The lines of what the program printed that speak of JACK. */
+juce::StringArray JackLines(const std::string& printed);
+
 /** Selects the item with that text as a click would (listeners told at once); false when the box has none. */
 bool Choose(juce::ComboBox& box, const juce::String& text);
 
