@@ -29,6 +29,12 @@ int Failed(lua_State* L, const std::string& why)
     return 2;
 }
 
+int Succeeded(lua_State* L)
+{
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 /** The path argument, or null when it is not absolute. */
 const char* AbsolutePath(lua_State* L)
 {
@@ -84,16 +90,7 @@ int SyncToDisk(lua_State* L)
     // A file system that keeps nothing to flush (EINVAL) has nothing more to write.
     const int error = fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
     close(descriptor);
-    if (error != 0)
-        return Failed(L, ErrorText(error));
-    lua_pushboolean(L, 1);
-    return 1;
-}
-
-int Succeeded(lua_State* L)
-{
-    lua_pushboolean(L, 1);
-    return 1;
+    return error == 0 ? Succeeded(L) : Failed(L, ErrorText(error));
 }
 
 int WriteFile(lua_State* L)

@@ -73,13 +73,20 @@ int PopenNotSupported(lua_State* L)
     return luaL_error(L, "'popen' not supported");
 }
 
+// Opens the standard library `name` with `replacement` in place of its function `field`.
+void OpenReplacing(lua_State* L, lua_CFunction opener, const char* name, const char* field,
+                   lua_CFunction replacement)
+{
+    CallOpener(L, opener, name);
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    lua_pushcfunction(L, replacement);
+    lua_setfield(L, -2, field);
+    lua_pop(L, 1);
+}
+
 int OpenIo(lua_State* L)
 {
-    CallOpener(L, luaopen_io, LUA_IOLIBNAME);
-    lua_getfield(L, LUA_GLOBALSINDEX, LUA_IOLIBNAME);
-    lua_pushcfunction(L, PopenNotSupported);
-    lua_setfield(L, -2, "popen");
-    lua_pop(L, 1);
+    OpenReplacing(L, luaopen_io, LUA_IOLIBNAME, "popen", PopenNotSupported);
     return 0;
 }
 
@@ -107,11 +114,7 @@ int SetLocaleWithoutProcess(lua_State* L)
 
 int OpenOs(lua_State* L)
 {
-    CallOpener(L, luaopen_os, LUA_OSLIBNAME);
-    lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
-    lua_pushcfunction(L, SetLocaleWithoutProcess);
-    lua_setfield(L, -2, "setlocale");
-    lua_pop(L, 1);
+    OpenReplacing(L, luaopen_os, LUA_OSLIBNAME, "setlocale", SetLocaleWithoutProcess);
     return 0;
 }
 

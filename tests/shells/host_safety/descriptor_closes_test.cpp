@@ -5,6 +5,7 @@
 // takes one of theirs.
 
 #include "close_watch.h"
+#include "hosted_plug_ins.h"
 #include "x_settings_owner.h"
 
 #include "support/message_loop.h"
@@ -25,36 +26,6 @@ namespace
 {
 
 using kx4::testing::PumpUntil;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-
-struct PlugIn
-{
-    const char* name;
-    const char* path;
-    bool vst3;
-};
-
-void PrintTo(const PlugIn& plugIn, std::ostream* out)
-{
-    *out << plugIn.name;
-}
-
-const PlugIn kPlugIns[] = {
-    {"vst2_synth", VOLTARIUM_KX4_VST_SYNTH, false},
-    {"vst2_effect", VOLTARIUM_KX4_VST_EFFECT, false},
-    {"vst3_synth", VOLTARIUM_KX4_VST3_SYNTH, true},
-    {"vst3_effect", VOLTARIUM_KX4_VST3_EFFECT, true},
-    {"vst2_proxy", VOLTARIUM_KX4_VST_PROXY, false},
-};
-
-std::unique_ptr<juce::AudioPluginFormat> FormatOf(const PlugIn& plugIn)
-{
-    if (plugIn.vst3)
-        return std::make_unique<juce::VST3PluginFormat>();
-    return std::make_unique<juce::VSTPluginFormat>();
-}
 
 class PlugInInHost : public ::testing::TestWithParam<PlugIn>
 {

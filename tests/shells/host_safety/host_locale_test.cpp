@@ -3,6 +3,8 @@
 // closing its editor, unloading) may change it. And the state a plug-in saves there is byte for byte the one it
 // saves in a host that runs in "C".
 
+#include "hosted_plug_ins.h"
+
 #include "support/decimal_comma_locale.h"
 #include "support/message_loop.h"
 #include "support/x_errors.h"
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
-#include <ostream>
 #include <string>
 
 namespace host_safety_test
@@ -24,29 +25,6 @@ namespace
 
 using kx4::testing::DecimalCommaLocale;
 using kx4::testing::PumpUntil;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-
-struct PlugIn
-{
-    const char* name;
-    const char* path;
-    bool vst3;
-};
-
-void PrintTo(const PlugIn& plugIn, std::ostream* out)
-{
-    *out << plugIn.name;
-}
-
-const PlugIn kPlugIns[] = {
-    {"vst2_synth", VOLTARIUM_KX4_VST_SYNTH, false},
-    {"vst2_effect", VOLTARIUM_KX4_VST_EFFECT, false},
-    {"vst3_synth", VOLTARIUM_KX4_VST3_SYNTH, true},
-    {"vst3_effect", VOLTARIUM_KX4_VST3_EFFECT, true},
-    {"vst2_proxy", VOLTARIUM_KX4_VST_PROXY, false},
-};
 
 std::string ProcessLocale()
 {
@@ -84,11 +62,7 @@ void HostOneSession(const PlugIn& plugIn)
 {
     const std::string host = DecimalCommaLocale::kName;
     juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    if (plugIn.vst3)
-        format = std::make_unique<juce::VST3PluginFormat>();
-    else
-        format = std::make_unique<juce::VSTPluginFormat>();
+    const auto format = FormatOf(plugIn);
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile(types, plugIn.path);
     ASSERT_EQ(types.size(), 1);

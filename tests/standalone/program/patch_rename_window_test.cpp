@@ -93,6 +93,71 @@ protected:
 
     /** What the boxes the program showed said, one a line. */
     std::string Boxes() { return RunLua(*editor_, "return table.concat(boxes, '\\n')"); }
+
+    /** Every box the program shows is kept to be said at the end rather than left waiting for a hand; a question
+        is answered with `ok`. */
+    void KeepBoxes(bool ok)
+    {
+        RunLua(*editor_, std::string("boxes = {}\n"
+                                     "local function keep(kind, answer) return function(title, message)\n"
+                                     "  boxes[#boxes + 1] = kind .. ' ' .. title .. ': ' .. message return answer "
+                                     "end end\n"
+                                     "platformGUI.showMessageBox = keep('tell')\n"
+                                     "platformGUI.showOkCancelBox = keep('ask', ") +
+                             (ok ? "true" : "false") +
+                             ")\n"
+                             "platformGUI.showSaveDialog = keep('saveDialog', nil)\n"
+                             "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
+    }
+
+    /** The running Init patch kept as a patch of one's own in that file, opened from the browser. */
+    bool OpenAsOwnPatch(const juce::File& file)
+    {
+        const std::string name = file.getFileNameWithoutExtension().toStdString();
+        const std::string text = RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                                  "return require('patch_entry').add(s.engineText(), "
+                                                  "{ name = '" + name + "', cableLevel = 255 })");
+        return file.replaceWithText(text, false, false, nullptr) && OpenFromTheBrowser(name);
+    }
+
+    /** A click on the name in the top bar, the new name typed over it (the field opens with it all selected),
+        Return: true once the patch has that name. */
+    bool TypeNewName(const std::string& typed)
+    {
+        EXPECT_TRUE(Settled(*window_)) << "the main window did not get the focus back";
+        EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000))
+            << "the framework still holds the mouse button that pressed Open";
+        const juce::Rectangle<int> name =
+            Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
+        Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
+        if (!pumpUntil(
+                [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
+                3000))
+        {
+            ADD_FAILURE() << "the name field did not open; the bar edits "
+                          << RunLua(*editor_, "return tostring(package.loaded.app.topBar.editText)") << "; the main window "
+                          << (window_->getPeer() != nullptr && window_->getPeer()->isFocused() ? "has" : "has not")
+                          << " the focus, a modal component "
+                          << (juce::Component::getCurrentlyModalComponent() != nullptr ? "is" : "is not") << " up";
+            return false;
+        }
+        pump(300);
+        x_.Type(typed, pumpFor_);
+        x_.Key(XK_Return, pumpFor_);
+        const bool named = pumpUntil([&] { return SessionName() == typed; }, 3000);
+        EXPECT_TRUE(named) << "named " << SessionName();
+        return named;
+    }
+
+    /** Patch, Save: the third item (17-pixel items after a 2-pixel border and a 3-pixel spacer). */
+    bool ChooseSave()
+    {
+        juce::Component* menu = OpenPatchMenu();
+        if (menu == nullptr)
+            return false;
+        Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 2 * 17 + 8));
+        return true;
+    }
 };
 
 TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
@@ -100,47 +165,13 @@ TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
     const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
-    // Nothing on this way asks or tells anything: a box would be a fault, kept to be said at the end rather than
-    // left waiting for a hand.
-    RunLua(*editor_, "boxes = {}\n"
-                     "local function keep(kind, answer) return function(title, message)\n"
-                     "  boxes[#boxes + 1] = kind .. ' ' .. title .. ': ' .. message return answer end end\n"
-                     "platformGUI.showMessageBox = keep('tell')\n"
-                     "platformGUI.showOkCancelBox = keep('ask', false)\n"
-                     "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
-    // The running Init patch, kept as a patch of one's own.
+    // Nothing on this way asks or tells anything: a box would be a fault.
+    KeepBoxes(false);
     ASSERT_TRUE(patches.createDirectory());
     const juce::File old = patches.getChildFile("My Acid Line.llon");
-    ASSERT_TRUE(old.replaceWithText(RunLua(*editor_, "local s = package.loaded.app.session\n"
-                                                     "return require('patch_entry').add(s.engineText(), "
-                                                     "{ name = 'My Acid Line', cableLevel = 255 })"),
-                                    false, false, nullptr));
-    ASSERT_TRUE(OpenFromTheBrowser("My Acid Line"));
-
-    // A click on the name, the new name typed over it (the field opens with it all selected), Return.
-    EXPECT_TRUE(Settled(*window_)) << "the main window did not get the focus back";
-    EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000))
-        << "the framework still holds the mouse button that pressed Open";
-    const juce::Rectangle<int> name =
-        Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
-    Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
-    ASSERT_TRUE(pumpUntil(
-        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
-        3000))
-        << "the name field did not open; the bar edits "
-        << RunLua(*editor_, "return tostring(package.loaded.app.topBar.editText)") << "; the main window "
-        << (window_->getPeer() != nullptr && window_->getPeer()->isFocused() ? "has" : "has not") << " the focus, "
-        << "a modal component " << (juce::Component::getCurrentlyModalComponent() != nullptr ? "is" : "is not")
-        << " up";
-    pump(300);
-    x_.Type("Acid Two", pumpFor_);
-    x_.Key(XK_Return, pumpFor_);
-    ASSERT_TRUE(pumpUntil([&] { return SessionName() == "Acid Two"; }, 3000)) << "named " << SessionName();
-
-    // Patch, Save: the third item (17-pixel items after a 2-pixel border and a 3-pixel spacer).
-    juce::Component* menu = OpenPatchMenu();
-    ASSERT_NE(menu, nullptr);
-    Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 2 * 17 + 8));
+    ASSERT_TRUE(OpenAsOwnPatch(old));
+    ASSERT_TRUE(TypeNewName("Acid Two"));
+    ASSERT_TRUE(ChooseSave());
     const juce::File renamed = patches.getChildFile("Acid Two.llon");
     EXPECT_TRUE(pumpUntil([&] { return renamed.existsAsFile() && !old.exists(); }, 3000))
         << "after Save: " << patches.findChildFiles(juce::File::findFiles, false).size() << " files, the old one "
@@ -185,41 +216,14 @@ TEST_P(RenameInTheWindow, RenameToItsOwnFileThroughALinkThenSaveKeepsThePatch)
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     // A question is answered OK, as a user who trusts it would; every box is said at the end.
-    RunLua(*editor_, "boxes = {}\n"
-                     "local function keep(kind, answer) return function(title, message)\n"
-                     "  boxes[#boxes + 1] = kind .. ' ' .. title .. ': ' .. message return answer end end\n"
-                     "platformGUI.showMessageBox = keep('tell')\n"
-                     "platformGUI.showOkCancelBox = keep('ask', true)\n"
-                     "platformGUI.showSaveDialog = keep('saveDialog', nil)\n"
-                     "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
+    KeepBoxes(true);
     ASSERT_TRUE(patches.createDirectory());
     ASSERT_EQ(::symlink(".", patches.getChildFile("Sub").getFullPathName().toRawUTF8()), 0);
     const juce::File file = patches.getChildFile("My Acid Line.llon");
-    ASSERT_TRUE(file.replaceWithText(RunLua(*editor_, "local s = package.loaded.app.session\n"
-                                                      "return require('patch_entry').add(s.engineText(), "
-                                                      "{ name = 'My Acid Line', cableLevel = 255 })"),
-                                     false, false, nullptr));
-    ASSERT_TRUE(OpenFromTheBrowser("My Acid Line"));
-
-    EXPECT_TRUE(Settled(*window_)) << "the main window did not get the focus back";
-    EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000));
-    const juce::Rectangle<int> name =
-        Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
-    Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
-    ASSERT_TRUE(pumpUntil(
-        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
-        3000))
-        << "the name field did not open";
-    pump(300);
-    x_.Type("Sub/My Acid Line", pumpFor_);
-    x_.Key(XK_Return, pumpFor_);
-    ASSERT_TRUE(pumpUntil([&] { return SessionName() == "Sub/My Acid Line"; }, 3000)) << "named " << SessionName();
+    ASSERT_TRUE(OpenAsOwnPatch(file));
+    ASSERT_TRUE(TypeNewName("Sub/My Acid Line"));
     RunLua(*editor_, "package.loaded.app.session.setCableLevel(128)");
-
-    // Patch, Save: the third item.
-    juce::Component* menu = OpenPatchMenu();
-    ASSERT_NE(menu, nullptr);
-    Click(OnScreen(x_, *menu).getPosition() + juce::Point<int>(40, 2 + 3 + 2 * 17 + 8));
+    ASSERT_TRUE(ChooseSave());
     EXPECT_TRUE(pumpUntil(
         [&] { return RunLua(*editor_, "return tostring(package.loaded.app.session.isModified())") == "false"; }, 3000))
         << "boxes: " << Boxes();

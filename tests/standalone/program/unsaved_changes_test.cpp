@@ -88,6 +88,14 @@ protected:
                    });
     }
 
+    /** Patch, Save As... as the menu runs it: "true" once the patch is saved, "false" when it is not. */
+    static std::string SaveAs(orx::LuaComponent& editor)
+    {
+        const orx::LuaCallResult saved = orx::RunLuaChunkLocked(editor.GetLuaState(), editor.GetLuaLock(),
+                                                                "return tostring(package.loaded.app.commands:saveAs())");
+        return saved.values.empty() ? std::string("(no answer)") : saved.values[0].text;
+    }
+
     juce::File data_ = juce::File::createTempFile("kx4_unsaved_data");
     ScopedEnvironment dataHome{"XDG_DATA_HOME", data_.getFullPathName().toStdString()};
     ScopedEnvironment noAutostart;
@@ -168,10 +176,7 @@ TEST_F(UnsavedChanges, DecliningToReplaceAFileGoesBackToTheSaveDialog)
         hand.MoveTo(ScreenCentre(*box));
         hand.Key(XK_Escape);
     });
-    const orx::LuaCallResult saved = orx::RunLuaChunkLocked(editor->GetLuaState(), editor->GetLuaLock(),
-                                                            "return tostring(package.loaded.app.commands:saveAs())");
-    ASSERT_FALSE(saved.values.empty());
-    EXPECT_EQ(saved.values[0].text, "false");
+    EXPECT_EQ(SaveAs(*editor), "false");
     EXPECT_TRUE(steps.AllTaken());
     EXPECT_EQ(taken.loadFileAsString(), "{}");
     window.reset();
@@ -235,10 +240,7 @@ TEST_P(SaveQuestions, TheSaveDialogAsksBeforeReplacingAndSaysWhyAFolderOrHiddenN
         hand.MoveTo(ScreenCentre(*ShowingModal<juce::FileChooserDialogBox>()));
         hand.Key(XK_Escape);
     });
-    const orx::LuaCallResult saved = orx::RunLuaChunkLocked(editor->GetLuaState(), editor->GetLuaLock(),
-                                                            "return tostring(package.loaded.app.commands:saveAs())");
-    ASSERT_FALSE(saved.values.empty());
-    EXPECT_EQ(saved.values[0].text, "false");
+    EXPECT_EQ(SaveAs(*editor), "false");
     EXPECT_TRUE(steps.AllTaken());
     EXPECT_EQ(patches.getChildFile("taken.llon").loadFileAsString(), "{}");
     EXPECT_TRUE(patches.getChildFile("trap.llon").isDirectory());
