@@ -2,9 +2,10 @@
 
 find_program(VOLTARIUM_CCACHE ccache)
 if(VOLTARIUM_CCACHE)
-    # JUCE expands __DATE__, so ccache only hits with time_macros sloppiness.
-    set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=time_macros ${VOLTARIUM_CCACHE})
+    # JUCE expands __DATE__, so ccache only hits with time_macros sloppiness; units compiled from a precompiled
+    # header (the tests') are cached only with pch_defines too.
+    set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VOLTARIUM_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VOLTARIUM_CCACHE})
 endif()
 
 # lld (Debian's lld) links in a third of the time the system linker takes; without it that one links the same.

@@ -49,15 +49,15 @@ function(voltarium_add_test name)
             set_source_files_properties("${source}" TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
     endforeach()
-    voltarium_warnings(${name})
-    # In the default build type (RelWithDebInfo) what the test binary compiles itself goes at -O1, in half the
-    # time -O2 takes: its test code, and the product sources a few test targets list instead of linking. The
-    # libraries it links keep the build's optimisation; other build types keep their own level throughout.
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
-    # Test binaries share one JUCE library instead of each linking a copy (see voltarium_juce).
-    set_property(TARGET ${name} PROPERTY VOLTARIUM_SHARED_JUCE ON)
+    # The allocator replacement and the crash report start from their own first lines, without the precompiled
+    # header (cmake/VoltariumPrecompiledHeaders.cmake) and what its headers set up.
+    foreach(source IN LISTS sources)
+        if(source MATCHES "/(allocation_guard|crash_report)\\.cpp$")
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+    voltarium_test_options(${name})
     set_property(GLOBAL APPEND PROPERTY VOLTARIUM_TEST_TARGETS ${name})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     if(ARG_NO_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest ${ARG_LIBS})
     else()
@@ -71,6 +71,18 @@ function(voltarium_add_test name)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
+endfunction()
+
+# The compile options of a test binary, also taken by the targets that make its precompiled header.
+function(voltarium_test_options name)
+    voltarium_warnings(${name})
+    # In the default build type (RelWithDebInfo) what the test binary compiles itself goes at -O1, in half the
+    # time -O2 takes: its test code, and the product sources a few test targets list instead of linking. The
+    # libraries it links keep the build's optimisation; other build types keep their own level throughout.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    # Test binaries share one JUCE library instead of each linking a copy (see voltarium_juce).
+    set_property(TARGET ${name} PROPERTY VOLTARIUM_SHARED_JUCE ON)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
 endfunction()
 
 # voltarium_add_bench(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...])
