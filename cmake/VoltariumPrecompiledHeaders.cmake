@@ -5,7 +5,7 @@
 # GCC uses a precompiled header only in a unit compiled with the same code-generation options, so each of the two
 # is made by a small executable of its own that takes the test binaries' options (voltarium_test_options); the
 # test binaries reuse its header. Sources that must start from their own first line (the allocator replacement, the
-# crash report, a header wrapped in a namespace) are marked to go without it.
+# crash report) are marked to go without it.
 
 option(VOLTARIUM_PRECOMPILED_HEADERS "Compile the tests from a shared precompiled header" ON)
 
@@ -71,6 +71,12 @@ function(voltarium_test_precompiled_headers)
     target_link_libraries(voltarium_test_pch_with_juce PRIVATE voltarium_juce)
 
     foreach(test IN LISTS tests)
+        # A binary instrumented on its own (a sanitizer of its own in a plain build) cannot use a header made
+        # without that instrumentation.
+        get_target_property(options ${test} COMPILE_OPTIONS)
+        if(options MATCHES "-fsanitize=")
+            continue()
+        endif()
         _voltarium_sees_juce(${test} juce)
         if(juce)
             target_precompile_headers(${test} REUSE_FROM voltarium_test_pch_with_juce)
