@@ -6,7 +6,7 @@
 # module targets at the copy. The copy is made again when a patch or the installed modules change; a patch that
 # does not apply stops the configure step.
 
-find_program(VOLTARIUM_PATCH patch REQUIRED)
+include(VoltariumPatching)
 set(VOLTARIUM_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/cmake/patches/juce")
 set(_voltarium_juce_copy_root "${CMAKE_BINARY_DIR}/juce-source")
 set(VOLTARIUM_JUCE_SOURCE_DIR "${_voltarium_juce_copy_root}/modules")
@@ -72,11 +72,8 @@ function(voltarium_juce_compile_patched)
         file(TIMESTAMP "${JUCE_MODULES_DIR}/${module}/${module}.h" time "%Y-%m-%dT%H:%M:%S" UTC)
         string(APPEND recipe "${module} ${time}\n")
     endforeach()
-    foreach(patch IN LISTS patches)
-        file(SHA256 "${patch}" hash)
-        get_filename_component(name "${patch}" NAME)
-        string(APPEND recipe "${name} ${hash}\n")
-    endforeach()
+    voltarium_patch_recipe(patch_recipe ${patches})
+    string(APPEND recipe "${patch_recipe}")
 
     set(recipe_file "${_voltarium_juce_copy_root}/recipe.txt")
     set(made "")
@@ -91,16 +88,7 @@ function(voltarium_juce_compile_patched)
         foreach(module IN LISTS modules)
             file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${scratch}")
         endforeach()
-        foreach(patch IN LISTS patches)
-            execute_process(
-                COMMAND "${VOLTARIUM_PATCH}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
-                        -d "${scratch}" -i "${patch}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-            if(NOT result EQUAL 0)
-                message(FATAL_ERROR
-                    "${patch} does not apply to JUCE ${JUCE_VERSION} in ${JUCE_MODULES_DIR}:\n${output}")
-            endif()
-        endforeach()
+        voltarium_apply_patches("${scratch}" "JUCE ${JUCE_VERSION} in ${JUCE_MODULES_DIR}" ${patches})
         # The copy keeps the installed files' times. A file that only the previous patches changed is back to its
         # old time, older than the objects built from the patched text: a new time makes them build again.
         file(GLOB previous "${_voltarium_juce_copy_root}/applied/*.patch")
