@@ -76,11 +76,8 @@ function(voltarium_juce_compile_patched)
     string(APPEND recipe "${patch_recipe}")
 
     set(recipe_file "${_voltarium_juce_copy_root}/recipe.txt")
-    set(made "")
-    if(EXISTS "${recipe_file}")
-        file(READ "${recipe_file}" made)
-    endif()
-    if(NOT made STREQUAL recipe OR NOT EXISTS "${VOLTARIUM_JUCE_SOURCE_DIR}")
+    voltarium_copy_outdated(outdated "${recipe_file}" "${recipe}" "${VOLTARIUM_JUCE_SOURCE_DIR}")
+    if(outdated)
         message(STATUS "Copying and patching JUCE's modules into ${VOLTARIUM_JUCE_SOURCE_DIR}")
         # Made in a scratch folder and moved into place whole, so an interrupted configure makes it again.
         set(scratch "${_voltarium_juce_copy_root}/making")

@@ -28,3 +28,17 @@ function(voltarium_apply_patches folder what)
         endif()
     endforeach()
 endfunction()
+
+# voltarium_copy_outdated(<out> <recipe file> <recipe> <path>): whether a patched copy must be made again: the recipe
+# file of the copy there says it was made from another recipe, or the copy lacks <path>.
+function(voltarium_copy_outdated out recipe_file recipe path)
+    set(made "")
+    if(EXISTS "${recipe_file}")
+        file(READ "${recipe_file}" made)
+    endif()
+    if(NOT made STREQUAL recipe OR NOT EXISTS "${path}")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
