@@ -111,8 +111,11 @@ function Commands:writeTo(path)
   return true
 end
 
--- Why no patch may be saved as `path`: a folder has its name. Nil when one may.
+-- Why no patch may be saved as `path`: its name would hide it, or a folder has that name. Nil when one may.
 local function whyNotSavedAs(path)
+  if path:match('[^/]*$'):sub(1, 1) == '.' then
+    return 'A name that starts with "." makes a hidden file, which Open does not list: choose another name.'
+  end
   if folders.kind(path) == 'folder' then
     return 'A folder named "' .. path:match('[^/]*$') .. '" is there already: a patch cannot be saved under ' ..
       'its name.\nChoose another name.'
@@ -139,9 +142,6 @@ function Commands:chooseFileToSave(initial)
     end
     local path = folders.withExtension(chosen)
     local why = whyNotSavedAs(path)
-    if path:match('[^/]*$'):sub(1, 1) == '.' then
-      why = 'A name that starts with "." makes a hidden file, which Open does not list: choose another name.'
-    end
     if why then
       self.ui.tell('Save Patch', why)
     elseif self:mayReplace(path) then
