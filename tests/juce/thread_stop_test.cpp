@@ -49,10 +49,23 @@ private:
     const bool waitForStop_;
 };
 
-void WaitUntilStarted(const Worker& worker)
+/** Waits until `done`, for ten seconds at most (a fault must fail the test, not hang it); whether it came. */
+template <typename Done>
+bool WaitUntil(Done done)
 {
-    while (!worker.started)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool WaitUntilStarted(const Worker& worker)
+{
+    return WaitUntil([&] { return worker.started.load(); });
 }
 
 TEST(JuceThread, StoppingOrDeletingAThreadReturnsOnlyOnceItHasEnded)
@@ -74,7 +87,7 @@ TEST(JuceThread, StoppingOrDeletingAThreadReturnsOnlyOnceItHasEnded)
         threadsEnded = 0;
         auto worker = std::make_unique<Worker>(way == Way::stopped);
         ASSERT_TRUE(worker->startThread());
-        WaitUntilStarted(*worker);
+        ASSERT_TRUE(WaitUntilStarted(*worker)) << "the thread did not start";
         if (way == Way::stopped)
         {
             EXPECT_TRUE(worker->stopThread(5000));
@@ -83,12 +96,11 @@ TEST(JuceThread, StoppingOrDeletingAThreadReturnsOnlyOnceItHasEnded)
         if (way == Way::startedAgainAfterItsOwnEnd)
         {
             // Its handle is cleared before its last code has run: the new start has to wait for that end.
-            while (worker->isThreadRunning())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(WaitUntil([&] { return !worker->isThreadRunning(); })) << "the thread did not leave its run";
             worker->started = false;
             ASSERT_TRUE(worker->startThread());
             EXPECT_EQ(threadsEnded, 1) << "the new start returned before the earlier run had ended";
-            WaitUntilStarted(*worker);
+            ASSERT_TRUE(WaitUntilStarted(*worker)) << "the thread did not start again";
         }
         worker.reset();
         EXPECT_EQ(threadsEnded, way == Way::startedAgainAfterItsOwnEnd ? 2 : 1);
