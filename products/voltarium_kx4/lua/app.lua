@@ -218,9 +218,12 @@ end
 
 -- The name is typed into a text field over the bar; Return or a click elsewhere in the bar keeps it, Escape or an
 -- empty name leaves the name as it was. The field takes a name of any length: one too long for a file is refused
--- with a word why (patch_commands.lua), never cut short unseen.
+-- with a word why (patch_commands.lua), never cut short unseen. A field left with the text it showed changes
+-- nothing: it shows a name as text, which need not be the name's bytes (those of a file's name that is not UTF-8),
+-- and the name is not trimmed of spaces it has from its file.
 startNameEdit = function(r)
   local g = gui()
+  local shown = PatchBrowser.displayable(session.name)
   topBar:setEditText(session.name)
   g.showTextField(r.x, r.y, r.w, r.h, 'patchName', session.name, {
     textChanged = function(text)
@@ -229,7 +232,9 @@ startNameEdit = function(r)
     end,
     endEdit = function(text)
       topBar:setEditText(nil)
-      commands:rename(text)
+      if text ~= shown then
+        commands:rename(text)
+      end
       refreshTopBar()
       redrawMain()
     end,

@@ -3,10 +3,10 @@
 -- cannot be read or loaded leaves the running patch as it is and says why. The dialogs come from `ui`, so the steps
 -- read the same whatever shows them.
 --
--- A user's patch is kept under its name: Save after a rename in the top bar writes the file of the new name beside
--- the old one, then removes the old one, so the browser lists the name the user gave it. Any other Save writes the
--- file the patch came from under the name that file has. Whether two paths are one file is the file system's answer,
--- and a file is removed only once its replacement is on the disk and is not that same file.
+-- A user's patch is kept under its name: Save after a rename in the top bar moves the file to the new name with one
+-- rename, then writes it there as any Save does, so the browser lists the name the user gave it. Any other Save
+-- writes the file the patch came from under the name that file has; a link stays a link, the file it leads to is
+-- written. No Save removes a file, so nothing rests on whether the file system tells two names of one file apart.
 
 local session = require 'patch_session'
 local folders = require 'patch_folders'
@@ -111,14 +111,36 @@ function Commands:writeTo(path)
   return true
 end
 
--- Why no patch may be saved as `path`: its name would hide it, or a folder has that name. Nil when one may.
+-- The names a save to `path` writes into folders: the file's, then those of the folders it makes on the way.
+local function namesWritten(path)
+  local names = { path:match('[^/]*$') }
+  local folder = folders.folderOf(path)
+  while folder ~= '/' and not folders.entryExists(folder) do
+    names[#names + 1] = folder:match('[^/]*$')
+    folder = folders.folderOf(folder)
+  end
+  return names
+end
+
+-- Why no patch may be saved as `path`: its name would hide it or hold a control character, a folder has that name,
+-- or the patch file there may not be replaced. Nil when one may.
 local function whyNotSavedAs(path)
-  if path:match('[^/]*$'):sub(1, 1) == '.' then
+  local name = path:match('[^/]*$')
+  if name:sub(1, 1) == '.' then
     return 'A name that starts with "." makes a hidden file, which Open does not list: choose another name.'
   end
+  for _, written in ipairs(namesWritten(path)) do
+    if written:find('%c') then
+      return 'A name with a control character (a line break, a tab or another sign that does not show) makes a ' ..
+        'file name that cannot be shown: choose another name.'
+    end
+  end
   if folders.kind(path) == 'folder' then
-    return 'A folder named "' .. path:match('[^/]*$') .. '" is there already: a patch cannot be saved under ' ..
-      'its name.\nChoose another name.'
+    return 'A folder named "' .. name .. '" is there already: a patch cannot be saved under its name.\n' ..
+      'Choose another name.'
+  end
+  if folders.readOnly(path) then
+    return 'The patch file "' .. name .. '" is read only: Save may not replace it.\nChoose another name.'
   end
   return nil
 end
@@ -201,50 +223,34 @@ local function fileForName(file)
   return path
 end
 
--- Save after a rename: writes the patch to the file of its new name, then removes the old file. Another patch of
--- that name is replaced only when the user agrees; declining (or a folder of that name) goes to the Save dialog at
--- that name, where the user picks another name or cancels, and nothing is written until then. The old file stays
--- when the new name leads to it (a link, or a name in other letter case where the folder does not tell case apart):
--- then the file itself takes the new name.
+-- Save after a rename: the patch's file takes its new name with one rename, then the patch is written to it as any
+-- Save writes. Another patch of that name is replaced only when the user agrees; declining (or a folder of that
+-- name) goes to the Save dialog at that name, where the user picks another name or cancels, and nothing is moved
+-- or written until then. A new name that leads to the patch's own file (a name in other letter case where the
+-- folder does not tell case apart, a folder linked to its parent) asks nothing, and one that is a link to it stays
+-- a link, the file it leads to written.
 function Commands:saveRenamed(path)
   local old = session.file
-  if folders.sameFile(path, old) then
-    return self:moveOwnFile(path)
-  end
-  local why = whyNotSavedAs(path)
-  if why then
-    self.ui.tell('Save Patch', why)
-    return self:saveAs(path)
-  end
-  if not self:mayReplace(path) then
-    return self:saveAs(path)
-  end
-  if not self:writeNamedAfter(path) then
-    return false
-  end
-  local removed = true
-  if folders.exists(old) and not folders.sameFile(old, path) then
-    removed, why = orx.removeFile(old)
-    if removed then
-      orx.syncToDisk(folders.folderOf(old))
+  local own = folders.sameFile(path, old)
+  if not own then
+    local why = whyNotSavedAs(path)
+    if why then
+      self.ui.tell('Save Patch', why)
+      return self:saveAs(path)
+    end
+    if not self:mayReplace(path) then
+      return self:saveAs(path)
     end
   end
-  if not removed then
-    self.ui.tell('Save Patch', 'The patch was saved as "' .. path .. '", but its old file "' .. old ..
-      '" could not be removed:\n' .. reason(why, old))
-  end
-  return true
-end
-
--- Save after a rename to a name that leads to the patch's own file: the file takes the new name, as the folder
--- spells it (a link leaves it as it is), and the patch is written to it; nothing is removed.
-function Commands:moveOwnFile(path)
-  if folders.sameEntry(path, session.file) then
-    local moved, why = orx.renameFile(session.file, path)
+  if folders.entryExists(old) and (not own or folders.sameEntry(path, old)) then
+    local moved, why = folders.move(old, path)
     if not moved then
-      self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, session.file))
+      self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, old))
       return false
     end
+    -- The file has its new name now, whether the write below succeeds or not.
+    session.file, session.renamed = path, false
+    self.ui.changed()
   end
   return self:writeNamedAfter(path)
 end
@@ -253,16 +259,21 @@ function Commands:save()
   if session.file == nil then
     return self:saveAs()
   end
-  if session.renamed then
-    return self:saveRenamed(fileForName(session.file))
+  local path = session.renamed and fileForName(session.file) or session.file
+  -- A file that may not be replaced stays as it is (and so does its name): the Save dialog offers another.
+  local why = whyNotSavedAs(session.file)
+  if why then
+    self.ui.tell('Save Patch', why)
+    return self:saveAs(path)
   end
-  return self:writeTo(session.file)
+  if session.renamed then
+    return self:saveRenamed(path)
+  end
+  return self:writeTo(path)
 end
 
--- The longest file name a file system takes, in bytes. A save first writes a temporary file whose name is the
--- patch file's with ".saving" after it (patch_folders.write), so the patch file's own name may take that much less.
+-- The longest file name a file system takes, in bytes.
 local MAX_FILE_NAME = 255
-local MAX_PATCH_FILE_NAME = MAX_FILE_NAME - #'.saving'
 
 -- Takes a name typed in the top bar, without the spaces around it; an empty one changes nothing. A name whose file
 -- could not be written is refused, and the user is told why. True when the patch has the new name.
@@ -272,12 +283,11 @@ function Commands:rename(text)
     return false
   end
   local parts = pathParts(name)
-  for i, part in ipairs(parts) do
-    local longest = i == #parts and MAX_PATCH_FILE_NAME or MAX_FILE_NAME
-    if #part > longest then
+  for _, part in ipairs(parts) do
+    if #part > MAX_FILE_NAME then
       self.ui.tell('Rename Patch', string.format('The name is too long for a file: its file name would take %d ' ..
         'bytes, and one may take at most %d, "%s" included (a letter from A to Z, a digit or a space takes one ' ..
-        'byte; most other letters two to four).\nThe patch keeps its name "%s".', #part, longest, folders.EXTENSION,
+        'byte; most other letters two to four).\nThe patch keeps its name "%s".', #part, MAX_FILE_NAME, folders.EXTENSION,
         session.name))
       return false
     end

@@ -110,8 +110,20 @@ function M.exists(path)
   return M.kind(path) == 'file'
 end
 
+-- Whether anything has the name itself, a link to nothing included.
+function M.entryExists(path)
+  return orx.fileInfo(path) ~= nil
+end
+
+-- Whether a patch file has the name that a save may not replace: the user may not write it, or nobody may.
+function M.readOnly(path)
+  local info = orx.fileInfo(path)
+  return info ~= nil and info.kind == 'file' and not info.writable
+end
+
 -- Whether both paths lead to one file, as the file system says (a link, a folder linked to its parent, a name in
--- other letter case where the folder does not tell case apart). False when either does not exist.
+-- other letter case where the folder does not tell case apart). False when either does not exist, and it may be
+-- false for one file where the file system's ids are not stable: nothing is removed on its word.
 function M.sameFile(a, b)
   local first, second = orx.fileInfo(a), orx.fileInfo(b)
   return first ~= nil and second ~= nil and first.id ~= nil and first.id == second.id
@@ -135,35 +147,54 @@ function M.folderOf(path)
   return folder == '' and '/' or folder
 end
 
--- Writes the text to the file through a temporary file beside it, so a failed write never leaves a half-written
--- patch in place of a good one: the text is on the disk before the temporary file takes the file's name, and that
--- name is on the disk before this returns. Returns true, or nil and why not.
-function M.write(path, text)
-  local folder = M.folderOf(path)
-  local made, why = true, nil
-  -- Only a missing folder is made: createFolder reads its path as UTF-8, which a listed folder's name need not be.
-  if M.kind(folder) ~= 'folder' then
-    made, why = orx.createFolder(folder)
+-- Flushes the folders whose entries a save or a move changed, each once. One that cannot be flushed (a folder the
+-- user may write but not read) is said on the terminal and no more: the change is made, only not yet certain to
+-- outlast a power cut, and the patch is saved.
+local function flush(folderList)
+  local done = {}
+  for _, folder in ipairs(folderList) do
+    if not done[folder] then
+      done[folder] = true
+      local synced, why = orx.syncToDisk(folder)
+      if not synced then
+        io.stdout:write('patches: "', folder, '" could not be flushed to the disk (', tostring(why), ')\n')
+      end
+    end
   end
+end
+
+-- The folder a change was made in, then the parent of each folder made for it, innermost first.
+local function changedFolders(folder, made)
+  local list = { folder }
+  for i = #made, 1, -1 do
+    list[#list + 1] = M.folderOf(made[i])
+  end
+  return list
+end
+
+-- Writes the text to the file, or through a link to the file it leads to, so that a failed write never leaves a
+-- half-written patch in place of a good one: the text is on the disk before it takes the file's name (see
+-- orx.saveFile). Missing folders are made. Returns true, or nil and why not.
+function M.write(path, text)
+  local written, made = orx.saveFile(path, text)
+  if not written then
+    return nil, made
+  end
+  flush(changedFolders(M.folderOf(written), made))
+  return true
+end
+
+-- Gives the entry `from` (a link stays a link) the name `to` with one rename, replacing what has that name and
+-- making missing folders. Returns true, or nil and why not.
+function M.move(from, to)
+  local made, why = orx.renameFile(from, to)
   if not made then
     return nil, why
   end
-  local temporary = path .. '.saving'
-  local synced
-  synced, why = orx.writeFile(temporary, text)
-  if synced then
-    synced, why = orx.syncToDisk(temporary)
-  end
-  if not synced then
-    orx.removeFile(temporary)
-    return nil, why
-  end
-  local renamed, renameError = orx.renameFile(temporary, path)
-  if not renamed then
-    orx.removeFile(temporary)
-    return nil, renameError
-  end
-  return orx.syncToDisk(folder)
+  local list = changedFolders(M.folderOf(to), made)
+  list[#list + 1] = M.folderOf(from)
+  flush(list)
+  return true
 end
 
 return M

@@ -1,6 +1,6 @@
 // A patch renamed in the top bar, then saved: a user's patch is stored under its new name in its own folder and no
 // longer under the old one, asking before it replaces another patch; a factory patch stays read only; a name no file
-// could carry is refused with a word why. The editor scripts run in a plain Lua state with the host's file functions
+// could carry is refused with a word why; Save writes where the patch lies and nothing else. The editor scripts run in a plain Lua state with the host's file functions
 // and a small stand-in for the rest of the host; the patches are real files in the test's own folder.
 
 #include "stand_in_host.h"
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -113,8 +114,7 @@ protected:
     lua_State* L_ = nullptr;
 };
 
-// Save after a rename writes the patch under the new name in the same folder, with no dialog, then removes the old
-// file; the bar, the host's state and the next Save follow the new file. A name with '/' goes into folders below, as
+// Save after a rename moves the patch's file to the new name in the same folder, with no dialog, and saves it there; the bar, the host's state and the next Save follow the new file. A name with '/' goes into folders below, as
 // the Save dialog stores such a name, named after its last part; parts that would lead out of the folder are left out.
 TEST_F(PatchRename, SaveStoresAUsersPatchUnderItsNewNameInItsFolderAndNoLongerUnderTheOld)
 {
@@ -276,8 +276,8 @@ TEST_F(PatchRename, TheMessageForAnUnreadablePatchNamesItsPathOnce)
 }
 
 // The name field takes a name of any length; a name is taken when its file can be written (the file name with its
-// extension, and the temporary file a save writes beside it, within the 255 bytes a file name may have), and a longer
-// one is refused with a word why, the patch keeping its name. Bytes, not letters, count: "é" takes two.
+// extension within the 255 bytes a file name may have), and a longer one is refused with a word why, the patch
+// keeping its name. Bytes, not letters, count: "é" takes two.
 TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWithAWordWhy)
 {
     const fs::path old = OpenMyAcidLine();
@@ -285,16 +285,16 @@ TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWit
     EXPECT_EQ(Eval("fieldArguments[9] == nil or fieldArguments[9] == 0"), "true") << "the field cuts the name short";
 
     std::string accented;
-    for (int i = 0; i < 121; ++i)
+    for (int i = 0; i < 125; ++i)
         accented += "\xc3\xa9";
     struct Case
     {
         std::string name;
         bool taken;
     };
-    for (const Case& c : {Case{std::string(243, 'a'), true}, Case{accented + "a", true},
-                          Case{"Deep/" + std::string(243, 'b'), true}, Case{std::string(244, 'a'), false},
-                          Case{accented + "\xc3\xa9", false}, Case{std::string(256, 'c') + "/Acid", false},
+    for (const Case& c : {Case{std::string(250, 'a'), true}, Case{accented, true},
+                          Case{"Deep/" + std::string(250, 'b'), true}, Case{std::string(251, 'a'), false},
+                          Case{accented + "a", false}, Case{std::string(256, 'c') + "/Acid", false},
                           Case{std::string(400, 'd'), false}})
     {
         const fs::path current = fs::path(Eval("app.session.file"));
@@ -317,19 +317,22 @@ TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWit
     EXPECT_FALSE(fs::exists(old));
 }
 
-// Save never deletes, moves or loses a patch. Only a rename in the top bar (in this run, or unsaved in a host's
-// state) moves a file; a name that leads to the patch's own file (through a link here; the same holds for a name in
-// other letter case where the folder does not tell case apart) keeps it; a folder is no patch file to replace and a
-// hidden name no file Open would list; the text is on the disk before it takes the patch's name and the old file
-// goes last. `files` are made below the patches ("Sub -> ." a link, "Trap.llon/" a folder, else a patch named after
-// its file); the steps and what the dialogs showed name the patches folder P.
-TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
+// Save writes where the patch lies and nothing else. Only a rename in the top bar (in this run, or unsaved in a
+// host's state) moves a file, with one rename before the patch is saved in place, and no Save removes one; a name
+// field left with the text it showed renames nothing; a link stays a link and the file it leads to is written; a name
+// that leads to the patch's own file asks nothing; a folder is no patch file to replace, a hidden name or one with a
+// control character no file Open would list, and a read-only file is not replaced; the new file keeps the old one's
+// permissions; a leftover of an earlier save is not in the way, and none is left. `files` are made below the patches:
+// "A -> B" a link, "A => B" a second name of B's file, "A/" a folder, "A #600" a patch with that mode, else a patch
+// named after its file; the steps and what the dialogs showed name the patches folder P.
+TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
 {
     enum class After
     {
-        Saved, // holds the patch as saved now
+        Saved, // a file (not a link) that holds the patch as saved now
         Kept,  // as it was
         Folder,
+        Link, // still a link
         Gone,
     };
     struct Case
@@ -341,40 +344,51 @@ TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
         std::vector<std::pair<std::string, After>> after;
         std::string file; // the patch's file after, below P
         std::string order = ""; // the file steps, when they matter
+        std::vector<std::pair<std::string, fs::perms>> modes = {};
     };
     const std::string edit = "calls = {}; steps = {}; undoItems = { 'Add LFO' }; ";
+    const std::string acid = "open(P .. '/My Acid Line.llon'); " + edit;
     const std::string folderMessage = "tell Save Patch A folder named \"Trap.llon\" is there already: a patch cannot "
                                       "be saved under its name.\nChoose another name.";
+    const std::string controlMessage = "tell Save Patch A name with a control character (a line break, a tab or "
+                                       "another sign that does not show) makes a file name that cannot be shown: "
+                                       "choose another name.";
     const std::string restore = "app.session.load(entry.add(patchText(), { cableLevel = 1, modified = true, ";
     const std::vector<Case> cases = {
         {"a rename to its own file through a link", {"My Acid Line.llon", "Sub -> ."},
-         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Sub/My Acid Line'); choose('Save')", "",
-         {{"My Acid Line.llon", After::Saved}}, "Sub/My Acid Line.llon"},
-        {"a rename to another name", {"My Acid Line.llon"},
-         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Acid Two'); choose('Save')", "",
+         acid + "rename('Sub/My Acid Line'); choose('Save')", "", {{"My Acid Line.llon", After::Saved}},
+         "Sub/My Acid Line.llon"},
+        {"a rename to another name", {"My Acid Line.llon"}, acid + "rename('Acid Two'); choose('Save')", "",
          {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon",
-         "sync P/Acid Two.llon.saving|rename P/Acid Two.llon.saving P/Acid Two.llon|sync P|"
-         "remove P/My Acid Line.llon|sync P"},
-        {"no rename, a trailing space", {"Zed .llon", "Zed.llon"}, "open(P .. '/Zed .llon'); " + edit + "choose('Save')",
-         "", {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon",
-         "sync P/Zed .llon.saving|rename P/Zed .llon.saving P/Zed .llon|sync P"},
-        {"no rename, a backslash", {"A\\B.llon", "A-B.llon"}, "open(P .. '/A\\\\B.llon'); " + edit + "choose('Save')",
-         "", {{"A\\B.llon", After::Saved}, {"A-B.llon", After::Kept}}, "A\\B.llon"},
+         "rename P/My Acid Line.llon P/Acid Two.llon|sync P|save P/Acid Two.llon|sync P"},
+        {"a name field left as it was, a trailing space", {"Zed .llon", "Zed.llon"},
+         "open(P .. '/Zed .llon'); " + edit + "rename('Zed '); choose('Save')", "",
+         {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon", "save P/Zed .llon|sync P"},
+        {"a name field left as it was, a backslash", {"A\\B.llon", "A-B.llon"},
+         "open(P .. '/A\\\\B.llon'); " + edit + "rename('A\\\\B'); choose('Save')", "",
+         {{"A\\B.llon", After::Saved}, {"A-B.llon", After::Kept}}, "A\\B.llon"},
+        // The field shows a byte that is no part of a UTF-8 character as U+FFFD, and gives that back.
+        {"a name field left as it was, a name that is not UTF-8", {"N\xe9.llon", "N\xef\xbf\xbd.llon"},
+         "open(P .. '/N\\233.llon'); " + edit + "rename('N\\239\\191\\189'); choose('Save')", "",
+         {{"N\xe9.llon", After::Saved}, {"N\xef\xbf\xbd.llon", After::Kept}}, "N\xe9.llon"},
         {"a rename onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
-         "open(P .. '/My Acid Line.llon'); " + edit + "rename('Trap'); chosenFile = nil; choose('Save')",
-         folderMessage + "|saveDialog P/Trap.llon", {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}},
-         "My Acid Line.llon"},
+         acid + "rename('Trap'); chosenFile = nil; choose('Save')", folderMessage + "|saveDialog P/Trap.llon",
+         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon"},
         {"Save As onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
-         "open(P .. '/My Acid Line.llon'); " + edit + "chosenFiles = { P .. '/Trap' }; chosenFile = nil; "
-                                                      "choose('Save As...')",
+         acid + "chosenFiles = { P .. '/Trap' }; chosenFile = nil; choose('Save As...')",
          "saveDialog P/My Acid Line.llon|" + folderMessage + "|saveDialog P/Trap.llon",
          {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon"},
         {"Save As a hidden name", {"My Acid Line.llon"},
-         "open(P .. '/My Acid Line.llon'); " + edit + "chosenFiles = { P .. '/.hidden' }; chosenFile = nil; "
-                                                      "choose('Save As...')",
+         acid + "chosenFiles = { P .. '/.hidden' }; chosenFile = nil; choose('Save As...')",
          "saveDialog P/My Acid Line.llon|tell Save Patch A name that starts with \".\" makes a hidden file, which "
          "Open does not list: choose another name.|saveDialog P/.hidden.llon",
          {{"My Acid Line.llon", After::Kept}, {".hidden.llon", After::Gone}}, "My Acid Line.llon"},
+        {"Save As names with a control character", {"My Acid Line.llon"},
+         acid + "chosenFiles = { P .. '/Dir\\1/Pad', P .. '/Soft \\3.llo' }; chosenFile = nil; choose('Save As...')",
+         "saveDialog P/My Acid Line.llon|" + controlMessage + "|saveDialog P/Dir\x01/Pad.llon|" + controlMessage +
+             "|saveDialog P/Soft \x03.llo.llon",
+         {{"My Acid Line.llon", After::Kept}, {"Dir\x01", After::Gone}, {"Soft \x03.llo.llon", After::Gone}},
+         "My Acid Line.llon"},
         {"a host state naming Bass.LLON", {"Bass.LLON"},
          restore + "name = 'Bass', file = P .. '/Bass.LLON' }), {}, true); " + edit + "choose('Save')", "",
          {{"Bass.LLON", After::Saved}, {"Bass.llon", After::Gone}}, "Bass.LLON"},
@@ -388,15 +402,72 @@ TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
         {"an older host state, not renamed", {"Zed .llon", "Zed.llon"},
          restore + "name = 'Zed ', file = P .. '/Zed .llon' }), {}, true); " + edit + "choose('Save')", "",
          {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon"},
+        {"a linked patch file", {"../Elsewhere/Linked.llon", "Linked.llon -> ../Elsewhere/Linked.llon"},
+         "open(P .. '/Linked.llon'); " + edit + "choose('Save')", "",
+         {{"Linked.llon", After::Link}, {"../Elsewhere/Linked.llon", After::Saved}}, "Linked.llon"},
+        {"a linked patch file, renamed", {"../Elsewhere/Linked.llon", "Linked.llon -> ../Elsewhere/Linked.llon"},
+         "open(P .. '/Linked.llon'); " + edit + "rename('Linked Two'); choose('Save')", "",
+         {{"Linked Two.llon", After::Link}, {"Linked.llon", After::Gone}, {"../Elsewhere/Linked.llon", After::Saved}},
+         "Linked Two.llon", "rename P/Linked.llon P/Linked Two.llon|sync P|save P/Linked Two.llon|sync P/../Elsewhere"},
+        {"a rename to a link to its own file", {"My Acid Line.llon", "Alias.llon -> My Acid Line.llon"},
+         acid + "rename('Alias'); choose('Save')", "",
+         {{"Alias.llon", After::Link}, {"My Acid Line.llon", After::Saved}}, "Alias.llon"},
+        {"a rename to a second name of its own file", {"My Acid Line.llon", "Hard.llon => My Acid Line.llon"},
+         acid + "rename('Hard'); choose('Save')", "",
+         {{"Hard.llon", After::Saved}, {"My Acid Line.llon", After::Kept}}, "Hard.llon"},
+        {"a leftover temporary file that links to another patch",
+         {"Other.llon", "Keep.llon", "Keep.llon.saving -> Other.llon"},
+         "open(P .. '/Keep.llon'); " + edit + "choose('Save')", "",
+         {{"Keep.llon", After::Saved}, {"Other.llon", After::Kept}, {"Keep.llon.saving", After::Link}}, "Keep.llon"},
+        {"a private patch", {"Private.llon #600"}, "open(P .. '/Private.llon'); " + edit + "choose('Save')", "",
+         {{"Private.llon", After::Saved}}, "Private.llon", "", {{"Private.llon", fs::perms(0600)}}},
+        {"a read-only patch", {"Fixed.llon #444"},
+         "open(P .. '/Fixed.llon'); " + edit + "chosenFile = nil; choose('Save')",
+         "tell Save Patch The patch file \"Fixed.llon\" is read only: Save may not replace it.\nChoose another "
+         "name.|saveDialog P/Fixed.llon",
+         {{"Fixed.llon", After::Kept}}, "Fixed.llon", "", {{"Fixed.llon", fs::perms(0444)}}},
+        // The file is saved once it has its name: the next Save writes it again without a question.
+        {"a folder that cannot be flushed", {"My Acid Line.llon"},
+         "flushFails = true; " + acid + "rename('Acid Two'); choose('Save'); undoItems = { 'Add VCO', 'Add LFO' }; "
+                                        "choose('Save')",
+         "", {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon"},
+        {"a rename in letter case only, where the file system's ids differ", {"my acid line.llon"},
+         "caseless = true; " + acid + "answers = { true }; rename('my acid line'); choose('Save')",
+         "ask Replace File A patch file \"my acid line\" already exists.\nReplace it?",
+         {{"my acid line.llon", After::Saved}}, "my acid line.llon",
+         "rename P/My Acid Line.llon P/my acid line.llon|sync P|save P/my acid line.llon|sync P"},
     };
     const std::string patches = Patches().string();
-    // The file steps the scripts take, each through to the real one.
+    // The file steps the scripts take, each through to the real one. With `flushFails` a folder cannot be flushed.
+    // With `caseless` the folder does not tell case apart, on a file system whose ids differ for each spelling of a
+    // name, as some do: each spelling reaches the file of its lower-case spelling.
     Run("P = " + Quoted(patches) + "; steps = {}\n"
+        "local function reached(path)\n"
+        "  if caseless and type(path) == 'string' and path:sub(1, #P + 1) == P .. '/' then\n"
+        "    return (path:gsub('[^/]*$', string.lower))\n"
+        "  end\n"
+        "  return path\n"
+        "end\n"
         "local function step(name, real) return function(...)\n"
-        "  steps[#steps + 1] = table.concat({ name, ... }, ' ') return real(...) end end\n"
-        "orx.syncToDisk = step('sync', orx.syncToDisk)\n"
-        "orx.renameFile = step('rename', orx.renameFile)\n"
-        "orx.removeFile = step('remove', orx.removeFile)");
+        "  local paths, args = {}, { ... }\n"
+        "  for i = 1, select('#', ...) do\n"
+        "    if args[i]:sub(1, 1) == '/' then paths[#paths + 1] = args[i] end\n"
+        "    args[i] = reached(args[i])\n"
+        "  end\n"
+        "  steps[#steps + 1] = table.concat({ name, unpack(paths) }, ' ')\n"
+        "  if name == 'sync' and flushFails then return nil, 'Permission denied' end\n"
+        "  return real(unpack(args, 1, select('#', ...)))\n"
+        "end end\n"
+        "for native, name in pairs({ saveFile = 'save', renameFile = 'rename', syncToDisk = 'sync' }) do\n"
+        "  if orx[native] then orx[native] = step(name, orx[native]) end\n"
+        "end\n"
+        "local fileInfo, readFile = orx.fileInfo, orx.readFile\n"
+        "function orx.fileInfo(path)\n"
+        "  local info, why = fileInfo(reached(path))\n"
+        "  if info and caseless then info.id, info.entry = info.id and info.id .. path, info.entry .. path end\n"
+        "  return info, why\n"
+        "end\n"
+        "function orx.readFile(path) return readFile(reached(path)) end");
     const auto withP = [&](std::string text) {
         for (std::size_t at = text.find(patches); at != std::string::npos; at = text.find(patches, at))
             text.replace(at, patches.size(), "P");
@@ -408,14 +479,26 @@ TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
         return "{\n  kx4Editor = {cableLevel=200,name=\"Stored\",},\n  racks = {},\n  version = \"v\",\n}\n-- " +
                file.string();
     };
+    const auto split = [](const std::string& made, const std::string& sign) {
+        const std::size_t at = made.find(sign);
+        return at == std::string::npos ? std::make_pair(made, std::string())
+                                       : std::make_pair(made.substr(0, at), made.substr(at + sign.size()));
+    };
     for (const Case& c : cases)
     {
         for (const std::string& made : c.files)
         {
-            if (made.size() > 5 && made.substr(made.size() - 5) == " -> .")
-                fs::create_directory_symlink(".", Patches() / made.substr(0, made.size() - 5));
+            if (const auto [link, target] = split(made, " -> "); !target.empty())
+                fs::create_symlink(target, Patches() / link);
+            else if (const auto [name, file] = split(made, " => "); !file.empty())
+                fs::create_hard_link(Patches() / file, Patches() / name);
             else if (made.back() == '/')
                 fs::create_directories(Patches() / made);
+            else if (const auto [patch, mode] = split(made, " #"); !mode.empty())
+            {
+                Write(Patches() / patch, original(patch));
+                fs::permissions(Patches() / patch, fs::perms(std::stoi(mode, nullptr, 8)));
+            }
             else
                 Write(Patches() / made, original(made));
         }
@@ -424,23 +507,81 @@ TEST_F(PatchRename, SaveNeverDeletesMovesOrLosesAPatch)
         for (const auto& [name, after] : c.after)
         {
             const fs::path path = Patches() / name;
+            const bool link = fs::is_symlink(fs::symlink_status(path));
             const std::string text = fs::is_regular_file(path) ? Read(path) : "";
             switch (after)
             {
-            case After::Saved: EXPECT_NE(text.find("Add LFO"), std::string::npos) << c.what << ": " << name; break;
+            case After::Saved:
+                EXPECT_NE(text.find("Add LFO"), std::string::npos) << c.what << ": " << name;
+                EXPECT_FALSE(link) << c.what << ": " << name;
+                break;
             case After::Kept: EXPECT_EQ(text, original(name)) << c.what << ": " << name; break;
             case After::Folder: EXPECT_TRUE(fs::is_directory(path)) << c.what << ": " << name; break;
+            case After::Link: EXPECT_TRUE(link) << c.what << ": " << name; break;
             case After::Gone: EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what << ": " << name; break;
             }
         }
+        for (const auto& [name, mode] : c.modes)
+            EXPECT_EQ(fs::status(Patches() / name).permissions(), mode) << c.what << ": " << name;
         EXPECT_EQ(withP(Eval("app.session.file")), "P/" + c.file) << c.what;
         if (!c.order.empty())
         {
             EXPECT_EQ(withP(Eval("table.concat(steps, '|')")), c.order) << c.what;
         }
-        fs::remove_all(Patches());
+        for (const auto& entry : fs::recursive_directory_iterator(Patches().parent_path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << c.what << ": " << entry.path() << " is left over";
+        // The next case's Open does not ask about this one's changes.
+        Run("flushFails, caseless = nil, nil; app.session.markSaved()");
+        fs::remove_all(Patches().parent_path());
         fs::create_directories(Patches());
     }
+}
+
+// Two programs saving one patch at once (the standalone program and a plug-in in a host) each write a whole patch:
+// the file always holds one of them, whole, and every save succeeds.
+TEST_F(PatchRename, TwoProgramsSavingOnePatchNeverTearIt)
+{
+    const fs::path file = Patches() / "Shared.llon";
+    lua_State* other = editor_app_test::NewStandInHost();
+    std::vector<std::string> texts;
+    for (const char letter : {'a', 'b'})
+        texts.push_back("{\n  racks = {},\n  version = \"" + std::string(256 * 1024, letter) + "\",\n}\n");
+    Write(file, texts[0]);
+    const auto saveMany = [&](lua_State* L, const std::string& text, std::string& failure) {
+        lua_getglobal(L, "require");
+        lua_pushstring(L, "patch_folders");
+        lua_call(L, 1, 1);
+        const int folders = lua_gettop(L);
+        for (int i = 0; i < 100 && failure.empty(); ++i)
+        {
+            lua_getfield(L, folders, "write");
+            lua_pushstring(L, file.c_str());
+            lua_pushlstring(L, text.data(), text.size());
+            if (lua_pcall(L, 2, 2, 0) != 0)
+                failure = lua_tostring(L, -1);
+            else if (!lua_toboolean(L, -2))
+                failure = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "no reason";
+            lua_settop(L, folders);
+        }
+        lua_settop(L, folders - 1);
+    };
+    std::string failures[2];
+    std::thread first([&] { saveMany(L_, texts[0], failures[0]); });
+    std::thread second([&] { saveMany(other, texts[1], failures[1]); });
+    std::size_t torn = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string now = Read(file);
+        torn += now == texts[0] || now == texts[1] ? 0 : 1;
+    }
+    first.join();
+    second.join();
+    lua_close(other);
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+    EXPECT_EQ(torn, 0u) << "reads of a file neither program wrote whole";
+    const std::string last = Read(file);
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
 }
 
 } // namespace
