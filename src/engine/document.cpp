@@ -37,6 +37,10 @@ Document::Document(double sampleRate, const std::string& patchText, UndoRedoMana
             Deserialize(patchText);
         else
             CreateDefaultModules();
+        // A patch that could not be read is only reported, and thrown away: it is joined to nothing, so nothing is
+        // said about modules it lacks.
+        if (HasErrors())
+            return;
 
         SetupHostParameters();
         CreateInputOutputPaths();

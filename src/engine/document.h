@@ -46,7 +46,8 @@ struct PatchReading;
     A document is built completely, on the thread that asks for it (never the audio thread), before the engine
     makes it the running one: from patch text, or empty, in which case row 0 gets the system modules of the build
     (MIDI-to-CV in the synth build, or the audio input in the effect build, then the output, the four macros and
-    the master clock). Either way the host parameters are then linked and the fixed input and output path built.
+    the master clock). Either way the host parameters are then linked and the fixed input and output path built,
+    unless reading the patch ended in an error: such a document is never run, and only its load messages are read.
 
     The document owns its graph, its rack view (which owns the rack panels), the services and panels of its hidden
     special modules and one reference of each special module. Destruction deletes every panel before the graph,

@@ -1,4 +1,5 @@
-// The wires of the fixed input and output path on a bare graph, for the build under test.
+// The wires of the fixed input and output path on a bare graph, for the build under test, and what a document
+// says of that path while it reads a patch.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "core/build_variant.h"
 #include "core/module.h"
 #include "engine/fixed_path.h"
+#include "engine/support/broken_patches.h"
+#include "engine/support/document_fixture.h"
 #include "engine/support/expected_fixed_path.h"
 #include "support/module_rig.h"
 
@@ -112,5 +115,63 @@ TEST(FixedPath, AMissingRowZeroModuleSkipsOnlyItsPart)
             EXPECT_EQ(has("VoltariumMidiInput.outMidi -> MasterMidiToCV.inMidi"), c.input);
             EXPECT_EQ(has("OutputEffectReverb.outAudioLeft -> InternalOutputLevelLimiter.inAudio1"), c.output);
         }
+    }
+}
+
+namespace
+{
+
+/** The parts of the lines a document writes about the row-0 modules that the fixed path and the host parameters
+    join: a missing input, output, clock or macros module, and what the user loses with it. */
+const char* const kModuleLines[] = {"CreateInputOutputPaths", "for automation", "MIDI input", "audio output"};
+
+std::string ModuleLinesIn(const std::string& written)
+{
+    std::string found;
+    for (const char* part : kModuleLines)
+        if (written.find(part) != std::string::npos)
+            found += std::string(part) + "; ";
+    return found;
+}
+
+class DocumentFixedPath : public DocumentTest
+{};
+
+} // namespace
+
+// A patch that is not read is thrown away, and the running one plays on: nothing is said of its modules.
+TEST_F(DocumentFixedPath, APatchThatIsNotReadSaysNothingOfModules)
+{
+    std::vector<BrokenPatch> refused{{"text that is not a patch", "{ this is not llon", {{0, "Corrupted patch data"}}}};
+    for (const BrokenPatch& patch : BrokenPatches())
+        if (patch.IsError())
+            refused.push_back(patch);
+    for (const BrokenPatch& patch : refused)
+    {
+        SCOPED_TRACE(patch.name);
+        std::string written;
+        auto document = Build(patch.text, 48000.0, &written);
+        ASSERT_TRUE(document->HasErrors());
+        EXPECT_EQ(document->GetLoadMessages().front().text, patch.messages.front().text);
+        EXPECT_EQ(ModuleLinesIn(written), "") << written;
+    }
+}
+
+// A patch read with warnings plays: row 0 gets its system modules back and the whole path is wired. (Without an
+// output module the path says so, as the bare-graph test above shows.)
+TEST_F(DocumentFixedPath, APatchReadWithWarningsIsJoinedToTheHost)
+{
+    for (const BrokenPatch& patch : BrokenPatches())
+    {
+        if (patch.IsError())
+            continue;
+        SCOPED_TRACE(patch.name);
+        std::string written;
+        auto document = Build(patch.text, 48000.0, &written);
+        ASSERT_FALSE(document->HasErrors());
+        const std::set<std::string> wires = WiresOf(document->GetSynthState());
+        for (const std::string& wire : FullFixedPathWires())
+            EXPECT_EQ(wires.count(wire), 1u) << wire;
+        EXPECT_EQ(ModuleLinesIn(written), "") << written;
     }
 }
