@@ -12,6 +12,7 @@
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -95,8 +97,19 @@ void JackServer::stop()
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
+    // A server that does not end in time is ended by force: the test waits for nothing without a bound.
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     pid_ = -1;
     running_ = false;
 }
@@ -145,6 +158,7 @@ std::unique_ptr<MainWindow> StandaloneFixture::openWindow()
 
 bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int milliseconds)
 {
+    const WaitWatch watch("a wait of " + std::to_string(milliseconds) + " ms on the message loop", milliseconds);
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     while (!done())
     {
@@ -157,6 +171,7 @@ bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int millise
 
 void StandaloneFixture::pump(int milliseconds)
 {
+    const WaitWatch watch("a run of " + std::to_string(milliseconds) + " ms of the message loop", milliseconds);
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     do
     {

@@ -7,6 +7,7 @@
 #include "platform/vst2/vst2_types.h"
 #include "standalone/main_content_component.h"
 #include "standalone/main_window.h"
+#include "wait_watch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -100,7 +101,9 @@ public:
     std::atomic<bool> nonFinite{false};
 };
 
-/** JUCE's GUI, harmless X errors ignored, and the settings, the scripts and the JACK server the program uses. */
+/** JUCE's GUI, harmless X errors ignored, and the settings, the scripts and the JACK server the program uses.
+    A test that hangs prints every thread's stack and fails: a wait on the message loop soon after its time (a
+    message of the program that never returns), anything else before ctest's timeout. */
 class StandaloneFixture : public ::testing::Test
 {
 public:
@@ -108,9 +111,16 @@ public:
     static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
     static void pump(int milliseconds);
 
+    /** How long a test may take, set up and taken down included, before it counts as hung: well inside ctest's
+        timeout, so that the stacks are printed before it ends the run. */
+    static constexpr int kHungTestMilliseconds = 240000;
+
 protected:
     explicit StandaloneFixture(int playbackChannels = 2);
     ~StandaloneFixture() override;
+
+    /** First made, last gone: it watches every other part's making and ending too. */
+    WaitWatch wholeTest{"the test as a whole", kHungTestMilliseconds, 0};
 
     /** A main window around a ProbedContent. */
     std::unique_ptr<MainWindow> openWindow();

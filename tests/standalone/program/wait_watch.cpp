@@ -1,0 +1,169 @@
+#include "wait_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace standalone_test
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDebugger = "/usr/bin/gdb";
+/** gdb attaches and unwinds in a few seconds; a loaded machine may take several times that. */
+constexpr auto kDebuggerTime = std::chrono::seconds(60);
+
+/** The running test's full name, for the line that says what is stuck. */
+std::string CurrentTest()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test == nullptr ? std::string("outside a test")
+                           : std::string(test->test_suite_name()) + "." + test->name();
+}
+
+/** One thread for every watch: it sleeps until the nearest end of a watch that is still alive. */
+class Watcher
+{
+public:
+    static Watcher& instance()
+    {
+        static Watcher watcher;
+        return watcher;
+    }
+
+    std::uint64_t add(std::string what, Clock::time_point end)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::uint64_t id = ++lastId_;
+        watches_.emplace(id, Watch{std::move(what), end});
+        changed_.notify_one();
+        return id;
+    }
+
+    void remove(std::uint64_t id)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        watches_.erase(id);
+    }
+
+private:
+    struct Watch
+    {
+        std::string what;
+        Clock::time_point end;
+    };
+
+    Watcher() : thread_([this] { run(); }) {}
+
+    ~Watcher()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+            changed_.notify_one();
+        }
+        thread_.join();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_)
+        {
+            const auto nearest = std::min_element(watches_.begin(), watches_.end(), [](const auto& a, const auto& b) {
+                return a.second.end < b.second.end;
+            });
+            if (nearest == watches_.end())
+            {
+                changed_.wait(lock);
+                continue;
+            }
+            if (Clock::now() < nearest->second.end)
+            {
+                changed_.wait_until(lock, nearest->second.end);
+                continue;
+            }
+            const std::string what = nearest->second.what;
+            lock.unlock();
+            std::fprintf(stderr, "\n*** %s: %s is stuck; every thread of the test:\n", CurrentTest().c_str(),
+                         what.c_str());
+            std::fflush(stderr);
+            if (!PrintEveryThreadsStack())
+                std::fprintf(stderr, "*** (no stacks: %s is missing or did not finish)\n", kDebugger);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            // The stuck thread holds whatever it holds: nothing may run on, not even the exit handlers.
+            _exit(1);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::uint64_t, Watch> watches_;
+    std::uint64_t lastId_ = 0;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+WaitWatch::WaitWatch(std::string what, int milliseconds, int graceMilliseconds)
+    : id_(Watcher::instance().add(std::move(what),
+                                  Clock::now() + std::chrono::milliseconds(milliseconds + graceMilliseconds)))
+{
+}
+
+WaitWatch::~WaitWatch()
+{
+    Watcher::instance().remove(id_);
+}
+
+bool PrintEveryThreadsStack()
+{
+    if (access(kDebugger, X_OK) != 0)
+        return false;
+    // Where the system lets a process be traced by its ancestors only, this one lets its helper in.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    const std::string pid = std::to_string(getpid());
+    const char* argv[] = {kDebugger, "-q", "-nx", "-batch", "-iex", "set debuginfod enabled off",
+                          "-ex", "set pagination off", "-ex", "thread apply all bt 40", "-p", pid.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t helper = -1;
+    const int spawned = posix_spawn(&helper, kDebugger, &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    const auto end = Clock::now() + kDebuggerTime;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(helper, &status, WNOHANG)) == 0)
+    {
+        if (Clock::now() > end)
+        {
+            kill(helper, SIGKILL);
+            waitpid(helper, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ended == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace standalone_test

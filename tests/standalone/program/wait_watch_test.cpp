@@ -1,0 +1,47 @@
+// The watch over the tests' waits: a wait stuck in a message that never returns ends the test soon after its time,
+// saying what is stuck and where every thread stood, rather than holding it until ctest's timeout says nothing.
+
+#include "wait_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace standalone_test
+{
+namespace
+{
+
+/** A message of the program that never returns; its name is what the stacks must show. */
+[[gnu::noinline]] void MessageThatNeverReturns()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+TEST(WaitWatch, AStuckWaitEndsTheTestWithEveryThreadsStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const WaitWatch watch("a wait of 100 ms", 100, 400);
+            MessageThatNeverReturns();
+        },
+        ::testing::ExitedWithCode(1),
+        "WaitWatch.AStuckWaitEndsTheTestWithEveryThreadsStack: a wait of 100 ms is stuck.*MessageThatNeverReturns");
+}
+
+// A wait that returns in its time, or within the grace after it, ends nothing; nor does one nested in it.
+TEST(WaitWatch, WaitsThatReturnEndNothing)
+{
+    {
+        const WaitWatch outer("an outer wait", 50, 250);
+        const WaitWatch inner("an inner wait", 10, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    SUCCEED();
+}
+
+} // namespace
+} // namespace standalone_test
