@@ -3,9 +3,11 @@
 #include "lua_host/gui/dialogs/dialog_look.h"
 #include "lua_host/gui/dialogs/new_folder_box.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
+#include "lua_host/gui/dialogs/shown_file_names.h"
 #include "lua_host/gui/platform_gui/target_component.h"
 
 #include <optional>
+#include <string>
 
 // Message boxes and the save dialog. Each runs a nested message loop and returns when the user is done.
 
@@ -26,8 +28,8 @@ struct BoxButton
 int RunBox(LuaComponent& associated, const char* title, const char* message, std::initializer_list<BoxButton> buttons)
 {
     DialogLook look;
-    juce::AlertWindow box(juce::String::fromUTF8(title), juce::String::fromUTF8(message),
-                          juce::MessageBoxIconType::NoIcon, &associated);
+    // A message may quote a file's name, which need not be UTF-8.
+    juce::AlertWindow box(ShownText(title), ShownText(message), juce::MessageBoxIconType::NoIcon, &associated);
     box.setLookAndFeel(&look);
     for (const BoxButton& button : buttons)
         box.addButton(button.text, button.result, juce::KeyPress(button.key));
@@ -98,9 +100,11 @@ int ShowMessageBox(lua_State* L)
 constexpr int kSaveDialogWidth = 600;
 constexpr int kSaveDialogHeight = 500;
 
+/** The file the dialog starts at, as it shows it: a name that is not UTF-8 shows with U+FFFD, as the patch lists
+    show it, and keeps all of its extension. */
 juce::File StartingFile(const char* path)
 {
-    const juce::String text = juce::String::fromUTF8(path);
+    const juce::String text = ShownText(path);
     if (text.isEmpty())
         return juce::File::getCurrentWorkingDirectory();
     return juce::File::getCurrentWorkingDirectory().getChildFile(text);
@@ -151,7 +155,9 @@ int ShowSaveDialog(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushstring(L, chosen->getFullPathName().toRawUTF8());
+    // The answer names the file on the disk: the name shown for one that is not UTF-8 leads back to its bytes.
+    const std::string path = PathOnDisk(*chosen, initial[0] == '/' ? initial : "");
+    lua_pushlstring(L, path.data(), path.size());
     return 1;
 }
 
