@@ -76,9 +76,9 @@ if(_voltarium_lua_outdated)
     file(WRITE "${_voltarium_lua_recipe_file}" "${_voltarium_lua_recipe}")
 endif()
 
-# The public headers as Debian installs them (the patches change only Lua's inside), in a folder of their own so
-# that Lua's internal headers stay out of everyone's search path. Debian's luaconf.h includes a header that its build
-# writes.
+# The public headers as Debian installs them (the patches change only Lua's inside, and lualib.h only where Lua's own
+# library sources include it), in a folder of their own so that Lua's internal headers stay out of everyone's search
+# path. Debian's luaconf.h includes a header that its build writes.
 set(_voltarium_lua_include "${_voltarium_debian_sources}/include/lua5.1")
 foreach(header src/lua.h src/luaconf.h src/lualib.h src/lauxlib.h etc/lua.hpp)
     get_filename_component(name "${header}" NAME)

@@ -1,8 +1,11 @@
-// A state in a host whose locale has a decimal comma: the scripts still read and write numbers with a period, and
-// neither the set-up nor a script changes the locale of the host's process or thread.
+// A state in a host whose locale has a decimal comma: the scripts still read and write numbers with a period and
+// compare strings byte by byte, neither the set-up nor a script changes the locale of the host's process or thread,
+// and the host's own functions that a script calls run in the host's locale.
 
+#include <cstring>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -11,16 +14,27 @@
 #include "lua_host/state/init_lua_state.h"
 #include "lua_host/state/lua_state.h"
 #include "support/decimal_comma_locale.h"
+#include "support/locale_names.h"
+#include "support/required_locales.h"
 
 namespace lua_host_test
 {
 namespace
 {
 
-std::string ProcessLocale()
+using kx4::testing::DecimalCommaLocale;
+using kx4::testing::ProcessLocale;
+using kx4::testing::ScopedThreadLocale;
+using kx4::testing::ThreadLocale;
+
+// A function of the host's as a script calls it: notes the locale of the thread it runs on, in the list its
+// upvalue points to, and raises an error when its argument is "fail".
+int HostFunction(lua_State* L)
 {
-    const char* name = setlocale(LC_ALL, nullptr);
-    return name != nullptr ? name : "(none)";
+    static_cast<std::vector<std::string>*>(lua_touserdata(L, lua_upvalueindex(1)))->push_back(ThreadLocale());
+    if (lua_type(L, 1) == LUA_TSTRING && std::strcmp(lua_tostring(L, 1), "fail") == 0)
+        return luaL_error(L, "failed");
+    return 0;
 }
 
 class HostLocaleTest : public ::testing::Test
@@ -28,8 +42,7 @@ class HostLocaleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!comma_.WhyNot().empty())
-            GTEST_SKIP() << comma_.WhyNot();
+        KX4_REQUIRE_TEST_LOCALE(comma_.WhyNot());
         before_ = ProcessLocale();
     }
 
@@ -91,7 +104,7 @@ protected:
             EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
     }
 
-    kx4::testing::DecimalCommaLocale comma_;
+    DecimalCommaLocale comma_;
     std::string before_;
     int owner_ = 0;
     orx::MutexHandle lock_ = orx::MutexNew();
@@ -100,16 +113,16 @@ protected:
 
 TEST_F(HostLocaleTest, HostProcessLocaleIsKeptAndScriptsStillUsePeriods)
 {
-    ASSERT_NE(setlocale(LC_ALL, kx4::testing::DecimalCommaLocale::kName), nullptr);
+    ASSERT_NE(setlocale(LC_ALL, DecimalCommaLocale::kName), nullptr);
     create();
-    EXPECT_EQ(ProcessLocale(), kx4::testing::DecimalCommaLocale::kName) << "the set-up changed the host's locale";
+    EXPECT_EQ(ProcessLocale(), DecimalCommaLocale::kName) << "the set-up changed the host's locale";
     expectPeriodNumbers();
-    EXPECT_EQ(ProcessLocale(), kx4::testing::DecimalCommaLocale::kName) << "a script changed the host's locale";
+    EXPECT_EQ(ProcessLocale(), DecimalCommaLocale::kName) << "a script changed the host's locale";
 }
 
 TEST_F(HostLocaleTest, HostThreadLocaleIsKeptAndScriptsStillUsePeriods)
 {
-    const locale_t comma = newlocale(LC_ALL_MASK, kx4::testing::DecimalCommaLocale::kName, locale_t(0));
+    const locale_t comma = newlocale(LC_ALL_MASK, DecimalCommaLocale::kName, locale_t(0));
     ASSERT_NE(comma, locale_t(0));
     const locale_t previous = uselocale(comma);
     create();
@@ -123,7 +136,7 @@ TEST_F(HostLocaleTest, HostThreadLocaleIsKeptAndScriptsStillUsePeriods)
 
 TEST_F(HostLocaleTest, SetLocaleAnswersForTheScriptsWithoutChangingTheProcess)
 {
-    ASSERT_NE(setlocale(LC_ALL, kx4::testing::DecimalCommaLocale::kName), nullptr);
+    ASSERT_NE(setlocale(LC_ALL, DecimalCommaLocale::kName), nullptr);
     create();
     const struct
     {
@@ -142,7 +155,71 @@ TEST_F(HostLocaleTest, SetLocaleAnswersForTheScriptsWithoutChangingTheProcess)
     };
     for (const auto& c : cases)
         EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
-    EXPECT_EQ(ProcessLocale(), kx4::testing::DecimalCommaLocale::kName);
+    EXPECT_EQ(ProcessLocale(), DecimalCommaLocale::kName);
+}
+
+TEST_F(HostLocaleTest, StringsCompareByteByByteAtTheTopLevelAndInsidePcall)
+{
+    const ScopedThreadLocale host(DecimalCommaLocale::kName);
+    ASSERT_TRUE(host.IsSet());
+    create();
+    // German collation would put every small letter next to its capital, and "ä" beside "a".
+    const struct
+    {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"'a' < 'B'", "false"},
+        {"'B' < 'a'", "true"},
+        {"'\xc3\xa4' < 'b'", "false"},
+        {"'a\\0B' < 'a\\0a'", "true"},
+        {"'a\\0' > 'a'", "true"},
+        {"(function() local t = {'b', '\xc3\xa4', 'a', 'B', 'A'} table.sort(t) return table.concat(t, ' ') end)()",
+         "A B a b \xc3\xa4"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(eval(c.expression), c.expected) << c.expression << " at the top level";
+        EXPECT_EQ(eval(std::string("select(2, pcall(function() return ") + c.expression + " end))"), c.expected)
+            << c.expression << " inside pcall";
+    }
+}
+
+TEST_F(HostLocaleTest, TheHostsFunctionsRunInItsLocaleWhereverAScriptCallsThem)
+{
+    const ScopedThreadLocale host(DecimalCommaLocale::kName);
+    ASSERT_TRUE(host.IsSet());
+    create();
+    std::vector<std::string> seen;
+    lua_pushlightuserdata(L, &seen);
+    lua_pushcclosure(L, HostFunction, 1);
+    lua_setglobal(L, "host");
+    // Directly, and through Lua's own functions that call back (which themselves run in "C").
+    const char* const calls[] = {
+        "host()",
+        "pcall(host)",
+        "pcall(host, 'fail')",
+        "xpcall(host, tostring)",
+        "setmetatable({}, {__index = host}).key",
+        "tostring(setmetatable({}, {__tostring = function() host() return '' end}))",
+        "table.sort({2, 1}, function(a, b) host() return a < b end)",
+        "string.gsub('x', 'x', host)",
+        "coroutine.wrap(function() host() end)()",
+        "loadstring('host()')()",
+    };
+    for (const char* call : calls)
+    {
+        // Lua's own functions still format in "C" after the host's has run.
+        const std::string body =
+            std::string("function() local _ = ") + call + "; return string.format('%.1f', 0.5) end";
+        for (const std::string& chunk : {"(" + body + ")()", "select(2, pcall(" + body + "))"})
+        {
+            seen.clear();
+            EXPECT_EQ(eval(chunk), "0.5") << chunk;
+            EXPECT_EQ(seen, std::vector<std::string>{DecimalCommaLocale::kName}) << chunk;
+            EXPECT_EQ(uselocale(locale_t(0)), host.Locale()) << chunk;
+        }
+    }
 }
 
 } // namespace
