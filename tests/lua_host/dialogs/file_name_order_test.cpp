@@ -4,10 +4,10 @@
 
 #include "dialogs_fixture.h"
 #include "support/component_search.h"
+#include "support/locale_names.h"
+#include "support/required_locales.h"
 
-#include <clocale>
 #include <cstddef>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@ namespace
 
 using FileNameOrder = DialogsFixture;
 using kx4::testing::FindComponent;
+using kx4::testing::ScopedProcessLocale;
 
 /** The rows of the save dialog's list, joined by "|", a folder's name ending in "/"; empty while it loads fewer. */
 std::string ListedRows(juce::Component& dialog, const juce::File& folder, std::size_t expected)
@@ -34,25 +35,6 @@ std::string ListedRows(juce::Component& dialog, const juce::File& folder, std::s
     }
     return names.joinIntoString("|").toStdString();
 }
-
-/** The process's locale set to `name` for as long as this lives (false `IsSet` when there is none of that name). */
-class ProcessLocale
-{
-public:
-    explicit ProcessLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr))
-    {
-        set_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ProcessLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-    ProcessLocale(const ProcessLocale&) = delete;
-    ProcessLocale& operator=(const ProcessLocale&) = delete;
-
-    bool IsSet() const { return set_; }
-
-private:
-    std::string previous_;
-    bool set_ = false;
-};
 
 /** The names in an order that is neither theirs nor its reverse (a folder may list them as made, or newest first):
     every second one from the second, then the others backwards. */
@@ -95,14 +77,15 @@ TEST_F(FileNameOrder, TheSaveDialogAndThePatchListingListNamesInOneOrderWhatever
           "\xd0\x91\xd0\xb0\xd1\x81 10.llon" /* Бас 10 */}},
     };
     // The process's locale is the host's: a plug-in lists as the standalone does, whichever it set.
-    for (const char* locale : {"C", "C.UTF-8"})
+    const char* const locales[] = {"C", "C.UTF-8"};
+    // Decided before any check: a skip after some locales have run would hide the ones that did not.
+    for (const char* locale : locales)
+        if (!ScopedProcessLocale(locale).IsSet())
+            KX4_REQUIRE_TEST_LOCALE(std::string("needs the locale ") + locale);
+    for (const char* locale : locales)
     {
-        const ProcessLocale inProcess(locale);
-        if (!inProcess.IsSet())
-        {
-            std::cout << "no locale " << locale << " here: the order under it is not checked\n";
-            continue;
-        }
+        const ScopedProcessLocale inProcess(locale);
+        ASSERT_TRUE(inProcess.IsSet()) << locale;
         for (const Case& c : cases)
         {
             const std::string what = std::string(c.what) + " (locale " + locale + ")";

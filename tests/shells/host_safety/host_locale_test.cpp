@@ -1,12 +1,16 @@
 // Each of the five plug-ins in a host built on JUCE's own hosting that runs in a locale with a decimal comma. The
 // host's locale belongs to the host: no step (creating an instance, getting and setting its state, opening and
-// closing its editor, unloading) may change it. And the state a plug-in saves there is byte for byte the one it
-// saves in a host that runs in "C".
+// closing its editor, unloading) may set a locale, not even for a while, and the host's code that the plug-in
+// calls back (parameter changes, gestures, change reports) runs in the host's locale. And the state a plug-in saves
+// there is byte for byte the one it saves in a host that runs in "C".
 
 #include "hosted_plug_ins.h"
 
+#include "support/counting_setlocale.h"
 #include "support/decimal_comma_locale.h"
+#include "support/locale_names.h"
 #include "support/message_loop.h"
+#include "support/required_locales.h"
 #include "support/x_errors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +20,9 @@
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace host_safety_test
 {
@@ -24,13 +30,10 @@ namespace
 {
 
 using kx4::testing::DecimalCommaLocale;
+using kx4::testing::LocalesSet;
+using kx4::testing::ProcessLocale;
 using kx4::testing::PumpUntil;
-
-std::string ProcessLocale()
-{
-    const char* name = setlocale(LC_ALL, nullptr);
-    return name != nullptr ? name : "(none)";
-}
+using kx4::testing::ThreadLocale;
 
 std::string StateOf(juce::AudioPluginInstance& instance)
 {
@@ -39,13 +42,65 @@ std::string StateOf(juce::AudioPluginInstance& instance)
     return std::string(static_cast<const char*>(state.getData()), state.getSize());
 }
 
+/** Each step of the host's leaves its locale alone: no call sets one on the way, and it is the host's afterwards. */
+class LocaleWatch
+{
+public:
+    explicit LocaleWatch(std::string host) : host_(std::move(host)) {}
+
+    void After(const char* step)
+    {
+        EXPECT_EQ(LocalesSet(), set_) << step << ": the plug-in set a locale";
+        EXPECT_EQ(ProcessLocale(), host_) << step;
+        Forget();
+    }
+    /** For locales the test sets itself. */
+    void Forget() { set_ = LocalesSet(); }
+
+private:
+    const std::string host_;
+    int set_ = LocalesSet();
+};
+
+/** The host's side of every callback the plug-in makes: the locale of the thread it comes on. */
+class CallbackLocales final : public juce::AudioProcessorListener
+{
+public:
+    explicit CallbackLocales(std::string host) : host_(std::move(host)) {}
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { Seen("a parameter change"); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { Seen("a change report"); }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { Seen("a gesture's start"); }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { Seen("a gesture's end"); }
+
+    /** The callbacks that came in another locale than the host's, with that locale. */
+    std::vector<std::string> Strays()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return strays_;
+    }
+
+private:
+    void Seen(const char* what)
+    {
+        const std::string locale = ThreadLocale();
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (locale != host_ && strays_.size() < 8)
+            strays_.push_back(std::string(what) + " in " + locale);
+    }
+
+    const std::string host_;
+    std::mutex lock_;
+    std::vector<std::string> strays_;
+};
+
 class HostLocale : public ::testing::TestWithParam<PlugIn>
 {
 protected:
     void SetUp() override
     {
-        if (!comma_.WhyNot().empty())
-            GTEST_SKIP() << comma_.WhyNot();
+        KX4_REQUIRE_TEST_LOCALE(comma_.WhyNot());
+        ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
         kx4::testing::IgnoreXErrors();
         setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
         ASSERT_NE(setlocale(LC_ALL, DecimalCommaLocale::kName), nullptr);
@@ -58,7 +113,7 @@ protected:
 
 /** A host session in the comma locale on the message thread, with an instance made in "C" for the reference state;
     JUCE's shutdown at the end unloads the plug-in library. */
-void HostOneSession(const PlugIn& plugIn)
+void HostOneSession(const PlugIn& plugIn, LocaleWatch& watch)
 {
     const std::string host = DecimalCommaLocale::kName;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -66,16 +121,18 @@ void HostOneSession(const PlugIn& plugIn)
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile(types, plugIn.path);
     ASSERT_EQ(types.size(), 1);
-    EXPECT_EQ(ProcessLocale(), host) << "after the scan";
+    watch.After("the scan");
 
     juce::String error;
     auto instance = format->createInstanceFromDescription(*types[0], kRate, kBlock, error);
     ASSERT_NE(instance, nullptr) << error;
+    CallbackLocales callbacks(host);
+    instance->addListener(&callbacks);
     instance->prepareToPlay(kRate, kBlock);
-    EXPECT_EQ(ProcessLocale(), host) << "after an instance was made";
+    watch.After("making an instance");
 
     const std::string state = StateOf(*instance);
-    EXPECT_EQ(ProcessLocale(), host) << "after the state was asked for";
+    watch.After("asking for the state");
 
     // The same plug-in's state in a host that runs in "C".
     ASSERT_NE(setlocale(LC_ALL, "C"), nullptr);
@@ -86,12 +143,13 @@ void HostOneSession(const PlugIn& plugIn)
     reference->releaseResources();
     reference.reset();
     ASSERT_NE(setlocale(LC_ALL, host.c_str()), nullptr);
+    watch.Forget();
 
     ASSERT_FALSE(inC.empty());
     EXPECT_EQ(state, inC) << "the state made in " << host << " differs from the one made in C";
 
     instance->setStateInformation(inC.data(), static_cast<int>(inC.size()));
-    EXPECT_EQ(ProcessLocale(), host) << "after the state was set";
+    watch.After("setting the state");
     EXPECT_EQ(StateOf(*instance), inC) << "the state set in " << host << " did not come back as it was";
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
@@ -100,20 +158,23 @@ void HostOneSession(const PlugIn& plugIn)
     editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible(true);
     EXPECT_TRUE(PumpUntil([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-    EXPECT_EQ(ProcessLocale(), host) << "with the editor open";
+    watch.After("opening the editor");
     editor.reset();
     EXPECT_TRUE(PumpUntil([&] { return instance->getActiveEditor() == nullptr; }));
-    EXPECT_EQ(ProcessLocale(), host) << "after the editor closed";
+    watch.After("closing the editor");
 
     instance->releaseResources();
+    instance->removeListener(&callbacks);
+    EXPECT_EQ(callbacks.Strays(), std::vector<std::string>()) << "the host's code ran in another locale than its own";
     instance.reset();
-    EXPECT_EQ(ProcessLocale(), host) << "after the instance was deleted";
+    watch.After("deleting the instance");
 }
 
 TEST_P(HostLocale, PlugInKeepsTheHostsLocaleAndSavesTheSameStateAsInC)
 {
-    HostOneSession(GetParam());
-    EXPECT_EQ(ProcessLocale(), DecimalCommaLocale::kName) << "after the plug-in was unloaded";
+    LocaleWatch watch(DecimalCommaLocale::kName);
+    HostOneSession(GetParam(), watch);
+    watch.After("unloading the plug-in");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPlugIn, HostLocale, ::testing::ValuesIn(kPlugIns),
