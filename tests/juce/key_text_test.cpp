@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework: Xlib's macros (None, Bool) break its headers.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
 

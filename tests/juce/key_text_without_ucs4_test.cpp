@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-// After the test framework: Xlib's macros (None, Bool) break its headers.
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -38,7 +37,20 @@ extern "C" void* __wrap_dlsym(void* handle, const char* name)
 namespace
 {
 
-TEST(JuceKeyTextWithoutKeySymToUcs4, TheWindowAndItsAsciiKeysStay)
+/** Takes the keyboard focus and keeps the key presses it is given. */
+class KeyRecorder final : public juce::Component
+{
+public:
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        keys.add(key);
+        return true;
+    }
+
+    juce::Array<juce::KeyPress> keys;
+};
+
+TEST(JuceKeyTextWithoutKeySymToUcs4, TheWindowAndItsKeysStayWithoutTheirCharactersBeyondAscii)
 {
     kx4::testing::SpareKey key;
     if (!key.Usable())
@@ -46,15 +58,17 @@ TEST(JuceKeyTextWithoutKeySymToUcs4, TheWindowAndItsAsciiKeysStay)
 
     juce::ScopedJuceInitialiser_GUI gui;
     kx4::testing::IgnoreXErrors();
-    juce::TextEditor editor;
-    ASSERT_TRUE(kx4::testing::ShowFocused(editor)) << "no window with the keyboard focus";
+    KeyRecorder recorder;
+    ASSERT_TRUE(kx4::testing::ShowFocused(recorder)) << "no window with the keyboard focus";
     EXPECT_GT(refusals.load(), 0) << "the framework did not look for KeySymToUcs4 through dlsym";
 
-    // The letter beyond ASCII types nothing; the one after it comes as ever.
+    // Each press is handled before the key is given its next keysym, which Xlib would apply to a press not yet read.
     key.Type(XK_adiaeresis);
+    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return recorder.keys.size() == 1; }, 3000)) << "ä was not pressed";
+    EXPECT_EQ(recorder.keys[0].getTextCharacter(), 0) << "ä";
     key.Type(XK_b);
-    EXPECT_TRUE(kx4::testing::PumpUntil([&] { return editor.getText().isNotEmpty(); }, 3000));
-    EXPECT_EQ(editor.getText(), "b");
+    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return recorder.keys.size() == 2; }, 3000)) << "b was not pressed";
+    EXPECT_EQ(recorder.keys[1].getTextCharacter(), 'b');
 }
 
 } // namespace
