@@ -66,42 +66,18 @@ local function treeLook()
   }
 end
 
--- The text as it can be shown: each byte that is not part of a UTF-8 character becomes U+FFFD. A file's name
--- need not be UTF-8; its row shows it so and keeps the path's bytes to open it by.
-function Browser.displayable(text)
-  if not text:find('[\128-\255]') then
-    return text
-  end
-  local shown, i = {}, 1
-  while i <= #text do
-    local c = text:byte(i)
-    local length = c < 0x80 and 1 or c >= 0xc2 and c <= 0xdf and 2 or c >= 0xe0 and c <= 0xef and 3
-      or c >= 0xf0 and c <= 0xf4 and 4 or 0
-    -- The second byte's range rules out overlong forms, surrogates and code points beyond U+10FFFF.
-    local low, high = 0x80, 0xbf
-    if c == 0xe0 then
-      low = 0xa0
-    elseif c == 0xed then
-      high = 0x9f
-    elseif c == 0xf0 then
-      low = 0x90
-    elseif c == 0xf4 then
-      high = 0x8f
-    end
-    local valid = length > 0 and i + length - 1 <= #text
-    for k = 1, length - 1 do
-      local b = valid and text:byte(i + k)
-      valid = valid and b >= (k == 1 and low or 0x80) and b <= (k == 1 and high or 0xbf)
-    end
-    if valid then
-      shown[#shown + 1] = text:sub(i, i + length - 1)
-      i = i + length
-    else
-      shown[#shown + 1] = '\239\191\189'
-      i = i + 1
-    end
-  end
-  return table.concat(shown)
+-- The text as it can be shown, U+FFFD for each byte that is not part of a UTF-8 character: a row keeps the path's
+-- bytes to open the file by.
+Browser.displayable = session.shown
+
+local OPEN_BOX = '\226\144\163' -- U+2423, the sign for a space
+
+-- A file's or folder's name as its row shows it: as `displayable` does, and each space at its start or end as
+-- U+2423, so that "Zed" and "Zed " are two rows a user can tell apart.
+function Browser.rowName(name)
+  local shown = Browser.displayable(name)
+  local leading, middle, trailing = shown:match('^( *)(.-)( *)$')
+  return OPEN_BOX:rep(#leading) .. middle .. OPEN_BOX:rep(#trailing)
 end
 
 -- The rows of one folder's listing (patch_folders.list; nil and `why` for a folder that cannot be read): its
@@ -115,15 +91,15 @@ function Browser.folderRows(listing, why, emptyText)
   end
   local rows = {}
   for _, folder in ipairs(listing.folders or {}) do
-    rows[#rows + 1] = { text = Browser.displayable(folder.name), data = folder.path, folder = true, open = false,
+    rows[#rows + 1] = { text = Browser.rowName(folder.name), data = folder.path, folder = true, open = false,
       sub = {} }
   end
   for _, entry in ipairs(listing.unreadable or {}) do
-    rows[#rows + 1] = { text = Browser.displayable(entry.name) .. ' cannot be read: ' .. tostring(entry.why),
+    rows[#rows + 1] = { text = Browser.rowName(entry.name) .. ' cannot be read: ' .. tostring(entry.why),
       message = true }
   end
   for _, patch in ipairs(listing.patches or {}) do
-    rows[#rows + 1] = { text = Browser.displayable(patch.name), data = patch.path }
+    rows[#rows + 1] = { text = Browser.rowName(patch.name), data = patch.path }
   end
   if #rows == 0 then
     rows[1] = { text = emptyText or 'This folder is empty', message = true }

@@ -17,6 +17,7 @@ local REQUEST_CABLE_OPACITY = 2500
 
 local session = {
   UNTITLED = 'Untitled Patch',
+  EMPTY_FILE = 'The patch file is empty.',
   MAX_LEVEL = 255,
   name = 'Untitled Patch',
   cableLevel = 255,
@@ -25,6 +26,45 @@ local session = {
   -- name. A file whose name the program would spell otherwise stays where it is.
   renamed = false,
 }
+
+-- A name (or any text) as the program shows it: each byte that is not part of a UTF-8 character becomes U+FFFD.
+-- A patch takes its name from its file, whose name need not be UTF-8; the name keeps its bytes, so the file is
+-- found again, and only what is drawn changes.
+function session.shown(text)
+  if not text:find('[\128-\255]') then
+    return text
+  end
+  local shown, i = {}, 1
+  while i <= #text do
+    local c = text:byte(i)
+    local length = c < 0x80 and 1 or c >= 0xc2 and c <= 0xdf and 2 or c >= 0xe0 and c <= 0xef and 3
+      or c >= 0xf0 and c <= 0xf4 and 4 or 0
+    -- The second byte's range rules out overlong forms, surrogates and code points beyond U+10FFFF.
+    local low, high = 0x80, 0xbf
+    if c == 0xe0 then
+      low = 0xa0
+    elseif c == 0xed then
+      high = 0x9f
+    elseif c == 0xf0 then
+      low = 0x90
+    elseif c == 0xf4 then
+      high = 0x8f
+    end
+    local valid = length > 0 and i + length - 1 <= #text
+    for k = 1, length - 1 do
+      local b = valid and text:byte(i + k)
+      valid = valid and b >= (k == 1 and low or 0x80) and b <= (k == 1 and high or 0xbf)
+    end
+    if valid then
+      shown[#shown + 1] = text:sub(i, i + length - 1)
+      i = i + length
+    else
+      shown[#shown + 1] = '\239\191\189'
+      i = i + 1
+    end
+  end
+  return table.concat(shown)
+end
 
 -- What the patch was when last loaded or saved, and whether the engine's patch differed from it when last compared.
 local saved = { text = nil, name = nil, cableLevel = nil, modified = false }
@@ -121,6 +161,11 @@ end
 -- (empty when none), or false and the loader's first message; a patch that does not load changes nothing.
 function session.load(text, defaults, restoring)
   defaults = defaults or {}
+  -- The engine takes a text with nothing in it for a patch with nothing in it. Such a file is what a save cut
+  -- short by a crash or a full disk leaves, not a patch anyone made: it is refused as a damaged one is.
+  if type(text) ~= 'string' or not text:find('%S') then
+    return false, session.EMPTY_FILE
+  end
   local settings = entry.read(text) or {}
   local message, result = synth.specialRequestReturningString(REQUEST_LOAD_PATCH, text)
   if result == 0 then

@@ -5,6 +5,7 @@
 
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
+local session = require 'patch_session'
 
 local TopBar = {}
 TopBar.__index = TopBar
@@ -87,8 +88,9 @@ function TopBar:paint(list, bar)
     local t = TopBar.nameTextRect(f)
     list:text(t.x, t.y, t.w, t.h, self.editText, c.text, theme.font('title'), 'left')
   else
-    list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, self.patchName .. (self.modified and ' *' or ''), c.text,
-      theme.font('title'), 'center')
+    -- A name taken from a file's name may hold bytes that are not UTF-8: drawn as they are, they show as nothing.
+    list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, session.shown(self.patchName) ..
+      (self.modified and ' *' or ''), c.text, theme.font('title'), 'center')
   end
 
   list:text(r.sliderLabel.x, r.sliderLabel.y, r.sliderLabel.w, r.sliderLabel.h, 'Cables', c.dimText,
