@@ -1,9 +1,10 @@
 // A key pressed in a framework window leaves the process's locale alone and still gives its character: in a
-// plug-in the process is the host's, whose other threads read the locale while a key is handled. The program
-// exports its own setlocale, which the framework library and Xlib then call, and counts the calls that set a
-// locale. The process runs in "C", where Xlib would write a letter beyond ASCII in a charset other than UTF-8.
+// plug-in the process is the host's, whose other threads read the locale while a key is handled. Every setlocale
+// of the process is counted (support/counting_setlocale.h). The process runs in "C", where Xlib would write a
+// letter beyond ASCII in a charset other than UTF-8.
 
 #include "juce/spare_key.h"
+#include "support/counting_setlocale.h"
 #include "support/message_loop.h"
 #include "support/x_errors.h"
 
@@ -14,28 +15,9 @@
 // After the test framework: Xlib's macros (None, Bool) break its headers.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <dlfcn.h>
 
-#include <atomic>
 #include <clocale>
-#include <string>
 #include <vector>
-
-namespace
-{
-
-std::atomic<int> localesSet{0};
-
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) char* setlocale(int category, const char* locale) noexcept
-{
-    using Real = char* (*)(int, const char*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "setlocale"));
-    if (locale != nullptr)
-        ++localesSet;
-    return real(category, locale);
-}
 
 namespace
 {
@@ -50,7 +32,7 @@ TEST(JuceKeyText, AKeyBeyondAsciiGivesItsCharacterAndNoLocaleIsSet)
         GTEST_SKIP() << "the X server has no test extension or no free keycode";
 
     ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
-    ASSERT_EQ(dlsym(RTLD_DEFAULT, "setlocale"), reinterpret_cast<void*>(&::setlocale));
+    ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
 
     juce::ScopedJuceInitialiser_GUI gui;
     kx4::testing::IgnoreXErrors();
@@ -77,10 +59,10 @@ TEST(JuceKeyText, AKeyBeyondAsciiGivesItsCharacterAndNoLocaleIsSet)
     {
         SCOPED_TRACE(XKeysymToString(c.symbol));
         editor.clear();
-        localesSet = 0;
+        const int localesSet = kx4::testing::LocalesSet();
         key.Type(c.symbol);
         EXPECT_TRUE(PumpUntil([&] { return editor.getText().isNotEmpty(); }, 3000));
-        EXPECT_EQ(localesSet.load(), 0) << "a key press set the process's locale";
+        EXPECT_EQ(kx4::testing::LocalesSet(), localesSet) << "a key press set the process's locale";
         EXPECT_EQ(editor.getText(), juce::String::charToString(c.character)) << editor.getText().toStdString();
     }
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
