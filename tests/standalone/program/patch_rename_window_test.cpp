@@ -1,6 +1,7 @@
 // A patch of one's own renamed in the program's window, with real clicks and typed keys, with and without a window
 // manager: opened from the browser, renamed in the top bar and saved, it is listed by the browser under its new
-// name only, and opens under that name.
+// name only, and opens under that name. A name field left as it was renames nothing, and a read-only patch file is
+// not replaced.
 
 #include "patch_menu_fixture.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,9 +122,8 @@ protected:
         return file.replaceWithText(text, false, false, nullptr) && OpenFromTheBrowser(name);
     }
 
-    /** A click on the name in the top bar, the new name typed over it (the field opens with it all selected),
-        Return: true once the patch has that name. */
-    bool TypeNewName(const std::string& typed)
+    /** A click on the name in the top bar: true once the field over it has the keyboard. */
+    bool OpenNameField()
     {
         EXPECT_TRUE(Settled(*window_)) << "the main window did not get the focus back";
         EXPECT_TRUE(pumpUntil([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }, 3000))
@@ -141,6 +142,15 @@ protected:
                           << (juce::Component::getCurrentlyModalComponent() != nullptr ? "is" : "is not") << " up";
             return false;
         }
+        return true;
+    }
+
+    /** The new name typed over the name in the top bar (the field opens with it all selected), then Return: true
+        once the patch has that name. */
+    bool TypeNewName(const std::string& typed)
+    {
+        if (!OpenNameField())
+            return false;
         pump(300);
         x_.Type(typed, pumpFor_);
         x_.Key(XK_Return, pumpFor_);
@@ -231,6 +241,90 @@ TEST_P(RenameInTheWindow, RenameToItsOwnFileThroughALinkThenSaveKeepsThePatch)
     EXPECT_TRUE(file.loadFileAsString().contains("cableLevel=128,")) << file.loadFileAsString();
     EXPECT_EQ(SessionName(), "My Acid Line");
     EXPECT_EQ(Boxes(), "");
+    window_.reset();
+}
+
+// The name field opened and left with Return: the name keeps its trailing space, nothing is marked unsaved, and Save
+// asks nothing and writes the patch's own file, not the patch whose name lacks the space.
+TEST_P(RenameInTheWindow, ANameFieldLeftAsItWasRenamesNothing)
+{
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    // A question is answered OK, as a user who trusts it would; every box is said at the end.
+    KeepBoxes(true);
+    ASSERT_TRUE(patches.createDirectory());
+    const juce::File other = patches.getChildFile("Zed.llon");
+    ASSERT_TRUE(other.replaceWithText("{}\n", false, false, "\n"));
+    // Opened as the browser opens a row: the test need not tell which row shows the trailing space.
+    const juce::File own = patches.getChildFile("Zed .llon");
+    ASSERT_TRUE(own.replaceWithText(RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                                     "return require('patch_entry').add(s.engineText(), "
+                                                     "{ name = 'Zed ', cableLevel = 255 })"),
+                                    false, false, nullptr));
+    RunLua(*editor_, "package.loaded.app.commands:openFile([[" + own.getFullPathName().toStdString() + "]])");
+    ASSERT_EQ(SessionName(), "Zed ");
+    ASSERT_TRUE(OpenNameField());
+    pump(300);
+    x_.Key(XK_Return, pumpFor_);
+    ASSERT_TRUE(pumpUntil(
+        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) == nullptr; },
+        3000))
+        << "the name field stayed open";
+    pump(300);
+    EXPECT_EQ(RunLua(*editor_, "local bar = package.loaded.app.topBar\n"
+                               "return bar.patchName .. '|' .. tostring(bar.modified)"),
+              "Zed |false");
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
+                   std::string("standalone/top_bar_name_left_as_it_was_") + (GetParam() ? "managed" : "bare") +
+                       ".png");
+
+    RunLua(*editor_, "package.loaded.app.session.setCableLevel(128)");
+    ASSERT_TRUE(ChooseSave());
+    EXPECT_TRUE(pumpUntil(
+        [&] { return RunLua(*editor_, "return tostring(package.loaded.app.session.isModified())") == "false"; }, 3000))
+        << "boxes: " << Boxes();
+    EXPECT_TRUE(own.loadFileAsString().contains("cableLevel=128,")) << own.loadFileAsString();
+    EXPECT_EQ(other.loadFileAsString().toStdString(), "{}\n");
+    EXPECT_EQ(SessionName(), "Zed ");
+    EXPECT_EQ(Boxes(), "");
+    window_.reset();
+}
+
+// Save of a patch whose file is read only says so, and offers the Save dialog; Escape there leaves the file as it
+// was.
+TEST_P(RenameInTheWindow, SaveOfAReadOnlyPatchSaysSoAndOffersTheSaveDialog)
+{
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    ASSERT_TRUE(patches.createDirectory());
+    const juce::File file = patches.getChildFile("Fixed.llon");
+    ASSERT_TRUE(OpenAsOwnPatch(file));
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0444), 0);
+    const juce::String before = file.loadFileAsString();
+    RunLua(*editor_, "package.loaded.app.session.setCableLevel(128)");
+
+    dialogs_test::Steps steps{hand_};
+    const std::string shot = std::string("standalone/save_read_only_refused_") + (GetParam() ? "managed" : "bare") +
+                             ".png";
+    steps.When([] { return dialogs_test::ShowingModal<juce::AlertWindow>() != nullptr; },
+               [&] {
+                   auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+                   SaveScreenshot(hand_.Capture(box->getScreenBounds()), shot);
+                   if (juce::Button* ok = dialogs_test::FindButton(*box, "OK"))
+                       hand_.Click(dialogs_test::ScreenCentre(*ok));
+                   else
+                       ADD_FAILURE() << "no button OK";
+               });
+    steps.When([] { return dialogs_test::ShowingModal<juce::FileChooserDialogBox>() != nullptr; },
+               [&] {
+                   hand_.MoveTo(dialogs_test::ScreenCentre(*dialogs_test::ShowingModal<juce::FileChooserDialogBox>()));
+                   hand_.Key(XK_Escape);
+               });
+    EXPECT_EQ(RunLua(*editor_, "return tostring(package.loaded.app.commands:save())"), "false");
+    EXPECT_TRUE(steps.AllTaken());
+    EXPECT_EQ(file.loadFileAsString(), before);
     window_.reset();
 }
 
