@@ -1,5 +1,6 @@
 #include "standalone/application.h"
 
+#include "lua_host/gui/dialogs/dialog_look.h"
 #include "platform/os/os_log.h"
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
@@ -47,8 +48,11 @@ void AudioAppExampleApplication::reportStartFailure(const juce::String& reason)
 {
     kx4::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), reason.toRawUTF8());
     setApplicationReturnValue(1);
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, getApplicationName(), reason, "Quit",
-                                           nullptr, juce::ModalCallbackFunction::create([](int) { quit(); }));
+    dialogLook = std::make_unique<orx::DialogLook>();
+    auto* box = new juce::AlertWindow(getApplicationName(), reason, juce::MessageBoxIconType::NoIcon);
+    box->setLookAndFeel(dialogLook.get());
+    box->addButton("Quit", 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
+    box->enterModalState(true, juce::ModalCallbackFunction::create([](int) { quit(); }), true);
 }
 
 void AudioAppExampleApplication::shutdown()

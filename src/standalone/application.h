@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace orx
+{
+class DialogLook;
+}
+
 /** The standalone program: one window holding the engine host. Several copies may run at once; each has its own
     engine and devices, and the one that ends last leaves its device choice in the settings file. */
 class AudioAppExampleApplication : public juce::JUCEApplication
@@ -26,8 +31,10 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    /** Tells the user that the engine could not be started, then quits. */
+    /** Tells the user why the engine could not be started, in a box of the product's own message boxes, and on
+        the error stream; the box's button quits. */
     void reportStartFailure(const juce::String& reason);
 
+    std::unique_ptr<orx::DialogLook> dialogLook; ///< outlives the box, which deletes itself
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -8,6 +8,7 @@
 #include "standalone/offline_audio_device.h"
 #include "standalone/setup_menu.h"
 #include "standalone/setup_fonts.h"
+#include "standalone/start_failure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,7 +88,7 @@ void MainContentComponent::startEngine()
 {
     effect = orx::openEngine(this);
     if (effect == nullptr)
-        throw std::runtime_error("The synthesizer engine could not be started.");
+        throw std::runtime_error(orx::describeEngineStartFailure(orx::findScriptPlaces()));
 
     ERect* rect = nullptr;
     if (orx::dispatch(effect, effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)

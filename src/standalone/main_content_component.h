@@ -46,7 +46,7 @@ public:
 
     /** Creates and opens the engine, takes its editor's size, opens the editor inside this component's window,
         opens the default audio device and starts the timer. Call it once the component is in its window. Throws
-        std::runtime_error when the engine cannot be built. */
+        std::runtime_error when the engine cannot be built, with the reason to show (see start_failure.h). */
     void startEngine();
 
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;

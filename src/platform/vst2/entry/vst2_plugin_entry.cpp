@@ -23,11 +23,11 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     }
     catch (const std::exception& error)
     {
-        kx4::os::LogText("VST2 plug-in instance could not be created: %s\n", error.what());
+        kx4::os::LogText("The engine instance could not be created: %s\n", error.what());
     }
     catch (...)
     {
-        kx4::os::LogText("VST2 plug-in instance could not be created: unknown exception\n");
+        kx4::os::LogText("The engine instance could not be created: unknown exception\n");
     }
     return nullptr;
 }

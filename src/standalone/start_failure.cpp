@@ -1,0 +1,84 @@
+#include "standalone/start_failure.h"
+
+#include "lua_host/developer/developer_build.h"
+#include "lua_host/state/lua_libraries.h"
+#include "lua_host/state/support_script.h"
+#include "product_common/kernel/plug_in_kernel.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace orx
+{
+namespace
+{
+
+int OpenLibraries(lua_State* L)
+{
+    OpenLuaLibraries(L);
+    return 0;
+}
+
+/** The support script's path as the engine's scripting host expands it: in a state of the same libraries, so
+    that the folder named is the one really searched. */
+std::string ExpandedSupportScript()
+{
+    const std::string path = DefaultSupportScriptPath();
+    lua_State* L = luaL_newstate();
+    if (L == nullptr)
+        return path;
+    std::string expanded = path;
+    if (lua_cpcall(L, OpenLibraries, nullptr) == 0)
+        expanded = ExpandSupportPath(L, path);
+    lua_close(L);
+    return expanded;
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+/** The precompiled form the loader tries first: every ".lua" of the path turned into ".lbin". */
+std::string PrecompiledPath(std::string path)
+{
+    for (std::size_t at = path.find(".lua"); at != std::string::npos; at = path.find(".lua", at + 5))
+        path.replace(at, 4, ".lbin");
+    return path;
+}
+
+} // namespace
+
+ScriptPlaces findScriptPlaces()
+{
+    ScriptPlaces places;
+    places.sourceTreeAllowed = developer::IsDeveloperBuild();
+    const char* request = std::getenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
+    places.fromSourceTree = places.sourceTreeAllowed && request != nullptr && *request != '\0';
+    places.supportScript = ExpandedSupportScript();
+    places.supportScriptFound = IsFile(PrecompiledPath(places.supportScript)) || IsFile(places.supportScript);
+    return places;
+}
+
+std::string describeEngineStartFailure(const ScriptPlaces& places)
+{
+    // Scripts that are there but fail to load have been reported on the terminal by the engine.
+    if (places.fromSourceTree || places.supportScriptFound)
+        return "The synthesizer engine could not be started.";
+
+    const std::filesystem::path script(places.supportScript);
+    std::string text = "The program could not start: its scripts were not found.\n\n"
+                       "It looked for " +
+                       script.filename().string() + " in the folder " + script.parent_path().string() +
+                       ", where an installed copy keeps them.\n\n";
+    const std::string install = "cmake --install puts the program and its scripts in place; then start the "
+                                "installed program.";
+    if (!places.sourceTreeAllowed)
+        return text + "Install it: " + install;
+    return text + "Run it in one of two ways:\nfrom its source tree with " + developer::SourceRoot() +
+           "/scripts/run, which builds it and starts it with the scripts of that tree,\nor installed: " + install;
+}
+
+} // namespace orx

@@ -1,0 +1,263 @@
+// The program started straight from the build folder, as a user may start it: without the environment scripts/run
+// gives it, and with no installed copy to find. A window says that its scripts were not found, where it looked and
+// how it is meant to run, bare and under a window manager; its button quits with a failure.
+
+#include "support/screenshot.h"
+#include "support/window_manager.h"
+#include "support/x_desktop.h"
+#include "support/x_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef VOLTARIUM_STANDALONE_PROGRAM
+#error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
+#endif
+
+namespace
+{
+
+using kx4::testing::WindowManager;
+using kx4::testing::XDesktop;
+
+/** A folder of the test's own, removed with everything in it. */
+struct ScratchFolder
+{
+    ScratchFolder()
+    {
+        char name[] = "/tmp/kx4_start_XXXXXX";
+        if (mkdtemp(name) != nullptr)
+            path = name;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
+
+/** The program, started with the environment given; what it prints goes to a file. Ended by force, if it still
+    runs, when the object goes. */
+class Program
+{
+public:
+    Program(const std::vector<std::string>& environment, const std::string& output)
+    {
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        std::string path = VOLTARIUM_STANDALONE_PROGRAM;
+        char* argv[] = {path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !exitStatus(0))
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+
+    /** Its exit status once it has ended within the time; none while it runs. */
+    std::optional<int> exitStatus(int milliseconds)
+    {
+        if (status_)
+            return status_;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        do
+        {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+            {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return status_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+/** This process's environment without the variables named, and with the entries given. */
+std::vector<std::string> Environment(const std::vector<std::string>& removed, const std::vector<std::string>& added)
+{
+    std::vector<std::string> kept;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const std::string& name : removed)
+            drop = drop || entry.rfind(name + "=", 0) == 0;
+        if (!drop)
+            kept.push_back(entry);
+    }
+    kept.insert(kept.end(), added.begin(), added.end());
+    return kept;
+}
+
+/** The mapped window with that title, searched through the whole tree (a window manager puts its frame between
+    the root and the program's window); 0 when there is none. */
+Window WindowTitled(Display* display, Window parent, const std::string& title)
+{
+    Window root = 0, parentOfParent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        // The framework writes the name as UTF-8 text, which XFetchName does not read.
+        XWindowAttributes attributes{};
+        XTextProperty name{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
+                found = children[i];
+            XFree(name.value);
+        }
+        if (found == 0)
+            found = WindowTitled(display, children[i], title);
+    }
+    XFree(children);
+    return found;
+}
+
+/** Where the window is on the screen, with the frame a window manager put around it. */
+juce::Rectangle<int> OnScreen(Display* display, Window window)
+{
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            break;
+        window = parent;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return {};
+    return {attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class StartWithoutScripts : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
+{
+    const bool managed = GetParam();
+    kx4::testing::IgnoreXErrors(); // a window the program has just replaced
+    const XDesktop x;
+    if (x.get() == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    std::optional<WindowManager> wm;
+    if (managed)
+    {
+        wm.emplace();
+        ASSERT_TRUE(wm->isRunning()) << "openbox (package openbox) could not be started";
+    }
+
+    // Started as from a shell in the build folder: none of scripts/run's environment, nothing installed.
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string dataRoot = scratch.path + "/data-root";
+    for (const std::string& folder : {dataRoot, scratch.path + "/config", scratch.path + "/home"})
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    const std::string output = scratch.path + "/output";
+    Program program(Environment({"ORX_LOAD_FROM_BUILD_DIRECTORY", "ORX_DATA_ROOT", "XDG_CONFIG_HOME", "HOME"},
+                                {"ORX_DATA_ROOT=" + dataRoot, "XDG_CONFIG_HOME=" + scratch.path + "/config",
+                                 "HOME=" + scratch.path + "/home", "JACK_NO_START_SERVER=1"}),
+                    output);
+    ASSERT_TRUE(program.started());
+
+    const auto findWindow = [&] {
+        Window window = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((window = WindowTitled(x.get(), DefaultRootWindow(x.get()), "Voltarium KX-4")) == 0 &&
+               std::chrono::steady_clock::now() < end && !program.exitStatus(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return window;
+    };
+    ASSERT_NE(findWindow(), 0u) << "no window; the program printed:\n" << ReadFile(output);
+    // The framework may give the window a new one of the server's as it brings it to the front; then it is painted
+    // and framed by the window manager.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Window window = findWindow();
+    ASSERT_NE(window, 0u);
+
+    // The window shows the reason the program prints: where it looked, and the two ways to run it.
+    const std::string printed = ReadFile(output);
+    EXPECT_NE(printed.find("Voltarium KX-4: The program could not start: its scripts were not found."),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("in the folder " + dataRoot + "/Orrexa/Voltarium KX-4"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("/scripts/run, which builds it"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("installed: cmake --install"), std::string::npos) << printed;
+    // The engine is compiled into the program, which is no plug-in of any format.
+    EXPECT_EQ(printed.find("VST2"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("plug-in"), std::string::npos) << printed;
+
+    const juce::Rectangle<int> area = OnScreen(x.get(), window);
+    ASSERT_FALSE(area.isEmpty());
+    const juce::Image shot = x.CaptureScreen().getClippedImage(area);
+    EXPECT_GE(shot.getWidth(), 300) << "room for its text";
+    kx4::testing::SaveScreenshot(shot, managed ? "standalone/start_without_scripts_openbox.png"
+                                               : "standalone/start_without_scripts.png");
+
+    // Its one button quits, with a failure the shell sees.
+    XSetInputFocus(x.get(), window, RevertToPointerRoot, CurrentTime);
+    x.Key(XK_Return, [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
+    EXPECT_EQ(program.exitStatus(10000), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StartWithoutScripts, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "UnderOpenbox" : "Bare"); });
+
+} // namespace
