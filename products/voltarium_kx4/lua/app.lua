@@ -223,7 +223,7 @@ end
 -- and the name is not trimmed of spaces it has from its file.
 startNameEdit = function(r)
   local g = gui()
-  local shown = PatchBrowser.displayable(session.name)
+  local shown = session.shown(session.name)
   topBar:setEditText(session.name)
   g.showTextField(r.x, r.y, r.w, r.h, 'patchName', session.name, {
     textChanged = function(text)
