@@ -159,10 +159,11 @@ std::unique_ptr<MainWindow> StandaloneFixture::openWindow()
 bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int milliseconds)
 {
     const WaitWatch watch("a wait of " + std::to_string(milliseconds) + " ms on the message loop", milliseconds);
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    // The steady clock: the framework's millisecond counter wraps, and a wait across the wrap would never end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done())
     {
-        if (juce::Time::getMillisecondCounter() > end)
+        if (std::chrono::steady_clock::now() > end)
             return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
@@ -172,11 +173,11 @@ bool StandaloneFixture::pumpUntil(const std::function<bool()>& done, int millise
 void StandaloneFixture::pump(int milliseconds)
 {
     const WaitWatch watch("a run of " + std::to_string(milliseconds) + " ms of the message loop", milliseconds);
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     do
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    } while (juce::Time::getMillisecondCounter() < end);
+    } while (std::chrono::steady_clock::now() < end);
 }
 
 juce::DialogWindow* StandaloneFixture::findSetupDialog()

@@ -101,9 +101,22 @@ public:
     std::atomic<bool> nonFinite{false};
 };
 
+/** Tells the watches over the waits, ten times a second, that the message loop turns: a wait that runs a nested
+    loop (a modal dialog the test answers) is not stuck while it does. */
+class MessageLoopBeat final : private juce::Timer
+{
+public:
+    MessageLoopBeat() { startTimer(100); }
+    ~MessageLoopBeat() override { stopTimer(); }
+
+private:
+    void timerCallback() override { MessageLoopTurned(); }
+};
+
 /** JUCE's GUI, harmless X errors ignored, and the settings, the scripts and the JACK server the program uses.
-    A test that hangs prints every thread's stack and fails: a wait on the message loop soon after its time (a
-    message of the program that never returns), anything else before ctest's timeout. */
+    A test that hangs prints every thread's stack and fails: a wait on the message loop once the loop has stood
+    still for a while past the wait's time (a message of the program that never returns), anything else before
+    ctest's timeout. */
 class StandaloneFixture : public ::testing::Test
 {
 public:
@@ -132,6 +145,7 @@ protected:
     juce::File settingsFile() const;
 
     juce::ScopedJuceInitialiser_GUI gui;
+    MessageLoopBeat loopBeat;
     juce::TemporaryFile configFolder;
     ScopedEnvironment config;
     ScopedEnvironment scripts;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -36,7 +37,15 @@ std::string CurrentTest()
                            : std::string(test->test_suite_name()) + "." + test->name();
 }
 
-/** One thread for every watch: it sleeps until the nearest end of a watch that is still alive. */
+/** When the message loop last turned, on the steady clock. */
+std::atomic<Clock::rep> g_lastTurn{Clock::time_point::min().time_since_epoch().count()};
+
+Clock::time_point LastTurn()
+{
+    return Clock::time_point(Clock::duration(g_lastTurn.load()));
+}
+
+/** One thread for every watch: it sleeps until the nearest time a watch that is still alive counts as stuck. */
 class Watcher
 {
 public:
@@ -46,11 +55,11 @@ public:
         return watcher;
     }
 
-    std::uint64_t add(std::string what, Clock::time_point end)
+    std::uint64_t add(std::string what, Clock::time_point end, Clock::duration grace)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const std::uint64_t id = ++lastId_;
-        watches_.emplace(id, Watch{std::move(what), end});
+        watches_.emplace(id, Watch{std::move(what), end, grace});
         changed_.notify_one();
         return id;
     }
@@ -66,6 +75,10 @@ private:
     {
         std::string what;
         Clock::time_point end;
+        Clock::duration grace;
+
+        /** Its time over, then the grace with the loop standing still. */
+        Clock::time_point stuckAt() const { return std::max(end, LastTurn()) + grace; }
     };
 
     Watcher() : thread_([this] { run(); }) {}
@@ -86,16 +99,17 @@ private:
         while (!quit_)
         {
             const auto nearest = std::min_element(watches_.begin(), watches_.end(), [](const auto& a, const auto& b) {
-                return a.second.end < b.second.end;
+                return a.second.stuckAt() < b.second.stuckAt();
             });
             if (nearest == watches_.end())
             {
                 changed_.wait(lock);
                 continue;
             }
-            if (Clock::now() < nearest->second.end)
+            // The loop may turn meanwhile, which moves the time on: it is looked at again when it comes.
+            if (const Clock::time_point at = nearest->second.stuckAt(); Clock::now() < at)
             {
-                changed_.wait_until(lock, nearest->second.end);
+                changed_.wait_until(lock, at);
                 continue;
             }
             const std::string what = nearest->second.what;
@@ -123,14 +137,19 @@ private:
 } // namespace
 
 WaitWatch::WaitWatch(std::string what, int milliseconds, int graceMilliseconds)
-    : id_(Watcher::instance().add(std::move(what),
-                                  Clock::now() + std::chrono::milliseconds(milliseconds + graceMilliseconds)))
+    : id_(Watcher::instance().add(std::move(what), Clock::now() + std::chrono::milliseconds(milliseconds),
+                                  std::chrono::milliseconds(graceMilliseconds)))
 {
 }
 
 WaitWatch::~WaitWatch()
 {
     Watcher::instance().remove(id_);
+}
+
+void MessageLoopTurned() noexcept
+{
+    g_lastTurn.store(Clock::now().time_since_epoch().count());
 }
 
 bool PrintEveryThreadsStack()

@@ -3,8 +3,10 @@
 // A watch over the tests' waits on the program. A wait is bounded by the time the test gives it, yet it runs the
 // program's messages, and one of those that never returns (a lock never let go, a thread joined while it waits for
 // the message thread) holds the wait and the test for good: ctest's timeout ends the run minutes later, with
-// nothing said of where it stood. A wait still running well after its time is taken for stuck: every thread's
-// stack is printed (by gdb, where it is installed) and the process ends at once, failed.
+// nothing said of where it stood. A wait past its time while the message loop has stopped turning is taken for
+// stuck: every thread's stack is printed (by gdb, where it is installed) and the process ends at once, failed.
+// A wait that runs a nested loop (a modal dialog the test answers from a timer) keeps the loop turning, and is
+// left to its own limits.
 
 #include <cstdint>
 #include <string>
@@ -12,13 +14,14 @@
 namespace standalone_test
 {
 
-/** How long a wait may run past its own time before it counts as stuck: no message of the program takes that
-    long, even on a loaded machine. */
+/** How long the message loop may stand still past a wait's time before the wait counts as stuck: no message of
+    the program takes that long, even on a loaded machine. */
 inline constexpr int kStuckAfterMilliseconds = 15000;
 
-/** Watches a wait while it lives. Once it has lived `milliseconds` plus `graceMilliseconds`, the standard error
-    says that `what` is stuck, in which test, followed by every thread's stack, and the process exits with code 1.
-    Any thread may make one; watches may nest. */
+/** Watches a wait while it lives. Once it has lived `milliseconds`, and the message loop has not turned for
+    `graceMilliseconds` (see MessageLoopTurned; with a grace of 0, at once), the standard error says that `what`
+    is stuck, in which test, followed by every thread's stack, and the process exits with code 1. Any thread may
+    make one; watches may nest. */
 class WaitWatch
 {
 public:
@@ -31,6 +34,9 @@ public:
 private:
     std::uint64_t id_;
 };
+
+/** Tells the watches that the message loop has just dispatched something: it is not stuck. Any thread. */
+void MessageLoopTurned() noexcept;
 
 /** Prints every thread's stack of this process to the standard error, waiting at most a minute for gdb; false
     when gdb is missing or did not finish. */

@@ -32,12 +32,21 @@ TEST(WaitWatch, AStuckWaitEndsTheTestWithEveryThreadsStack)
         "WaitWatch.AStuckWaitEndsTheTestWithEveryThreadsStack: a wait of 100 ms is stuck.*MessageThatNeverReturns");
 }
 
-// A wait that returns in its time, or within the grace after it, ends nothing; nor does one nested in it.
-TEST(WaitWatch, WaitsThatReturnEndNothing)
+// A wait that returns in its time, or within the grace after it, ends nothing, nor does one nested in it; nor does
+// one that runs long while the message loop still turns (a modal dialog answered from a timer).
+TEST(WaitWatch, WaitsThatReturnOrKeepTheLoopTurningEndNothing)
 {
     {
         const WaitWatch outer("an outer wait", 50, 250);
         const WaitWatch inner("an inner wait", 10, 0);
+    }
+    {
+        const WaitWatch turning("a wait that runs a nested loop", 10, 300);
+        for (int turn = 0; turn < 20; ++turn)
+        {
+            MessageLoopTurned();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     SUCCEED();
