@@ -361,6 +361,10 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         {"a rename to another name", {"My Acid Line.llon"}, acid + "rename('Acid Two'); choose('Save')", "",
          {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon",
          "rename P/My Acid Line.llon P/Acid Two.llon|sync P|save P/Acid Two.llon|sync P"},
+        // A folder made on the way is flushed in its parent.
+        {"a rename into a new folder", {"My Acid Line.llon"}, acid + "rename('Deep/Acid Two'); choose('Save')", "",
+         {{"Deep/Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Deep/Acid Two.llon",
+         "rename P/My Acid Line.llon P/Deep/Acid Two.llon|sync P/Deep|sync P|save P/Deep/Acid Two.llon|sync P/Deep"},
         {"a name field left as it was, a trailing space", {"Zed .llon", "Zed.llon"},
          "open(P .. '/Zed .llon'); " + edit + "rename('Zed '); choose('Save')", "",
          {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon", "save P/Zed .llon|sync P"},
