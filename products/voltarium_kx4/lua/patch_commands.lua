@@ -287,8 +287,8 @@ function Commands:rename(text)
     if #part > MAX_FILE_NAME then
       self.ui.tell('Rename Patch', string.format('The name is too long for a file: its file name would take %d ' ..
         'bytes, and one may take at most %d, "%s" included (a letter from A to Z, a digit or a space takes one ' ..
-        'byte; most other letters two to four).\nThe patch keeps its name "%s".', #part, MAX_FILE_NAME, folders.EXTENSION,
-        session.name))
+        'byte; most other letters two to four).\nThe patch keeps its name "%s".', #part, MAX_FILE_NAME,
+        folders.EXTENSION, session.name))
       return false
     end
   end

@@ -159,8 +159,8 @@ int MakeTemporary(int folder, std::string& name)
         name = ".saving-";
         for (const unsigned char byte : random)
             name += kLetters[byte % (sizeof kLetters - 1)];
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                              0666);
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+        const int fd = openat(folder, name.c_str(), kFlags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -278,14 +278,10 @@ int SaveFile(lua_State* L)
         return Failed(L, ErrorText(errno));
     if (replacing && !S_ISREG(replaced.st_mode))
         return Failed(L, ErrorText(S_ISDIR(replaced.st_mode) ? EISDIR : EINVAL));
-    if (replacing)
-    {
-        if (const int error = MayReplace(path, replaced); error != 0)
-            return Failed(L, ErrorText(error));
-    }
-    if (const int error = ReplaceAtomically(FolderOf(path), NameOf(path), replacing ? &replaced : nullptr, text,
-                                            length);
-        error != 0)
+    if (const int error = replacing ? MayReplace(path, replaced) : 0; error != 0)
+        return Failed(L, ErrorText(error));
+    const struct stat* old = replacing ? &replaced : nullptr;
+    if (const int error = ReplaceAtomically(FolderOf(path), NameOf(path), old, text, length); error != 0)
         return Failed(L, ErrorText(error));
     lua_pushlstring(L, path.data(), path.size());
     PushPaths(L, made);

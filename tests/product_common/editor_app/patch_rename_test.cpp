@@ -1,7 +1,8 @@
 // A patch renamed in the top bar, then saved: a user's patch is stored under its new name in its own folder and no
 // longer under the old one, asking before it replaces another patch; a factory patch stays read only; a name no file
-// could carry is refused with a word why; Save writes where the patch lies and nothing else. The editor scripts run in a plain Lua state with the host's file functions
-// and a small stand-in for the rest of the host; the patches are real files in the test's own folder.
+// could carry is refused with a word why; Save writes where the patch lies and nothing else. The editor scripts run in
+// a plain Lua state with the host's file functions and a small stand-in for the rest of the host; the patches are real
+// files in the test's own folder.
 
 #include "stand_in_host.h"
 
@@ -114,8 +115,9 @@ protected:
     lua_State* L_ = nullptr;
 };
 
-// Save after a rename moves the patch's file to the new name in the same folder, with no dialog, and saves it there; the bar, the host's state and the next Save follow the new file. A name with '/' goes into folders below, as
-// the Save dialog stores such a name, named after its last part; parts that would lead out of the folder are left out.
+// Save after a rename moves the patch's file to the new name in the same folder, with no dialog, and saves it there;
+// the bar, the host's state and the next Save follow the new file. A name with '/' goes into folders below, as the Save
+// dialog stores such a name, named after its last part; parts that would lead out of the folder are left out.
 TEST_F(PatchRename, SaveStoresAUsersPatchUnderItsNewNameInItsFolderAndNoLongerUnderTheOld)
 {
     struct Case
