@@ -9,7 +9,7 @@ namespace orx
 void DrawArc(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const juce::Rectangle<float> area(in.number(1), in.number(2), in.number(3), in.number(4));
+    const juce::Rectangle<float> area = in.area(1);
     call.g.setColour(in.colour(5));
     const float from = in.number(9);
     const float to = in.number(10);
@@ -24,7 +24,7 @@ void DrawArc(const GCOperationCall& call)
 void FillPie(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const juce::Rectangle<float> area(in.number(1), in.number(2), in.number(3), in.number(4));
+    const juce::Rectangle<float> area = in.area(1);
     call.g.setColour(in.colour(5));
     juce::Path pie;
     pie.addPieSegment(area, in.number(9), in.number(10), 0.0f);

@@ -22,17 +22,12 @@ juce::ColourGradient GradientOf(const GCOperands& in, juce::Rectangle<float> are
     return juce::ColourGradient(from, x1, y1, to, x2, y2, false);
 }
 
-juce::Rectangle<float> AreaOf(const GCOperands& in)
-{
-    return {in.number(1), in.number(2), in.number(3), in.number(4)};
-}
-
 } // namespace
 
 void FillRectGradient(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setGradientFill(GradientOf(in, area, 13));
     call.g.fillRect(area);
 }
@@ -40,7 +35,7 @@ void FillRectGradient(const GCOperationCall& call)
 void FillRoundedRectGradient(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     const float cornerSize = in.number(13);
     call.g.setGradientFill(GradientOf(in, area, 14));
     call.g.fillRoundedRectangle(area, cornerSize);

@@ -57,7 +57,7 @@ void DrawImageAt(const GCOperationCall& call)
 void DrawImageFitted(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const juce::Rectangle<float> box(in.number(1), in.number(2), in.number(3), in.number(4));
+    const juce::Rectangle<float> box = in.area(1);
     const juce::Image& image = in.image(5);
     SetOpacity(call.g, in.number(6));
     if (!image.isValid())

@@ -31,6 +31,8 @@ public:
     int truncated(int j) const;
     /** Nil or absent gives the default; anything else must convert to a number (argument error otherwise). */
     float optionalNumber(int j, float fallback) const;
+    /** The rectangle of four numbers x, y, width, height from operand j on. */
+    juce::Rectangle<float> area(int j) const { return {number(j), number(j + 1), number(j + 2), number(j + 3)}; }
     /** Four integers red, green, blue, alpha from operand j on, each taken modulo 256. */
     juce::Colour colour(int j) const;
     /** One number whose low 32 bits read as 0xRRGGBBAA. */

@@ -6,20 +6,10 @@
 namespace orx
 {
 
-namespace
-{
-
-juce::Rectangle<float> AreaOf(const GCOperands& in)
-{
-    return {in.number(1), in.number(2), in.number(3), in.number(4)};
-}
-
-} // namespace
-
 void DrawRect(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.colour(5));
     // Bands inside the rectangle: top and bottom over the full width, left and right between them.
     call.g.drawRect(area, in.number(9));
@@ -28,7 +18,7 @@ void DrawRect(const GCOperationCall& call)
 void DrawRoundedRect(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.colour(5));
     const float thickness = in.number(9);
     const float cornerSize = in.number(10);
@@ -59,7 +49,7 @@ void DrawRoundedRect(const GCOperationCall& call)
 void FillRect(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.colour(5));
     call.g.fillRect(area);
 }
@@ -67,7 +57,7 @@ void FillRect(const GCOperationCall& call)
 void FillRoundedRect(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.colour(5));
     const float cornerSize = in.number(9);
     if (cornerSize <= 0.0f)
@@ -83,7 +73,7 @@ void FillRoundedRect(const GCOperationCall& call)
 void FillRectPacked(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.packedColour(5));
     call.g.fillRect(area);
 }
@@ -91,7 +81,7 @@ void FillRectPacked(const GCOperationCall& call)
 void FillRoundedRectPacked(const GCOperationCall& call)
 {
     const GCOperands& in = call.operands;
-    const auto area = AreaOf(in);
+    const auto area = in.area(1);
     call.g.setColour(in.packedColour(5));
     call.g.fillRoundedRectangle(area, in.number(6));
 }
