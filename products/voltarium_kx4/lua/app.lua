@@ -224,8 +224,8 @@ end
 startNameEdit = function(r)
   local g = gui()
   local shown = session.shown(session.name)
-  topBar:setEditText(session.name)
-  g.showTextField(r.x, r.y, r.w, r.h, 'patchName', session.name, {
+  topBar:setEditText(shown)
+  g.showTextField(r.x, r.y, r.w, r.h, 'patchName', shown, {
     textChanged = function(text)
       topBar:setEditText(text)
       redrawMain()

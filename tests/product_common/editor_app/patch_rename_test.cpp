@@ -49,6 +49,14 @@ constexpr const char* kSteps = R"lua(
     field.endEdit(name, true, false)
     callbacks.onTimer()
   end
+  -- A click on the name in the bar, and Return on the text the field was given: the name as the bar shows it (the
+  -- framework's field would turn bytes that are not UTF-8 into text of its own).
+  function leaveField()
+    click(controls.name)
+    assert(fieldArguments[6] == app.session.shown(app.session.name), 'the field shows another name than the bar')
+    field.endEdit(fieldArguments[6], true, false)
+    callbacks.onTimer()
+  end
   function state() return entry.read(app.session.hostState()) end
 )lua";
 
@@ -368,14 +376,14 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          {{"Deep/Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Deep/Acid Two.llon",
          "rename P/My Acid Line.llon P/Deep/Acid Two.llon|sync P/Deep|sync P|save P/Deep/Acid Two.llon|sync P/Deep"},
         {"a name field left as it was, a trailing space", {"Zed .llon", "Zed.llon"},
-         "open(P .. '/Zed .llon'); " + edit + "rename('Zed '); choose('Save')", "",
+         "open(P .. '/Zed .llon'); " + edit + "leaveField(); choose('Save')", "",
          {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon", "save P/Zed .llon|sync P"},
         {"a name field left as it was, a backslash", {"A\\B.llon", "A-B.llon"},
-         "open(P .. '/A\\\\B.llon'); " + edit + "rename('A\\\\B'); choose('Save')", "",
+         "open(P .. '/A\\\\B.llon'); " + edit + "leaveField(); choose('Save')", "",
          {{"A\\B.llon", After::Saved}, {"A-B.llon", After::Kept}}, "A\\B.llon"},
-        // The field shows a byte that is no part of a UTF-8 character as U+FFFD, and gives that back.
+        // The field shows a byte that is no part of a UTF-8 character as U+FFFD, as the bar does.
         {"a name field left as it was, a name that is not UTF-8", {"N\xe9.llon", "N\xef\xbf\xbd.llon"},
-         "open(P .. '/N\\233.llon'); " + edit + "rename('N\\239\\191\\189'); choose('Save')", "",
+         "open(P .. '/N\\233.llon'); " + edit + "leaveField(); choose('Save')", "",
          {{"N\xe9.llon", After::Saved}, {"N\xef\xbf\xbd.llon", After::Kept}}, "N\xe9.llon"},
         {"a rename onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
          acid + "rename('Trap'); chosenFile = nil; choose('Save')", folderMessage + "|saveDialog P/Trap.llon",
