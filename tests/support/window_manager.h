@@ -65,8 +65,20 @@ public:
         if (pid_ > 0)
         {
             kill(pid_, SIGTERM);
+            // openbox now and then does not end on the request on a loaded machine: one that is still there after a
+            // few seconds is ended by force, so that a test never waits for it without a bound.
             int status = 0;
-            waitpid(pid_, &status, 0);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (waitpid(pid_, &status, WNOHANG) == 0)
+            {
+                if (std::chrono::steady_clock::now() > end)
+                {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
         if (!folder_.empty())
             std::system(("rm -rf '" + folder_ + "'").c_str());

@@ -45,7 +45,7 @@ Clock::time_point LastTurn()
     return Clock::time_point(Clock::duration(g_lastTurn.load()));
 }
 
-/** One thread for every watch: it sleeps until the nearest time a watch that is still alive counts as stuck. */
+/** One thread looks after every watch: it sleeps until the nearest time a watch still alive counts as stuck. */
 class Watcher
 {
 public:

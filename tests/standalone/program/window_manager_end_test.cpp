@@ -1,0 +1,62 @@
+// The window manager a desktop test starts is gone when the test ends, also when it does not end on request: the
+// test waits for it a few seconds, never until ctest's timeout.
+
+#include "support/window_manager.h"
+#include "wait_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+namespace standalone_test
+{
+namespace
+{
+
+/** The openbox that this process started, found among its children; -1 when there is none. */
+pid_t OwnOpenbox()
+{
+    pid_t found = -1;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return found;
+    while (const dirent* entry = readdir(processes))
+    {
+        // /proc/<pid>/stat begins "<pid> (<name>) <state> <parent>".
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && name == "(openbox)" && parent == getpid())
+            found = static_cast<pid_t>(std::atoi(pid.c_str()));
+    }
+    closedir(processes);
+    return found;
+}
+
+TEST(WindowManagerEnd, OneThatDoesNotEndOnRequestIsEndedByForce)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    auto manager = std::make_unique<kx4::testing::WindowManager>();
+    ASSERT_TRUE(manager->isRunning()) << "openbox (package openbox) could not be started";
+    const pid_t openbox = OwnOpenbox();
+    ASSERT_GT(openbox, 0);
+    // Stopped, it cannot act on the request to end.
+    ASSERT_EQ(kill(openbox, SIGSTOP), 0);
+    {
+        const WaitWatch watch("the end of a window manager that does not end on request", 10000, 0);
+        manager.reset();
+    }
+    EXPECT_NE(kill(openbox, 0), 0) << "openbox is still there";
+}
+
+} // namespace
+} // namespace standalone_test
