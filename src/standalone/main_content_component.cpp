@@ -68,6 +68,9 @@ MainContentComponent::MainContentComponent(StatusBar statusBar) : audioMidiSetup
 
 MainContentComponent::~MainContentComponent()
 {
+    // The Setup dialog's form works on audioMidiSetup, which goes with this component: the dialog goes first.
+    if (setupDialog != nullptr)
+        delete setupDialog.getComponent();
     stopTimer();
     audioMidiSetup.writeSettings();
     audioMidiSetup.stopMidiInputs();

@@ -331,6 +331,19 @@ TEST_F(SetupChoice, TheChoiceIsWrittenWhenTheDialogClosesAndOnlyWhenItChanged)
     window.reset();
 }
 
+// A window closed while its Setup dialog is open takes the dialog along at once: the dialog's form works on the
+// window's device settings (and leaves them as it goes), which go with the window.
+TEST_F(SetupChoice, TheSetupDialogGoesWithItsWindow)
+{
+    testing::internal::CaptureStderr();
+    auto window = openWindowWithSetup();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(findSetupDialog(), nullptr);
+    window.reset();
+    EXPECT_EQ(findSetupDialog(), nullptr) << "the dialog outlived the settings it shows";
+    pump(200);
+}
+
 // Without a JACK server, libjack's own lines (five for every look at its devices) stay off the terminal: a start
 // says once that no server runs, or, with a saved JACK output, only that the output could not be opened; opening
 // the Setup dialog again adds nothing.
