@@ -1,6 +1,6 @@
 // Each of the five plug-ins (both VST2 libraries, both VST3 bundles, the VST2 proxy) in a host built on JUCE's own
-// hosting, on a display without an XSETTINGS manager and with gsettings installed, as on most Linux desktops: two
-// instances, an editor opened and closed, everything unloaded. No close() in the process may fail with EBADF: such
+// hosting, on a display without an XSETTINGS manager (where the framework once ran gsettings through a child process
+// whose pipe it closed twice): two instances, an editor opened and closed, everything unloaded. No close() in the process may fail with EBADF: such
 // a close meant a descriptor that its caller no longer owned, and in a host that opens files on other threads it
 // takes one of theirs.
 
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
-#include <unistd.h>
 
 namespace host_safety_test
 {
@@ -32,9 +31,6 @@ class PlugInInHost : public ::testing::TestWithParam<PlugIn>
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/gsettings", X_OK) != 0)
-            GTEST_SKIP() << "/usr/bin/gsettings is missing (Debian's libglib2.0-bin): the framework would start no "
-                            "child process to ask for the desktop's theme, which is what this test watches";
         switch (kx4::testing::XSettingsOnDefaultScreen())
         {
         case kx4::testing::XSettings::noDisplay:
