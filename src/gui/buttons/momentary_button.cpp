@@ -75,6 +75,29 @@ bool MomentaryButton::IsLit() const
     return getState() == buttonDown || _flashTicks > 0 || (IsGate() && Voltarium::LoadShared(*_target) > 0.0f);
 }
 
+void MomentaryButton::SetHeld(bool held)
+{
+    if (!IsGate() || held == _held)
+        return;
+    _held = held;
+    if (held)
+    {
+        _flashTicks = kFlashTicks;
+        _releaseTicks = 0;
+        if (Voltarium::LoadShared(*_target) != kGateHigh)
+        {
+            Voltarium::StoreShared(*_target, kGateHigh);
+            NotifyValueChanged(false);
+            MMPCSetValue(kGateHigh);
+        }
+    }
+    else if (getState() != buttonDown)
+    {
+        _releaseTicks = kReleaseTicks;
+    }
+    repaint();
+}
+
 void MomentaryButton::ControlTimerTick()
 {
     if (_flashTicks > 1)
@@ -121,7 +144,8 @@ void MomentaryButton::buttonStateChanged()
     }
     repaint();
 
-    if (!IsGate())
+    // A computer key holding the gate keeps it up through the mouse's own presses, releases and passing over.
+    if (!IsGate() || _held)
         return;
     if (Voltarium::LoadShared(*_target) == 0.0f || down)
     {

@@ -59,6 +59,12 @@ public:
 
     bool IsLit() const;
 
+    /** Holds a gate button down from outside the mouse (a computer key playing it), or lets it go. Held, the gate
+        is high and the button lit whatever the mouse does meanwhile; let go, the gate falls as after a mouse
+        release, unless the mouse still holds the button. Cycle buttons ignore it. */
+    void SetHeld(bool held);
+    bool IsHeld() const noexcept { return _held; }
+
     void ControlTimerTick() override;
 
     float* GetAutomatedValue() override { return _target; }
@@ -98,6 +104,7 @@ private:
     int _imageDy = 0;
     ButtonSet _buttonSet;
     MomentaryButton* _heldButton = nullptr;
+    bool _held = false;
 };
 
 } // namespace VoltariumGUI

@@ -4,14 +4,17 @@
 
 #include "core/module.h"
 #include "core/module_registration.h"
+#include "core/standalone_flag.h"
 #include "duredod4/modules/on_screen_small_keyboard.h"
 #include "gui/buttons/momentary_button.h"
 #include "gui/indicators/led.h"
 #include "gui/services/module_service_provider.h"
 #include "gui/sketch/sketch_momentary_button.h"
+#include "modules/panels/computer_keyboard.h"
 #include "platform/os/os_log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace VoltariumGUI
 {
@@ -20,6 +23,23 @@ namespace
 {
 
 constexpr const char* kNotesDefinition = "on-screen-small-keyboard-notes";
+constexpr const char* kKeyIdPrefix = "inNoteSwitch";
+
+/** The key number of an id "inNoteSwitch" n, n from 1, or 0 for another id. */
+int KeyNumberOfId(const std::string& id)
+{
+    const std::string prefix(kKeyIdPrefix);
+    if (id.size() <= prefix.size() || id.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    int number = 0;
+    for (std::size_t i = prefix.size(); i < id.size(); ++i)
+    {
+        if (id[i] < '0' || id[i] > '9' || number > 1000)
+            return 0;
+        number = number * 10 + (id[i] - '0');
+    }
+    return number;
+}
 
 } // namespace
 
@@ -57,13 +77,27 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
         for (juce::Component* child : notes->getChildren())
         {
             auto* key = dynamic_cast<SketchMomentaryButton*>(child);
-            if (key != nullptr && key->GetId().find("inNoteSwitch") != std::string::npos)
+            if (key != nullptr && key->GetId().find(kKeyIdPrefix) != std::string::npos)
+            {
                 keys.insert(key);
+                const int number = KeyNumberOfId(key->GetId());
+                if (number >= 1 && number <= static_cast<int>(_keys.size()))
+                    _keys[static_cast<std::size_t>(number - 1)] = key;
+            }
         }
         if (keys.empty())
             kx4::os::LogText("OnScreenSmallKeyboardGUI: could not find note buttons\n");
         for (MomentaryButton* key : keys)
             key->AssignButtonGroup(keys);
+    }
+
+    // A plug-in's keys are its host's.
+    if (Voltarium::IsStandaloneFlagSet())
+    {
+        _computerKeyboard = std::make_unique<ComputerKeyboard>([this](int key, bool down) {
+            if (MomentaryButton* button = GetKey(key))
+                button->SetHeld(down);
+        });
     }
 
     auto* keyboard = dynamic_cast<Voltarium::ModuleWrapper<nd4::OnScreenSmallKeyboard>*>(module);
@@ -82,6 +116,8 @@ OnScreenSmallKeyboardGUI::OnScreenSmallKeyboardGUI(ModuleServiceProvider* provid
 
 OnScreenSmallKeyboardGUI::~OnScreenSmallKeyboardGUI()
 {
+    // Before the keys go: it lets go of those it holds.
+    _computerKeyboard.reset();
     if (_notes != nullptr)
         _notes->removeComponentListener(this);
 }
@@ -108,6 +144,35 @@ void OnScreenSmallKeyboardGUI::resized()
 void OnScreenSmallKeyboardGUI::componentParentHierarchyChanged(juce::Component& /*component*/)
 {
     LayoutNotes();
+}
+
+void OnScreenSmallKeyboardGUI::parentHierarchyChanged()
+{
+    ModuleGUI::parentHierarchyChanged();
+    ListenToComputerKeys();
+}
+
+void OnScreenSmallKeyboardGUI::visibilityChanged()
+{
+    ModuleGUI::visibilityChanged();
+    ListenToComputerKeys();
+}
+
+MomentaryButton* OnScreenSmallKeyboardGUI::GetKey(int i) const noexcept
+{
+    return i >= 0 && i < static_cast<int>(_keys.size()) ? _keys[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void OnScreenSmallKeyboardGUI::ListenToComputerKeys()
+{
+    if (_computerKeyboard == nullptr)
+        return;
+    // Only where the editor shows the panel: a panel elsewhere (a rack row, or none) plays no computer keys.
+    bool inEditor = false;
+    for (juce::Component* ancestor = getParentComponent(); ancestor != nullptr && !inEditor;
+         ancestor = ancestor->getParentComponent())
+        inEditor = static_cast<bool>(ancestor->getProperties()[kScriptedComponentProperty]);
+    _computerKeyboard->ListenTo(inEditor && isVisible() ? getTopLevelComponent() : nullptr);
 }
 
 void OnScreenSmallKeyboardGUI::LayoutNotes()
