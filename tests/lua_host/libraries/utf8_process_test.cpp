@@ -1,12 +1,15 @@
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/standalone_flag.h"
 #include "lua_host/support/host_state_test.h"
 
 namespace lua_host_test
@@ -14,10 +17,20 @@ namespace lua_host_test
 namespace
 {
 
+// Commands run in the standalone program only.
+class StandaloneFlag
+{
+public:
+    explicit StandaloneFlag(bool standalone) { Voltarium::SetStandaloneFlag(standalone); }
+    ~StandaloneFlag() { Voltarium::SetStandaloneFlag(false); }
+    StandaloneFlag(const StandaloneFlag&) = delete;
+    StandaloneFlag& operator=(const StandaloneFlag&) = delete;
+};
+
 class Utf8ProcessTest : public HostStateTest
 {
 protected:
-    Utf8ProcessTest()
+    explicit Utf8ProcessTest(bool standalone = true) : standalone_(standalone)
     {
         lua_pushstring(L, folder.path().c_str());
         lua_setglobal(L, "root");
@@ -39,6 +52,7 @@ protected:
         return TempFolder::read(path);
     }
 
+    StandaloneFlag standalone_;
     TempFolder folder;
 };
 
@@ -99,10 +113,38 @@ TEST_F(Utf8ProcessTest, PopenKeepsItsShell)
     EXPECT_EQ(eval("select(3, utf8.popen('true', 'rw'))"), "22");
 }
 
+class PlugInProcessTest : public Utf8ProcessTest
+{
+protected:
+    PlugInProcessTest() : Utf8ProcessTest(false) {}
+};
+
+TEST_F(PlugInProcessTest, PopenAndExecuteStartNothingInAHost)
+{
+    const std::string witness = folder.path("ran.txt");
+    lua_pushstring(L, witness.c_str());
+    lua_setglobal(L, "witness");
+    EXPECT_EQ(eval("table.concat({tostring(select(1, utf8.popen('touch ' .. witness))), "
+                   "select(2, utf8.popen('touch ' .. witness)), select(3, utf8.popen('touch ' .. witness))}, ' | ')"),
+              "nil | touch " + witness + ": a plug-in starts no process in its host | 1");
+    EXPECT_EQ(eval("select(2, io.popen('touch ' .. witness, 'w'))"),
+              "touch " + witness + ": a plug-in starts no process in its host");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(eval("table.concat({tostring(select(1, os.execute('touch ' .. witness))), "
+                   "select(2, utf8.execute('touch ' .. witness))}, ' ')"),
+              "nil 1");
+    const std::string complaint = testing::internal::GetCapturedStderr();
+    EXPECT_NE(complaint.find("a plug-in starts no process in its host.\ntouch " + witness + "\n"), std::string::npos)
+        << complaint;
+    EXPECT_EQ(eval("select('#', utf8.execute())"), "0");
+    EXPECT_FALSE(fs::exists(witness));
+}
+
+// Opening a page or a folder is what a user asks of the editor, in a plug-in too.
 class DesktopTest : public Utf8ProcessTest
 {
 protected:
-    DesktopTest() : path_("PATH", nullptr)
+    DesktopTest() : Utf8ProcessTest(false), path_("PATH", nullptr)
     {
         // A stand-in for the desktop's opener that records its arguments.
         script("bin/xdg-open", "printf '%s|' \"$#\" \"$@\" >> \"" + folder.path("opened.txt") + "\"\n");
@@ -140,6 +182,34 @@ TEST_F(DesktopTest, RevealShowsTheFolderOfAFile)
     EXPECT_EQ(eval("utf8.reveal(root .. '/presets')"), "true");
     EXPECT_EQ(awaitContent(folder.path("opened.txt"), shown + shown), shown + shown);
     EXPECT_EQ(eval("utf8.reveal(root .. '/missing')"), "false");
+}
+
+TEST_F(DesktopTest, OpeningLeavesNoChildAndWaitsForNoDesktop)
+{
+    // A desktop that takes its time, given an address that a shell would read as commands.
+    script("bin/xdg-open", "sleep 2\nprintf '%s|' \"$#\" \"$@\" >> \"" + folder.path("opened.txt") + "\"\n");
+    const std::string address = "https://example.org/?q=$(touch x)`touch y`\"';z";
+    lua_pushstring(L, address.c_str());
+    lua_setglobal(L, "address");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(eval("utf8.reveal(address)"), "true");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // The shell that started the opener has been reaped, and the opener is no child of this process.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    const std::string opened = "1|" + address + "|";
+    for (int i = 0; i < 250 && TempFolder::read(folder.path("opened.txt")) != opened; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(TempFolder::read(folder.path("opened.txt")), opened);
+}
+
+TEST_F(DesktopTest, RevealSaysSoWithoutAnOpener)
+{
+    folder.write("presets/bass.patch", "");
+    setenv("PATH", folder.path("nothing").c_str(), 1);
+    EXPECT_EQ(eval("utf8.reveal(root .. '/presets/bass.patch')"), "false");
+    EXPECT_EQ(eval("utf8.launch(root .. '/presets/bass.patch')"), "false");
 }
 
 } // namespace
