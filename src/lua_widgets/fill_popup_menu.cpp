@@ -42,6 +42,15 @@ bool ReadFlag(lua_State* L, int entry, const char* key)
     return flag;
 }
 
+// A `keys` text: the keys that choose the entry without the menu, shown at its right; "" when there is none.
+juce::String ReadKeys(lua_State* L, int entry)
+{
+    PushField(L, entry, "keys");
+    const juce::String keys = lua_type(L, -1) == LUA_TSTRING ? juce::String::fromUTF8(lua_tostring(L, -1)) : "";
+    lua_pop(L, 1);
+    return keys;
+}
+
 int ReadHeight(lua_State* L, int entry, const char* key, int fallback)
 {
     PushField(L, entry, key);
@@ -149,11 +158,14 @@ void Fill(lua_State* L, juce::PopupMenu& menu, int table, int& counter, const Co
         }
         else if (hasId)
         {
-            const int number = counter++;
+            juce::PopupMenu::Item item(itemText);
+            item.itemID = counter++;
+            item.isTicked = checked;
+            item.isEnabled = colours.disabledItemClickable || !disabled;
             if (colours.disabledItemClickable)
-                menu.addColouredItem(number, itemText, colours.For(disabled, checked), true, checked);
-            else
-                menu.addItem(number, itemText, !disabled, checked);
+                item.colour = colours.For(disabled, checked);
+            item.shortcutKeyDescription = ReadKeys(L, entry);
+            menu.addItem(std::move(item));
         }
         else
         {

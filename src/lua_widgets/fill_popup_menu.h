@@ -11,7 +11,8 @@ namespace orx::ui
 
     Each value of the table is an entry table (other values are skipped with a line on standard output):
     [1] text; `id` makes it selectable; `disabled` and `checked` (booleans, or functions called once now with the
-    entry); `submenu`/`subMenu` a nested menu table. Texts "-" (line separator of `height`, default 9), "--"
+    entry); `keys`, the text of the keys that choose a selectable entry without the menu, shown at its right;
+    `submenu`/`subMenu` a nested menu table. Texts "-" (line separator of `height`, default 9), "--"
     (spacer of `spaceHeight`, default 3), "---" (the framework's separator) and "-cmd-" (a command item:
     `commandManager`, `commandId`, `label`) are special; an entry without `id` is a section header.
 

@@ -248,6 +248,17 @@ TEST_F(FillPopupMenuTest, SkipsValuesThatAreNotTablesAndStopsAtErrors)
     }
 }
 
+TEST_F(FillPopupMenuTest, AnEntrysKeysShowAtItsRight)
+{
+    ASSERT_EQ(Fill("return { {'Save', id = 1, keys = 'Ctrl+S'}, {'Open', id = 1}, {'Quit', id = 1, keys = false},"
+                   "         {'Title', keys = 'Ctrl+T'} }"),
+              "");
+    std::vector<juce::String> keys;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        keys.push_back(it.getItem().shortcutKeyDescription);
+    EXPECT_EQ(keys, (std::vector<juce::String>{"", "Ctrl+S", "", "", "", ""}));
+}
+
 TEST_F(FillPopupMenuTest, NumbersAreTakenAsTexts)
 {
     ASSERT_EQ(Fill("return { {42, id = 1} }"), "");
