@@ -12,6 +12,7 @@ local appInfo = require 'app_info'
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
 local DrawList = require 'draw_list'
+local DesktopKeys = require 'desktop_keys'
 local TopBar = require 'top_bar'
 local ModulesPanel = require 'modules_panel'
 local PatchBrowser = require 'patch_browser'
@@ -465,9 +466,39 @@ callbacks.onFocusGained = guarded('focus', function()
   end
 end)
 
--- Escape closes the modules panel; every other key is left to the host.
-callbacks.onKeyPressed = guarded('key', function(text, key)
-  if browser:owns(gui().getComponentRef()) then
+-- What the standalone's desktop keys run (desktop_keys.lua). An open name field ends first, as a click elsewhere in
+-- the bar ends it: Save saves the name typed, and Quit asks about it.
+local function endNameEdit(action)
+  return function()
+    if topBar.editText ~= nil then
+      gui().stopTextField()
+    end
+    action()
+  end
+end
+
+local desktopActions = {
+  new = endNameEdit(function() commands:newPatch() end),
+  open = endNameEdit(function() commands:open() end),
+  save = endNameEdit(function() commands:save() end),
+  saveAs = endNameEdit(function() commands:saveAs() end),
+  quit = endNameEdit(function() gui().quitProgram() end),
+  undo = endNameEdit(function()
+    topBar.actions.undo()
+    refreshTopBar()
+    redrawMain()
+  end),
+  redo = endNameEdit(function()
+    topBar.actions.redo()
+    refreshTopBar()
+    redrawMain()
+  end),
+}
+
+-- Escape closes the modules panel; the standalone answers its desktop keys; every other key is left to the host.
+callbacks.onKeyPressed = guarded('key', function(text, key, shift, ctrl, alt)
+  local component = gui().getComponentRef()
+  if browser:owns(component) then
     return browser:keyPressed(key)
   end
   if key == 'escape' and modulesPanel.open then
@@ -475,6 +506,9 @@ callbacks.onKeyPressed = guarded('key', function(text, key)
     placeViews()
     redrawMain()
     return true
+  end
+  if rawget(_G, 'ORX_IS_STANDALONE') == true and component == editor.main then
+    return DesktopKeys.run(desktopActions, key, shift, ctrl, alt)
   end
   return false
 end, false)

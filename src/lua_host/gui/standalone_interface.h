@@ -20,6 +20,10 @@ public:
 
     /** Told of each Lua state that a first editor component sets up. */
     virtual void LuaStateCreated(lua_State* L) = 0;
+
+    /** Asks the program to quit as its close button does: later, from the message loop, and only once the editor's
+        scripts allow it (they may ask about unsaved changes first). */
+    virtual void RequestQuit() {}
 };
 
 /** The published program, or null. */

@@ -1,4 +1,4 @@
-// Bitmap values, PlatformImage and showAudioAndMidiSetup.
+// Bitmap values, PlatformImage, showAudioAndMidiSetup and quitProgram.
 
 #include "fonts_fixture.h"
 
@@ -110,17 +110,20 @@ class FakeProgram : public orx::StandaloneInterface::Standalone
 public:
     void OpenAudioAndMidiSetup() override { ++opened; }
     void LuaStateCreated(lua_State*) override {}
+    void RequestQuit() override { ++quits; }
     int opened = 0;
+    int quits = 0;
 };
 
-TEST_F(BitmapValueTest, TheAudioSetupOpensOnlyInTheStandaloneProgram)
+TEST_F(BitmapValueTest, TheAudioSetupOpensAndQuitIsAskedOnlyInTheStandaloneProgram)
 {
-    EXPECT_EQ(Run("P.showAudioAndMidiSetup()"), "");
+    EXPECT_EQ(Run("P.showAudioAndMidiSetup() P.quitProgram()"), "");
     FakeProgram program;
     orx::StandaloneInterface::Slot() = &program;
-    EXPECT_EQ(Run("P.showAudioAndMidiSetup()"), "");
+    EXPECT_EQ(Run("P.showAudioAndMidiSetup() P.quitProgram()"), "");
     orx::StandaloneInterface::Slot() = nullptr;
     EXPECT_EQ(program.opened, 1);
+    EXPECT_EQ(program.quits, 1);
 }
 
 } // namespace

@@ -31,6 +31,15 @@ int ShowAudioAndMidiSetup(lua_State*)
     return 0;
 }
 
+int QuitProgram(lua_State*)
+{
+    if (StandaloneInterface::Standalone* program = StandaloneInterface::Slot().load())
+    {
+        program->RequestQuit();
+    }
+    return 0;
+}
+
 void SetFunction(lua_State* L, int table, const char* name, lua_CFunction function)
 {
     lua_pushcfunction(L, function);
@@ -58,6 +67,7 @@ void RegisterTextWidthAndPlatformImage(lua_State* L, const char* tableName)
     lua_getfield(L, LUA_GLOBALSINDEX, tableName);
     const int table = lua_gettop(L);
     SetFunction(L, table, "showAudioAndMidiSetup", ShowAudioAndMidiSetup);
+    SetFunction(L, table, "quitProgram", QuitProgram);
     SetFunction(L, table, "getTextWidth", GetTextWidth);
     SetFunction(L, table, "getMultiTextWidth", GetMultiTextWidth);
     lua_pop(L, 1);
