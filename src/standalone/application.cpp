@@ -5,6 +5,7 @@
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
 #include "standalone/system_scale.h"
+#include "standalone/termination_signals.h"
 
 #include <exception>
 
@@ -29,6 +30,14 @@ bool AudioAppExampleApplication::moreThanOneInstanceAllowed()
 
 void AudioAppExampleApplication::initialise(const juce::String&)
 {
+    try
+    {
+        terminationSignals = std::make_unique<orx::TerminationSignals>([this](int signal) { endOnSignal(signal); });
+    }
+    catch (const std::exception& error)
+    {
+        kx4::os::LogText("%s: %s; a signal ends the program at once.\n", getApplicationName().toRawUTF8(), error.what());
+    }
     // A Windows program that knows the system's DPI is scaled by it; on Linux JUCE does not read it alone.
     orx::honourSystemDpiScale();
     try
@@ -60,9 +69,19 @@ void AudioAppExampleApplication::shutdown()
     if (mainWindow != nullptr)
         mainWindow->removeFromDesktop();
     mainWindow = nullptr;
+    terminationSignals = nullptr;
 }
 
 void AudioAppExampleApplication::anotherInstanceStarted(const juce::String&) {}
+
+void AudioAppExampleApplication::endOnSignal(int signal)
+{
+    // Nobody may be there to answer a question: the work is kept instead, and a box still open ends with the loop.
+    if (mainWindow != nullptr)
+        mainWindow->getContent().keepUnsavedWork();
+    setApplicationReturnValue(128 + signal);
+    quit();
+}
 
 void AudioAppExampleApplication::systemRequestedQuit()
 {

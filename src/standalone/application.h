@@ -7,6 +7,7 @@
 namespace orx
 {
 class DialogLook;
+class TerminationSignals;
 }
 
 /** The standalone program: one window holding the engine host. Several copies may run at once; each has its own
@@ -23,8 +24,9 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
-    /** Takes the system's DPI scale (see system_scale.h), then builds the window, which starts the engine and the
-        audio device. The command line is not used. */
+    /** Takes the termination signals over (termination_signals.h) and the system's DPI scale (see
+        system_scale.h), then builds the window, which starts the engine and the audio device. The command line is
+        not used. */
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;
@@ -34,7 +36,12 @@ private:
     /** Tells the user why the engine could not be started, in a box of the product's own message boxes, and on
         the error stream; the box's button quits. */
     void reportStartFailure(const juce::String& reason);
+    /** SIGTERM, SIGINT or SIGHUP: the program ends as its quit does (sound stopped, settings kept), but asks
+        nothing and keeps the patch's unsaved changes for the next start. Exits with 128 and the signal's number,
+        as a shell reports a program the signal ended. */
+    void endOnSignal(int signal);
 
     std::unique_ptr<orx::DialogLook> dialogLook; ///< outlives the box, which deletes itself
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<orx::TerminationSignals> terminationSignals;
 };

@@ -1,11 +1,13 @@
 #include "standalone/main_content_component.h"
 
+#include "lua_host/gui/component/keep_unsaved_work.h"
 #include "lua_host/gui/component/quit_question.h"
 #include "platform/os/os_log.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "standalone/in_process_engine.h"
 #include "standalone/jack_messages.h"
 #include "standalone/offline_audio_device.h"
+#include "standalone/recovery_question.h"
 #include "standalone/setup_menu.h"
 #include "standalone/setup_fonts.h"
 #include "standalone/start_failure.h"
@@ -29,8 +31,12 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 
 } // namespace
 
-MainContentComponent::MainContentComponent(StatusBar statusBar) : audioMidiSetup(deviceManager, *this)
+MainContentComponent::MainContentComponent(StatusBar statusBar)
+    : audioMidiSetup(deviceManager, *this), recovery(orx::RecoveryCopies::defaultFolder())
 {
+    recovery.ask = [this](const std::string& title, const std::string& message) {
+        return orx::AskToRestore(*this, title, message);
+    };
     // Before the device families are made: the JACK family asks its server at once.
     orx::jack_messages::beginStart();
     // Started on the Offline device, the program asks the system for no devices until the dialog wants them.
@@ -259,7 +265,10 @@ void MainContentComponent::OpenAudioAndMidiSetup()
     showAudioMidiSetup();
 }
 
-void MainContentComponent::LuaStateCreated(lua_State*) {}
+void MainContentComponent::LuaStateCreated(lua_State* L)
+{
+    orx::OpenRecoveryLibrary(L, recovery);
+}
 
 bool MainContentComponent::mayQuit()
 {
@@ -267,6 +276,11 @@ bool MainContentComponent::mayQuit()
         return false;
     const juce::ScopedValueSetter<bool> asking(askingToQuit, true);
     return orx::EditorScriptsAllowQuit();
+}
+
+void MainContentComponent::keepUnsavedWork()
+{
+    orx::EditorScriptsKeepUnsavedWork();
 }
 
 VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,

@@ -7,6 +7,7 @@
 #include "standalone/button_style.h"
 #include "standalone/midi_event_block.h"
 #include "standalone/midi_ring.h"
+#include "standalone/recovery_library.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -63,12 +64,17 @@ public:
     void showAudioMidiSetup();
     /** The scripted editor's way to the dialog. */
     void OpenAudioAndMidiSetup() override;
-    /** Told of each Lua state the scripted editor sets up; the program needs nothing of it. */
+    /** Told of each Lua state the scripted editor sets up: gives it the copies of unsaved changes
+        (recovery_library.h), which only the program keeps. */
     void LuaStateCreated(lua_State* L) override;
 
     /** Whether the program may quit now: the editor's scripts may ask the user first (unsaved changes). A request
         that comes while that question is open is refused, so the question is asked once. */
     bool mayQuit();
+
+    /** The program ends without asking (a signal asked it to): the editor's scripts keep the patch's unsaved
+        changes where the next start offers them. */
+    void keepUnsavedWork();
 
     VstIntPtr audioMasterRequest(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) override;
@@ -99,6 +105,8 @@ private:
     juce::Label cpuLabel;
     bool cpuMeterRed = false;
     orx::AudioMidiSetup audioMidiSetup;
+    /** The copies of unsaved changes in the user's state folder; outlives the engine and its scripts. */
+    orx::RecoveryServices recovery;
     bool firstTimerTick = true;
     bool askingToQuit = false;
     bool showStatusBar = false;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "standalone/recovery_library.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+namespace orx
+{
+
+/** The box that offers a copy of unsaved changes: the message, "Restore" (also Return) and "Discard", in the
+    product's message box look, centred on `around`. Runs its own loop until it is answered; `none` when it
+    closes unanswered (the program ends meanwhile). Title and message are UTF-8. */
+RecoveryServices::Answer AskToRestore(juce::Component& around, const std::string& title, const std::string& message);
+
+} // namespace orx
