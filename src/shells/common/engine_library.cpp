@@ -1,6 +1,7 @@
 #include "shells/common/engine_library.h"
 
 #include "platform/os/os_known_folders.h"
+#include "platform/os/os_path_parts.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -11,12 +12,6 @@ namespace kx4::shells
 {
 namespace
 {
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 bool IsRegularFile(const std::string& path)
 {
@@ -37,8 +32,8 @@ std::vector<std::string> EngineLibrary::DefaultFolders()
 {
     std::vector<std::string> folders;
     // os::ModuleFilePath resolves the library that this code is linked into: the shell.
-    if (const auto shell = os::ModuleFilePath(); shell.has_value() && !FolderOf(*shell).empty())
-        folders.push_back(FolderOf(*shell));
+    if (const auto shell = os::ModuleFilePath(); shell.has_value() && !os::FolderOf(*shell).empty())
+        folders.push_back(os::FolderOf(*shell));
     folders.push_back(os::InstallDataRoot() + "/Orrexa/Voltarium KX-4/bin64");
     return folders;
 }

@@ -1,6 +1,7 @@
 #include "shells/vst_proxy/engine_search.h"
 
 #include "platform/os/os_known_folders.h"
+#include "platform/os/os_path_parts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,14 +22,6 @@ std::string Trimmed(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::string FolderOf(const std::string& file)
-{
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
 } // namespace
@@ -87,7 +80,7 @@ std::vector<std::string> EngineFolders(const std::optional<std::string>& proxyFi
     std::vector<std::string> folders;
     if (proxyFile)
     {
-        if (std::string own = FolderOf(*proxyFile); !own.empty())
+        if (std::string own = os::FolderOf(*proxyFile); !own.empty())
             folders.push_back(own);
     }
     if (!installFolder.empty())
