@@ -127,6 +127,11 @@ public:
 
 private:
     SaveOutcome finish(SaveOutcome outcome);
+    /** Whether a change another program made to the patch's file is to be asked about. */
+    bool guarding() const
+    {
+        return terms_.identity.has_value() && !terms_.identity->empty() && !terms_.changedAgreed;
+    }
     std::optional<SaveOutcome> refuseName(const std::string& path);
     std::optional<SaveOutcome> makeFoldersFor(const std::string& path);
     SaveOutcome writeFile(const std::string& path, const Resolved& file, bool checkIdentity, SaveRefusal appeared);
@@ -182,8 +187,8 @@ SaveOutcome Transaction::writeFile(const std::string& path, const Resolved& file
                        KindOf(file.info, true, file.info) + " named \"" + Shown(NameOf(file.file)) +
                            "\" is there: a patch cannot be saved under its name.",
                        path);
-    const bool checked = checkIdentity && terms_.identity.has_value() && !terms_.identity->empty();
-    if (file.exists && checked && !terms_.changedAgreed && IdentityOf(file.info) != *terms_.identity)
+    const bool checked = checkIdentity && guarding();
+    if (file.exists && checked && IdentityOf(file.info) != *terms_.identity)
         return Refused(
             SaveRefusal::changed,
             "The patch file \"" + Shown(NameOf(path)) + "\" was changed by another program since it was opened.", path);
@@ -211,11 +216,13 @@ SaveOutcome Transaction::writeFile(const std::string& path, const Resolved& file
     if ((error = writeTemporary(*folder, file.exists ? &file.info : nullptr, file.file, written)) != 0)
         return Failed(path, error);
 
+    // Looked at again where another program's change is to be asked about, so that one made while the text was
+    // written is not replaced unasked either.
     struct stat now{};
-    bool there = false;
-    if ((error = look(file.file, now, there)) != 0)
+    bool there = file.exists;
+    if (checked && (error = look(file.file, now, there)) != 0)
         return Failed(path, error);
-    if (there != file.exists || (there && !Unchanged(file.info, now)))
+    if (checked && (there != file.exists || (there && !Unchanged(file.info, now))))
         return Refused(appeared,
                        "The patch file \"" + Shown(NameOf(path)) +
                            "\" was changed by another program while it was being saved.",
@@ -332,8 +339,7 @@ SaveOutcome Transaction::renameAndSave(const std::string& from, const std::strin
                                   KindOf(fromEntry, true, fromFile.info) + " named \"" + Shown(NameOf(from)) +
                                       "\" is where the patch was: it is not saved over it.",
                                   from));
-        const bool checked = terms_.identity.has_value() && !terms_.identity->empty();
-        if (checked && !terms_.changedAgreed && IdentityOf(fromFile.info) != *terms_.identity)
+        if (guarding() && IdentityOf(fromFile.info) != *terms_.identity)
             return finish(Refused(SaveRefusal::changed,
                                   "The patch file \"" + Shown(NameOf(from)) +
                                       "\" was changed by another program since it was opened.",
@@ -367,9 +373,9 @@ SaveOutcome Transaction::moveFile(const std::string& from, const struct stat& fr
         return Failed(path, error);
     struct stat now{};
     bool there = false;
-    if ((error = look(from, now, there)) != 0)
+    if (guarding() && (error = look(from, now, there)) != 0)
         return Failed(path, error);
-    if (there && !Unchanged(fromEntry, now))
+    if (guarding() && there && !Unchanged(fromEntry, now))
         return Refused(SaveRefusal::changed,
                        "The patch file \"" + Shown(NameOf(from)) +
                            "\" was changed by another program while it was being saved.",
@@ -461,10 +467,10 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
         return Failed(path, error);
 
     struct stat now{};
-    bool there = false;
-    if ((error = look(fromFile.file, now, there)) != 0)
+    bool there = fromFile.exists;
+    if (guarding() && (error = look(fromFile.file, now, there)) != 0)
         return Failed(path, error);
-    if (there != fromFile.exists || (there && !Unchanged(fromFile.info, now)))
+    if (guarding() && (there != fromFile.exists || (there && !Unchanged(fromFile.info, now))))
         return Refused(SaveRefusal::changed,
                        "The patch file \"" + Shown(NameOf(from)) +
                            "\" was changed by another program while it was being saved.",

@@ -16,7 +16,8 @@
 //   1. F is looked at: a patch file, as it was when opened (the identity), writable. Nothing is changed.
 //   2. Leftovers of ours in D older than a day are removed.
 //   3. The temporary file T is written in D and flushed. A failure removes T: every name as it was.
-//   4. F is looked at again; a change since step 1 removes T and answers 'changed'.
+//   4. Where a change by another program is to be asked about (an identity given, no change agreed), F is looked
+//      at again: a change since step 1 removes T and answers 'changed'.
 //   5. T takes F's name (without replacing anything when F was not there). The commit: a failure removes T, every
 //      name as it was; after it, F holds the new text.
 //   6. D is flushed. A failure is a terminal line: the patch is saved.
@@ -26,16 +27,17 @@
 //   appears there meanwhile is kept and the answer is 'exists'. The folders made are flushed in their parents.
 // Rename and save (A, the entry the patch was opened from; P, its new name in folder DP):
 //   a file A:  1. A and P are looked at.  2. Folders for P made.  3. T written in DP with A's mode and group.
-//              4. A looked at again.  5. T takes P's name, replacing only what the user agreed to replace (the
-//              commit: before it every name as it was, folders made removed).  6. A is removed; a failure is a
-//              terminal line and leaves A with its old text beside the saved P.  7. Folders flushed.
-//              A rename is never a rename of A, so two devices need nothing of their own.
+//              4. A looked at again (as F in step 4 above).  5. T takes P's name, replacing only what the user
+//              agreed to replace (the commit: before it every name as it was, folders made removed).  6. A is
+//              removed; a failure is a terminal line and leaves A with its old text beside the saved P.
+//              7. Folders flushed. A is never renamed, so a P on another device needs nothing of its own.
 //   a link A:  1. A and P are looked at; A's target is rewritten for DP when it is relative (or the rename is
 //              refused in words).  2. Folders for P made.  3. T written in F's folder.  4. A new link L to F under a
 //              temporary name in DP, checked to lead to F.  5. L takes P's name, by exchanging the two where
 //              something agreed is at P, which keeps that under L's name.  6. F looked at again; T takes F's name:
 //              the commit; a failure puts P back as it was.  7. A, and what was at P, are removed; a failure is a
 //              terminal line.  8. Folders flushed. No folder is made for a link's target ('unreachable').
+//   A P that leads to the patch's own file (a link to it, a second name of it) is a save in place through P.
 // A crash at any step leaves each name with its old or its new text whole, and at most a temporary file, which a
 // later save into its folder removes once it is a day old.
 
