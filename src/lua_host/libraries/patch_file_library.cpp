@@ -1,12 +1,17 @@
 #include "lua_host/libraries/patch_file_library.h"
 
+#include "lua_host/libraries/lua_string_list.h"
+#include "lua_host/libraries/patch_save_transaction.h"
+#include "platform/os/os_path_parts.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
-#include <sys/random.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,12 +23,7 @@ namespace patch_files
 namespace
 {
 
-std::string ErrorText(int error)
-{
-    char buffer[256];
-    // The GNU variant answers a pointer that need not be the buffer.
-    return strerror_r(error, buffer, sizeof buffer);
-}
+using patch_save::ErrorText;
 
 int Failed(lua_State* L, const std::string& why)
 {
@@ -50,17 +50,6 @@ std::string Id(const struct stat& info)
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 /** 0 when a save may replace the file: the user's rights allow writing it, and it is not one nobody may write
     (which a privileged user's rights would allow). Else why not. */
 int MayReplace(const std::string& path, const struct stat& info)
@@ -70,156 +59,86 @@ int MayReplace(const std::string& path, const struct stat& info)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? 0 : EACCES;
 }
 
-/** The file that links at the path lead to, as a path: the path itself when it is no link. The file need not
-    exist (a link to nothing leads to the file a save makes). 0, or why the links cannot be followed. */
-int FollowLinks(std::string& path)
+/** Says the line on the terminal, through the scripts' own io.stdout where there is one (a test may keep it). */
+void SayOnTerminal(lua_State* L, const std::string& line)
 {
-    for (int hops = 0; hops < 40; ++hops)
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "io");
+    if (lua_istable(L, -1))
     {
-        struct stat entry{};
-        if (lstat(path.c_str(), &entry) != 0)
-            return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(entry.st_mode))
-            return 0;
-        char target[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length < 0)
-            return errno;
-        if (static_cast<std::size_t>(length) == sizeof target)
-            return ENAMETOOLONG;
-        const std::string leadsTo(target, static_cast<std::size_t>(length));
-        path = leadsTo[0] == '/' ? leadsTo : FolderOf(path) + "/" + leadsTo;
-    }
-    return ELOOP;
-}
-
-/** Makes the folder and its missing parents, by the path's bytes; `made` gets those made, outermost first. */
-int MakeFolders(const std::string& folder, std::vector<std::string>& made)
-{
-    std::vector<std::string> missing;
-    for (std::string path = folder;; path = FolderOf(path))
-    {
-        struct stat info{};
-        if (stat(path.c_str(), &info) == 0)
+        lua_getfield(L, -1, "stdout");
+        lua_getfield(L, -1, "write");
+        if (lua_isfunction(L, -1))
         {
-            if (!S_ISDIR(info.st_mode))
-                return ENOTDIR;
-            break;
+            lua_insert(L, -2);
+            lua_pushlstring(L, line.data(), line.size());
+            lua_pushliteral(L, "\n");
+            if (lua_pcall(L, 3, 0, 0) == 0)
+            {
+                lua_settop(L, top);
+                return;
+            }
         }
-        if (errno != ENOENT || path == "/")
-            return errno;
-        missing.push_back(path);
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-    {
-        if (mkdir(it->c_str(), 0777) != 0)
-        {
-            struct stat info{};
-            // Another program made it meanwhile.
-            if (errno != EEXIST || stat(it->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-                return errno == EEXIST ? ENOTDIR : errno;
-            continue;
-        }
-        made.push_back(*it);
-    }
-    return 0;
+    lua_settop(L, top);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
-void PushPaths(lua_State* L, const std::vector<std::string>& paths)
+/** A string field of the table at index 1, its bytes as they are; none when it is nil. */
+std::optional<std::string> StringField(lua_State* L, const char* name)
 {
-    lua_createtable(L, static_cast<int>(paths.size()), 0);
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    lua_getfield(L, 1, name);
+    std::optional<std::string> value;
+    if (!lua_isnil(L, -1))
     {
-        lua_pushlstring(L, paths[i].data(), paths[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
+        if (lua_type(L, -1) != LUA_TSTRING)
+            luaL_error(L, "savePatch: '%s' is not a text", name);
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        value.emplace(text, length);
     }
+    lua_pop(L, 1);
+    return value;
 }
 
-/** A descriptor that closes itself. */
-struct Descriptor
+bool BooleanField(lua_State* L, const char* name)
 {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
-/** A new file in the folder under a hidden name no other file has, made without following a link; -1 when none
-    can be made, with errno set. */
-int MakeTemporary(int folder, std::string& name)
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        unsigned char random[12];
-        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -1;
-        name = ".saving-";
-        for (const unsigned char byte : random)
-            name += kLetters[byte % (sizeof kLetters - 1)];
-        constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-        const int fd = openat(folder, name.c_str(), kFlags, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+    lua_getfield(L, 1, name);
+    const bool value = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return value;
 }
 
-int WriteAll(int fd, const char* text, std::size_t length)
+const char* ReasonText(patch_save::SaveRefusal refusal)
 {
-    for (std::size_t done = 0; done < length;)
+    using patch_save::SaveRefusal;
+    switch (refusal)
     {
-        const ssize_t written = write(fd, text + done, length - done);
-        if (written >= 0)
-            done += static_cast<std::size_t>(written);
-        else if (errno != EINTR)
-            return errno;
+    case SaveRefusal::none:
+        return nullptr;
+    case SaveRefusal::changed:
+        return "changed";
+    case SaveRefusal::exists:
+        return "exists";
+    case SaveRefusal::notAFile:
+        return "notAFile";
+    case SaveRefusal::readOnly:
+        return "readOnly";
+    case SaveRefusal::unreachable:
+        return "unreachable";
+    case SaveRefusal::badName:
+        return "badName";
+    case SaveRefusal::failed:
+        return "failed";
     }
-    return 0;
+    return "failed";
 }
 
-/** Writes the text to a temporary file in the folder and renames it to `name` there; `replaced` is the file it
-    replaces (null for none), whose permissions and group it takes. 0, or why not; on a failure only the temporary
-    file is removed. */
-int ReplaceAtomically(const std::string& folderPath, const std::string& name, const struct stat* replaced,
-                      const char* text, std::size_t length)
+void SetString(lua_State* L, const char* field, const std::string& text)
 {
-    // A folder the user may write but not read still takes the new entry.
-    Descriptor folder{open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.fd < 0)
-        return errno;
-    std::string temporary;
-    Descriptor file{MakeTemporary(folder.fd, temporary)};
-    if (file.fd < 0)
-        return errno;
-    int error = 0;
-    if (replaced != nullptr)
-    {
-        // The group first: a change of group may clear bits the mode then sets. Only a group the user belongs to
-        // can be set; a file of another group then takes the user's own.
-        if (fchown(file.fd, static_cast<uid_t>(-1), replaced->st_gid) != 0 && errno != EPERM)
-            error = errno;
-        if (error == 0 && fchmod(file.fd, replaced->st_mode & 0777) != 0)
-            error = errno;
-    }
-    if (error == 0)
-        error = WriteAll(file.fd, text, length);
-    // A file system that keeps nothing to flush (EINVAL) has nothing more to write.
-    if (error == 0 && fsync(file.fd) != 0 && errno != EINVAL)
-        error = errno;
-    // A full disk or a quota may only show at the close.
-    const int closed = close(file.fd);
-    file.fd = -1;
-    if (error == 0 && closed != 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        unlinkat(folder.fd, temporary.c_str(), 0);
-    return error;
+    lua_pushlstring(L, text.data(), text.size());
+    lua_setfield(L, -2, field);
 }
 
 int FileInfo(lua_State* L)
@@ -266,25 +185,16 @@ int SaveFile(lua_State* L)
     const char* text = luaL_checklstring(L, 2, &length);
     if (given == nullptr)
         return Failed(L, "the path is not absolute");
-    std::string path = given;
-    if (const int error = FollowLinks(path); error != 0)
-        return Failed(L, ErrorText(error));
-    std::vector<std::string> made;
-    if (const int error = MakeFolders(FolderOf(path), made); error != 0)
-        return Failed(L, ErrorText(error));
-    struct stat replaced{};
-    const bool replacing = lstat(path.c_str(), &replaced) == 0;
-    if (!replacing && errno != ENOENT)
-        return Failed(L, ErrorText(errno));
-    if (replacing && !S_ISREG(replaced.st_mode))
-        return Failed(L, ErrorText(S_ISDIR(replaced.st_mode) ? EISDIR : EINVAL));
-    if (const int error = replacing ? MayReplace(path, replaced) : 0; error != 0)
-        return Failed(L, ErrorText(error));
-    const struct stat* old = replacing ? &replaced : nullptr;
-    if (const int error = ReplaceAtomically(FolderOf(path), NameOf(path), old, text, length); error != 0)
-        return Failed(L, ErrorText(error));
+    const std::string path = given;
+    const patch_save::SaveOutcome outcome =
+        patch_save::SaveInPlace(patch_save::SystemFileCalls(), path, std::string_view(text, length), {});
+    for (const std::string& line : outcome.warnings)
+        SayOnTerminal(L, line);
+    if (!outcome.saved())
+        return Failed(L, outcome.error != 0 ? ErrorText(outcome.error) : outcome.message);
     lua_pushlstring(L, path.data(), path.size());
-    PushPaths(L, made);
+    // The folders made are flushed already.
+    PushStringList(L, {});
     return 2;
 }
 
@@ -295,11 +205,73 @@ int RenameFile(lua_State* L)
     if (from == nullptr || to == nullptr)
         return Failed(L, "the path is not absolute");
     std::vector<std::string> made;
-    if (const int error = MakeFolders(FolderOf(to), made); error != 0)
+    if (const int error = patch_save::MakeFolders(patch_save::SystemFileCalls(), kx4::os::FolderOf(to), made);
+        error != 0)
         return Failed(L, ErrorText(error));
     if (rename(from, to) != 0)
         return Failed(L, ErrorText(errno));
-    PushPaths(L, made);
+    PushStringList(L, made);
+    return 1;
+}
+
+int FileIdentity(lua_State* L)
+{
+    const char* path = AbsolutePath(L);
+    if (path == nullptr)
+        return Failed(L, "the path is not absolute");
+    int error = 0;
+    const std::optional<std::string> identity = patch_save::FileIdentity(patch_save::SystemFileCalls(), path, error);
+    if (error != 0)
+        return Failed(L, ErrorText(error));
+    if (!identity)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushstring(L, identity->c_str());
+    return 1;
+}
+
+int SavePatch(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const std::optional<std::string> intent = StringField(L, "intent");
+    const std::optional<std::string> path = StringField(L, "path");
+    const std::optional<std::string> text = StringField(L, "text");
+    if (!intent || (*intent != "save" && *intent != "saveAs" && *intent != "renameAndSave"))
+        return luaL_error(L, "savePatch: the intent is 'save', 'saveAs' or 'renameAndSave'");
+    if (!path || !text)
+        return luaL_error(L, "savePatch: a path and a text are needed");
+    const std::optional<std::string> from = StringField(L, "from");
+    if (*intent == "renameAndSave" && !from)
+        return luaL_error(L, "savePatch: renameAndSave needs the entry the patch is renamed from");
+    patch_save::SaveTerms terms;
+    terms.replacingAgreed = BooleanField(L, "replacing");
+    terms.changedAgreed = BooleanField(L, "changedAgreed");
+    terms.identity = StringField(L, "identity");
+
+    patch_save::FileSystemCalls& calls = patch_save::SystemFileCalls();
+    const patch_save::SaveOutcome outcome = *intent == "save" ? patch_save::SaveInPlace(calls, *path, *text, terms)
+                                            : *intent == "saveAs"
+                                                ? patch_save::SaveAs(calls, *path, *text, terms)
+                                                : patch_save::RenameAndSave(calls, *from, *path, *text, terms);
+    for (const std::string& line : outcome.warnings)
+        SayOnTerminal(L, line);
+
+    lua_createtable(L, 0, 5);
+    lua_pushboolean(L, outcome.saved());
+    lua_setfield(L, -2, "saved");
+    SetString(L, "path", outcome.path);
+    if (outcome.saved())
+    {
+        SetString(L, "identity", outcome.identity);
+        PushStringList(L, outcome.warnings);
+        lua_setfield(L, -2, "warnings");
+        return 1;
+    }
+    lua_pushstring(L, ReasonText(outcome.refusal));
+    lua_setfield(L, -2, "reason");
+    SetString(L, "message", outcome.message);
     return 1;
 }
 
@@ -318,11 +290,8 @@ int SyncToDisk(lua_State* L)
 }
 
 const luaL_Reg kPatchFileFunctions[] = {
-    {"fileInfo", FileInfo},
-    {"saveFile", SaveFile},
-    {"renameFile", RenameFile},
-    {"syncToDisk", SyncToDisk},
-    {nullptr, nullptr},
+    {"fileInfo", FileInfo},         {"saveFile", SaveFile},   {"renameFile", RenameFile}, {"syncToDisk", SyncToDisk},
+    {"fileIdentity", FileIdentity}, {"savePatch", SavePatch}, {nullptr, nullptr},
 };
 
 } // namespace

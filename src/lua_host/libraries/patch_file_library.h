@@ -14,20 +14,30 @@ namespace orx
 //           may (a privileged user may write any file, yet one nobody may write is kept as its owner marked it) }
 //     and nil and why when the system cannot tell. Ids come from the file system's inode numbers, which some file
 //     systems do not keep stable: they may tell two names of one file apart, never one file for two.
-//   orx.saveFile(path, text) -> the path of the file written and the folders made for it (outermost first), or nil
-//     and why not. A link at `path` is followed to the file it leads to, which is written: the link stays a link.
-//     The text goes into a new temporary file in that file's folder, under a hidden name of its own (never listed as
-//     a patch; made exclusively and never through a link, so a leftover or a second program saving the same patch
-//     cannot meet it), which takes the replaced file's permissions and, where the user may set it, its group; it
-//     is flushed to the disk through the descriptor that wrote it, then takes the file's name with one rename. On
-//     a failure only the temporary file is removed. A file that is not writable (see fileInfo) is not replaced;
-//     missing folders are made. The folder's new entry is not flushed yet: see syncToDisk.
+//   orx.fileIdentity(path) -> what the file that links at `path` lead to is now (device, inode, size and
+//     modification time in nanoseconds) as one opaque text; nil when nothing is there (a link to nothing included);
+//     nil and why when the system cannot tell. Kept when a patch is opened or saved, and handed back to savePatch.
+//   orx.savePatch{ intent = 'save' | 'saveAs' | 'renameAndSave', path = the name the patch is to have (save: its
+//       file), from = (renameAndSave) the entry it was opened from or saved to, text = ..., replacing = the user
+//       agreed to replace the patch file at `path`, identity = fileIdentity's text when it was opened or last saved,
+//       changedAgreed = the user agreed to replace a file another program changed } -> always a table, never an
+//     error for trouble with the file system:
+//       { saved = true, path = the patch's file now (a link stays named as the link), identity = its identity now,
+//         warnings = { terminal lines, printed already } }
+//       { saved = false, reason = 'changed' | 'exists' | 'notAFile' | 'readOnly' | 'unreachable' | 'badName' |
+//         'failed', message = a sentence for the user, path = the name concerned }
+//     One transaction (patch_save_transaction.h): a failure leaves every name with its old text and nothing of ours
+//     behind; a crash leaves each name with its old or its new text whole.
+//   orx.saveFile(path, text) -> the path and an empty list (the folders made are flushed), or nil and why not: the
+//     same careful save as savePatch's 'save', of any file, with no identity to compare. A link at `path` is
+//     followed to the file it leads to, which is written: the link stays a link; no folder is made for a link's
+//     target. A file that is not writable (see fileInfo) is not replaced.
 //   orx.renameFile(from, to) -> the folders made for `to` (outermost first), or nil and why not. The entry `from`
 //     itself (a link stays a link) takes the name `to` with one rename, replacing what has that name; missing
 //     folders are made.
 //   orx.syncToDisk(path) -> true once what was written to the file or folder is on the disk, or nil and why not.
-//     After saveFile or renameFile the caller flushes the folders whose entries changed and the parent of each
-//     folder made; one that cannot be flushed (a folder the user may write but not read) leaves the change made.
+//     After renameFile the caller flushes the folders whose entries changed and the parent of each folder made; one
+//     that cannot be flushed (a folder the user may write but not read) leaves the change made.
 // All take absolute paths, their bytes as given: a name need not be UTF-8, where io.open and os.rename (sanitising
 // their texts) would reach another file. Adds the functions to the global `orx` table.
 void AddPatchFileFunctions(lua_State* L);
