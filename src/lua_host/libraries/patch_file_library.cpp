@@ -59,28 +59,27 @@ int MayReplace(const std::string& path, const struct stat& info)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? 0 : EACCES;
 }
 
+/** io.stdout:write(line, "\n"), for a protected call. */
+int WriteLine(lua_State* L)
+{
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "stdout");
+    lua_getfield(L, -1, "write");
+    lua_insert(L, -2);
+    lua_pushvalue(L, 1);
+    lua_pushliteral(L, "\n");
+    lua_call(L, 3, 0);
+    return 0;
+}
+
 /** Says the line on the terminal, through the scripts' own io.stdout where there is one (a test may keep it). */
 void SayOnTerminal(lua_State* L, const std::string& line)
 {
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "io");
-    if (lua_istable(L, -1))
-    {
-        lua_getfield(L, -1, "stdout");
-        lua_getfield(L, -1, "write");
-        if (lua_isfunction(L, -1))
-        {
-            lua_insert(L, -2);
-            lua_pushlstring(L, line.data(), line.size());
-            lua_pushliteral(L, "\n");
-            if (lua_pcall(L, 3, 0, 0) == 0)
-            {
-                lua_settop(L, top);
-                return;
-            }
-        }
-    }
-    lua_settop(L, top);
+    lua_pushcfunction(L, WriteLine);
+    lua_pushlstring(L, line.data(), line.size());
+    if (lua_pcall(L, 1, 0, 0) == 0)
+        return;
+    lua_pop(L, 1);
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
 }
