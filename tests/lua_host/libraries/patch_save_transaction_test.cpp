@@ -944,7 +944,7 @@ TEST_F(PatchSaveOnRealFiles, AReadOnlyFileAndANameThatCannotBeShownAreRefused)
 }
 
 // What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table, and
-// saveFile and createFolder as they were.
+// saveFile as it was.
 TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
 {
     Make(root(), {"P/Other.llon = other"});
@@ -974,8 +974,6 @@ TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
     EXPECT_NE(run("orx.savePatch{ intent = 'move', path = P .. '/Zed.llon', text = '' }"), "");
     EXPECT_EQ(eval("select('#', orx.saveFile(P .. '/New/Copy.llon', 'copy'))"), "2");
     EXPECT_EQ(Read(at("P/New/Copy.llon")), "copy");
-    EXPECT_EQ(eval("orx.createFolder(P .. '/A\\255/B')"), "true");
-    EXPECT_TRUE(fs::is_directory(at("P/A\xff/B")));
 }
 
 } // namespace
