@@ -397,7 +397,9 @@ TEST(PatchSaveTransaction, EveryFailureOfEveryCallLeavesEachNameWholeAndSaysWhy)
                     EXPECT_FALSE(outcome.warnings.empty()) << row;
                 }
                 else
+                {
                     EXPECT_EQ(now, outcome.saved() ? after : before) << row << "\n" << Describe(now);
+                }
                 EXPECT_EQ(temporaries, std::vector<std::string>{}) << row;
                 if (!outcome.saved())
                 {
@@ -413,10 +415,14 @@ TEST(PatchSaveTransaction, EveryFailureOfEveryCallLeavesEachNameWholeAndSaysWhy)
                 }
                 else if (outcome.saved() && i < lastRename)
                 {
+                    // Only what leaves the file private (its mode, its group) or skips the clearing of leftovers.
                     EXPECT_TRUE(log[i].rfind("fchmod", 0) == 0 || log[i].rfind("fchown", 0) == 0 ||
-                                log[i].rfind("readFolder", 0) == 0 || log[i].rfind("close", 0) == 0 ||
-                                log[i].rfind("linkat", 0) == 0 || log[i].rfind("unlinkat", 0) == 0)
+                                log[i].rfind("readFolder", 0) == 0)
                         << row << ": saved after a failure before its commit";
+                    if (log[i].rfind("fchmod", 0) == 0)
+                    {
+                        EXPECT_EQ(outcome.warnings.size(), 1u) << row;
+                    }
                 }
             }
     }
