@@ -18,6 +18,7 @@ local ModulesPanel = require 'modules_panel'
 local PatchBrowser = require 'patch_browser'
 local PatchCommands = require 'patch_commands'
 local PatchMenu = require 'patch_menu'
+local PatchRecovery = require 'patch_recovery'
 local session = require 'patch_session'
 
 callbacks = callbacks or {}
@@ -129,6 +130,7 @@ local browser = PatchBrowser.new()
 local refreshTopBar
 local showPatchMenu
 local startNameEdit
+local recovery
 
 local commands = PatchCommands.new({
   ask = function(title, message)
@@ -145,6 +147,18 @@ local commands = PatchCommands.new({
   end,
   browse = function(sections, onChosen)
     browser:show(sections, onChosen)
+  end,
+  changed = function()
+    refreshTopBar()
+    redrawMain()
+    recovery:settled()
+  end,
+})
+
+-- The standalone's copy of unsaved changes (patch_recovery.lua).
+recovery = PatchRecovery.new({
+  tell = function(title, message)
+    gui().showMessageBox(title, message)
   end,
   changed = function()
     refreshTopBar()
@@ -515,6 +529,7 @@ end, false)
 
 callbacks.onTimer = guarded('timer', function()
   refreshTopBar()
+  recovery:tick()
   if editor.main then
     placeViews() -- a patch loaded or undone since brings its own keyboard
   end
@@ -522,8 +537,17 @@ end)
 
 -- The standalone asks before it quits: unsaved changes are only lost when the user says so.
 callbacks.kx4MayQuit = guarded('quitting', function()
-  return commands:mayQuit()
+  local mayQuit = commands:mayQuit()
+  if mayQuit then
+    recovery:discard() -- the changes are saved, or the user agreed to lose them
+  end
+  return mayQuit
 end, true)
+
+-- The standalone ends without asking (a signal): the unsaved changes are kept for the next start.
+callbacks.kx4KeepUnsavedWork = guarded('keeping unsaved changes', function()
+  recovery:keepNow()
+end)
 
 -- What the scripts' tests and tools may ask of the editor.
 return {
@@ -533,6 +557,7 @@ return {
   browser = browser,
   commands = commands,
   session = session,
+  recovery = recovery,
   menu = PatchMenu,
   layout = layout,
 }

@@ -87,6 +87,26 @@ private:
     bool running_ = false;
 };
 
+/** A new folder of the test's own in the temporary folder, removed with all it holds when it goes. */
+class OwnFolder
+{
+public:
+    explicit OwnFolder(const char* prefix)
+        : folder_(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile(prefix, "", false))
+    {
+        folder_.createDirectory();
+    }
+    ~OwnFolder() { folder_.deleteRecursively(); }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+
+    const juce::File& get() const noexcept { return folder_; }
+    std::string path() const { return folder_.getFullPathName().toStdString(); }
+
+private:
+    juce::File folder_;
+};
+
 /** The program's content, also keeping count of the blocks it renders and of what they hold. */
 class ProbedContent : public MainContentComponent
 {
@@ -152,6 +172,10 @@ protected:
     JackServer jack;
     ScopedEnvironment jackServerName;
     ScopedEnvironment noReservation;
+    /** The user's state folder, the test's own: the copies of unsaved changes one test leaves are offered to no
+        other, nor to the user. */
+    OwnFolder stateFolder{"kx4_state"};
+    ScopedEnvironment state{"XDG_STATE_HOME", stateFolder.path()};
 };
 
 /** The program's scripted editor: the widest live Lua component on screen. */

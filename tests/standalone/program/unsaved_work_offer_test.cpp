@@ -1,0 +1,158 @@
+// The copy of unsaved changes in the window, bare and under a window manager: a termination signal (taken as the
+// program takes it, on its message thread) copies a change made a moment before; the next window offers the copy,
+// and Restore brings back the patch under its name and file with its unsaved mark; the window after offers the copy
+// again (it was left with unsaved changes), and Discard removes it and the program goes on with its Init patch.
+//
+// The box runs its own loop inside the editor's timer, so the answers are lined up first (dialogs_fixture.h).
+
+#include "standalone_fixture.h"
+
+#include "lua_host/dialogs/dialogs_fixture.h"
+
+#include "lua_host/gui/component/lua_component.h"
+#include "lua_host/state/lua_calls.h"
+#include "standalone/standalone_settings.h"
+#include "standalone/termination_signals.h"
+#include "support/screenshot.h"
+#include "support/window_manager.h"
+#include "support/x_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace standalone_test
+{
+namespace
+{
+
+using dialogs_test::FindButton;
+using dialogs_test::ScreenCentre;
+using dialogs_test::ShowingModal;
+
+class UnsavedWorkOffer : public StandaloneFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    UnsavedWorkOffer() : StandaloneFixture(0), noAutostart("JACK_NO_START_SERVER", "1") {}
+
+    void SetUp() override
+    {
+        if (!hand.IsThere())
+            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+        ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+        if (GetParam())
+        {
+            wm = std::make_unique<kx4::testing::WindowManager>();
+            ASSERT_TRUE(wm->isRunning()) << "openbox (package openbox) could not be started";
+        }
+        else
+            x_.FocusFollowsPointer();
+    }
+
+    std::string Lua(const std::string& chunk)
+    {
+        orx::LuaComponent* editor = Editor();
+        return editor != nullptr ? RunLua(*editor, chunk) : std::string("(no editor)");
+    }
+
+    /** The copies in the state folder. */
+    juce::Array<juce::File> Copies() const
+    {
+        return stateFolder.get().getChildFile("Orrexa/Voltarium KX-4/Recovery").findChildFiles(
+            juce::File::findFiles, false, "*.llon");
+    }
+
+    /** Once the offer is on the screen, its picture and a click on the button with that text. */
+    void Answer(const char* button, const std::string& screenshot)
+    {
+        steps.When([] { return ShowingModal<juce::AlertWindow>() != nullptr; },
+                   [this, button, screenshot] {
+                       auto* box = ShowingModal<juce::AlertWindow>();
+                       kx4::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()), screenshot);
+                       EXPECT_TRUE(box->getName() == "Unsaved Changes") << box->getName();
+                       if (juce::Button* found = FindButton(*box, button))
+                           hand.Click(ScreenCentre(*found));
+                       else
+                           ADD_FAILURE() << "no button " << button;
+                   });
+    }
+
+    std::string Desktop() const { return GetParam() ? "managed" : "bare"; }
+
+    ScopedEnvironment noAutostart;
+    OwnFolder data_{"kx4_offer_data"};
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", data_.path()};
+    std::unique_ptr<kx4::testing::WindowManager> wm;
+    kx4::testing::XDesktop x_;
+    dialogs_test::XHand hand;
+    dialogs_test::Steps steps{hand};
+};
+
+TEST_P(UnsavedWorkOffer, ASignalKeepsTheChangeAndTheNextWindowsRestoreAndDiscardIt)
+{
+    const std::string file = data_.path() + "/Orrexa/Voltarium KX-4/Patches/Zed.llon";
+    {
+        auto window = openWindow();
+        ProbedContent& host = content(*window);
+        ASSERT_TRUE(pumpUntil([&] { return host.blocks > 20 && Editor() != nullptr; })) << "the program did not start";
+        ASSERT_TRUE(Copies().isEmpty()) << "a copy offered to nobody";
+
+        // The patch is "Zed" from its file, renamed a moment ago; the signal copies it before any timer could.
+        bool told = false;
+        orx::TerminationSignals signals([&](int signal) {
+            EXPECT_EQ(signal, SIGTERM);
+            host.keepUnsavedWork();
+            told = true;
+        });
+        Lua("local app = package.loaded.app; app.session.file = '" + file + "'; app.commands:rename('Zed')");
+        ASSERT_TRUE(Copies().isEmpty());
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_TRUE(pumpUntil([&] { return told; }, 5000)) << "the signal never reached the message thread";
+        ASSERT_EQ(Copies().size(), 1);
+        const juce::String copy = Copies()[0].loadFileAsString();
+        EXPECT_TRUE(copy.contains("modified=true")) << copy;
+        EXPECT_TRUE(copy.contains("name=\"Zed\"")) << copy;
+        EXPECT_TRUE(copy.contains("file=\"" + file + "\"")) << copy;
+        window.reset();
+    }
+    ASSERT_EQ(Copies().size(), 1) << "the copy went with the window";
+
+    // The next window offers it; Restore: the patch under its name and file, with its unsaved mark.
+    {
+        Answer("Restore", "standalone/recovery_offer_in_window_" + Desktop() + ".png");
+        auto window = openWindow();
+        ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); })) << "no offer";
+        ASSERT_TRUE(pumpUntil([&] { return Lua("return package.loaded.app.session.name") == "Zed"; }));
+        EXPECT_EQ(Lua("return package.loaded.app.session.file"), file);
+        EXPECT_EQ(Lua("return tostring(package.loaded.app.session.isModified())"), "true");
+        ASSERT_TRUE(pumpUntil([&] { return Lua("return tostring(package.loaded.app.topBar.modified)") == "true"; }));
+        EXPECT_NE(Patch(content(*window).getEffect()).find("modified=true"), std::string::npos);
+        pump(300);
+        orx::LuaComponent* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        kx4::testing::SaveScreenshot(hand.Capture(editor->getScreenBounds().withHeight(40)),
+                                     "standalone/recovery_restored_in_window_" + Desktop() + ".png");
+        ASSERT_EQ(Copies().size(), 1) << "the restored changes are this window's own copy, the offered one is gone";
+        window.reset();
+    }
+
+    // This window was closed with the changes unsaved: the next offers them again, and Discard removes the copy.
+    {
+        Answer("Discard", "standalone/recovery_offer_discard_" + Desktop() + ".png");
+        auto window = openWindow();
+        ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); })) << "no offer";
+        pump(500);
+        EXPECT_TRUE(Copies().isEmpty());
+        EXPECT_EQ(Lua("return package.loaded.app.session.name"), "Init");
+        EXPECT_EQ(Lua("return tostring(package.loaded.app.session.isModified())"), "false");
+        window.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedWorkOffer, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
+
+} // namespace
+} // namespace standalone_test

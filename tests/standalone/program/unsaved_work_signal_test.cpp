@@ -1,0 +1,325 @@
+// The program asked to end by a signal, as a logout or `kill` asks it, with a patch that has unsaved changes: it ends
+// in order (its settings written, its exit a normal one that names the signal) and keeps the changes in its copy;
+// the next start offers them, and Restore brings them back as the running patch's unsaved changes, in a copy that
+// is the new program's own. The program runs as a process of its own, bare and under a window manager; the patch is
+// changed through its window as a person changes it.
+
+#include "support/screenshot.h"
+#include "support/window_manager.h"
+#include "support/x_desktop.h"
+#include "support/x_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef VOLTARIUM_STANDALONE_PROGRAM
+#error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
+#endif
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using kx4::testing::WindowManager;
+using kx4::testing::XDesktop;
+
+constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
+    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
+              "output_channel_index": 0}})";
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+/** Waits until `done` holds, up to the time given; answers `done()`. */
+bool WaitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** The program with the environment given; what it prints goes to a file. Ended by force if it still runs when
+    the object goes. */
+class Program
+{
+public:
+    Program(const std::vector<std::string>& environment, const std::string& output)
+    {
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        std::string path = VOLTARIUM_STANDALONE_PROGRAM;
+        char* argv[] = {path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !ended(0))
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void signal(int number) const { kill(pid_, number); }
+
+    /** Whether it has ended within the time; then `status()` is waitpid's. */
+    bool ended(int milliseconds)
+    {
+        if (done_)
+            return true;
+        return done_ = WaitUntil([this] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, milliseconds);
+    }
+    int status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool done_ = false;
+};
+
+/** The mapped window with that title, searched through the whole tree (a window manager puts its frame between the
+    root and the program's window); 0 when there is none. */
+Window WindowTitled(Display* display, Window parent, const std::string& title)
+{
+    Window root = 0, parentOfParent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        // The framework writes the name as UTF-8 text, which XFetchName does not read.
+        XWindowAttributes attributes{};
+        XTextProperty name{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
+                found = children[i];
+            XFree(name.value);
+        }
+        if (found == 0)
+            found = WindowTitled(display, children[i], title);
+    }
+    XFree(children);
+    return found;
+}
+
+class UnsavedWorkAfterASignal : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (x_.get() == nullptr)
+            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+        kx4::testing::IgnoreXErrors();
+        char name[] = "/tmp/kx4_signal_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root_ = name;
+        fs::create_directories(Settings().parent_path());
+        fs::create_directories(root_ / "data");
+        // The Offline device: the program plays without a sound card or a JACK server, and no set-up dialog opens.
+        std::ofstream(Settings()) << kOfflineSettings;
+        if (GetParam())
+        {
+            wm_.emplace();
+            ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
+        }
+        else
+            x_.FocusFollowsPointer();
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        if (!root_.empty())
+            fs::remove_all(root_, error);
+    }
+
+    std::unique_ptr<Program> Start()
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("ORX_", 0) != 0 && entry.rfind("JACK_", 0) != 0)
+                environment.push_back(entry);
+        }
+        for (const std::string& entry :
+             {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
+              "XDG_DATA_HOME=" + (root_ / "data").string(), std::string("ORX_LOAD_FROM_BUILD_DIRECTORY=1"),
+              std::string("JACK_NO_START_SERVER=1")})
+            environment.push_back(entry);
+        return std::make_unique<Program>(environment, (root_ / "output").string());
+    }
+
+    /** The window with that title once it is on the screen and has stopped moving (a window manager frames and
+        places it); 0 when none came within the time. */
+    Window SettledWindow(const std::string& title, Program& program)
+    {
+        Window window = 0;
+        juce::Point<int> last(-1, -1);
+        int still = 0;
+        WaitUntil(
+            [&] {
+                window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
+                const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
+                still = window != 0 && now == last ? still + 1 : 0;
+                last = now;
+                return still >= 6 || program.ended(0);
+            },
+            30000);
+        return still >= 6 ? window : 0;
+    }
+
+    juce::Rectangle<int> Area(Window window) const
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x_.get(), window, &attributes);
+        return {x_.ScreenPosition(window), x_.ScreenPosition(window) + juce::Point<int>(attributes.width,
+                                                                                        attributes.height)};
+    }
+
+    /** The copies in the state folder, by path. */
+    std::vector<fs::path> Copies() const
+    {
+        std::vector<fs::path> copies;
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(root_ / "state/Orrexa/Voltarium KX-4/Recovery", error))
+            if (file.path().extension() == ".llon")
+                copies.push_back(file.path());
+        return copies;
+    }
+
+    /** The one copy holding that text, or an empty path. */
+    fs::path CopyHolding(const std::string& part) const
+    {
+        for (const fs::path& copy : Copies())
+            if (Read(copy).find(part) != std::string::npos)
+                return copy;
+        return {};
+    }
+
+    fs::path Settings() const { return root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json"; }
+    std::string Printed() const { return Read(root_ / "output"); }
+    std::string Desktop() const { return GetParam() ? "managed" : "bare"; }
+
+    XDesktop x_;
+    std::optional<WindowManager> wm_;
+    fs::path root_;
+    const std::function<void(int)> pause_ = [](int milliseconds) { Sleep(milliseconds); };
+};
+
+TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextStartRestoresThem)
+{
+    // The patch renamed in the top bar: its name, in the middle of the bar, opens a field with the name selected.
+    auto first = Start();
+    ASSERT_TRUE(first->started());
+    const Window window = SettledWindow("Voltarium KX-4", *first);
+    ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
+    const juce::Rectangle<int> area = Area(window);
+    x_.ClickScreen({area.getCentreX(), area.getY() + 20}, pause_);
+    Sleep(500);
+    x_.Key(XK_BackSpace, pause_);
+    x_.Type("lead", pause_);
+    x_.Key(XK_Return, pause_);
+    EXPECT_TRUE(WaitUntil([this] { return !CopyHolding("name=\"lead\"").empty(); }, 15000))
+        << "no copy of the change a few seconds later; the program printed:\n" << Printed();
+
+    // SIGTERM: the program ends in order, and says which signal ended it.
+    fs::remove(Settings());
+    first->signal(SIGTERM);
+    ASSERT_TRUE(first->ended(20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->status())) << "killed by signal " << WTERMSIG(first->status()) << ", not ended";
+    EXPECT_EQ(WIFEXITED(first->status()) ? WEXITSTATUS(first->status()) : -1, 128 + SIGTERM);
+    EXPECT_TRUE(fs::exists(Settings())) << "the settings were not written on the way out";
+    const fs::path kept = CopyHolding("name=\"lead\"");
+    ASSERT_FALSE(kept.empty()) << "the copy went with the program";
+    EXPECT_NE(Read(kept).find("modified=true"), std::string::npos) << Read(kept);
+    ASSERT_EQ(Copies().size(), 1u);
+
+    // The next start offers it.
+    auto second = Start();
+    const Window offer = SettledWindow("Unsaved Changes", *second);
+    ASSERT_NE(offer, 0u) << "no offer; the program printed:\n" << Printed();
+    const juce::Rectangle<int> box = Area(offer);
+    kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(box),
+                                 "standalone/recovery_offer_" + Desktop() + ".png");
+    const Window main = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), "Voltarium KX-4");
+    if (main != 0)
+        kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(Area(main).getUnion(box)),
+                                     "standalone/recovery_offer_window_" + Desktop() + ".png");
+
+    // Restore (Return) brings the changes back: the new program's own copy holds them, and the old one is gone.
+    if (GetParam())
+        XSetInputFocus(x_.get(), offer, RevertToPointerRoot, CurrentTime);
+    else
+        x_.ClickScreen({box.getCentreX(), box.getY() + box.getHeight() / 4}, pause_);
+    x_.Key(XK_Return, pause_);
+    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(kept) && !CopyHolding("name=\"lead\"").empty(); }, 10000))
+        << "the changes were not restored; the program printed:\n" << Printed();
+    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_NE(Read(CopyHolding("name=\"lead\"")).find("modified=true"), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return WindowTitled(x_.get(), DefaultRootWindow(x_.get()), "Unsaved Changes") == 0; },
+                          5000));
+    Sleep(500);
+    if (const Window restored = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), "Voltarium KX-4"))
+        kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(Area(restored).withHeight(40)),
+                                     "standalone/recovery_restored_top_bar_" + Desktop() + ".png");
+
+    // SIGINT, as Ctrl+C in a terminal sends it, ends this one in order too, and the copy stays for the next start.
+    second->signal(SIGINT);
+    ASSERT_TRUE(second->ended(20000));
+    EXPECT_TRUE(WIFEXITED(second->status()));
+    EXPECT_EQ(WIFEXITED(second->status()) ? WEXITSTATUS(second->status()) : -1, 128 + SIGINT);
+    EXPECT_FALSE(CopyHolding("name=\"lead\"").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedWorkAfterASignal, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "UnderOpenbox" : "Bare"); });
+
+} // namespace

@@ -1,0 +1,242 @@
+// The copy of a patch's unsaved changes through its life: written a few seconds after a change and at once when the
+// program is told to end, gone after a Save or a Discard; two programs keep one copy each, and a copy that an ended
+// program left is offered once, restored as the unsaved patch it was or discarded. The editor scripts run in plain
+// Lua states with a stand-in for the rest of the host, the program's real copy functions and a clock of the test's;
+// each state is one program, and the copies and their locks are real files.
+
+#include "product_common/editor_app/stand_in_host.h"
+#include "standalone/recovery_library.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The test's clock and the question's answers, lined up by the test (nil: the box closed unanswered).
+constexpr const char* kStandIns = R"lua(
+  CLOCK = 0
+  offers, offerAnswers = {}, {}
+  standaloneRecovery.now = function() return CLOCK end
+  standaloneRecovery.ask = function(title, message)
+    offers[#offers + 1] = title .. ': ' .. message
+    return table.remove(offerAnswers, 1)
+  end
+  function tickAt(t) CLOCK = t; callbacks.onTimer() end
+  -- An edit in the rack: one more undo step, as the engine makes for each.
+  function edit(label) undoItems[#undoItems + 1] = label; callbacks.onTimer() end
+  entry = require 'patch_entry'
+  function state() return entry.read(app.session.hostState()) end
+)lua";
+
+/** One running program: its editor's state and its copy functions. */
+class Program
+{
+public:
+    Program(const fs::path& copies, const fs::path& data)
+        : services_(std::make_unique<orx::RecoveryServices>(copies.string()))
+    {
+        L_ = editor_app_test::NewStandInHost("DATA = '" + data.string() + "'");
+        orx::OpenRecoveryLibrary(L_, *services_);
+        Run(kStandIns);
+    }
+    /** Ends as a killed program ends: the copy stays, the locks go. */
+    ~Program()
+    {
+        lua_close(L_);
+        services_.reset();
+    }
+
+    void Run(const std::string& chunk) { editor_app_test::RunChunk(L_, chunk); }
+    std::string Eval(const std::string& expression) { return editor_app_test::Evaluate(L_, expression); }
+
+private:
+    std::unique_ptr<orx::RecoveryServices> services_;
+    lua_State* L_ = nullptr;
+};
+
+class RecoveryCopy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/kx4_recovery_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root_ = name;
+        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+        fs::create_directories(root_ / "data");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(root_);
+    }
+
+    /** A program started, its first tick (the offer of what ended programs left) answered with `answers`. */
+    std::unique_ptr<Program> Start(const std::string& answers = "")
+    {
+        auto program = std::make_unique<Program>(Copies(), root_ / "data");
+        program->Run("offerAnswers = { " + answers + " }; tickAt(0)");
+        return program;
+    }
+
+    fs::path Copies() const { return root_ / "state/Recovery"; }
+
+    /** The texts of the copies in the folder. */
+    std::vector<std::string> CopyTexts() const
+    {
+        std::vector<std::string> texts;
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(Copies(), error))
+            if (file.path().extension() == ".llon")
+                texts.push_back(Read(file.path()));
+        return texts;
+    }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static bool Holds(const std::vector<std::string>& texts, const std::string& part)
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(RecoveryCopy, AChangeIsCopiedAFewSecondsLaterAndASaveOrADiscardRemovesTheCopy)
+{
+    auto program = Start();
+    program->Run("app.commands:rename('Zed'); tickAt(100)");
+    EXPECT_TRUE(CopyTexts().empty()) << "a copy at the change itself, not a few seconds later";
+    program->Run("tickAt(101)");
+    EXPECT_TRUE(CopyTexts().empty());
+    program->Run("tickAt(102.5)");
+    const std::vector<std::string> copies = CopyTexts();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(Holds(copies, "modified=true,name=\"Zed\"")) << copies[0];
+
+    // A later change reaches the copy a few seconds later too.
+    program->Run("edit('Add LFO'); tickAt(200); tickAt(202.5)");
+    EXPECT_TRUE(Holds(CopyTexts(), "Add LFO"));
+
+    // Save (the patch never had a file: the Save dialog gives one) removes it at once.
+    const fs::path saved = root_ / "Orrexa/Voltarium KX-4/Patches/Zed.llon";
+    program->Run("chosenFile = '" + saved.string() + "'; assert(app.commands:save())");
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(CopyTexts().empty()) << "a saved patch keeps a copy";
+    program->Run("tickAt(300); tickAt(303)");
+    EXPECT_TRUE(CopyTexts().empty());
+
+    // Another change, then the question before quitting answered Discard: the copy goes and does not come back.
+    program->Run("edit('Add ADSR'); tickAt(400); tickAt(403)");
+    ASSERT_EQ(CopyTexts().size(), 1u);
+    EXPECT_EQ(program->Eval("(function() answers = { 'discard' }; return callbacks.kx4MayQuit() end)()"), "true");
+    EXPECT_TRUE(CopyTexts().empty());
+    program->Run("tickAt(500); tickAt(503)");
+    EXPECT_TRUE(CopyTexts().empty()) << "the changes the user agreed to lose were copied again";
+
+    // New, its question answered Discard: the empty patch has nothing unsaved, and no copy.
+    program->Run("edit('Add SVF2Ch'); tickAt(600); tickAt(603)");
+    ASSERT_EQ(CopyTexts().size(), 1u);
+    program->Run("answers = { 'discard' }; app.commands:newPatch()");
+    EXPECT_TRUE(CopyTexts().empty());
+}
+
+// Told to end without asking, the program copies the change at once, however fresh, and keeps the copy whatever
+// its scripts do after (a question still open answers Cancel as the loop ends).
+TEST_F(RecoveryCopy, ASignalCopiesAtOnceAndTheCopyStays)
+{
+    auto program = Start();
+    program->Run("tickAt(10); app.commands:rename('Fresh'); callbacks.kx4KeepUnsavedWork()");
+    EXPECT_TRUE(Holds(CopyTexts(), "modified=true,name=\"Fresh\""));
+    program->Run("answers = { 'discard' }; callbacks.kx4MayQuit(); tickAt(20)");
+    EXPECT_TRUE(Holds(CopyTexts(), "name=\"Fresh\""));
+
+    // A patch without unsaved changes leaves no copy, signal or not.
+    auto clean = Start();
+    clean->Run("callbacks.kx4KeepUnsavedWork()");
+    EXPECT_EQ(CopyTexts().size(), 1u);
+}
+
+TEST_F(RecoveryCopy, TwoProgramsKeepOneCopyEachAndACopyAnEndedProgramLeftIsOfferedOnce)
+{
+    // "Zed" from a file of its own, renamed and changed; a second program with another change.
+    const fs::path file = root_ / "Orrexa/Voltarium KX-4/Patches/Zed.llon";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{\n  kx4Editor = {cableLevel=255,name=\"Zed\",},\n  racks = {},\n  version = \"v\",\n}";
+    auto first = Start();
+    first->Run("assert(app.commands:openFile('" + file.string() + "')); app.commands:rename('Zed Two');"
+               "edit('Add LFO'); tickAt(10); tickAt(13)");
+    auto second = Start();
+    second->Run("edit('Add ADSR'); tickAt(10); tickAt(13)");
+    ASSERT_EQ(CopyTexts().size(), 2u) << "one copy for each program";
+    EXPECT_TRUE(Holds(CopyTexts(), "name=\"Zed Two\""));
+    EXPECT_TRUE(Holds(CopyTexts(), "Add ADSR"));
+
+    // A program starting beside them is offered neither: their programs still run.
+    {
+        auto third = Start();
+        EXPECT_EQ(third->Eval("#offers"), "0");
+    }
+
+    // The first program is killed. A program that starts while its copy is offered elsewhere is not offered it; an
+    // offer left unanswered (the program ends while the box is up) leaves the copy for the next start.
+    first.reset();
+    {
+        auto unanswered = Start();
+        EXPECT_EQ(unanswered->Eval("#offers"), "1");
+        auto beside = Start();
+        EXPECT_EQ(beside->Eval("#offers"), "0");
+    }
+    ASSERT_EQ(CopyTexts().size(), 2u);
+
+    // Restore opens it as the unsaved patch it was, under its name and with its file; the copy is the restoring
+    // program's own from then on, and no other start is offered it.
+    auto taker = Start("'restore'");
+    ASSERT_EQ(taker->Eval("#offers"), "1");
+    EXPECT_EQ(taker->Eval("offers[1]"), "Unsaved Changes: The patch \"Zed Two\" had changes that were not saved when "
+                                        "the program ended.\nRestore them?");
+    EXPECT_EQ(taker->Eval("app.session.name"), "Zed Two");
+    EXPECT_EQ(taker->Eval("app.session.file"), file.string());
+    EXPECT_EQ(taker->Eval("app.session.isModified()"), "true");
+    EXPECT_EQ(taker->Eval("state().renamed"), "true");
+    EXPECT_EQ(taker->Eval("app.topBar.modified"), "true") << "the bar shows no mark for unsaved changes";
+    EXPECT_EQ(Read(file).find("Zed Two"), std::string::npos) << "restoring wrote the patch's file";
+    EXPECT_EQ(CopyTexts().size(), 2u) << "the restored copy is the taker's own now, and the second's stays";
+    EXPECT_TRUE(Holds(CopyTexts(), "name=\"Zed Two\""));
+    {
+        auto again = Start("'restore'");
+        EXPECT_EQ(again->Eval("#offers"), "0") << "offered twice";
+    }
+
+    // The second program is killed too: Discard removes its copy, and the new program keeps its own patch.
+    second.reset();
+    auto discarder = Start("'discard'");
+    EXPECT_EQ(discarder->Eval("#offers"), "1");
+    EXPECT_EQ(discarder->Eval("app.session.name"), "Untitled Patch");
+    EXPECT_EQ(discarder->Eval("app.session.isModified()"), "false");
+    EXPECT_FALSE(Holds(CopyTexts(), "Add ADSR"));
+    EXPECT_EQ(CopyTexts().size(), 1u) << "only the taker's copy is left";
+}
+
+} // namespace
