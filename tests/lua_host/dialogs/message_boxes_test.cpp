@@ -21,7 +21,7 @@ void AnswerBox(XHand& hand, const Answer& answer)
     auto* box = ShowingModal<juce::AlertWindow>();
     if (answer.button != nullptr)
     {
-        if (auto* button = FindButton(*box, answer.button))
+        if (auto* button = FindButton(*box, juce::String::fromUTF8(answer.button)))
             hand.Click(ScreenCentre(*button));
         else
             ADD_FAILURE() << "no button " << answer.button;
@@ -58,6 +58,13 @@ TEST_F(MessageBoxes, EachButtonAndKeyGivesItsAnswer)
         {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {"Cancel", 0}, "cancel", nullptr},
         {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {nullptr, XK_Return}, "save", nullptr},
         {"showSaveDiscardCancelBox('Unsaved Changes', 'Save?')", {nullptr, XK_Escape}, "cancel", nullptr},
+        // Replace, Save As (Return), Cancel (Escape): the question before a file another program changed is replaced.
+        {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {"Replace", 0}, "replace", nullptr},
+        {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {"Save As\xE2\x80\xA6", 0}, "saveAs",
+         nullptr},
+        {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {"Cancel", 0}, "cancel", nullptr},
+        {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {nullptr, XK_Return}, "saveAs", nullptr},
+        {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {nullptr, XK_Escape}, "cancel", nullptr},
         {"showMessageBox('Preset saved', 'The preset was saved in your user folder.')", {"OK", 0}, "", "message-box.png"},
         {"showMessageBox('Preset saved', 'Saved.')", {nullptr, XK_Return}, "", nullptr},
     };

@@ -38,6 +38,7 @@ TEST_F(PlatformGUITable, HoldsEveryNativeFunctionAndKeepsWhatTheScriptsPutThere)
                                  "showYesNoBox",
                                  "showOkCancelBox",
                                  "showSaveDiscardCancelBox",
+                                 "showReplaceSaveAsCancelBox",
                                  "showMessageBox",
                                  "showSaveDialog",
                                  "showTextField",

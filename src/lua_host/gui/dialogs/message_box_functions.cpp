@@ -18,7 +18,7 @@ namespace
 
 struct BoxButton
 {
-    const char* text;
+    const char* text; // UTF-8
     int result;
     int key;
 };
@@ -32,7 +32,7 @@ int RunBox(LuaComponent& associated, const char* title, const char* message, std
     juce::AlertWindow box(ShownText(title), ShownText(message), juce::MessageBoxIconType::NoIcon, &associated);
     box.setLookAndFeel(&look);
     for (const BoxButton& button : buttons)
-        box.addButton(button.text, button.result, juce::KeyPress(button.key));
+        box.addButton(juce::String::fromUTF8(button.text), button.result, juce::KeyPress(button.key));
     const int result = box.runModalLoop();
     box.setLookAndFeel(nullptr);
     return result;
@@ -86,6 +86,19 @@ int ShowSaveDiscardCancelBox(lua_State* L)
                               {{"Save", 1, juce::KeyPress::returnKey}, {"Discard", 2, 0},
                                {"Cancel", 0, juce::KeyPress::escapeKey}});
     lua_pushstring(L, result == 1 ? "save" : result == 2 ? "discard" : "cancel");
+    return 1;
+}
+
+/** showReplaceSaveAsCancelBox(title, message) -> "replace", "saveAs" or "cancel": the question before a file another
+    program changed is replaced. Replacing loses the other program's text, so no key takes it: Return offers Save As,
+    which loses nothing, and Escape cancels. */
+int ShowReplaceSaveAsCancelBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showReplaceSaveAsCancelBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"Replace", 1, 0}, {"Save As\xE2\x80\xA6", 2, juce::KeyPress::returnKey},
+                               {"Cancel", 0, juce::KeyPress::escapeKey}});
+    lua_pushstring(L, result == 1 ? "replace" : result == 2 ? "saveAs" : "cancel");
     return 1;
 }
 
@@ -165,6 +178,7 @@ constexpr luaL_Reg kMessageBoxFunctions[] = {
     {"showYesNoBox", ShowYesNoBox},
     {"showOkCancelBox", ShowOkCancelBox},
     {"showSaveDiscardCancelBox", ShowSaveDiscardCancelBox},
+    {"showReplaceSaveAsCancelBox", ShowReplaceSaveAsCancelBox},
     {"showMessageBox", ShowMessageBox},
     {"showSaveDialog", ShowSaveDialog},
 };
