@@ -139,6 +139,9 @@ local commands = PatchCommands.new({
   askToSave = function(title, message)
     return gui().showSaveDiscardCancelBox(title, message)
   end,
+  askToReplaceChanged = function(title, message)
+    return gui().showReplaceSaveAsCancelBox(title, message)
+  end,
   tell = function(title, message)
     gui().showMessageBox(title, message)
   end,

@@ -3,10 +3,12 @@
 -- cannot be read or loaded leaves the running patch as it is and says why. The dialogs come from `ui`, so the steps
 -- read the same whatever shows them.
 --
--- A user's patch is kept under its name: Save after a rename in the top bar moves the file to the new name with one
--- rename, then writes it there as any Save does, so the browser lists the name the user gave it. Any other Save
--- writes the file the patch came from under the name that file has; a link stays a link, the file it leads to is
--- written. No Save removes a file, so nothing rests on whether the file system tells two names of one file apart.
+-- A user's patch is kept under its name: Save after a rename in the top bar renames its file to the new name and
+-- saves it there, so the browser lists the name the user gave it. Any other Save writes the file the patch came from
+-- under the name that file has; a link stays a link, the file it leads to is written. How a file is written and
+-- renamed so that no failure loses one is the save transaction's (orx.savePatch): these steps ask it for what the
+-- user wants, answer its questions with the user, and show what came of it. The patch remembers what its file was
+-- when it was opened or saved, so a file another program changed since is only replaced when the user says so.
 
 local session = require 'patch_session'
 local folders = require 'patch_folders'
@@ -16,7 +18,8 @@ local Commands = {}
 Commands.__index = Commands
 
 -- ui: ask(title, message) → true to go on; askToSave(title, message) → 'save', 'discard' or 'cancel';
--- tell(title, message); chooseFile(title, initial path, pattern) → path or nil; browse(sections, onChosen(path));
+-- askToReplaceChanged(title, message) → 'replace', 'saveAs' or 'cancel'; tell(title, message);
+-- chooseFile(title, initial path, pattern) → path or nil; browse(sections, onChosen(path));
 -- changed() after the patch or its name changed.
 function Commands.new(ui)
   return setmetatable({ ui = ui }, Commands)
@@ -45,9 +48,10 @@ function Commands:newPatch()
   end
 end
 
--- Loads the text as the patch `name` (from `file`, nil for a factory patch), or says why it cannot.
-function Commands:loadText(text, name, file)
-  local ok, message = session.load(text, { name = name, file = file })
+-- Loads the text as the patch `name` (from `file`, nil for a factory patch, which was `identity` when read), or says
+-- why it cannot.
+function Commands:loadText(text, name, file, identity)
+  local ok, message = session.load(text, { name = name, file = file, identity = identity })
   if not ok then
     self.ui.tell('Open Patch', 'The patch "' .. name .. '" could not be loaded:\n' .. message)
   elseif message ~= '' then
@@ -69,6 +73,8 @@ end
 
 function Commands:openFile(path)
   local name = folders.baseName(path)
+  -- Taken before the file is read: another program's change between the two then shows at the next Save.
+  local identity = orx.fileIdentity(path)
   local text, why = folders.read(path)
   if text == nil then
     self.ui.tell('Open Patch', 'The file "' .. path .. '" could not be read:\n' .. reason(why, path))
@@ -77,7 +83,7 @@ function Commands:openFile(path)
   -- A factory patch is read only: saving it again asks for a file of the user's own.
   local factoryFolder = factoryPatches.folder() .. '/'
   local factory = path:sub(1, #factoryFolder) == factoryFolder
-  return self:loadText(text, name, not factory and path or nil)
+  return self:loadText(text, name, not factory and path or nil, identity)
 end
 
 function Commands:openFactory(name)
@@ -94,103 +100,108 @@ function Commands:open()
   end
 end
 
--- Writes the patch to the file; true when it is saved.
-function Commands:writeTo(path)
-  local text, why = session.fileText()
-  local written = false
-  if text ~= nil then
-    written, why = folders.write(path, text)
+-- What the user may do next after a refusal the user cannot agree away, said after the save transaction's own
+-- words; each goes on to the Save dialog.
+local NEXT_STEP = {
+  notAFile = 'Choose another name.',
+  readOnly = 'Choose another name.',
+  unreachable = 'Choose where to save the patch.',
+  badName = '', -- its words say it
+}
+
+-- Says why nothing was saved for an outcome the user cannot agree away. Returns where the Save dialog is to offer
+-- another file, or nil when there is nothing more to do.
+function Commands:refused(outcome, request)
+  local words = outcome.message or ('The patch could not be saved to "' .. request.path .. '".')
+  local nextStep = NEXT_STEP[outcome.reason]
+  if nextStep == nil then
+    -- A step of the save failed; the transaction left every name as it was.
+    self.ui.tell('Save Patch', words .. '\nThe patch is not saved: every file is as it was.')
+    return nil
   end
-  if not written then
-    self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, path))
+  self.ui.tell('Save Patch', nextStep == '' and words or (words .. '\n' .. nextStep))
+  return request.path
+end
+
+-- Puts a question the save transaction raised to the user. Returns the field of the request that the user's yes
+-- sets, or nil and where the Save dialog is to offer another file (nil for nowhere).
+function Commands:agree(outcome, request)
+  if outcome.reason == 'exists' then
+    local path = outcome.path or request.path
+    if self.ui.ask('Replace File', 'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+      return 'replacing'
+    end
+    return nil, path
+  end
+  if outcome.reason == 'changed' then
+    -- The file changed is the one the patch was opened from or saved to: for a rename, the old name.
+    local path = request.from or request.path
+    local answer = self.ui.askToReplaceChanged('Patch File Changed', 'The patch file "' .. folders.baseName(path) ..
+      '" was changed by another program since it was opened. Replace it?')
+    if answer == 'replace' then
+      return 'changedAgreed'
+    end
+    -- The file holds the other program's patch now, not this one.
+    session.markUnsaved()
+    self.ui.changed()
+    if answer == 'saveAs' then
+      return nil, request.path
+    end
+    return nil
+  end
+  return nil, self:refused(outcome, request)
+end
+
+-- Asks the save transaction for the intent ('save' the patch's file, 'saveAs' another, 'renameAndSave' it from
+-- the file `from` to `path`) and shows what came of it: the patch, with the name its file gives it unless it was
+-- saved in place, is marked saved and remembers what its file is now. Returns true once saved; else false and
+-- where the Save dialog is to offer another file (nil when the user is done). Nothing that was not saved changes
+-- the patch's name or file.
+function Commands:store(intent, path, from)
+  local name = intent == 'save' and session.name or folders.baseName(path)
+  local text, why = session.fileText(name)
+  if text == nil then
+    self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. why)
     return false
   end
-  session.file = path
-  session.markSaved()
-  self.ui.changed()
-  return true
-end
-
--- The names a save to `path` writes into folders: the file's, then those of the folders it makes on the way.
-local function namesWritten(path)
-  local names = { path:match('[^/]*$') }
-  local folder = folders.folderOf(path)
-  while folder ~= '/' and not folders.entryExists(folder) do
-    names[#names + 1] = folder:match('[^/]*$')
-    folder = folders.folderOf(folder)
-  end
-  return names
-end
-
--- Why no patch may be saved as `path`: its name would hide it or hold a control character, a folder has that name,
--- or the patch file there may not be replaced. Nil when one may.
-local function whyNotSavedAs(path)
-  local name = path:match('[^/]*$')
-  if name:sub(1, 1) == '.' then
-    return 'A name that starts with "." makes a hidden file, which Open does not list: choose another name.'
-  end
-  for _, written in ipairs(namesWritten(path)) do
-    if written:find('%c') then
-      return 'A name with a control character (a line break, a tab or another sign that does not show) makes a ' ..
-        'file name that cannot be shown: choose another name.'
+  -- Save As onto the patch's own file replaces no other patch.
+  local own = intent == 'saveAs' and session.file ~= nil and folders.sameFile(path, session.file)
+  local request = { intent = intent, path = path, from = from, text = text, replacing = own, changedAgreed = false,
+    identity = session.identity }
+  while true do
+    local outcome = orx.savePatch(request)
+    if outcome.saved then
+      session.name = name
+      session.file, session.identity = outcome.path or path, outcome.identity
+      session.markSaved()
+      self.ui.changed()
+      return true
     end
+    local agreed, again = self:agree(outcome, request)
+    if agreed == nil then
+      return false, again
+    end
+    request[agreed] = true
   end
-  if folders.kind(path) == 'folder' then
-    return 'A folder named "' .. name .. '" is there already: a patch cannot be saved under its name.\n' ..
-      'Choose another name.'
-  end
-  if folders.readOnly(path) then
-    return 'The patch file "' .. name .. '" is read only: Save may not replace it.\nChoose another name.'
-  end
-  return nil
 end
 
--- Whether the user agrees to replace the patch file at `path`; true when none is there or it is the patch's own.
-function Commands:mayReplace(path)
-  return not folders.exists(path) or (session.file ~= nil and folders.sameFile(path, session.file)) or
-    self.ui.ask('Replace File', 'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?')
-end
-
--- Asks for a file until the user picks one that may be written or cancels the dialog: a name that would hide the
--- patch or that a folder has is refused with a word why, and declining to replace a file goes back to the dialog,
--- at that file. The dialog starts at `initial`, else at the patch's file.
-function Commands:chooseFileToSave(initial)
+-- Asks for a file until the patch is saved in one or the user cancels the dialog: a name the patch cannot have is
+-- refused with a word why and declining to replace a file goes back to the dialog, at that file. The dialog starts
+-- at `initial`, else at the patch's file.
+function Commands:saveAs(initial)
   initial = initial or session.file or (folders.userFolder() .. '/' .. folders.fileNameFor(session.name))
   orx.createFolder(folders.userFolder())
   while true do
     local chosen = self.ui.chooseFile('Save Patch', initial, folders.PATTERN)
     if chosen == nil then
-      return nil
+      return false
     end
-    local path = folders.withExtension(chosen)
-    local why = whyNotSavedAs(path)
-    if why then
-      self.ui.tell('Save Patch', why)
-    elseif self:mayReplace(path) then
-      return path
+    local saved, again = self:store('saveAs', folders.withExtension(chosen))
+    if again == nil then
+      return saved
     end
-    initial = path
+    initial = again
   end
-end
-
--- Writes the patch to the file under the file's name; the name stays as it was when the write fails.
-function Commands:writeNamedAfter(path)
-  local previousName, previouslyRenamed = session.name, session.renamed
-  session.rename(folders.baseName(path))
-  if not self:writeTo(path) then
-    session.rename(previousName)
-    session.renamed = previouslyRenamed
-    return false
-  end
-  return true
-end
-
-function Commands:saveAs(initial)
-  local path = self:chooseFileToSave(initial)
-  if path == nil then
-    return false
-  end
-  return self:writeNamedAfter(path)
 end
 
 -- The parts of a name as a path below a folder, each made a safe file name: a name with '/' puts the patch into
@@ -223,53 +234,23 @@ local function fileForName(file)
   return path
 end
 
--- Save after a rename: the patch's file takes its new name with one rename, then the patch is written to it as any
--- Save writes. Another patch of that name is replaced only when the user agrees; declining (or a folder of that
--- name) goes to the Save dialog at that name, where the user picks another name or cancels, and nothing is moved
--- or written until then. A new name that leads to the patch's own file (a name in other letter case where the
--- folder does not tell case apart, a folder linked to its parent) asks nothing, and one that is a link to it stays
--- a link, the file it leads to written.
-function Commands:saveRenamed(path)
-  local old = session.file
-  local own = folders.sameFile(path, old)
-  if not own then
-    local why = whyNotSavedAs(path)
-    if why then
-      self.ui.tell('Save Patch', why)
-      return self:saveAs(path)
-    end
-    if not self:mayReplace(path) then
-      return self:saveAs(path)
-    end
-  end
-  if folders.entryExists(old) and (not own or folders.sameEntry(path, old)) then
-    local moved, why = folders.move(old, path)
-    if not moved then
-      self.ui.tell('Save Patch', 'The patch could not be saved to "' .. path .. '":\n' .. reason(why, old))
-      return false
-    end
-    -- The file has its new name now, whether the write below succeeds or not.
-    session.file, session.renamed = path, false
-    self.ui.changed()
-  end
-  return self:writeNamedAfter(path)
-end
-
+-- Save: the patch's file, written where it lies, or after a rename in the top bar renamed to the patch's name in its
+-- folder and written there. What cannot be saved there (another patch of the new name the user would not replace,
+-- a folder of that name, a file that may not be replaced) goes to the Save dialog at that name.
 function Commands:save()
   if session.file == nil then
     return self:saveAs()
   end
-  local path = session.renamed and fileForName(session.file) or session.file
-  -- A file that may not be replaced stays as it is (and so does its name): the Save dialog offers another.
-  local why = whyNotSavedAs(session.file)
-  if why then
-    self.ui.tell('Save Patch', why)
-    return self:saveAs(path)
-  end
+  local saved, again
   if session.renamed then
-    return self:saveRenamed(path)
+    saved, again = self:store('renameAndSave', fileForName(session.file), session.file)
+  else
+    saved, again = self:store('save', session.file)
   end
-  return self:writeTo(path)
+  if again ~= nil then
+    return self:saveAs(again)
+  end
+  return saved
 end
 
 -- The longest file name a file system takes, in bytes.

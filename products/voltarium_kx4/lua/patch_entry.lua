@@ -1,8 +1,9 @@
 -- The editor's own entry in a patch's text: the patch's name and the cables' opacity, and in the copy the host
--- keeps also the file the patch came from, whether it had unsaved changes and whether it was renamed since that file
--- was saved. The engine writes and reads the rest
--- of the text and passes over an entry it does not know, so a patch file or a host's state carries the entry and
--- loads all the same. The entry is the first line inside the patch's outer braces, written and read only here:
+-- keeps also the file the patch came from, what that file was when the patch last read or wrote it (its identity),
+-- whether it had unsaved changes and whether it was renamed since that file was saved. The engine writes and reads
+-- the rest of the text and passes over an entry it does not know, so a patch file or a host's state carries the
+-- entry and loads all the same. The entry is the first line inside the patch's outer braces, written and read only
+-- here:
 --
 --   {
 --     kx4Editor = {cableLevel=128,modified=false,name="Acid Bass",},
@@ -59,6 +60,9 @@ local function checked(fields)
   if type(fields.file) == 'string' and fields.file ~= '' then
     settings.file = fields.file
   end
+  if type(fields.identity) == 'string' and fields.identity ~= '' then
+    settings.identity = fields.identity
+  end
   if type(fields.modified) == 'boolean' then
     settings.modified = fields.modified
   end
@@ -68,8 +72,8 @@ local function checked(fields)
   return settings
 end
 
--- The settings the text's entry holds (name, cableLevel, file, modified, renamed; each may be missing), or nil when the
--- text has no entry or a damaged one.
+-- The settings the text's entry holds (name, cableLevel, file, identity, modified, renamed; each may be missing), or
+-- nil when the text has no entry or a damaged one.
 function M.read(text)
   if type(text) ~= 'string' or text:sub(1, #PREFIX) ~= PREFIX then
     return nil
@@ -111,12 +115,15 @@ function M.strip(text)
   return '{' .. text:sub(lineEnd)
 end
 
--- The patch text with an entry holding `settings` (name, cableLevel, and optionally file, modified and renamed) in
--- place of any entry it had.
+-- The patch text with an entry holding `settings` (name, cableLevel, and optionally file, identity, modified and
+-- renamed) in place of any entry it had.
 function M.add(text, settings)
   local fields = { 'cableLevel=' .. string.format('%d', settings.cableLevel) }
   if settings.file then
     fields[#fields + 1] = 'file=' .. quote(settings.file)
+  end
+  if settings.identity then
+    fields[#fields + 1] = 'identity=' .. quote(settings.identity)
   end
   if settings.modified ~= nil then
     fields[#fields + 1] = 'modified=' .. tostring(settings.modified)

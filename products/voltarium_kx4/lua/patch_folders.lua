@@ -99,28 +99,6 @@ function M.sections()
   return { factory, user }
 end
 
--- What has the name: 'file', 'folder' or 'other' (links followed), nil when nothing does.
-function M.kind(path)
-  local info = orx.fileInfo(path)
-  return info and info.kind
-end
-
--- Whether a patch file has the name.
-function M.exists(path)
-  return M.kind(path) == 'file'
-end
-
--- Whether anything has the name itself, a link to nothing included.
-function M.entryExists(path)
-  return orx.fileInfo(path) ~= nil
-end
-
--- Whether a patch file has the name that a save may not replace: the user may not write it, or nobody may.
-function M.readOnly(path)
-  local info = orx.fileInfo(path)
-  return info ~= nil and info.kind == 'file' and not info.writable
-end
-
 -- Whether both paths lead to one file, as the file system says (a link, a folder linked to its parent, a name in
 -- other letter case where the folder does not tell case apart). False when either does not exist, and it may be
 -- false for one file where the file system's ids are not stable: nothing is removed on its word.
@@ -129,71 +107,20 @@ function M.sameFile(a, b)
   return first ~= nil and second ~= nil and first.id ~= nil and first.id == second.id
 end
 
--- Whether both paths name the very same entry of a folder, not one a link to the other's file.
-function M.sameEntry(a, b)
-  local first, second = orx.fileInfo(a), orx.fileInfo(b)
-  return first ~= nil and second ~= nil and first.entry == second.entry
-end
-
 -- The file's text, or nil and why not. The path's bytes reach the system as they are: a file `list` gave opens
 -- even when its name is not UTF-8 (io.open would make it so, and name another file).
 function M.read(path)
   return orx.readFile(path)
 end
 
--- The folder a path is in.
-function M.folderOf(path)
-  local folder = path:match('^(.*)/[^/]*$')
-  return folder == '' and '/' or folder
-end
-
--- Flushes the folders whose entries a save or a move changed, each once. One that cannot be flushed (a folder the
--- user may write but not read) is said on the terminal and no more: the change is made, only not yet certain to
--- outlast a power cut, and the patch is saved.
-local function flush(folderList)
-  local done = {}
-  for _, folder in ipairs(folderList) do
-    if not done[folder] then
-      done[folder] = true
-      local synced, why = orx.syncToDisk(folder)
-      if not synced then
-        io.stdout:write('patches: "', folder, '" could not be flushed to the disk (', tostring(why), ')\n')
-      end
-    end
-  end
-end
-
--- The folder a change was made in, then the parent of each folder made for it, innermost first.
-local function changedFolders(folder, made)
-  local list = { folder }
-  for i = #made, 1, -1 do
-    list[#list + 1] = M.folderOf(made[i])
-  end
-  return list
-end
-
--- Writes the text to the file, or through a link to the file it leads to, so that a failed write never leaves a
--- half-written patch in place of a good one: the text is on the disk before it takes the file's name (see
--- orx.saveFile). Missing folders are made. Returns true, or nil and why not.
+-- Writes the text to the file, or through a link to the file it leads to, as one save (orx.savePatch): whatever
+-- fails, the file holds its old text or the new one whole. Missing folders are made. Returns true, or nil and why
+-- not.
 function M.write(path, text)
-  local written, made = orx.saveFile(path, text)
-  if not written then
-    return nil, made
+  local outcome = orx.savePatch({ intent = 'save', path = path, text = text })
+  if not outcome.saved then
+    return nil, outcome.message
   end
-  flush(changedFolders(M.folderOf(written), made))
-  return true
-end
-
--- Gives the entry `from` (a link stays a link) the name `to` with one rename, replacing what has that name and
--- making missing folders. Returns true, or nil and why not.
-function M.move(from, to)
-  local made, why = orx.renameFile(from, to)
-  if not made then
-    return nil, why
-  end
-  local list = changedFolders(M.folderOf(to), made)
-  list[#list + 1] = M.folderOf(from)
-  flush(list)
   return true
 end
 

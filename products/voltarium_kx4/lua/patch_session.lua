@@ -22,6 +22,9 @@ local session = {
   name = 'Untitled Patch',
   cableLevel = 255,
   file = nil, -- the patch's file, nil for one never saved (or a factory patch)
+  -- What the file was when the patch was last read from it or written to it (orx.fileIdentity's opaque text), so
+  -- that Save can tell when another program has changed it since; nil when not known.
+  identity = nil,
   -- Whether the patch was renamed since its file was loaded or saved: only then does Save move the file to the new
   -- name. A file whose name the program would spell otherwise stays where it is.
   renamed = false,
@@ -115,6 +118,11 @@ function session.markSaved()
   session.renamed = false
 end
 
+-- Marks the patch as not saved, whatever changed: its file no longer holds it (another program wrote it).
+function session.markUnsaved()
+  saved.modified = true
+end
+
 -- Whether the patch differs from the one last loaded or saved. With `engineMayHaveChanged` false the engine's
 -- patch is not compared again (the caller knows it did not change since the last call).
 function session.isModified(engineMayHaveChanged)
@@ -127,28 +135,29 @@ function session.isModified(engineMayHaveChanged)
   return saved.modified or session.name ~= saved.name or session.cableLevel ~= saved.cableLevel or engineModified
 end
 
--- The patch as a file holds it: the engine's text with the name and cable opacity. Nil and why when there is none.
-function session.fileText()
+-- The patch as a file holds it: the engine's text with the name (`name`, else the patch's) and cable opacity. Nil and
+-- why when there is none.
+function session.fileText(name)
   local text = session.engineText()
   if text == nil then
     return nil, 'No patch is running.'
   end
-  return entry.add(text, { name = session.name, cableLevel = session.cableLevel })
+  return entry.add(text, { name = name or session.name, cableLevel = session.cableLevel })
 end
 
--- The patch as the host keeps it: also the file, whether it had unsaved changes and whether it was renamed since
--- its file was saved.
+-- The patch as the host keeps it: also the file and what it was when last read or written, whether the patch had
+-- unsaved changes and whether it was renamed since its file was saved.
 function session.hostState()
   local text = session.engineText()
   if text == nil then
     return nil
   end
-  local renamed = nil
+  local renamed, identity = nil, nil
   if session.file ~= nil then
-    renamed = session.renamed
+    renamed, identity = session.renamed, session.identity
   end
   return entry.add(text, { name = session.name, cableLevel = session.cableLevel, file = session.file,
-    modified = session.isModified(), renamed = renamed })
+    identity = identity, modified = session.isModified(), renamed = renamed })
 end
 
 -- The file's name without its folder and its extension.
@@ -156,9 +165,10 @@ local function fileBaseName(path)
   return path:match('([^/]*)$'):sub(1, -#'.llon' - 1)
 end
 
--- Loads a patch text. `defaults` gives the name (and file) for a text whose entry has none; with `restoring`, the
--- file and unsaved-changes mark of a host's state are taken back too. Returns true and the loader's first warning
--- (empty when none), or false and the loader's first message; a patch that does not load changes nothing.
+-- Loads a patch text. `defaults` gives the name (and file, with the identity it had when read) for a text whose
+-- entry has none; with `restoring`, the file, its identity and the unsaved-changes mark of a host's state are taken
+-- back too. Returns true and the loader's first warning (empty when none), or false and the loader's first message;
+-- a patch that does not load changes nothing.
 function session.load(text, defaults, restoring)
   defaults = defaults or {}
   -- The engine takes a text with nothing in it for a patch with nothing in it. Such a file is what a save cut
@@ -176,11 +186,12 @@ function session.load(text, defaults, restoring)
   -- name it was given there, and Save does not move it back.
   session.name = (defaults.file and defaults.name) or settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
+  session.identity = defaults.file and defaults.identity
   -- A host's state names the file that Save writes to: only an absolute path to a patch file (its extension in any
   -- case, as the browser lists it) is taken, so a project from elsewhere cannot make Save overwrite any other file.
   local restoredFile = restoring and settings.file
   if restoredFile and restoredFile:match('^/.+%.[lL][lL][oO][nN]$') and not restoredFile:find('%c') then
-    session.file = restoredFile
+    session.file, session.identity = restoredFile, settings.identity
   end
   if settings.cableLevel then
     session.setCableLevel(settings.cableLevel)

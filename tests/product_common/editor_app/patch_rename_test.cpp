@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -260,6 +261,95 @@ TEST_F(PatchRename, AFailedSaveKeepsTheOldFileAndTheUnsavedPatch)
               "Taken/Acid Two|" + old.string() + "|true");
 }
 
+// Another program wrote the patch's file since the patch was opened or saved: Save asks before it replaces that
+// text, naming the file. Replace saves over it; Save As offers the Save dialog at the file, where another name saves
+// there and Cancel saves nothing; Cancel writes nothing. What is not saved stays marked unsaved, even a patch that had
+// no changes of its own, under its name and file. A host's state keeps what the file was, so the question comes
+// after a restore too; a file removed since is written anew, and a renamed patch names the file it was opened from.
+TEST_F(PatchRename, SaveAsksBeforeItReplacesAFileAnotherProgramChanged)
+{
+    enum class Change
+    {
+        Rewritten, // in place, as an editor that writes over a file does
+        Replaced,  // by a new file under its name, as a careful save does
+        Removed,
+    };
+    struct Case
+    {
+        const char* what;
+        std::string steps; // after the patch is opened and before the other program writes
+        Change change;
+        std::string answers; // to the question; then the Save dialog gives `chosenFile`
+        std::string chosen;  // below the patches, or "" for Cancel
+        std::string calls;
+        bool ownSaved;     // My Acid Line.llon holds the patch after, else the other program's text
+        std::string file;  // the patch's file after, below the patches
+        bool unsaved;
+    };
+    const std::string question = "askToReplaceChanged Patch File Changed The patch file \"My Acid Line\" was changed "
+                                 "by another program since it was opened. Replace it?";
+    const std::string edit = "undoItems = { 'Add LFO' }; ";
+    const std::vector<Case> cases = {
+        {"Replace", edit, Change::Rewritten, "'replace'", "", question, true, "My Acid Line.llon", false},
+        {"Replace, a patch with no changes of its own", "", Change::Replaced, "'replace'", "", question, true,
+         "My Acid Line.llon", false},
+        {"Save As, another name", edit, Change::Rewritten, "'saveAs'", "Acid Copy",
+         question + "|saveDialog P/My Acid Line.llon", false, "Acid Copy.llon", false},
+        {"Save As, cancelled", edit, Change::Replaced, "'saveAs'", "", question + "|saveDialog P/My Acid Line.llon",
+         false, "My Acid Line.llon", true},
+        {"Cancel", edit, Change::Rewritten, "'cancel'", "", question, false, "My Acid Line.llon", true},
+        {"Cancel, a patch with no changes of its own", "", Change::Replaced, "'cancel'", "", question, false,
+         "My Acid Line.llon", true},
+        {"Cancel, after a restore from the host's state",
+         edit + "app.session.load(app.session.hostState(), {}, true); calls = {}", Change::Rewritten, "'cancel'", "",
+         question, false, "My Acid Line.llon", true},
+        {"Cancel, after a rename", edit + "rename('Acid Two'); calls = {}", Change::Rewritten, "'cancel'", "", question,
+         false, "My Acid Line.llon", true},
+        {"a file removed since", edit, Change::Removed, "", "", "", true, "My Acid Line.llon", false},
+    };
+    const std::string other = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}";
+    Run("P = " + Quoted(Patches().string()));
+    for (const Case& c : cases)
+    {
+        const fs::path file = OpenMyAcidLine();
+        Run(c.steps);
+        switch (c.change)
+        {
+        case Change::Rewritten: std::ofstream(file, std::ios::trunc) << other; break;
+        case Change::Replaced:
+            Write(Patches() / ".theirs", other);
+            fs::rename(Patches() / ".theirs", file);
+            break;
+        case Change::Removed: fs::remove(file); break;
+        }
+        Run("answers = { " + c.answers + " }; chosenFile = " +
+            (c.chosen.empty() ? std::string("nil") : "P .. '/" + c.chosen + "'"));
+        Choose("Save");
+        const std::string patches = Patches().string();
+        std::string calls = Eval("table.concat(calls, '|')");
+        for (std::size_t at = calls.find(patches); at != std::string::npos; at = calls.find(patches))
+            calls.replace(at, patches.size(), "P");
+        EXPECT_EQ(calls, c.calls + (c.calls.find("saveDialog") != std::string::npos ? " *.llon" : "")) << c.what;
+        const std::string text = Read(file);
+        if (c.ownSaved)
+            EXPECT_NE(text.find("name=\"My Acid Line\""), std::string::npos) << c.what << ": " << text;
+        else
+            EXPECT_EQ(text, other) << c.what;
+        EXPECT_EQ(Eval("app.session.file"), (Patches() / c.file).string()) << c.what;
+        EXPECT_EQ(Eval("tostring(app.session.isModified())"), c.unsaved ? "true" : "false") << c.what;
+        if (!c.unsaved)
+        {
+            // What the file is now is remembered: the next Save asks nothing.
+            Run("calls = {}; undoItems = { 'Add LFO', 'Add VCO' }");
+            Choose("Save");
+            EXPECT_EQ(Eval("#calls"), "0") << c.what << ": " << Eval("calls[1]");
+        }
+        Run("app.session.markSaved(); calls = {}");
+        fs::remove_all(Patches());
+        fs::create_directories(Patches());
+    }
+}
+
 // A factory patch stays read only: renamed, its Save asks for a file of the user's own under the new name, and the
 // factory file is neither written nor removed.
 TEST_F(PatchRename, AFactoryPatchStaysReadOnly)
@@ -328,13 +418,15 @@ TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWit
 }
 
 // Save writes where the patch lies and nothing else. Only a rename in the top bar (in this run, or unsaved in a
-// host's state) moves a file, with one rename before the patch is saved in place, and no Save removes one; a name
-// field left with the text it showed renames nothing; a link stays a link and the file it leads to is written; a name
-// that leads to the patch's own file asks nothing; a folder is no patch file to replace, a hidden name or one with a
-// control character no file Open would list, and a read-only file is not replaced; the new file keeps the old one's
-// permissions; a leftover of an earlier save is not in the way, and none is left. `files` are made below the patches:
-// "A -> B" a link, "A => B" a second name of B's file, "A/" a folder, "A #600" a patch with that mode, else a patch
-// named after its file; the steps and what the dialogs showed name the patches folder P.
+// host's state) asks for the file to be renamed, and no Save removes one; a name field left with the text it showed
+// renames nothing; a link stays a link and the file it leads to is written; a name that leads to the patch's own
+// file asks nothing; a folder, a pipe or a link to nothing is no patch file to replace, a hidden name or one with a
+// control character no file Open would list, a read-only file is not replaced, and a link into a folder that is not
+// there makes none: each is said, and the Save dialog offers another name; a save that fails says so and leaves the
+// patch unsaved under its name and file. The new file keeps the old one's permissions; a leftover of an earlier save
+// is not in the way, and none is left. `files` are made below the patches: "A -> B" a link, "A => B" a second name of
+// B's file, "A/" a folder, "A |" a pipe, "A #600" a patch with that mode, else a patch named after its file; the
+// saves asked for and what the dialogs showed name the patches folder P.
 TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
 {
     enum class After
@@ -353,13 +445,16 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         std::string calls;
         std::vector<std::pair<std::string, After>> after;
         std::string file; // the patch's file after, below P
-        std::string order = ""; // the file steps, when they matter
+        std::string order = ""; // the saves the scripts asked for, when they matter
         std::vector<std::pair<std::string, fs::perms>> modes = {};
+        bool unsaved = false; // the patch is marked unsaved after
     };
     const std::string edit = "calls = {}; steps = {}; undoItems = { 'Add LFO' }; ";
     const std::string acid = "open(P .. '/My Acid Line.llon'); " + edit;
-    const std::string folderMessage = "tell Save Patch A folder named \"Trap.llon\" is there already: a patch cannot "
-                                      "be saved under its name.\nChoose another name.";
+    const auto notAFileMessage = [](const std::string& what) {
+        return "tell Save Patch " + what + " is there: a patch cannot be saved under its name.\nChoose another name.";
+    };
+    const std::string folderMessage = notAFileMessage("A folder named \"Trap.llon\"");
     const std::string controlMessage = "tell Save Patch A name with a control character (a line break, a tab or "
                                        "another sign that does not show) makes a file name that cannot be shown: "
                                        "choose another name.";
@@ -370,14 +465,13 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          "Sub/My Acid Line.llon"},
         {"a rename to another name", {"My Acid Line.llon"}, acid + "rename('Acid Two'); choose('Save')", "",
          {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon",
-         "rename P/My Acid Line.llon P/Acid Two.llon|sync P|save P/Acid Two.llon|sync P"},
-        // A folder made on the way is flushed in its parent.
+         "renameAndSave P/Acid Two.llon from P/My Acid Line.llon"},
         {"a rename into a new folder", {"My Acid Line.llon"}, acid + "rename('Deep/Acid Two'); choose('Save')", "",
          {{"Deep/Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Deep/Acid Two.llon",
-         "rename P/My Acid Line.llon P/Deep/Acid Two.llon|sync P/Deep|sync P|save P/Deep/Acid Two.llon|sync P/Deep"},
+         "renameAndSave P/Deep/Acid Two.llon from P/My Acid Line.llon"},
         {"a name field left as it was, a trailing space", {"Zed .llon", "Zed.llon"},
          "open(P .. '/Zed .llon'); " + edit + "leaveField(); choose('Save')", "",
-         {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon", "save P/Zed .llon|sync P"},
+         {{"Zed .llon", After::Saved}, {"Zed.llon", After::Kept}}, "Zed .llon", "save P/Zed .llon"},
         {"a name field left as it was, a backslash", {"A\\B.llon", "A-B.llon"},
          "open(P .. '/A\\\\B.llon'); " + edit + "leaveField(); choose('Save')", "",
          {{"A\\B.llon", After::Saved}, {"A-B.llon", After::Kept}}, "A\\B.llon"},
@@ -387,22 +481,40 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          {{"N\xe9.llon", After::Saved}, {"N\xef\xbf\xbd.llon", After::Kept}}, "N\xe9.llon"},
         {"a rename onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
          acid + "rename('Trap'); chosenFile = nil; choose('Save')", folderMessage + "|saveDialog P/Trap.llon",
-         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon"},
+         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon", "", {}, true},
         {"Save As onto a folder's name", {"My Acid Line.llon", "Trap.llon/"},
          acid + "chosenFiles = { P .. '/Trap' }; chosenFile = nil; choose('Save As...')",
          "saveDialog P/My Acid Line.llon|" + folderMessage + "|saveDialog P/Trap.llon",
-         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon"},
+         {{"My Acid Line.llon", After::Kept}, {"Trap.llon", After::Folder}}, "My Acid Line.llon", "", {}, true},
+        {"Save As onto a pipe", {"My Acid Line.llon", "Pipe.llon |"},
+         acid + "chosenFiles = { P .. '/Pipe' }; chosenFile = nil; choose('Save As...')",
+         "saveDialog P/My Acid Line.llon|" + notAFileMessage("A named pipe named \"Pipe.llon\"") +
+             "|saveDialog P/Pipe.llon",
+         {{"My Acid Line.llon", After::Kept}}, "My Acid Line.llon", "", {}, true},
+        {"Save As onto a link to nothing", {"My Acid Line.llon", "Gone.llon -> Nothing.llon"},
+         acid + "chosenFiles = { P .. '/Gone.llon' }; chosenFile = nil; choose('Save As...')",
+         "saveDialog P/My Acid Line.llon|" + notAFileMessage("A link to nothing named \"Gone.llon\"") +
+             "|saveDialog P/Gone.llon",
+         {{"My Acid Line.llon", After::Kept}, {"Gone.llon", After::Link}, {"Nothing.llon", After::Gone}},
+         "My Acid Line.llon", "", {}, true},
+        // A drive that is not mounted: no folder is made for it, and the patch is offered another file.
+        {"a link into a folder that is not there", {"Away.llon -> ../Drive/Away.llon"},
+         restore + "name = 'Away', file = P .. '/Away.llon' }), {}, true); " + edit +
+             "chosenFile = nil; choose('Save')",
+         "tell Save Patch The file the link \"P/Away.llon\" leads to cannot be reached: the folder \"P/../Drive\" is "
+         "not there.\nChoose where to save the patch.|saveDialog P/Away.llon",
+         {{"Away.llon", After::Link}, {"../Drive", After::Gone}}, "Away.llon", "save P/Away.llon", {}, true},
         {"Save As a hidden name", {"My Acid Line.llon"},
          acid + "chosenFiles = { P .. '/.hidden' }; chosenFile = nil; choose('Save As...')",
          "saveDialog P/My Acid Line.llon|tell Save Patch A name that starts with \".\" makes a hidden file, which "
          "Open does not list: choose another name.|saveDialog P/.hidden.llon",
-         {{"My Acid Line.llon", After::Kept}, {".hidden.llon", After::Gone}}, "My Acid Line.llon"},
+         {{"My Acid Line.llon", After::Kept}, {".hidden.llon", After::Gone}}, "My Acid Line.llon", "", {}, true},
         {"Save As names with a control character", {"My Acid Line.llon"},
          acid + "chosenFiles = { P .. '/Dir\\1/Pad', P .. '/Soft \\3.llo' }; chosenFile = nil; choose('Save As...')",
          "saveDialog P/My Acid Line.llon|" + controlMessage + "|saveDialog P/Dir\x01/Pad.llon|" + controlMessage +
              "|saveDialog P/Soft \x03.llo.llon",
          {{"My Acid Line.llon", After::Kept}, {"Dir\x01", After::Gone}, {"Soft \x03.llo.llon", After::Gone}},
-         "My Acid Line.llon"},
+         "My Acid Line.llon", "", {}, true},
         {"a host state naming Bass.LLON", {"Bass.LLON"},
          restore + "name = 'Bass', file = P .. '/Bass.LLON' }), {}, true); " + edit + "choose('Save')", "",
          {{"Bass.LLON", After::Saved}, {"Bass.llon", After::Gone}}, "Bass.LLON"},
@@ -422,7 +534,7 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         {"a linked patch file, renamed", {"../Elsewhere/Linked.llon", "Linked.llon -> ../Elsewhere/Linked.llon"},
          "open(P .. '/Linked.llon'); " + edit + "rename('Linked Two'); choose('Save')", "",
          {{"Linked Two.llon", After::Link}, {"Linked.llon", After::Gone}, {"../Elsewhere/Linked.llon", After::Saved}},
-         "Linked Two.llon", "rename P/Linked.llon P/Linked Two.llon|sync P|save P/Linked Two.llon|sync P/../Elsewhere"},
+         "Linked Two.llon", "renameAndSave P/Linked Two.llon from P/Linked.llon"},
         {"a rename to a link to its own file", {"My Acid Line.llon", "Alias.llon -> My Acid Line.llon"},
          acid + "rename('Alias'); choose('Save')", "",
          {{"Alias.llon", After::Link}, {"My Acid Line.llon", After::Saved}}, "Alias.llon"},
@@ -439,49 +551,38 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          "open(P .. '/Fixed.llon'); " + edit + "chosenFile = nil; choose('Save')",
          "tell Save Patch The patch file \"Fixed.llon\" is read only: Save may not replace it.\nChoose another "
          "name.|saveDialog P/Fixed.llon",
-         {{"Fixed.llon", After::Kept}}, "Fixed.llon", "", {{"Fixed.llon", fs::perms(0444)}}},
-        // The file is saved once it has its name: the next Save writes it again without a question.
-        {"a folder that cannot be flushed", {"My Acid Line.llon"},
-         "flushFails = true; " + acid + "rename('Acid Two'); choose('Save'); undoItems = { 'Add VCO', 'Add LFO' }; "
-                                        "choose('Save')",
-         "", {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon"},
-        {"a rename in letter case only, where the file system's ids differ", {"my acid line.llon"},
-         "caseless = true; " + acid + "answers = { true }; rename('my acid line'); choose('Save')",
-         "ask Replace File A patch file \"my acid line\" already exists.\nReplace it?",
-         {{"my acid line.llon", After::Saved}}, "my acid line.llon",
-         "rename P/My Acid Line.llon P/my acid line.llon|sync P|save P/my acid line.llon|sync P"},
+         {{"Fixed.llon", After::Kept}}, "Fixed.llon", "", {{"Fixed.llon", fs::perms(0444)}}, true},
+        // A save that warns (a folder that could not be flushed) is a save: the next Save writes again, asking nothing.
+        {"a save that warns", {"My Acid Line.llon"},
+         "warns = true; " + acid + "rename('Acid Two'); choose('Save'); undoItems = { 'Add VCO', 'Add LFO' }; "
+                                   "choose('Save')",
+         "", {{"Acid Two.llon", After::Saved}, {"My Acid Line.llon", After::Gone}}, "Acid Two.llon",
+         "renameAndSave P/Acid Two.llon from P/My Acid Line.llon|save P/Acid Two.llon"},
+        // A step of the save failed (a full disk): the words say what happened, and nothing else is done.
+        {"a save that fails", {"My Acid Line.llon"},
+         acid + "rename('Acid Two'); failure = 'The patch could not be saved: No space left on device'; "
+                "choose('Save')",
+         "tell Save Patch The patch could not be saved: No space left on device\nThe patch is not saved: every file is "
+         "as it was.",
+         {{"My Acid Line.llon", After::Kept}, {"Acid Two.llon", After::Gone}}, "My Acid Line.llon",
+         "renameAndSave P/Acid Two.llon from P/My Acid Line.llon", {}, true},
     };
     const std::string patches = Patches().string();
-    // The file steps the scripts take, each through to the real one. With `flushFails` a folder cannot be flushed.
-    // With `caseless` the folder does not tell case apart, on a file system whose ids differ for each spelling of a
-    // name, as some do: each spelling reaches the file of its lower-case spelling.
+    // The saves the scripts ask for, each through to the real one. With `warns` a save warns as one does when a folder
+    // cannot be flushed; with `failure` the save fails with those words.
     Run("P = " + Quoted(patches) + "; steps = {}\n"
-        "local function reached(path)\n"
-        "  if caseless and type(path) == 'string' and path:sub(1, #P + 1) == P .. '/' then\n"
-        "    return (path:gsub('[^/]*$', string.lower))\n"
-        "  end\n"
-        "  return path\n"
-        "end\n"
-        "local function step(name, real) return function(...)\n"
-        "  local paths, args = {}, { ... }\n"
-        "  for i = 1, select('#', ...) do\n"
-        "    if args[i]:sub(1, 1) == '/' then paths[#paths + 1] = args[i] end\n"
-        "    args[i] = reached(args[i])\n"
-        "  end\n"
-        "  steps[#steps + 1] = table.concat({ name, unpack(paths) }, ' ')\n"
-        "  if name == 'sync' and flushFails then return nil, 'Permission denied' end\n"
-        "  return real(unpack(args, 1, select('#', ...)))\n"
-        "end end\n"
-        "for native, name in pairs({ saveFile = 'save', renameFile = 'rename', syncToDisk = 'sync' }) do\n"
-        "  if orx[native] then orx[native] = step(name, orx[native]) end\n"
-        "end\n"
-        "local fileInfo, readFile = orx.fileInfo, orx.readFile\n"
-        "function orx.fileInfo(path)\n"
-        "  local info, why = fileInfo(reached(path))\n"
-        "  if info and caseless then info.id, info.entry = info.id and info.id .. path, info.entry .. path end\n"
-        "  return info, why\n"
-        "end\n"
-        "function orx.readFile(path) return readFile(reached(path)) end");
+        "local savePatch = orx.savePatch\n"
+        "function orx.savePatch(request)\n"
+        "  local asked = { request.intent, request.path }\n"
+        "  if request.from then asked[#asked + 1] = 'from ' .. request.from end\n"
+        "  if request.replacing then asked[#asked + 1] = 'replacing' end\n"
+        "  if request.changedAgreed then asked[#asked + 1] = 'changed agreed' end\n"
+        "  steps[#steps + 1] = table.concat(asked, ' ')\n"
+        "  if failure then return { saved = false, reason = 'failed', path = request.path, message = failure } end\n"
+        "  local outcome = savePatch(request)\n"
+        "  if warns and outcome.saved then outcome.warnings = { 'a folder could not be flushed' } end\n"
+        "  return outcome\n"
+        "end");
     const auto withP = [&](std::string text) {
         for (std::size_t at = text.find(patches); at != std::string::npos; at = text.find(patches, at))
             text.replace(at, patches.size(), "P");
@@ -508,6 +609,8 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
                 fs::create_hard_link(Patches() / file, Patches() / name);
             else if (made.back() == '/')
                 fs::create_directories(Patches() / made);
+            else if (const auto [pipe, bar] = split(made, " |"); made.back() == '|')
+                ASSERT_EQ(::mkfifo((Patches() / pipe).c_str(), 0644), 0) << c.what;
             else if (const auto [patch, mode] = split(made, " #"); !mode.empty())
             {
                 Write(Patches() / patch, original(patch));
@@ -538,6 +641,7 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         for (const auto& [name, mode] : c.modes)
             EXPECT_EQ(fs::status(Patches() / name).permissions(), mode) << c.what << ": " << name;
         EXPECT_EQ(withP(Eval("app.session.file")), "P/" + c.file) << c.what;
+        EXPECT_EQ(Eval("app.session.isModified()"), c.unsaved ? "true" : "false") << c.what;
         if (!c.order.empty())
         {
             EXPECT_EQ(withP(Eval("table.concat(steps, '|')")), c.order) << c.what;
@@ -545,7 +649,7 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         for (const auto& entry : fs::recursive_directory_iterator(Patches().parent_path()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << c.what << ": " << entry.path() << " is left over";
         // The next case's Open does not ask about this one's changes.
-        Run("flushFails, caseless = nil, nil; app.session.markSaved()");
+        Run("warns, failure = nil, nil; app.session.markSaved()");
         fs::remove_all(Patches().parent_path());
         fs::create_directories(Patches());
     }

@@ -52,6 +52,9 @@ inline constexpr const char* kStandInHost = R"lua(
     showSaveDiscardCancelBox = function(title, message)
       record('askToSave', title, message); return table.remove(answers, 1)
     end,
+    showReplaceSaveAsCancelBox = function(title, message)
+      record('askToReplaceChanged', title, message); return table.remove(answers, 1)
+    end,
     showMessageBox = function(title, message) record('tell', title, message) end,
     -- `chosenFile` answers, or the next of `chosenFiles` while there are any.
     showSaveDialog = function(title, path, pattern)
