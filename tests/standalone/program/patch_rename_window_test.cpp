@@ -1,7 +1,7 @@
 // A patch of one's own renamed in the program's window, with real clicks and typed keys, with and without a window
 // manager: opened from the browser, renamed in the top bar and saved, it is listed by the browser under its new
-// name only, and opens under that name. A name field left as it was renames nothing, and a read-only patch file is
-// not replaced.
+// name only, and opens under that name. A name field left as it was renames nothing, a read-only patch file is not
+// replaced, and a file another program wrote is not replaced unasked.
 
 #include "patch_menu_fixture.h"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,6 +326,110 @@ TEST_P(RenameInTheWindow, SaveOfAReadOnlyPatchSaysSoAndOffersTheSaveDialog)
     EXPECT_EQ(RunLua(*editor_, "return tostring(package.loaded.app.commands:save())"), "false");
     EXPECT_TRUE(steps.AllTaken());
     EXPECT_EQ(file.loadFileAsString(), before);
+    window_.reset();
+}
+
+// Another program writes the patch's file while the patch is open: Save asks before it replaces that text, each
+// time, and each answer does what it says. Cancel writes nothing and leaves the patch unsaved; Replace saves over the
+// other program's text; Save As… opens the Save dialog, where a new name saves the patch and leaves the file alone.
+TEST_P(RenameInTheWindow, SaveAsksBeforeItReplacesAFileAnotherProgramWrote)
+{
+    const std::string desktop = GetParam() ? "managed" : "bare";
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    ASSERT_TRUE(patches.createDirectory());
+    const juce::File file = patches.getChildFile("Zed.llon");
+    ASSERT_TRUE(OpenAsOwnPatch(file));
+    const juce::File copy = patches.getChildFile("Zed Copy.llon");
+    const juce::String theirs = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}\n";
+    const std::string question = "The patch file \"Zed\" was changed by another program since it was opened. "
+                                 "Replace it?";
+    // The question the box is given, kept to be compared.
+    RunLua(*editor_, "local ask = platformGUI.showReplaceSaveAsCancelBox\n"
+                     "function platformGUI.showReplaceSaveAsCancelBox(title, message)\n"
+                     "  asked = message\n"
+                     "  return ask(title, message)\n"
+                     "end");
+
+    // The Save dialog's name field, once the dialog shows.
+    const auto nameField = [] {
+        juce::TextEditor* field = nullptr;
+        std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+                if (field == nullptr && (field = dynamic_cast<juce::TextEditor*>(child)) == nullptr)
+                    find(*child);
+        };
+        if (auto* dialog = dialogs_test::ShowingModal<juce::FileChooserDialogBox>())
+            find(*dialog);
+        return field;
+    };
+    struct Round
+    {
+        const char* button;
+        int cableLevel;
+    };
+    for (const Round& round : {Round{"Cancel", 101}, Round{"Replace", 102}, Round{"Save As\xE2\x80\xA6", 103}})
+    {
+        const juce::String button = juce::String::fromUTF8(round.button);
+        SCOPED_TRACE(button.toStdString());
+        RunLua(*editor_, "asked = nil; package.loaded.app.session.setCableLevel(" + std::to_string(round.cableLevel) +
+                             ")");
+        ASSERT_TRUE(file.replaceWithText(theirs, false, false, "\n"));
+
+        dialogs_test::Steps steps{hand_};
+        steps.When([] { return dialogs_test::ShowingModal<juce::AlertWindow>() != nullptr; },
+                   [&] {
+                       auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+                       if (button == "Cancel")
+                       {
+                           // Under a window manager, with the frame it gives the box.
+                           const auto area = box->getScreenBounds().expanded(6).withTrimmedTop(-24);
+                           SaveScreenshot(hand_.Capture(area), "standalone/changed_file_question_" + desktop + ".png");
+                       }
+                       if (juce::Button* found = dialogs_test::FindButton(*box, button))
+                           hand_.Click(dialogs_test::ScreenCentre(*found));
+                       else
+                           ADD_FAILURE() << "no button " << button;
+                   });
+        if (button != "Cancel" && button != "Replace")
+        {
+            steps.When([&] { return nameField() != nullptr; },
+                       [&] { hand_.Click(dialogs_test::ScreenCentre(*nameField())); });
+            steps.When([&] { return nameField() != nullptr && nameField()->hasKeyboardFocus(false); },
+                       [&] {
+                           hand_.Key(XK_a, true);
+                           hand_.Key(XK_z, false, true);
+                           hand_.Type("ed");
+                           hand_.Key(XK_space);
+                           hand_.Key(XK_c, false, true);
+                           hand_.Type("opy");
+                           hand_.Key(XK_Return);
+                       });
+        }
+        ASSERT_TRUE(ChooseSave());
+        EXPECT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 20000)) << "the steps were not all taken";
+        pump(300);
+        EXPECT_EQ(RunLua(*editor_, "return asked"), question);
+        const std::string state = RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                                   "return s.name .. '|' .. tostring(s.isModified())");
+        if (button == "Cancel")
+        {
+            EXPECT_EQ(file.loadFileAsString(), theirs);
+            EXPECT_EQ(state, "Zed|true");
+        }
+        else if (button == "Replace")
+        {
+            EXPECT_TRUE(file.loadFileAsString().contains("cableLevel=102,")) << file.loadFileAsString();
+            EXPECT_EQ(state, "Zed|false");
+        }
+        else
+        {
+            EXPECT_EQ(file.loadFileAsString(), theirs);
+            EXPECT_TRUE(copy.loadFileAsString().contains("cableLevel=103,")) << copy.loadFileAsString();
+            EXPECT_EQ(state, "Zed Copy|false");
+        }
+    }
     window_.reset();
 }
 
