@@ -294,11 +294,9 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
         kx4::testing::SaveScreenshot(x_.CaptureScreen().getClippedImage(Area(main).getUnion(box)),
                                      "standalone/recovery_offer_window_" + Desktop() + ".png");
 
-    // Restore (Return) brings the changes back: the new program's own copy holds them, and the old one is gone.
-    if (GetParam())
-        XSetInputFocus(x_.get(), offer, RevertToPointerRoot, CurrentTime);
-    else
-        x_.ClickScreen({box.getCentreX(), box.getY() + box.getHeight() / 4}, pause_);
+    // Restore (Return, once a click on its text has given the box the keys) brings the changes back: the new
+    // program's own copy holds them, and the old one is gone.
+    x_.ClickScreen({box.getCentreX(), box.getY() + box.getHeight() / 4}, pause_);
     x_.Key(XK_Return, pause_);
     ASSERT_TRUE(WaitUntil([&] { return !fs::exists(kept) && !CopyHolding("name=\"lead\"").empty(); }, 10000))
         << "the changes were not restored; the program printed:\n" << Printed();
