@@ -28,8 +28,8 @@ enum Start
     kStarts
 };
 
-constexpr const char* kNames[kStarts] = {"fork", "vfork", "clone", "posix_spawn", "posix_spawnp",
-                                         "execve", "popen", "system"};
+constexpr const char* kNames[kStarts] = {"fork",         "vfork",  "clone", "posix_spawn",
+                                         "posix_spawnp", "execve", "popen", "system"};
 
 // Counted from any thread, and from wherever the process starts one (a signal handler, a child of vfork): only
 // lock-free atomics, no lock, no allocation.
@@ -118,7 +118,7 @@ extern "C" __attribute__((visibility("default"))) pid_t vfork() noexcept
 }
 
 extern "C" __attribute__((visibility("default"))) int clone(int (*function)(void*), void* stack, int flags,
-                                                           void* argument, ...) noexcept
+                                                            void* argument, ...) noexcept
 {
     // A clone that shares no thread group makes a process, whether or not it shares the memory for a while.
     if ((flags & CLONE_THREAD) == 0)
@@ -134,25 +134,25 @@ extern "C" __attribute__((visibility("default"))) int clone(int (*function)(void
 }
 
 extern "C" __attribute__((visibility("default"))) int posix_spawn(pid_t* child, const char* path,
-                                                                 const posix_spawn_file_actions_t* actions,
-                                                                 const posix_spawnattr_t* attributes,
-                                                                 char* const argv[], char* const envp[])
+                                                                  const posix_spawn_file_actions_t* actions,
+                                                                  const posix_spawnattr_t* attributes,
+                                                                  char* const argv[], char* const envp[])
 {
     Count(kPosixSpawn, path);
     return Functions().posixSpawn(child, path, actions, attributes, argv, envp);
 }
 
 extern "C" __attribute__((visibility("default"))) int posix_spawnp(pid_t* child, const char* file,
-                                                                  const posix_spawn_file_actions_t* actions,
-                                                                  const posix_spawnattr_t* attributes,
-                                                                  char* const argv[], char* const envp[])
+                                                                   const posix_spawn_file_actions_t* actions,
+                                                                   const posix_spawnattr_t* attributes,
+                                                                   char* const argv[], char* const envp[])
 {
     Count(kPosixSpawnp, file);
     return Functions().posixSpawnp(child, file, actions, attributes, argv, envp);
 }
 
 extern "C" __attribute__((visibility("default"))) int execve(const char* path, char* const argv[],
-                                                            char* const envp[]) noexcept
+                                                             char* const envp[]) noexcept
 {
     Count(kExecve, path);
     return Functions().execve(path, argv, envp);

@@ -88,8 +88,8 @@ bool PublishWorkArea()
     const int screen = DefaultScreen(display);
     // Format 32 properties travel as longs on the client's side.
     const long area[4] = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
-    XChangeProperty(display, RootWindow(display, screen), XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+    XChangeProperty(display, RootWindow(display, screen), XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
     // A root window's property outlives the connection that set it.
     XSync(display, False);
     XCloseDisplay(display);
