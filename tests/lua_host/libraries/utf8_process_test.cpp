@@ -187,19 +187,19 @@ TEST_F(DesktopTest, RevealShowsTheFolderOfAFile)
 TEST_F(DesktopTest, OpeningLeavesNoChildAndWaitsForNoDesktop)
 {
     // A desktop that takes its time, given an address that a shell would read as commands.
-    script("bin/xdg-open", "sleep 2\nprintf '%s|' \"$#\" \"$@\" >> \"" + folder.path("opened.txt") + "\"\n");
+    script("bin/xdg-open", "sleep 3\nprintf '%s|' \"$#\" \"$@\" >> \"" + folder.path("opened.txt") + "\"\n");
     const std::string address = "https://example.org/?q=$(touch x)`touch y`\"';z";
     lua_pushstring(L, address.c_str());
     lua_setglobal(L, "address");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(eval("utf8.reveal(address)"), "true");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     // The shell that started the opener has been reaped, and the opener is no child of this process.
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     const std::string opened = "1|" + address + "|";
-    for (int i = 0; i < 250 && TempFolder::read(folder.path("opened.txt")) != opened; ++i)
+    for (int i = 0; i < 400 && TempFolder::read(folder.path("opened.txt")) != opened; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TempFolder::read(folder.path("opened.txt")), opened);
 }

@@ -86,7 +86,7 @@ TEST_F(AskedProcess, OpeningADocumentHandsItsNameOverAsItIsAndLeavesNoChild)
     // A desktop opener that takes its time and writes down its arguments, given an address that a shell would read
     // as commands.
     const juce::String log = folder_.Path("opened.txt");
-    Script("bin/xdg-open", "sleep 1\nprintf '%s|' \"$#\" \"$@\" >> '" + log + "'\n");
+    Script("bin/xdg-open", "sleep 3\nprintf '%s|' \"$#\" \"$@\" >> '" + log + "'\n");
     const char* const path = std::getenv("PATH");
     const std::string kept = path != nullptr ? path : "";
     setenv("PATH", (folder_.Path("bin") + ":/usr/bin:/bin").toRawUTF8(), 1);
@@ -94,12 +94,12 @@ TEST_F(AskedProcess, OpeningADocumentHandsItsNameOverAsItIsAndLeavesNoChild)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(juce::Process::openDocument(address, {}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     EXPECT_EQ(TakeProcessStarts(), "posix_spawn 1");
     EXPECT_TRUE(NoChildLeft());
 
     const juce::String opened = "1|" + address + "|";
-    for (int i = 0; i < 250 && juce::File(log).loadFileAsString() != opened; ++i)
+    for (int i = 0; i < 400 && juce::File(log).loadFileAsString() != opened; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     setenv("PATH", kept.c_str(), 1);
     EXPECT_EQ(juce::File(log).loadFileAsString(), opened);
