@@ -283,6 +283,20 @@ void MainContentComponent::keepUnsavedWork()
     orx::EditorScriptsKeepUnsavedWork();
 }
 
+void MainContentComponent::RequestQuit()
+{
+    // Not inside the script's call: the question runs a loop of its own, and quitting takes the editor down.
+    juce::MessageManager::callAsync([self = SafePointer<MainContentComponent>(this)] {
+        if (self != nullptr && self->mayQuit())
+            self->quitProgram();
+    });
+}
+
+void MainContentComponent::quitProgram()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
 VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                                    void* ptr, float)
 {

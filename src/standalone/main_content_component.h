@@ -71,6 +71,10 @@ public:
     /** Whether the program may quit now: the editor's scripts may ask the user first (unsaved changes). A request
         that comes while that question is open is refused, so the question is asked once. */
     bool mayQuit();
+    /** The scripted editor's Quit (its menu item, Ctrl+Q): from the message loop, mayQuit, then quitProgram. */
+    void RequestQuit() override;
+    /** Ends the program; a test's content may stand in for it. */
+    virtual void quitProgram();
 
     /** The program ends without asking (a signal asked it to): the editor's scripts keep the patch's unsaved
         changes where the next start offers them. */

@@ -14,6 +14,7 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
     centreWithSize(getWidth(), getHeight());
     setVisible(true);
     content->repaint(content->getLocalBounds());
+    editorFocus = std::make_unique<orx::EmbeddedEditorFocus>(*this);
 
     // Nothing chosen yet (a first start, or a saved family without its output): the user chooses first.
     if (content->getAudioMidiSetup().isChoiceMissing())
@@ -22,8 +23,15 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
 
 AudioAppExampleApplication::MainWindow::~MainWindow()
 {
+    editorFocus.reset();
     clearContentComponent();
     content.reset();
+}
+
+void AudioAppExampleApplication::MainWindow::focusGained(FocusChangeType)
+{
+    if (editorFocus != nullptr)
+        editorFocus->windowGainedFocus();
 }
 
 void AudioAppExampleApplication::MainWindow::closeButtonPressed()

@@ -16,6 +16,9 @@ const juce::Colour kSeparatorLight{0x66ffffff};
 constexpr float kFontToRowHeight = 0.7692308f;
 // The text starts after this margin whatever the width of the icon column.
 constexpr int kTextMargin = 18;
+constexpr int kShortcutMargin = 8;
+constexpr float kShortcutFontScale = 0.9f;
+constexpr float kShortcutOpacity = 0.65f;
 
 } // namespace
 
@@ -119,12 +122,14 @@ void ContextMenuLook::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
 
     if (shortcutKeyText.isNotEmpty())
     {
+        // The keys a little smaller and dimmer than the item, clear of the menu's edge.
         juce::Font shortcutFont = itemFont;
-        shortcutFont.setHeight(itemFont.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale(0.95f);
+        shortcutFont.setHeight(itemFont.getHeight() * kShortcutFontScale);
         g.setFont(shortcutFont);
-        g.drawText(shortcutKeyText, x + 2 + iconColumn, y, remaining, innerHeight, juce::Justification::centredRight,
-                   true);
+        if (!isHighlighted)
+            g.setOpacity(isActive ? kShortcutOpacity : 0.3f * kShortcutOpacity);
+        g.drawText(shortcutKeyText, x + 2 + iconColumn, y, std::max(remaining - kShortcutMargin, 0), innerHeight,
+                   juce::Justification::centredRight, true);
     }
 }
 

@@ -116,6 +116,21 @@ TEST_F(ContextMenuLookTest, DisabledItemsAreDrawnAtThirtyPercent)
     EXPECT_NEAR(MaxAlpha(DrawItem(17, "Paste", false)), 0.3 * 255, 2);
 }
 
+TEST_F(ContextMenuLookTest, KeysSitDimmerAtTheRightClearOfTheEdge)
+{
+    juce::Image image(juce::Image::ARGB, 200, 17, true);
+    {
+        juce::Graphics g(image);
+        look.drawPopupMenuItem(g, {0, 0, 200, 17}, false, true, false, false, false, {}, "Ctrl+Shift+S", nullptr,
+                               nullptr);
+    }
+    const juce::Rectangle<int> ink = InkBounds(image);
+    EXPECT_LE(ink.getRight(), 200 - 2 - 8);
+    EXPECT_GE(ink.getRight(), 200 - 2 - 8 - 2);
+    EXPECT_GT(ink.getX(), 100) << "the keys stand at the right";
+    EXPECT_NEAR(MaxAlpha(image), 0.65 * 255, 2);
+}
+
 TEST_F(ContextMenuLookTest, HighlightFillsTheRowInsideTwoPixelMargins)
 {
     const juce::Image image = DrawItem(17, "", true, true);

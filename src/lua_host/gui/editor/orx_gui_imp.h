@@ -48,6 +48,9 @@ public:
 
         void paint(juce::Graphics& g) override;
         void childBoundsChanged(juce::Component* child) override;
+        /** A key that reaches the window while nothing in it has the focus (a desktop whose focus follows the
+            pointer gives keys to the window under it) goes to the editor, as a host's keys do. */
+        bool keyPressed(const juce::KeyPress& key) override;
 
         /** The scaled size of a component of logical size w × h at scale s. */
         static juce::Rectangle<int> ScaledBounds(float w, float h, float s);

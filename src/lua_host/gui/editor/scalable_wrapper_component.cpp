@@ -19,6 +19,18 @@ void OrxGUIImp::ScalableWrapperComponent::childBoundsChanged(juce::Component* ch
     }
 }
 
+bool OrxGUIImp::ScalableWrapperComponent::keyPressed(const juce::KeyPress& key)
+{
+    // With a component inside focused, the key has been through the editor on its way here already.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != this)
+        return false;
+    for (juce::Component* child : getChildren())
+        if (auto* editor = dynamic_cast<orx::LuaComponent*>(child))
+            return editor->keyPressed(key);
+    return false;
+}
+
 juce::Rectangle<int> OrxGUIImp::ScalableWrapperComponent::ScaledBounds(float w, float h, float s)
 {
     return {0, 0, static_cast<int>(std::trunc(w * s + 0.5f)), static_cast<int>(std::trunc(h * s + 0.5f))};
