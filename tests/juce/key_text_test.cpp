@@ -1,8 +1,10 @@
 // A key pressed in a framework window leaves the process's locale alone and still gives its character: in a
 // plug-in the process is the host's, whose other threads read the locale while a key is handled. Every setlocale
 // of the process is counted (support/counting_setlocale.h). The process runs in "C", where Xlib would write a
-// letter beyond ASCII in a charset other than UTF-8.
+// letter beyond ASCII in a charset other than UTF-8, and without an input method (juce/input_method.h), where the
+// framework reads keys with Xlib alone.
 
+#include "juce/input_method.h"
 #include "juce/spare_key.h"
 #include "support/counting_setlocale.h"
 #include "support/message_loop.h"
@@ -33,6 +35,8 @@ TEST(JuceKeyText, AKeyBeyondAsciiGivesItsCharacterAndNoLocaleIsSet)
 
     ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
+    kx4::testing::NoInputMethod none;
+    ASSERT_TRUE(none.IsSet());
 
     juce::ScopedJuceInitialiser_GUI gui;
     kx4::testing::IgnoreXErrors();
