@@ -109,6 +109,9 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
 
     // A click in the top bar's slider reaches the scripts, which move its thumb.
     EXPECT_EQ(KeyDown(effect, 0, kEscape), 0); // no panel open: the host's key
+    // The keys that play the standalone's keyboard, and the letters of its desktop keys, are the host's too.
+    for (const char key : {'z', 'q', 's', 'y'})
+        EXPECT_EQ(KeyDown(effect, key, 0), 0) << key;
     const auto click = InTheSlider(width);
     const auto thumb = SliderThumb(width);
     x_.Click(window, click);
