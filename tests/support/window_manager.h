@@ -4,6 +4,8 @@
 // top-level windows, focus given on click, windows raised. Started by the test on its own display and ended with
 // it; its settings are the package's defaults, never the user's.
 
+#include "support/child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -62,24 +64,10 @@ public:
 
     ~WindowManager()
     {
+        // openbox now and then does not end on the request on a loaded machine: one that is still there after a
+        // few seconds is ended by force.
         if (pid_ > 0)
-        {
-            kill(pid_, SIGTERM);
-            // openbox now and then does not end on the request on a loaded machine: one that is still there after a
-            // few seconds is ended by force, so that a test never waits for it without a bound.
-            int status = 0;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (waitpid(pid_, &status, WNOHANG) == 0)
-            {
-                if (std::chrono::steady_clock::now() > end)
-                {
-                    kill(pid_, SIGKILL);
-                    waitpid(pid_, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+            EndChild(pid_, std::chrono::seconds(3), "openbox");
         if (!folder_.empty())
             std::system(("rm -rf '" + folder_ + "'").c_str());
     }

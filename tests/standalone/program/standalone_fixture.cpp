@@ -8,6 +8,7 @@
 #include "standalone/product_name.h"
 #include "standalone/standalone_settings.h"
 #include "lua_widgets/tree_view/tree_view.h"
+#include "support/child_process.h"
 #include "support/component_search.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
@@ -96,20 +97,7 @@ void JackServer::stop()
 {
     if (pid_ <= 0)
         return;
-    kill(pid_, SIGTERM);
-    // A server that does not end in time is ended by force: the test waits for nothing without a bound.
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid_, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > end)
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    kx4::testing::EndChild(pid_, std::chrono::seconds(10), "jackd");
     pid_ = -1;
     running_ = false;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -169,20 +171,13 @@ bool PrintEveryThreadsStack()
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
-    const auto end = Clock::now() + kDebuggerTime;
     int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(helper, &status, WNOHANG)) == 0)
+    if (!kx4::testing::WaitForChild(helper, kDebuggerTime, status))
     {
-        if (Clock::now() > end)
-        {
-            kill(helper, SIGKILL);
-            waitpid(helper, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kx4::testing::KillChild(helper, "gdb", "did not print the stacks in time");
+        return false;
     }
-    return ended == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace standalone_test

@@ -1,5 +1,5 @@
 // The window manager a desktop test starts is gone when the test ends, also when it does not end on request: the
-// test waits for it a few seconds, never until ctest's timeout.
+// test waits for it a few seconds, never until ctest's timeout, and says in one line that it ended it by force.
 
 #include "support/window_manager.h"
 #include "wait_watch.h"
@@ -41,21 +41,30 @@ pid_t OwnOpenbox()
     return found;
 }
 
-TEST(WindowManagerEnd, OneThatDoesNotEndOnRequestIsEndedByForce)
+TEST(WindowManagerEnd, OneThatDoesNotEndOnRequestIsEndedByForceWithOneLineSaid)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    // One that ends on request is ended without a word.
+    ::testing::internal::CaptureStderr();
+    std::make_unique<kx4::testing::WindowManager>().reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
     auto manager = std::make_unique<kx4::testing::WindowManager>();
     ASSERT_TRUE(manager->isRunning()) << "openbox (package openbox) could not be started";
     const pid_t openbox = OwnOpenbox();
     ASSERT_GT(openbox, 0);
     // Stopped, it cannot act on the request to end.
     ASSERT_EQ(kill(openbox, SIGSTOP), 0);
+    ::testing::internal::CaptureStderr();
     {
         const WaitWatch watch("the end of a window manager that does not end on request", 10000, 0);
         manager.reset();
     }
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(kill(openbox, 0), 0) << "openbox is still there";
+    EXPECT_EQ(said, "openbox (process " + std::to_string(openbox) +
+                        ") did not end on SIGTERM in time: ended with SIGKILL\n");
 }
 
 } // namespace
