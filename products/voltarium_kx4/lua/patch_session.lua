@@ -32,41 +32,9 @@ local session = {
 
 -- A name (or any text) as the program shows it: each byte that is not part of a UTF-8 character becomes U+FFFD.
 -- A patch takes its name from its file, whose name need not be UTF-8; the name keeps its bytes, so the file is
--- found again, and only what is drawn changes.
+-- found again, and only what is drawn changes. The program's lists and boxes show names through the same call.
 function session.shown(text)
-  if not text:find('[\128-\255]') then
-    return text
-  end
-  local shown, i = {}, 1
-  while i <= #text do
-    local c = text:byte(i)
-    local length = c < 0x80 and 1 or c >= 0xc2 and c <= 0xdf and 2 or c >= 0xe0 and c <= 0xef and 3
-      or c >= 0xf0 and c <= 0xf4 and 4 or 0
-    -- The second byte's range rules out overlong forms, surrogates and code points beyond U+10FFFF.
-    local low, high = 0x80, 0xbf
-    if c == 0xe0 then
-      low = 0xa0
-    elseif c == 0xed then
-      high = 0x9f
-    elseif c == 0xf0 then
-      low = 0x90
-    elseif c == 0xf4 then
-      high = 0x8f
-    end
-    local valid = length > 0 and i + length - 1 <= #text
-    for k = 1, length - 1 do
-      local b = valid and text:byte(i + k)
-      valid = valid and b >= (k == 1 and low or 0x80) and b <= (k == 1 and high or 0xbf)
-    end
-    if valid then
-      shown[#shown + 1] = text:sub(i, i + length - 1)
-      i = i + length
-    else
-      shown[#shown + 1] = '\239\191\189'
-      i = i + 1
-    end
-  end
-  return table.concat(shown)
+  return orx.shownText(text)
 end
 
 -- What the patch was when last loaded or saved, and whether the engine's patch differed from it when last compared.

@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include "lua_host/libraries/file_name_order.h"
+#include "lua_host/libraries/lua_string_list.h"
 #include "lua_host/libraries/patch_file_library.h"
-#include "lua_host/libraries/utf8/utf8_text.h"
+#include "lua_host/libraries/shown_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,11 +78,11 @@ std::string ErrorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-/** A name as the file system gives it, as text: each byte that is no part of a UTF-8 character is U+FFFD, where
-    the framework would take the bytes after it into a character of its own (and "x\xc3.llon" for no patch). */
+/** A name as the file system gives it, as text: as the program shows it, where the framework would take the bytes
+    after a bad byte into a character of its own (and "x\xc3.llon" for no patch). */
 juce::String NameAsText(const std::string& name)
 {
-    return juce::String::fromUTF8(utf8::Sanitize(name).c_str());
+    return juce::String::fromUTF8(TextAsShown(name).c_str());
 }
 
 /** Names as the file system gives them, as listFiles lists them; names alike as text by their bytes. */
@@ -94,16 +95,6 @@ bool NameListsBefore(const std::string& a, const std::string& b)
 void SortAsListed(std::vector<std::string>& names)
 {
     std::sort(names.begin(), names.end(), NameListsBefore);
-}
-
-void PushNames(lua_State* L, const std::vector<std::string>& names)
-{
-    lua_createtable(L, static_cast<int>(names.size()), 0);
-    for (std::size_t i = 0; i < names.size(); ++i)
-    {
-        lua_pushlstring(L, names[i].data(), names[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
 }
 
 struct FolderListing
@@ -172,9 +163,9 @@ int ListFolder(lua_State* L)
               [](const auto& a, const auto& b) { return NameListsBefore(a.first, b.first); });
 
     lua_createtable(L, 0, 4);
-    PushNames(L, listing.files);
+    PushStringList(L, listing.files);
     lua_setfield(L, -2, "files");
-    PushNames(L, listing.folders);
+    PushStringList(L, listing.folders);
     lua_setfield(L, -2, "folders");
     lua_createtable(L, static_cast<int>(listing.unreadable.size()), 0);
     for (std::size_t i = 0; i < listing.unreadable.size(); ++i)
@@ -254,6 +245,7 @@ const luaL_Reg kPatchFolderFunctions[] = {
     {"listFolder", ListFolder},
     {"createFolder", CreateFolder},
     {"readFile", ReadFile},
+    {"shownText", LuaShownText},
     {nullptr, nullptr},
 };
 

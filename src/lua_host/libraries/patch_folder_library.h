@@ -21,6 +21,8 @@ namespace orx
 //   orx.readFile(path) -> the file's bytes, or nil and why not (the system's text, without the path). The path's
 //     bytes go to the system as they are, nothing expanded: a name listFolder gave opens even when it is not
 //     UTF-8, which io.open (sanitising its texts) cannot do.
+//   orx.shownText(text) -> the text as the program shows it, U+FFFD for each byte that is not part of a UTF-8
+//     character (shown_text.h).
 // The others take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named
 // user's): nothing is run through a shell. Adds the functions to the global `orx` table, and those of
 // patch_file_library.h.
