@@ -5,7 +5,6 @@
 #include "lua_host/state/support_script.h"
 #include "product_common/kernel/plug_in_kernel.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -41,24 +40,15 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
-/** The precompiled form the loader tries first: every ".lua" of the path turned into ".lbin". */
-std::string PrecompiledPath(std::string path)
-{
-    for (std::size_t at = path.find(".lua"); at != std::string::npos; at = path.find(".lua", at + 5))
-        path.replace(at, 4, ".lbin");
-    return path;
-}
-
 } // namespace
 
 ScriptPlaces findScriptPlaces()
 {
     ScriptPlaces places;
     places.sourceTreeAllowed = developer::IsDeveloperBuild();
-    const char* request = std::getenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
-    places.fromSourceTree = places.sourceTreeAllowed && request != nullptr && *request != '\0';
+    places.fromSourceTree = developer::SourceTreeRequested();
     places.supportScript = ExpandedSupportScript();
-    places.supportScriptFound = IsFile(PrecompiledPath(places.supportScript)) || IsFile(places.supportScript);
+    places.supportScriptFound = IsFile(PrecompiledSupportPath(places.supportScript)) || IsFile(places.supportScript);
     return places;
 }
 

@@ -5,12 +5,20 @@
     "each flavour of this unit is compiled with VOLTARIUM_DEVELOPER_BUILD, VOLTARIUM_DEV_SOURCE_ROOT and VOLTARIUM_DEV_DATA_ROOT"
 #endif
 
+#include <cstdlib>
+
 namespace orx::developer
 {
 
 bool IsDeveloperBuild()
 {
     return VOLTARIUM_DEVELOPER_BUILD != 0;
+}
+
+bool SourceTreeRequested()
+{
+    const char* request = std::getenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
+    return IsDeveloperBuild() && request != nullptr && *request != '\0';
 }
 
 const char* SourceRoot()

@@ -12,6 +12,10 @@ bool IsDeveloperBuild();
 // The developer source root compiled into the build (empty in a release build).
 const char* SourceRoot();
 
+// Whether this is a developer build whose environment asks for the scripts of the source tree
+// (ORX_LOAD_FROM_BUILD_DIRECTORY set and not empty, as scripts/run sets it).
+bool SourceTreeRequested();
+
 // The build tree's product folder, where the build assembles the data folders the scripts name (empty in a
 // release build).
 const char* DataRoot();

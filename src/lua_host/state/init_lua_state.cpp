@@ -1,7 +1,5 @@
 #include "lua_host/state/init_lua_state.h"
 
-#include <cstdlib>
-
 #include "core/standalone_flag.h"
 #include "lua_host/developer/developer_build.h"
 #include "lua_host/developer/developer_source_root.h"
@@ -35,10 +33,7 @@ int OpenLibraries(lua_State* L)
 
 bool LoadFromDeveloperTree(lua_State* L)
 {
-    if (!developer::IsDeveloperBuild())
-        return false;
-    const char* request = std::getenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
-    if (request == nullptr || *request == '\0')
+    if (!developer::SourceTreeRequested())
         return false;
     // The data folders are assembled in the build tree, not the source tree; a support script that runs instead
     // sets its own.

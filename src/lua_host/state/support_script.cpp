@@ -26,7 +26,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 int LoadInstalled(lua_State* L)
 {
     const std::string path = luaL_checkstring(L, 1);
-    std::string chosen = ReplaceAll(path, ".lua", ".lbin");
+    std::string chosen = PrecompiledSupportPath(path);
     FileContents file = ReadWholeFile(chosen.c_str());
     if (file.failedStep != nullptr)
     {
@@ -47,6 +47,11 @@ int LoadInstalled(lua_State* L)
 }
 
 } // namespace
+
+std::string PrecompiledSupportPath(const std::string& supportPath)
+{
+    return ReplaceAll(supportPath, ".lua", ".lbin");
+}
 
 bool RunSupportScript(lua_State* L, const std::string& supportPath)
 {

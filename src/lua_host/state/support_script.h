@@ -14,6 +14,10 @@ namespace orx
 // whether the script ran; errors are dropped.
 bool RunSupportScript(lua_State* L, const std::string& supportPath);
 
+// The precompiled form of the support script that RunSupportScript tries first: every ".lua" of the path turned
+// into ".lbin".
+std::string PrecompiledSupportPath(const std::string& supportPath);
+
 // The path RunSupportScript looks for, each "$(NAME)" replaced as it does it; the path itself if the state cannot
 // expand it. For messages that must name the real place searched.
 std::string ExpandSupportPath(lua_State* L, const std::string& supportPath);
