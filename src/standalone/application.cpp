@@ -4,6 +4,7 @@
 #include "platform/os/os_log.h"
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
+#include "standalone/start_failure.h"
 #include "standalone/system_scale.h"
 #include "standalone/termination_signals.h"
 
@@ -40,6 +41,13 @@ void AudioAppExampleApplication::initialise(const juce::String&)
     }
     // A Windows program that knows the system's DPI is scaled by it; on Linux JUCE does not read it alone.
     orx::honourSystemDpiScale();
+    // Without its scripts the program cannot start: it says why before it opens a device or the engine, whose own
+    // lines would bury the reason.
+    if (const auto missing = orx::describeMissingScripts(orx::findScriptPlaces()))
+    {
+        reportStartFailure(missing->message, missing->line);
+        return;
+    }
     try
     {
         // The delivered program shows no status bar below the engine's editor.
@@ -53,11 +61,12 @@ void AudioAppExampleApplication::initialise(const juce::String&)
     }
 }
 
-void AudioAppExampleApplication::reportStartFailure(const juce::String& reason)
+void AudioAppExampleApplication::reportStartFailure(const juce::String& reason, const juce::String& line)
 {
-    kx4::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), reason.toRawUTF8());
+    kx4::os::LogText("%s: %s\n", getApplicationName().toRawUTF8(), (line.isEmpty() ? reason : line).toRawUTF8());
     setApplicationReturnValue(1);
-    dialogLook = std::make_unique<orx::DialogLook>();
+    // The box is the program's only window: framed, as the main window is, so that a window manager can move it.
+    dialogLook = std::make_unique<orx::DialogLook>(orx::DialogLook::Frame::native);
     auto* box = new juce::AlertWindow(getApplicationName(), reason, juce::MessageBoxIconType::NoIcon);
     box->setLookAndFeel(dialogLook.get());
     box->addButton("Quit", 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));

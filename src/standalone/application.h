@@ -33,9 +33,9 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    /** Tells the user why the engine could not be started, in a box of the product's own message boxes, and on
-        the error stream; the box's button quits. */
-    void reportStartFailure(const juce::String& reason);
+    /** Tells the user why the program could not start, in a box of the product's own message boxes, and on the
+        error stream in one line (`line`, else the reason); the box's button quits. */
+    void reportStartFailure(const juce::String& reason, const juce::String& line = {});
     /** SIGTERM, SIGINT or SIGHUP: the program ends as its quit does (sound stopped, settings kept), but asks
         nothing and keeps the patch's unsaved changes for the next start. Exits with 128 and the signal's number,
         as a shell reports a program the signal ended. */

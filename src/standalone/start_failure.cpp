@@ -52,23 +52,39 @@ ScriptPlaces findScriptPlaces()
     return places;
 }
 
+std::optional<StartFailure> describeMissingScripts(const ScriptPlaces& places)
+{
+    if (places.fromSourceTree || places.supportScriptFound)
+        return std::nullopt;
+    const std::filesystem::path script(places.supportScript);
+    const std::string folder = script.parent_path().string();
+    StartFailure failure;
+    failure.message = "The program could not start: its scripts were not found.\n\n"
+                      "It looked for " +
+                      script.filename().string() + " in the folder " + folder +
+                      ", where an installed copy keeps them.\n\n";
+    const std::string install = "cmake --install puts the program and its scripts in place; then start the "
+                                "installed program.";
+    failure.line = "The program could not start: its scripts were not found in " + folder + ".";
+    if (!places.sourceTreeAllowed)
+    {
+        failure.message += "Install it: " + install;
+        failure.line += " Install it with cmake --install.";
+        return failure;
+    }
+    const std::string run = std::string(developer::SourceRoot()) + "/scripts/run";
+    failure.message += "Run it in one of two ways:\nfrom its source tree with " + run +
+                       ", which builds it and starts it with the scripts of that tree,\nor installed: " + install;
+    failure.line += " Start it with " + run + ", or install it with cmake --install.";
+    return failure;
+}
+
 std::string describeEngineStartFailure(const ScriptPlaces& places)
 {
     // Scripts that are there but fail to load have been reported on the terminal by the engine.
-    if (places.fromSourceTree || places.supportScriptFound)
-        return "The synthesizer engine could not be started.";
-
-    const std::filesystem::path script(places.supportScript);
-    std::string text = "The program could not start: its scripts were not found.\n\n"
-                       "It looked for " +
-                       script.filename().string() + " in the folder " + script.parent_path().string() +
-                       ", where an installed copy keeps them.\n\n";
-    const std::string install = "cmake --install puts the program and its scripts in place; then start the "
-                                "installed program.";
-    if (!places.sourceTreeAllowed)
-        return text + "Install it: " + install;
-    return text + "Run it in one of two ways:\nfrom its source tree with " + developer::SourceRoot() +
-           "/scripts/run, which builds it and starts it with the scripts of that tree,\nor installed: " + install;
+    if (const auto missing = describeMissingScripts(places))
+        return missing->message;
+    return "The synthesizer engine could not be started.";
 }
 
 } // namespace orx

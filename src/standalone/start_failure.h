@@ -3,6 +3,7 @@
 // What the program says when its engine could not be built. The usual cause is a program started where it finds
 // no scripts, straight from the build folder for instance: it then says where it looked and how it is meant to run.
 
+#include <optional>
 #include <string>
 
 namespace orx
@@ -25,9 +26,20 @@ struct ScriptPlaces
 /** Looks where the engine looks for its scripts. */
 ScriptPlaces findScriptPlaces();
 
-/** The reason the window gives when the engine could not be started. Without the installed support script, and
-    not asked to take the scripts from the source tree, it says that the scripts were not found, the folder it
-    looked in and the ways to run the program; otherwise that the engine could not be started. */
+/** What the program says when it cannot start: the window's text, and the one line the terminal gets. */
+struct StartFailure
+{
+    std::string message;
+    std::string line;
+};
+
+/** Without the installed support script, and not asked to take the scripts from the source tree, the program
+    cannot start: it says that its scripts were not found, the folder it looked in and the ways to run it. None
+    while the scripts are there. */
+std::optional<StartFailure> describeMissingScripts(const ScriptPlaces& places);
+
+/** The reason the window gives when the engine could not be started: describeMissingScripts' message when the
+    scripts are missing, otherwise that the engine could not be started. */
 std::string describeEngineStartFailure(const ScriptPlaces& places);
 
 } // namespace orx

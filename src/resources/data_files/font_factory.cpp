@@ -55,6 +55,13 @@ void FontFactory::SetFontPath(const juce::String& folder)
     cache.folder = folder;
 }
 
+bool FontFactory::HasFontPath()
+{
+    FontCache& cache = TheFontCache();
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    return cache.folder.isNotEmpty();
+}
+
 const juce::Font* FontFactory::GetFont(const juce::String& fileName, float height, int styleFlags)
 {
     FontCache& cache = TheFontCache();

@@ -20,6 +20,9 @@ public:
     /** The folder of the font files; set once per process by the first editor. */
     static void SetFontPath(const juce::String& folder);
 
+    /** Whether the folder of the font files is set. */
+    static bool HasFontPath();
+
     /** The cached font; never null. styleFlags are juce::Font's: plain 0, bold 1, italic 2, underlined 4. */
     static const juce::Font* GetFont(const juce::String& fileName, float height, int styleFlags);
 };

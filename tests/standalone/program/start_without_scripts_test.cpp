@@ -1,7 +1,10 @@
 // The program started straight from the build folder, as a user may start it: without the environment scripts/run
 // gives it, and with no installed copy to find. A window says that its scripts were not found, where it looked and
-// how it is meant to run, bare and under a window manager; its button quits with a failure.
+// how it is meant to run, bare and framed under a window manager; the terminal gets that in one line, and nothing
+// else (no script loader's trace, no font looked for); the window's button quits with a failure.
 
+#include "lua_host/developer/developer_build.h"
+#include "support/child_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -31,6 +34,7 @@
 #ifndef VOLTARIUM_STANDALONE_PROGRAM
 #error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
 #endif
+
 
 namespace
 {
@@ -80,10 +84,7 @@ public:
     ~Program()
     {
         if (pid_ > 0 && !exitStatus(0))
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+            kx4::testing::KillChild(pid_, "the program");
     }
 
     bool started() const { return pid_ > 0; }
@@ -93,18 +94,11 @@ public:
     {
         if (status_)
             return status_;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        do
-        {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-            {
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return status_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < end);
-        return std::nullopt;
+        int status = 0;
+        if (!kx4::testing::WaitForChild(pid_, std::chrono::milliseconds(milliseconds), status) || status == -1)
+            return std::nullopt;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
     }
 
 private:
@@ -232,20 +226,23 @@ TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
     const Window window = findWindow();
     ASSERT_NE(window, 0u);
 
-    // The window shows the reason the program prints: where it looked, and the two ways to run it.
-    const std::string printed = ReadFile(output);
-    EXPECT_NE(printed.find("Voltarium KX-4: The program could not start: its scripts were not found."),
-              std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("in the folder " + dataRoot + "/Orrexa/Voltarium KX-4"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("/scripts/run, which builds it"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("installed: cmake --install"), std::string::npos) << printed;
-    // The engine is compiled into the program, which is no plug-in of any format.
-    EXPECT_EQ(printed.find("VST2"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("plug-in"), std::string::npos) << printed;
+    // The terminal gets one line: why, where it looked, and the two ways to run it.
+    EXPECT_EQ(ReadFile(output), "Voltarium KX-4: The program could not start: its scripts were not found in " +
+                                    dataRoot + "/Orrexa/Voltarium KX-4. Start it with " + orx::developer::SourceRoot() +
+                                    "/scripts/run, or install it with cmake --install.\n");
 
     const juce::Rectangle<int> area = OnScreen(x.get(), window);
     ASSERT_FALSE(area.isEmpty());
+    // Under a window manager it has a frame with a title bar above it, as the program's main window has.
+    XWindowAttributes own{};
+    ASSERT_NE(XGetWindowAttributes(x.get(), window, &own), 0);
+    int ownX = 0, ownY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.get(), window, DefaultRootWindow(x.get()), 0, 0, &ownX, &ownY, &child);
+    if (managed)
+        EXPECT_GE(ownY - area.getY(), 10) << "no title bar above the window";
+    else
+        EXPECT_EQ(area, juce::Rectangle<int>(ownX, ownY, own.width, own.height));
     const juce::Image shot = x.CaptureScreen().getClippedImage(area);
     EXPECT_GE(shot.getWidth(), 300) << "room for its text";
     kx4::testing::SaveScreenshot(shot, managed ? "standalone/start_without_scripts_openbox.png"

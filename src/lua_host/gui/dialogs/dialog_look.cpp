@@ -15,6 +15,9 @@ const juce::Colour kHighlight{0xff3d78ac};
 
 juce::Font Roboto(const char* file, float height)
 {
+    // Before the scripts have named the font folder (a program that could not start), nothing is searched for.
+    if (!FontFactory::HasFontPath())
+        return juce::Font(juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain);
     return *FontFactory::GetFont(file, height, juce::Font::plain);
 }
 
@@ -25,15 +28,24 @@ juce::Colour DialogBodyColour()
     return kBody;
 }
 
-DialogLook::DialogLook()
+DialogLook::DialogLook(Frame frame)
     : juce::LookAndFeel_V4(juce::LookAndFeel_V4::ColourScheme(kBody, kField, kBody, kOutline, kText, kHighlight,
-                                                              juce::Colours::white, kHighlight, kText))
+                                                              juce::Colours::white, kHighlight, kText)),
+      frame_(frame)
 {
     setColour(juce::AlertWindow::backgroundColourId, kBody);
     setColour(juce::AlertWindow::textColourId, kText);
     setColour(juce::AlertWindow::outlineColourId, kOutline);
     setColour(juce::TextButton::buttonColourId, kField);
     setColour(juce::TextButton::textColourOffId, kText);
+}
+
+int DialogLook::getAlertBoxWindowFlags()
+{
+    const int flags = juce::LookAndFeel_V4::getAlertBoxWindowFlags();
+    return frame_ == Frame::native
+               ? flags | juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton
+               : flags;
 }
 
 juce::Font DialogLook::getAlertWindowTitleFont()

@@ -11,12 +11,24 @@ namespace orx
 class DialogLook final : public juce::LookAndFeel_V4
 {
 public:
-    DialogLook();
+    /** Whether a message box is a window of its own that a window manager frames, with a title bar and a close
+        button, as the program's main window is: a box that belongs to no other window needs that to be moved. */
+    enum class Frame
+    {
+        none,
+        native
+    };
 
+    explicit DialogLook(Frame frame = Frame::none);
+
+    int getAlertBoxWindowFlags() override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+
+private:
+    Frame frame_;
 };
 
 /** The dialogs' dark grey body: also what a dialog window shows where its content has not painted. */
