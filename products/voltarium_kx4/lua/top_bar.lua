@@ -5,7 +5,7 @@
 
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
-local session = require 'patch_session'
+local browser = require 'patch_browser'
 
 local TopBar = {}
 TopBar.__index = TopBar
@@ -32,6 +32,12 @@ function TopBar.new(actions)
     cableLevel = MAX_LEVEL,
     draggingSlider = false,
   }, TopBar)
+end
+
+-- The name as the bar shows it: as the patch browser lists it (U+FFFD for a bad byte, U+2423 for each space at its
+-- ends, so "Zed" and "Zed " read apart), then " *" while it has unsaved changes.
+function TopBar.nameText(patchName, modified)
+  return browser.rowName(patchName) .. (modified and ' *' or '')
 end
 
 -- The rectangles of the bar's controls for the bar at `bar`.
@@ -88,9 +94,8 @@ function TopBar:paint(list, bar)
     local t = TopBar.nameTextRect(f)
     list:text(t.x, t.y, t.w, t.h, self.editText, c.text, theme.font('title'), 'left')
   else
-    -- A name taken from a file's name may hold bytes that are not UTF-8: drawn as they are, they show as nothing.
-    list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, session.shown(self.patchName) ..
-      (self.modified and ' *' or ''), c.text, theme.font('title'), 'center')
+    list:fittedText(r.name.x, r.name.y, r.name.w, r.name.h, TopBar.nameText(self.patchName, self.modified), c.text,
+      theme.font('title'), 'center')
   end
 
   list:text(r.sliderLabel.x, r.sliderLabel.y, r.sliderLabel.w, r.sliderLabel.h, 'Cables', c.dimText,

@@ -130,6 +130,38 @@ TEST_F(EditorScripts, TheTopBarUndoesRedoesAndSetsTheCableOpacity)
     EXPECT_EQ(Eval("#calls"), "0"); // the drag ended with the release
 }
 
+// The bar shows the patch's name as the browser lists it: spaces at its ends as U+2423, so "Zed" and "Zed " read
+// apart and the unsaved mark never follows two spaces; a byte that is not UTF-8 as U+FFFD.
+TEST_F(EditorScripts, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
+{
+    const std::string space = "\xe2\x90\xa3"; // U+2423
+    struct Case
+    {
+        const char* name; // a Lua string literal
+        bool modified;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"'Zed'", false, "Zed"},
+        {"'Zed'", true, "Zed *"},
+        {"'Zed '", false, "Zed" + space},
+        {"'Zed '", true, "Zed" + space + " *"},
+        {"'  Zed'", true, space + space + "Zed *"},
+        {"'Two  Words'", false, "Two  Words"},
+        {"'Soft \\195'", true, "Soft \xef\xbf\xbd *"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(std::string("app.topBar.nameText(") + c.name + ", " + (c.modified ? "true" : "false") + ")"),
+                  c.shown)
+            << c.name;
+
+    // And so it is drawn.
+    Run("app.session.name = 'Zed '; app.session.setCableLevel(100); callbacks.onTimer(); shown = {}; "
+        "local l = callbacks.onPaint(0, 0, 1200, 800); for i = 1, l.n do shown[i] = tostring(l[i]) end");
+    EXPECT_EQ(Eval("table.concat(shown, '|'):find('Zed" + space + " *', 1, true) ~= nil"), "true")
+        << Eval("table.concat(shown, '|')");
+}
+
 TEST_F(EditorScripts, PaintingGivesADrawingListForEachComponentAndErrorsDoNotEscape)
 {
     Run("callbacks.voltariumShowModulesPanel(1)");

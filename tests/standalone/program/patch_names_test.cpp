@@ -1,7 +1,7 @@
 // Patch names as the window shows them, through the X server with and without a window manager: names that differ
-// only in spaces at their ends are rows a user can tell apart; a file whose name is not UTF-8 shows U+FFFD for its
-// bad bytes in the top bar and the Save dialog, which offers and lists it as Open does and saves it where it lies;
-// and an empty patch file is refused with a word, as a damaged one is.
+// only in spaces at their ends are rows a user can tell apart, and the top bar shows them as the rows do; a file
+// whose name is not UTF-8 shows U+FFFD for its bad bytes in the top bar and the Save dialog, which offers and lists
+// it as Open does and saves it where it lies; and an empty patch file is refused with a word, as a damaged one is.
 
 #include "patch_menu_fixture.h"
 
@@ -93,8 +93,8 @@ protected:
     /** What the screen shows of the top bar's name. */
     juce::Image NameOnScreen()
     {
-        pumpUntil([&] { return RunLua(*editor_, "return package.loaded.app.editor.parts.topBar.patchName") ==
-                               Session("name"); }, 3000);
+        pumpUntil([&] { return RunLua(*editor_, "return package.loaded.app.topBar.patchName") == Session("name"); },
+                  3000);
         pump(300);
         const juce::Rectangle<int> name =
             Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
@@ -137,6 +137,35 @@ TEST_P(PatchNames, NamesThatDifferOnlyInSpacesAtTheirEndsReadApartInTheBrowser)
     x_.Key(XK_Return, pumpFor_);
     EXPECT_TRUE(pumpUntil([&] { return Session("file") == trailing; })) << "opened " << Session("file");
     EXPECT_EQ(Session("name"), "Zed ");
+    window_.reset();
+}
+
+// "Zed " opened: the top bar shows "Zed\u2423", as its row in the browser, and not what it shows for "Zed"; with
+// unsaved changes "Zed\u2423 *".
+TEST_P(PatchNames, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
+{
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    const std::string text = InitText();
+    ASSERT_FALSE(text.empty());
+    WritePatch("Zed.llon", text);
+    const std::string trailing = WritePatch("Zed .llon", text);
+    OpenRow("Zed" + kSpaceSign);
+    ASSERT_TRUE(pumpUntil([&] { return Session("file") == trailing; })) << "opened " << Session("file");
+
+    const juce::Image withSpace = NameOnScreen();
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
+                   "standalone/patch_names_top_bar_end_space_" + Desktop() + ".png");
+    RunLua(*editor_, "local s = package.loaded.app.session\ns.name = 'Zed'\ns.markSaved()");
+    const juce::Image without = NameOnScreen();
+    EXPECT_GT(kx4::testing::DifferingPixels(withSpace, without), 20) << "the bar shows \"Zed \" as \"Zed\"";
+    RunLua(*editor_, "local s = package.loaded.app.session\ns.name = 'Zed '\ns.markSaved()\ns.setCableLevel(100)");
+    pumpUntil([&] { return RunLua(*editor_, "return tostring(package.loaded.app.topBar.modified)") == "true"; }, 3000);
+    EXPECT_EQ(RunLua(*editor_, "local bar = package.loaded.app.topBar\nreturn bar.nameText(bar.patchName, bar.modified)"),
+              "Zed" + kSpaceSign + " *");
+    NameOnScreen();
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
+                   "standalone/patch_names_top_bar_end_space_modified_" + Desktop() + ".png");
     window_.reset();
 }
 
