@@ -80,9 +80,12 @@ function Browser.rowName(name)
   return OPEN_BOX:rep(#leading) .. middle .. OPEN_BOX:rep(#trailing)
 end
 
+-- What follows the name of a patch file that links to nothing: its row stays, and opening it says what is missing.
+Browser.MISSING = ' (its file is missing)'
+
 -- The rows of one folder's listing (patch_folders.list; nil and `why` for a folder that cannot be read): its
--- folders (closed and not read yet), the entries that could not be looked at, then its patches; a patch's data is
--- its path, and so is a folder's. A folder with nothing in it says so, and so does one that cannot be read.
+-- folders (closed and not read yet), the entries that could not be looked at, then its patches (marked when they
+-- link to nothing); a patch's data is its path, and so is a folder's. A folder with nothing in it says so, and so does one that cannot be read.
 -- A row: { text, data, folder = true for a folder or section, title = true for a section, message = true for a
 -- row that only says something, open, sub = { rows } }.
 function Browser.folderRows(listing, why, emptyText)
@@ -99,7 +102,8 @@ function Browser.folderRows(listing, why, emptyText)
       message = true }
   end
   for _, patch in ipairs(listing.patches or {}) do
-    rows[#rows + 1] = { text = Browser.rowName(patch.name), data = patch.path }
+    rows[#rows + 1] = { text = Browser.rowName(patch.name) .. (patch.missing and Browser.MISSING or ''),
+      data = patch.path }
   end
   if #rows == 0 then
     rows[1] = { text = emptyText or 'This folder is empty', message = true }

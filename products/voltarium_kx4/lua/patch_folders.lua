@@ -57,8 +57,9 @@ local function sayUnreadable(path, why)
 end
 
 -- One look into `folder`, the browser's rows for it once it is opened: { folders = { { name, path } },
--- patches = { { name, path } }, unreadable = { { name, why } } }, each in the order both file dialogs list names
--- in; names and paths hold the file system's bytes, UTF-8 or not. A folder that does not exist is empty. Nil and
+-- patches = { { name, path, missing } }, unreadable = { { name, why } } }, each in the order both file dialogs list
+-- names in; names and paths hold the file system's bytes, UTF-8 or not. A patch file that links to nothing is
+-- listed with `missing` true. A folder that does not exist is empty. Nil and
 -- why for a folder that cannot be read. Only this folder is read: what lies below is read when the browser opens
 -- it, so a link to a big tree costs nothing until then.
 function M.list(folder)
@@ -75,8 +76,13 @@ function M.list(folder)
     sayUnreadable(folder .. '/' .. entry.name, entry.why)
     result.unreadable[#result.unreadable + 1] = { name = entry.name, why = entry.why }
   end
+  local missing = {}
+  for _, file in ipairs(listing.missing or {}) do
+    missing[file] = true
+  end
   for _, file in ipairs(listing.files) do
-    result.patches[#result.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file }
+    result.patches[#result.patches + 1] = { name = M.baseName(file), path = folder .. '/' .. file,
+      missing = missing[file] }
   end
   return result
 end

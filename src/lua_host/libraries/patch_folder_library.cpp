@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orx
@@ -99,10 +104,17 @@ void SortAsListed(std::vector<std::string>& names)
 
 struct FolderListing
 {
-    std::vector<std::string> files, folders;
+    // `missing`: the files that are links to nothing, listed among `files` too.
+    std::vector<std::string> files, folders, missing;
     std::vector<std::pair<std::string, std::string>> unreadable; // name, why
     std::string id;
 };
+
+bool IsLink(int folder, const std::string& name)
+{
+    struct stat entry{};
+    return fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+}
 
 /** Reads the folder's entries; an empty listing when it does not exist, the error number when it cannot be read. */
 int ReadFolder(const std::string& path, const juce::String& wildcard, FolderListing& listing)
@@ -127,9 +139,15 @@ int ReadFolder(const std::string& path, const juce::String& wildcard, FolderList
         struct stat info{};
         if (fstatat(dirfd(folder.get()), name.c_str(), &info, 0) != 0)
         {
-            // A link to nothing is no entry at all; one that cannot be followed is.
-            if (errno != ENOENT)
-                listing.unreadable.emplace_back(name, ErrorText(errno));
+            const int error = errno;
+            // A patch file that links to nothing is listed, so that opening it can say its file is missing.
+            if (error == ENOENT && IsLink(dirfd(folder.get()), name) && MatchesWildcard(NameAsText(name), wildcard))
+            {
+                listing.files.push_back(name);
+                listing.missing.push_back(name);
+            }
+            else if (error != ENOENT)
+                listing.unreadable.emplace_back(name, ErrorText(error));
             continue;
         }
         if (S_ISDIR(info.st_mode))
@@ -162,11 +180,13 @@ int ListFolder(lua_State* L)
     std::sort(listing.unreadable.begin(), listing.unreadable.end(),
               [](const auto& a, const auto& b) { return NameListsBefore(a.first, b.first); });
 
-    lua_createtable(L, 0, 4);
+    lua_createtable(L, 0, 5);
     PushStringList(L, listing.files);
     lua_setfield(L, -2, "files");
     PushStringList(L, listing.folders);
     lua_setfield(L, -2, "folders");
+    PushStringList(L, listing.missing);
+    lua_setfield(L, -2, "missing");
     lua_createtable(L, static_cast<int>(listing.unreadable.size()), 0);
     for (std::size_t i = 0; i < listing.unreadable.size(); ++i)
     {
@@ -210,6 +230,22 @@ int PushReadFailure(lua_State* L, int error)
     return 2;
 }
 
+/** The file a link to nothing leads to, its relative target taken from the link's folder; none when the path is
+    no link. */
+std::optional<std::string> MissingLinkTarget(const char* path)
+{
+    struct stat entry{};
+    if (lstat(path, &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return std::nullopt;
+    std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t length = readlink(path, target.data(), target.size());
+    if (length < 0)
+        return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path led(target);
+    return led.is_absolute() ? target : (std::filesystem::path(path).parent_path() / led).lexically_normal().string();
+}
+
 int ReadFile(lua_State* L)
 {
     std::size_t length = 0;
@@ -218,7 +254,16 @@ int ReadFile(lua_State* L)
         return PushReadFailure(L, ENOENT);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
     if (file == nullptr)
-        return PushReadFailure(L, errno);
+    {
+        const int error = errno;
+        if (const auto target = error == ENOENT ? MissingLinkTarget(path) : std::nullopt)
+        {
+            lua_pushnil(L);
+            lua_pushstring(L, ("The file it links to, \"" + *target + "\", is missing.").c_str());
+            return 2;
+        }
+        return PushReadFailure(L, error);
+    }
     luaL_Buffer text;
     luaL_buffinit(L, &text);
     for (;;)

@@ -150,6 +150,25 @@ TEST_F(PatchTree, APatchWhoseNameIsNotUtf8IsListedAndOpens)
     EXPECT_EQ(eval("#folders.list('" + folder + "').patches"), "1");
 }
 
+// A patch file that links to nothing is a patch a user looks for: it is listed, marked, and reading it says that
+// the file it links to is missing, by its path (a relative link's from its own folder). A link to nothing that is no
+// patch file stays out.
+TEST_F(PatchTree, APatchFileThatLinksToNothingIsListedMarkedAndSaysWhatIsMissing)
+{
+    data.write("Orrexa/Voltarium KX-4/Patches/Bass.llon", "{}");
+    fs::create_symlink("Shared/Gone.llon", patches("Lead.llon"));
+    fs::create_symlink("/nowhere/Pad.llon", patches("Pad.llon"));
+    fs::create_symlink("Nowhere", patches("Dangling"));
+    EXPECT_EQ(eval("mine()"), "My Patches+[Bass,Lead" + std::string(" (its file is missing)") + ",Pad (its file is missing)]");
+    EXPECT_EQ(eval("table.concat(orx.listFolder('" + patches() + "', '*.llon').missing, '|')"), "Lead.llon|Pad.llon");
+    EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[2].data"), patches("Lead.llon"));
+    EXPECT_EQ(eval("select(2, folders.read('" + patches("Lead.llon") + "'))"),
+              "The file it links to, \"" + patches("Shared/Gone.llon") + "\", is missing.");
+    EXPECT_EQ(eval("select(2, folders.read('" + patches("Pad.llon") + "'))"),
+              "The file it links to, \"/nowhere/Pad.llon\", is missing.");
+    EXPECT_EQ(eval("#said"), "0") << "a link to nothing is no folder that cannot be read";
+}
+
 // The native look into one folder: entries in the order both file dialogs list them (case-blind, numbers by value,
 // an accented letter beside its plain one), patch files whatever the case of their extension, hidden ones left out,
 // a folder that does not exist empty, "~" as listFiles takes it, and the same id for every path to a folder.

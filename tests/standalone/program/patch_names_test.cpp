@@ -1,7 +1,8 @@
 // Patch names as the window shows them, through the X server with and without a window manager: names that differ
 // only in spaces at their ends are rows a user can tell apart, and the top bar shows them as the rows do; a file
 // whose name is not UTF-8 shows U+FFFD for its bad bytes in the top bar and the Save dialog, which offers and lists
-// it as Open does and saves it where it lies; and an empty patch file is refused with a word, as a damaged one is.
+// it as Open does and saves it where it lies; a patch file that links to nothing is listed, marked, and opening it
+// says what is missing; and an empty patch file is refused with a word, as a damaged one is.
 
 #include "patch_menu_fixture.h"
 
@@ -166,6 +167,42 @@ TEST_P(PatchNames, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
     NameOnScreen();
     SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
                    "standalone/patch_names_top_bar_end_space_modified_" + Desktop() + ".png");
+    window_.reset();
+}
+
+// "Lead.llon" links to a file that is gone: the browser lists it, marked, and opening it says which file is missing;
+// the patch open before stays.
+TEST_P(PatchNames, APatchFileThatLinksToNothingIsListedMarkedAndOpeningItSaysWhatIsMissing)
+{
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    WritePatch("Bass.llon", InitText());
+    ASSERT_EQ(::symlink("Shared/Gone.llon", (MyPatches() + "/Lead.llon").c_str()), 0);
+    RecordMessages();
+
+    juce::DialogWindow* browser = ShowBrowser();
+    ASSERT_NE(browser, nullptr) << "Patch, Open... showed no browser";
+    orx::TreeView* view = TreeViewIn(*browser);
+    ASSERT_NE(view, nullptr);
+    const juce::String marked = "Lead (its file is missing)";
+    ASSERT_TRUE(ClickRow(*view, marked)) << "no row " << marked;
+    pump(200);
+    SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *browser)),
+                   "standalone/patch_names_link_to_nothing_" + Desktop() + ".png");
+    dialogs_test::Steps steps{hand_};
+    steps.When([] { return ShowingModal<juce::AlertWindow>() != nullptr; },
+               [&] {
+                   auto* box = ShowingModal<juce::AlertWindow>();
+                   SaveScreenshot(hand_.Capture(box->getScreenBounds()),
+                                  "standalone/patch_names_link_to_nothing_said_" + Desktop() + ".png");
+                   hand_.Click(ScreenCentre(*FindButton(*box, "OK")));
+               });
+    x_.Key(XK_Return, pumpFor_);
+    ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 8000)) << "opening it said nothing";
+    EXPECT_EQ(RunLua(*editor_, "return told[1]"),
+              "The file \"" + MyPatches() + "/Lead.llon\" could not be read:\nThe file it links to, \"" + MyPatches() +
+                  "/Shared/Gone.llon\", is missing.");
+    EXPECT_EQ(Session("name"), "Init") << "the patch open before was replaced";
     window_.reset();
 }
 
