@@ -21,12 +21,12 @@ using kx4::testing::FindComponent;
 const std::string kReplacement = "\xef\xbf\xbd"; // U+FFFD
 
 /** Makes a small file at that path, taken as bytes (a juce::File would make its name UTF-8 first). */
-bool MakeFileAt(const std::string& path)
+bool MakeFileAt(const std::string& path, const std::string& text = "{}\n")
 {
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file < 0)
         return false;
-    const bool written = ::write(file, "{}\n", 3) == 3;
+    const bool written = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     return ::close(file) == 0 && written;
 }
 
@@ -50,11 +50,40 @@ protected:
     }
 
     /** Makes a file of that name (bytes) in the folder; its path. */
-    std::string MakeFile(const std::string& name) const
+    std::string MakeFile(const std::string& name, const std::string& text = "{}\n") const
     {
         const std::string path = bytesFolder + "/" + name;
-        EXPECT_TRUE(MakeFileAt(path)) << path;
+        EXPECT_TRUE(MakeFileAt(path, text)) << path;
         return path;
+    }
+
+    /** The dialog's list of files. */
+    static juce::FileListComponent* List()
+    {
+        return Dialog() != nullptr ? FindComponent<juce::FileListComponent>(*Dialog()) : nullptr;
+    }
+
+    /** The row of the list whose file has that size; -1 when none has. Rows that show alike differ in it. */
+    static int RowOfSize(juce::int64 size)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+        for (int row = 0; List() != nullptr && List()->directoryContentsList.getFileInfo(row, info); ++row)
+            if (info.fileSize == size)
+                return row;
+        return -1;
+    }
+
+    /** A click on the row whose file has that size, or, with no such row, a failure and Cancel. */
+    void ClickRowOfSize(juce::int64 size)
+    {
+        const int row = RowOfSize(size);
+        if (row < 0)
+        {
+            ADD_FAILURE() << "no row for the file of " << size << " bytes; the rows: " << Rows();
+            hand.Click(ScreenCentre(*FindButton(*Dialog(), "Cancel")));
+            return;
+        }
+        hand.Click(List()->getScreenBounds().getPosition() + List()->getRowPosition(row, true).getCentre());
     }
 
     static juce::FileChooserDialogBox* Dialog() { return ShowingModal<juce::FileChooserDialogBox>(); }
@@ -120,7 +149,8 @@ TEST(ShownFileNames, ANameChosenAsShownLeadsBackToTheEntryItStandsFor)
     const juce::File folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory());
     const std::string bytes = folder.getFullPathName().toStdString();
-    for (const char* name : {"Soft \xc3.llon", "Two \xe9.llon", "Two \xe8.llon", "Real \xef\xbf\xbd.llon"})
+    for (const char* name :
+         {"Soft \xc3.llon", "Two \xe9.llon", "Two \xe8.llon", "Real \xef\xbf\xbd.llon", "Real \xff.llon"})
         ASSERT_TRUE(MakeFileAt(bytes + "/" + name)) << name;
     const auto chosen = [&](const std::string& name) {
         return folder.getChildFile(juce::String::fromUTF8(name.c_str()));
@@ -139,6 +169,8 @@ TEST(ShownFileNames, ANameChosenAsShownLeadsBackToTheEntryItStandsFor)
         {"a new name", "New.llon", "", bytes + "/New.llon"},
         {"two entries shown so: a name of its own", "Two " + r + ".llon", "", bytes + "/Two " + r + ".llon"},
         {"the file the dialog started at", "Two " + r + ".llon", bytes + "/Two \xe8.llon", bytes + "/Two \xe8.llon"},
+        {"the file the dialog started at, beside one named as it shows", "Real " + r + ".llon",
+         bytes + "/Real \xff.llon", bytes + "/Real \xff.llon"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(orx::PathOnDisk(chosen(c.chosen), c.start), c.onDisk) << c.what;
@@ -177,6 +209,54 @@ TEST_F(SaveDialogNames, ANameThatIsNotUtf8IsShownWithTheReplacementCharacterAndS
                [&] { hand.Click(ScreenCentre(*FindButton(*Dialog(), "Save"))); });
     EXPECT_EQ(ShowSaveDialog(bytesFolder + "/Zed.llon"), soft) << "Save after a click on the row";
     EXPECT_TRUE(steps.AllTaken());
+}
+
+// "Soft \xC3.llon" beside a file really named "Soft \uFFFD.llon": both show alike, and both are rows. The row picked
+// is the file saved, never the other one that looks the same; started at one of them, Save as offered answers that
+// one, and the list shows its own row chosen.
+TEST_F(SaveDialogNames, TwoNamesThatShowAlikeAreTwoRowsAndTheRowPickedIsTheFileSaved)
+{
+    const std::string notUtf8 = MakeFile("Soft \xc3.llon", "{}\n");
+    const std::string real = MakeFile("Soft " + kReplacement + ".llon", "{ }\n\n");
+    const std::string zed = MakeFile("Zed.llon");
+    const std::string shown = "Soft " + kReplacement + ".llon";
+    const auto listed = [] {
+        return Dialog() != nullptr && List() != nullptr && !List()->directoryContentsList.isStillLoading();
+    };
+
+    for (const auto& file : {std::pair{notUtf8, 3}, std::pair{real, 5}})
+    {
+        const std::string picked = file.first;
+        const int size = file.second;
+        std::string rows;
+        steps.When(listed, [&] {
+            rows = Rows();
+            ClickRowOfSize(size);
+        });
+        steps.When([&] { return Dialog() != nullptr && NameBox() == shown; },
+                   [&] { hand.Click(ScreenCentre(*FindButton(*Dialog(), "Save"))); });
+        EXPECT_EQ(ShowSaveDialog(zed), picked) << "the row of the file of " << size << " bytes picked";
+        EXPECT_TRUE(steps.AllTaken());
+        EXPECT_EQ(rows, shown + "|" + shown + "|Zed.llon");
+    }
+
+    for (const auto& file : {std::pair{notUtf8, 3}, std::pair{real, 5}})
+    {
+        const std::string start = file.first;
+        const int size = file.second;
+        int chosenRow = -1, ownRow = -1;
+        steps.When([&] { return listed() && List()->getSelectedRow() >= 0; },
+                   [&] {
+                       chosenRow = List()->getSelectedRow();
+                       ownRow = RowOfSize(size);
+                       if (start == notUtf8)
+                           Shoot(*Dialog(), "save-dialog-names-alike.png");
+                       hand.Click(ScreenCentre(*FindButton(*Dialog(), "Save")));
+                   });
+        EXPECT_EQ(ShowSaveDialog(start), start) << "Save as offered";
+        EXPECT_TRUE(steps.AllTaken());
+        EXPECT_EQ(chosenRow, ownRow) << "the list showed another row chosen than the file's own";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/dialogs/dialog_look.h"
 #include "lua_host/gui/dialogs/new_folder_box.h"
+#include "lua_host/gui/dialogs/save_dialog_answer.h"
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/dialogs/shown_file_names.h"
 #include "lua_host/gui/platform_gui/target_component.h"
@@ -123,15 +124,18 @@ juce::File StartingFile(const char* path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(text);
 }
 
-/** The desktop's own save dialog when it has one, else the framework's file browser in the product's look. */
-std::optional<juce::File> ChooseFileToSave(const juce::String& title, const juce::File& start,
-                                           const juce::String& patterns, juce::Component* parent)
+/** The desktop's own save dialog when it has one, else the framework's file browser in the product's look; the
+    path on the disk (bytes) of the file chosen. `startPath` is the path (bytes) the dialog starts at, `start` it as
+    shown. */
+std::optional<std::string> ChooseFileToSave(const juce::String& title, const std::string& startPath,
+                                            const juce::File& start, const juce::String& patterns,
+                                            juce::Component* parent)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
         juce::FileChooser chooser(title, start, patterns, true, false, parent);
-        if (chooser.browseForFileToSave(false))
-            return chooser.getResult();
+        if (chooser.browseForFileToSave(false) && chooser.getResult() != juce::File())
+            return PathOnDisk(chooser.getResult(), startPath);
         return std::nullopt;
     }
     DialogLook look;
@@ -143,14 +147,15 @@ std::optional<juce::File> ChooseFileToSave(const juce::String& title, const juce
                                    nullptr);
     box.setLookAndFeel(&look);
     UseNewFolderBox(box, browser);
+    const SaveDialogAnswer answer(box, browser, startPath);
     box.setAlwaysOnTop(true);
     box.centreAroundComponent(parent, kSaveDialogWidth, kSaveDialogHeight);
     const auto bounds = box.getBounds();
     const bool chosen = box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
     box.setLookAndFeel(nullptr);
-    if (!chosen)
+    if (!chosen || browser.getSelectedFile(0) == juce::File())
         return std::nullopt;
-    return browser.getSelectedFile(0);
+    return answer.pathOnDisk(browser.getSelectedFile(0));
 }
 
 /** showSaveDialog(title, initial file or folder, patterns) -> path or nil. */
@@ -161,16 +166,16 @@ int ShowSaveDialog(lua_State* L)
     const char* patterns = luaL_checkstring(L, 3);
     if (!script_window_size::HasDisplay())
         return luaL_error(L, "showSaveDialog: there is no display to show the dialog on");
-    const auto chosen = ChooseFileToSave(juce::String::fromUTF8(title), StartingFile(initial),
-                                         juce::String::fromUTF8(patterns), LuaComponent::FromLuaState(L, false));
-    if (!chosen || *chosen == juce::File())
+    // The answer names the file on the disk: the name shown for one that is not UTF-8 leads back to its bytes.
+    const auto path = ChooseFileToSave(juce::String::fromUTF8(title), initial[0] == '/' ? initial : "",
+                                       StartingFile(initial), juce::String::fromUTF8(patterns),
+                                       LuaComponent::FromLuaState(L, false));
+    if (!path)
     {
         lua_pushnil(L);
         return 1;
     }
-    // The answer names the file on the disk: the name shown for one that is not UTF-8 leads back to its bytes.
-    const std::string path = PathOnDisk(*chosen, initial[0] == '/' ? initial : "");
-    lua_pushlstring(L, path.data(), path.size());
+    lua_pushlstring(L, path->data(), path->size());
     return 1;
 }
 

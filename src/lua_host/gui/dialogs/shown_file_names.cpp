@@ -49,10 +49,13 @@ std::string PathOnDisk(const juce::File& chosen, const std::string& start)
 {
     const juce::String shown = chosen.getFullPathName();
     const std::string asShown = shown.toStdString();
-    if (!shown.contains(juce::String::charToString(0xfffd)) || IsThere(asShown))
+    if (!shown.contains(juce::String::charToString(0xfffd)))
         return asShown;
+    // Left as it was offered, the name is the start's, also where another file's name looks the same.
     if (!start.empty() && ShownText(start) == shown)
         return start;
+    if (IsThere(asShown))
+        return asShown;
     // Folder by folder from the root: each part not there as it is stands for the one entry shown so.
     std::string path;
     for (const juce::String& part : juce::StringArray::fromTokens(shown, "/", {}))
