@@ -159,7 +159,7 @@ TEST_F(PatchTree, APatchFileThatLinksToNothingIsListedMarkedAndSaysWhatIsMissing
     fs::create_symlink("Shared/Gone.llon", patches("Lead.llon"));
     fs::create_symlink("/nowhere/Pad.llon", patches("Pad.llon"));
     fs::create_symlink("Nowhere", patches("Dangling"));
-    EXPECT_EQ(eval("mine()"), "My Patches+[Bass,Lead" + std::string(" (its file is missing)") + ",Pad (its file is missing)]");
+    EXPECT_EQ(eval("mine()"), "My Patches+[Bass,Lead (its file is missing),Pad (its file is missing)]");
     EXPECT_EQ(eval("table.concat(orx.listFolder('" + patches() + "', '*.llon').missing, '|')"), "Lead.llon|Pad.llon");
     EXPECT_EQ(eval("Browser.rows(folders.sections())[2].sub[2].data"), patches("Lead.llon"));
     EXPECT_EQ(eval("select(2, folders.read('" + patches("Lead.llon") + "'))"),

@@ -162,7 +162,8 @@ TEST_P(PatchNames, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
     EXPECT_GT(kx4::testing::DifferingPixels(withSpace, without), 20) << "the bar shows \"Zed \" as \"Zed\"";
     RunLua(*editor_, "local s = package.loaded.app.session\ns.name = 'Zed '\ns.markSaved()\ns.setCableLevel(100)");
     pumpUntil([&] { return RunLua(*editor_, "return tostring(package.loaded.app.topBar.modified)") == "true"; }, 3000);
-    EXPECT_EQ(RunLua(*editor_, "local bar = package.loaded.app.topBar\nreturn bar.nameText(bar.patchName, bar.modified)"),
+    EXPECT_EQ(RunLua(*editor_,
+                     "local bar = package.loaded.app.topBar\nreturn bar.nameText(bar.patchName, bar.modified)"),
               "Zed" + kSpaceSign + " *");
     NameOnScreen();
     SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
