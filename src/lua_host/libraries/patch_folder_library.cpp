@@ -5,6 +5,7 @@
 #include "lua_host/libraries/file_name_order.h"
 #include "lua_host/libraries/lua_string_list.h"
 #include "lua_host/libraries/patch_file_library.h"
+#include "lua_host/libraries/patch_save_transaction.h"
 #include "lua_host/libraries/shown_text.h"
 
 #include <algorithm>
@@ -212,11 +213,12 @@ int CreateFolder(lua_State* L)
         lua_pushstring(L, "the folder's path is not absolute");
         return 2;
     }
-    const juce::Result result = folder.createDirectory();
-    if (result.failed())
+    std::vector<std::string> made;
+    if (const int error = patch_save::MakeFolders(patch_save::SystemFileCalls(), NativePath(L, folder), made);
+        error != 0)
     {
         lua_pushnil(L);
-        lua_pushstring(L, result.getErrorMessage().toRawUTF8());
+        lua_pushstring(L, ErrorText(error).c_str());
         return 2;
     }
     lua_pushboolean(L, 1);

@@ -19,7 +19,8 @@ namespace orx
 //         id = a text naming the folder itself, the same for every path that leads to it }
 //     An empty listing for a folder that does not exist; nil and why not for one that cannot be read. Hidden
 //     entries (names starting with a dot) are left out, as listFiles leaves them; links are followed.
-//   orx.createFolder(path) -> true, or nil and why not; the folder and any missing parents are made.
+//   orx.createFolder(path) -> true, or nil and why not; the folder and any missing parents are made, by the path's
+//     bytes (a name need not be UTF-8), as a save makes them (patch_save_transaction.h).
 //   orx.readFile(path) -> the file's bytes, or nil and why not (the system's text, without the path; for a link to
 //     nothing, that the file it links to is missing, named). The path's bytes go to the system as they are,
 //     nothing expanded: a name listFolder gave opens even when it is not UTF-8, which io.open (sanitising its

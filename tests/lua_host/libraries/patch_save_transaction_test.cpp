@@ -949,8 +949,8 @@ TEST_F(PatchSaveOnRealFiles, AReadOnlyFileAndANameThatCannotBeShownAreRefused)
     EXPECT_EQ(Snapshot(root()), before);
 }
 
-// What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table, and
-// saveFile as it was.
+// What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table,
+// saveFile as it was, and createFolder making a folder by the bytes of its name.
 TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
 {
     Make(root(), {"P/Other.llon = other"});
@@ -980,6 +980,8 @@ TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
     EXPECT_NE(run("orx.savePatch{ intent = 'move', path = P .. '/Zed.llon', text = '' }"), "");
     EXPECT_EQ(eval("select('#', orx.saveFile(P .. '/New/Copy.llon', 'copy'))"), "2");
     EXPECT_EQ(Read(at("P/New/Copy.llon")), "copy");
+    EXPECT_EQ(eval("orx.createFolder(P .. '/A\\255/B')"), "true");
+    EXPECT_TRUE(fs::is_directory(at("P/A\xff/B")));
 }
 
 } // namespace
