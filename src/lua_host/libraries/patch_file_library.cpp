@@ -2,7 +2,6 @@
 
 #include "lua_host/libraries/lua_string_list.h"
 #include "lua_host/libraries/patch_save_transaction.h"
-#include "platform/os/os_path_parts.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,7 +13,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace orx
 {
@@ -197,22 +195,6 @@ int SaveFile(lua_State* L)
     return 2;
 }
 
-int RenameFile(lua_State* L)
-{
-    const char* from = AbsolutePath(L);
-    const char* to = AbsolutePath(L, 2);
-    if (from == nullptr || to == nullptr)
-        return Failed(L, "the path is not absolute");
-    std::vector<std::string> made;
-    if (const int error = patch_save::MakeFolders(patch_save::SystemFileCalls(), kx4::os::FolderOf(to), made);
-        error != 0)
-        return Failed(L, ErrorText(error));
-    if (rename(from, to) != 0)
-        return Failed(L, ErrorText(errno));
-    PushStringList(L, made);
-    return 1;
-}
-
 int FileIdentity(lua_State* L)
 {
     const char* path = AbsolutePath(L);
@@ -289,8 +271,12 @@ int SyncToDisk(lua_State* L)
 }
 
 const luaL_Reg kPatchFileFunctions[] = {
-    {"fileInfo", FileInfo},         {"saveFile", SaveFile},   {"renameFile", RenameFile}, {"syncToDisk", SyncToDisk},
-    {"fileIdentity", FileIdentity}, {"savePatch", SavePatch}, {nullptr, nullptr},
+    {"fileInfo", FileInfo},
+    {"fileIdentity", FileIdentity},
+    {"savePatch", SavePatch},
+    {"saveFile", SaveFile},
+    {"syncToDisk", SyncToDisk},
+    {nullptr, nullptr},
 };
 
 } // namespace

@@ -32,12 +32,7 @@ namespace orx
 //     same careful save as savePatch's 'save', of any file, with no identity to compare. A link at `path` is
 //     followed to the file it leads to, which is written: the link stays a link; no folder is made for a link's
 //     target. A file that is not writable (see fileInfo) is not replaced.
-//   orx.renameFile(from, to) -> the folders made for `to` (outermost first), or nil and why not. The entry `from`
-//     itself (a link stays a link) takes the name `to` with one rename, replacing what has that name; missing
-//     folders are made.
 //   orx.syncToDisk(path) -> true once what was written to the file or folder is on the disk, or nil and why not.
-//     After renameFile the caller flushes the folders whose entries changed and the parent of each folder made; one
-//     that cannot be flushed (a folder the user may write but not read) leaves the change made.
 // All take absolute paths, their bytes as given: a name need not be UTF-8, where io.open and os.rename (sanitising
 // their texts) would reach another file. Adds the functions to the global `orx` table.
 void AddPatchFileFunctions(lua_State* L);
