@@ -423,10 +423,11 @@ TEST_F(PatchRename, ANameIsTakenWhenItsFileCanBeWrittenAndALongerOneIsRefusedWit
 // file asks nothing; a folder, a pipe or a link to nothing is no patch file to replace, a hidden name or one with a
 // control character no file Open would list, a read-only file is not replaced, and a link into a folder that is not
 // there makes none: each is said, and the Save dialog offers another name; a save that fails says so and leaves the
-// patch unsaved under its name and file. The new file keeps the old one's permissions; a leftover of an earlier save
-// is not in the way, and none is left. `files` are made below the patches: "A -> B" a link, "A => B" a second name of
-// B's file, "A/" a folder, "A |" a pipe, "A #600" a patch with that mode, else a patch named after its file; the
-// saves asked for and what the dialogs showed name the patches folder P.
+// patch unsaved under its name and file. The new file keeps the old one's permissions, and no temporary file is
+// left (the save transaction's own tests put a link and a file at the name its temporary file is to take). `files`
+// are made below the patches: "A -> B" a link, "A => B" a second name of B's file, "A/" a folder, "A |" a pipe,
+// "A #600" a patch with that mode, else a patch named after its file; the saves asked for and what the dialogs
+// showed name the patches folder P.
 TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
 {
     enum class After
@@ -541,10 +542,6 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         {"a rename to a second name of its own file", {"My Acid Line.llon", "Hard.llon => My Acid Line.llon"},
          acid + "rename('Hard'); choose('Save')", "",
          {{"Hard.llon", After::Saved}, {"My Acid Line.llon", After::Kept}}, "Hard.llon"},
-        {"a leftover temporary file that links to another patch",
-         {"Other.llon", "Keep.llon", "Keep.llon.saving -> Other.llon"},
-         "open(P .. '/Keep.llon'); " + edit + "choose('Save')", "",
-         {{"Keep.llon", After::Saved}, {"Other.llon", After::Kept}, {"Keep.llon.saving", After::Link}}, "Keep.llon"},
         {"a private patch", {"Private.llon #600"}, "open(P .. '/Private.llon'); " + edit + "choose('Save')", "",
          {{"Private.llon", After::Saved}}, "Private.llon", "", {{"Private.llon", fs::perms(0600)}}},
         {"a read-only patch", {"Fixed.llon #444"},
