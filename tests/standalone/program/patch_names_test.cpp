@@ -293,6 +293,70 @@ TEST_P(PatchNames, ANameThatIsNotUtf8ShowsTheReplacementCharacterAndSaveAsKeepsI
     window_.reset();
 }
 
+// "Soft \xC3.llon" open, and a file really named "Soft \uFFFD.llon" beside it: the Save dialog lists two rows that
+// look the same, the patch's own chosen; picking it saves that very file, asking nothing, and the other stays as it
+// was.
+TEST_P(PatchNames, OfTwoNamesThatShowAlikeSaveAsWritesTheRowPicked)
+{
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
+    const std::string text = InitText();
+    const std::string soft = WritePatch("Soft \xc3.llon", text);
+    const std::string other = "{ racks = {} }\n";
+    const std::string real = WritePatch("Soft " + kReplacement + ".llon", other);
+    RunLua(*editor_, "package.loaded.app.commands:openFile('" + MyPatches() + "/Soft \\195.llon')");
+    ASSERT_EQ(Session("file"), soft);
+    RunLua(*editor_, "package.loaded.app.session.setCableLevel(100)");
+    RecordMessages();
+
+    const auto list = [] {
+        auto* dialog = ShowingModal<juce::FileChooserDialogBox>();
+        auto* found = dialog != nullptr ? FindComponent<juce::FileListComponent>(*dialog) : nullptr;
+        return found != nullptr && !found->directoryContentsList.isStillLoading() ? found : nullptr;
+    };
+    const auto rowOfSize = [&](std::size_t size) {
+        juce::DirectoryContentsList::FileInfo info;
+        for (int row = 0; list()->directoryContentsList.getFileInfo(row, info); ++row)
+            if (info.fileSize == static_cast<juce::int64>(size))
+                return row;
+        return -1;
+    };
+    dialogs_test::Steps steps{hand_};
+    int rows = 0, chosen = -1, own = -1;
+    steps.When([&] { return list() != nullptr; },
+               [&] {
+                   rows = list()->directoryContentsList.getNumFiles();
+                   chosen = list()->getSelectedRow();
+                   own = rowOfSize(text.size());
+                   SaveScreenshot(hand_.Capture(ShowingModal<juce::FileChooserDialogBox>()->getScreenBounds()),
+                                  "standalone/patch_names_alike_" + Desktop() + ".png");
+                   const int row = own >= 0 ? own : 0;
+                   hand_.Click(list()->getScreenBounds().getPosition() + list()->getRowPosition(row, true).getCentre());
+               });
+    steps.When([&] { return list() != nullptr && list()->getSelectedRow() >= 0; },
+               [&] { hand_.Click(ScreenCentre(*FindButton(*ShowingModal<juce::FileChooserDialogBox>(), "Save"))); });
+    EXPECT_EQ(RunLua(*editor_, "return tostring(package.loaded.app.commands:saveAs())"), "true");
+    EXPECT_TRUE(steps.AllTaken());
+    EXPECT_EQ(rows, 2) << "two rows that look the same, and nothing else";
+    EXPECT_EQ(chosen, own) << "the patch's own row was not the one chosen";
+    EXPECT_EQ(RunLua(*editor_, "return tostring(#told)"), "0")
+        << "Save As asked or told: " << RunLua(*editor_, "return told[1]");
+    EXPECT_EQ(juce::File(real).loadFileAsString().toStdString(), other) << "the other file was written";
+    std::string written;
+    if (const int file = ::open(soft.c_str(), O_RDONLY); file >= 0)
+    {
+        char buffer[65536];
+        const ssize_t length = ::read(file, buffer, sizeof buffer);
+        written.assign(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+        ::close(file);
+    }
+    EXPECT_NE(written.find("cableLevel=100"), std::string::npos) << "the patch's own file was not written";
+    EXPECT_EQ(Session("file"), soft);
+    window_.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, PatchNames, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 
