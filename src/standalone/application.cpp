@@ -2,6 +2,7 @@
 
 #include "lua_host/gui/dialogs/dialog_look.h"
 #include "platform/os/os_log.h"
+#include "standalone/desktop_input.h"
 #include "standalone/main_window.h"
 #include "standalone/product_name.h"
 #include "standalone/start_failure.h"
@@ -39,6 +40,7 @@ void AudioAppExampleApplication::initialise(const juce::String&)
     {
         kx4::os::LogText("%s: %s; a signal ends the program at once.\n", getApplicationName().toRawUTF8(), error.what());
     }
+    orx::TakeTheDesktopsTyping();
     // A Windows program that knows the system's DPI is scaled by it; on Linux JUCE does not read it alone.
     orx::honourSystemDpiScale();
     // Without its scripts the program cannot start: it says why before it opens a device or the engine, whose own
