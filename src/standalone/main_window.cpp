@@ -1,10 +1,14 @@
 #include "standalone/main_window.h"
 
+#include "standalone/key_repeat.h"
+
 AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, const ContentFactory& makeContent)
     : juce::DocumentWindow(name, juce::Colours::black,
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar(true);
+    // A key held down stays down until its release: the computer keyboard's notes must not stop at each repeat.
+    orx::reportKeyRepeatsAsPressesOnly();
     content = makeContent();
     setContentNonOwned(content.get(), true);
     setResizable(false, false);

@@ -335,24 +335,26 @@ TEST_P(DesktopKeysInTheWindow, AKeyHeldUntilTheServerRepeatsItPlaysOneNote)
     ASSERT_TRUE(XkbSetAutoRepeatRate(x_.get(), XkbUseCoreKbd, 200, 30));
     XSync(x_.get(), False);
 
+    constexpr int kRepeats = 12;
     KeyEventLog log(f);
     juce::Component* window = keyboard->GetComputerKeyboard()->GetWindow();
     ASSERT_NE(window, nullptr);
     window->addKeyListener(&log);
     Key(XK_v, true);
     ASSERT_TRUE(pumpUntil([&] { return f->IsHeld(); }, 3000)) << "V played nothing";
+    // Held until the window has heard the server repeat it a dozen times, however busy the machine.
     bool fell = false;
     pumpUntil(
         [&] {
             fell = fell || !f->IsHeld() || *f->GetAutomatedValue() <= 0.0f;
-            return fell;
+            return fell || log.presses >= kRepeats + 1;
         },
-        1200);
+        10000);
     Key(XK_v, false);
     EXPECT_TRUE(pumpUntil([&] { return !f->IsHeld(); }, 3000)) << "the release did not stop the note";
     window->removeKeyListener(&log);
 
-    EXPECT_GE(log.presses, 5) << "the server did not repeat the key: the test shows nothing";
+    EXPECT_GE(log.presses, kRepeats + 1) << "the server did not repeat the key: the test shows nothing";
     EXPECT_FALSE(fell) << "the note stopped while the key was held";
     EXPECT_EQ(log.gaps, 0) << "the repeats let the key go and pressed it again: new notes";
 }
