@@ -4,7 +4,7 @@
 // else (no script loader's trace, no font looked for); the window's button quits with a failure.
 
 #include "lua_host/developer/developer_build.h"
-#include "support/child_process.h"
+#include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -13,27 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
-#include <vector>
-
-#ifndef VOLTARIUM_STANDALONE_PROGRAM
-#error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
-#endif
 
 
 namespace
@@ -41,6 +31,9 @@ namespace
 
 using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
+using standalone_test::Environment;
+using standalone_test::ProgramProcess;
+using standalone_test::WindowTitled;
 
 /** A folder of the test's own, removed with everything in it. */
 struct ScratchFolder
@@ -59,97 +52,6 @@ struct ScratchFolder
     }
     std::string path;
 };
-
-/** The program, started with the environment given; what it prints goes to a file. Ended by force, if it still
-    runs, when the object goes. */
-class Program
-{
-public:
-    Program(const std::vector<std::string>& environment, const std::string& output)
-    {
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        std::string path = VOLTARIUM_STANDALONE_PROGRAM;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !exitStatus(0))
-            kx4::testing::KillChild(pid_, "the program");
-    }
-
-    bool started() const { return pid_ > 0; }
-
-    /** Its exit status once it has ended within the time; none while it runs. */
-    std::optional<int> exitStatus(int milliseconds)
-    {
-        if (status_)
-            return status_;
-        int status = 0;
-        if (!kx4::testing::WaitForChild(pid_, std::chrono::milliseconds(milliseconds), status) || status == -1)
-            return std::nullopt;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-/** This process's environment without the variables named, and with the entries given. */
-std::vector<std::string> Environment(const std::vector<std::string>& removed, const std::vector<std::string>& added)
-{
-    std::vector<std::string> kept;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry = *e;
-        bool drop = false;
-        for (const std::string& name : removed)
-            drop = drop || entry.rfind(name + "=", 0) == 0;
-        if (!drop)
-            kept.push_back(entry);
-    }
-    kept.insert(kept.end(), added.begin(), added.end());
-    return kept;
-}
-
-/** The mapped window with that title, searched through the whole tree (a window manager puts its frame between
-    the root and the program's window); 0 when there is none. */
-Window WindowTitled(Display* display, Window parent, const std::string& title)
-{
-    Window root = 0, parentOfParent = 0, found = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-        // The framework writes the name as UTF-8 text, which XFetchName does not read.
-        XWindowAttributes attributes{};
-        XTextProperty name{};
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
-        {
-            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
-                found = children[i];
-            XFree(name.value);
-        }
-        if (found == 0)
-            found = WindowTitled(display, children[i], title);
-    }
-    XFree(children);
-    return found;
-}
 
 /** Where the window is on the screen, with the frame a window manager put around it. */
 juce::Rectangle<int> OnScreen(Display* display, Window window)
@@ -205,17 +107,18 @@ TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
     for (const std::string& folder : {dataRoot, scratch.path + "/config", scratch.path + "/home"})
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
     const std::string output = scratch.path + "/output";
-    Program program(Environment({"ORX_LOAD_FROM_BUILD_DIRECTORY", "ORX_DATA_ROOT", "XDG_CONFIG_HOME", "HOME"},
-                                {"ORX_DATA_ROOT=" + dataRoot, "XDG_CONFIG_HOME=" + scratch.path + "/config",
-                                 "HOME=" + scratch.path + "/home", "JACK_NO_START_SERVER=1"}),
-                    output);
+    ProgramProcess program(
+        Environment({"ORX_LOAD_FROM_BUILD_DIRECTORY=", "ORX_DATA_ROOT=", "XDG_CONFIG_HOME=", "HOME="},
+                    {"ORX_DATA_ROOT=" + dataRoot, "XDG_CONFIG_HOME=" + scratch.path + "/config",
+                     "HOME=" + scratch.path + "/home", "JACK_NO_START_SERVER=1"}),
+        output, ProgramProcess::Output::Replace);
     ASSERT_TRUE(program.started());
 
     const auto findWindow = [&] {
         Window window = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((window = WindowTitled(x.get(), DefaultRootWindow(x.get()), "Voltarium KX-4")) == 0 &&
-               std::chrono::steady_clock::now() < end && !program.exitStatus(0))
+               std::chrono::steady_clock::now() < end && !program.ended(0))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return window;
     };
@@ -251,7 +154,8 @@ TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
     // Its one button quits, with a failure the shell sees.
     XSetInputFocus(x.get(), window, RevertToPointerRoot, CurrentTime);
     x.Key(XK_Return, [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
-    EXPECT_EQ(program.exitStatus(10000), 1);
+    ASSERT_TRUE(program.ended(10000)) << "the program did not end";
+    EXPECT_EQ(WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StartWithoutScripts, ::testing::Values(false, true),

@@ -4,6 +4,7 @@
 // is the new program's own. The program runs as a process of its own, bare and under a window manager; the patch is
 // changed through its window as a person changes it.
 
+#include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -12,28 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#ifndef VOLTARIUM_STANDALONE_PROGRAM
-#error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
-#endif
-
-extern char** environ;
 
 namespace
 {
@@ -41,6 +34,9 @@ namespace
 namespace fs = std::filesystem;
 using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
+using standalone_test::Environment;
+using standalone_test::ProgramProcess;
+using standalone_test::WindowTitled;
 
 constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
     "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
@@ -70,84 +66,6 @@ std::string Read(const fs::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-/** The program with the environment given; what it prints goes to a file. Ended by force if it still runs when
-    the object goes. */
-class Program
-{
-public:
-    Program(const std::vector<std::string>& environment, const std::string& output)
-    {
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        std::string path = VOLTARIUM_STANDALONE_PROGRAM;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !ended(0))
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void signal(int number) const { kill(pid_, number); }
-
-    /** Whether it has ended within the time; then `status()` is waitpid's. */
-    bool ended(int milliseconds)
-    {
-        if (done_)
-            return true;
-        return done_ = WaitUntil([this] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, milliseconds);
-    }
-    int status() const { return status_; }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool done_ = false;
-};
-
-/** The mapped window with that title, searched through the whole tree (a window manager puts its frame between the
-    root and the program's window); 0 when there is none. */
-Window WindowTitled(Display* display, Window parent, const std::string& title)
-{
-    Window root = 0, parentOfParent = 0, found = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-        // The framework writes the name as UTF-8 text, which XFetchName does not read.
-        XWindowAttributes attributes{};
-        XTextProperty name{};
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
-        {
-            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
-                found = children[i];
-            XFree(name.value);
-        }
-        if (found == 0)
-            found = WindowTitled(display, children[i], title);
-    }
-    XFree(children);
-    return found;
 }
 
 class UnsavedWorkAfterASignal : public ::testing::TestWithParam<bool>
@@ -180,26 +98,19 @@ protected:
             fs::remove_all(root_, error);
     }
 
-    std::unique_ptr<Program> Start()
+    std::unique_ptr<ProgramProcess> Start()
     {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("ORX_", 0) != 0 && entry.rfind("JACK_", 0) != 0)
-                environment.push_back(entry);
-        }
-        for (const std::string& entry :
-             {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
-              "XDG_DATA_HOME=" + (root_ / "data").string(), std::string("ORX_LOAD_FROM_BUILD_DIRECTORY=1"),
-              std::string("JACK_NO_START_SERVER=1")})
-            environment.push_back(entry);
-        return std::make_unique<Program>(environment, (root_ / "output").string());
+        return std::make_unique<ProgramProcess>(
+            Environment({"XDG_", "ORX_", "JACK_"},
+                        {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
+                         "XDG_DATA_HOME=" + (root_ / "data").string(), "ORX_LOAD_FROM_BUILD_DIRECTORY=1",
+                         "JACK_NO_START_SERVER=1"}),
+            (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 
     /** The window with that title once it is on the screen and has stopped moving (a window manager frames and
         places it); 0 when none came within the time. */
-    Window SettledWindow(const std::string& title, Program& program)
+    Window SettledWindow(const std::string& title, ProgramProcess& program)
     {
         Window window = 0;
         juce::Point<int> last(-1, -1);

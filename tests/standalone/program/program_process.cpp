@@ -1,0 +1,104 @@
+#include "program_process.h"
+
+#include "support/child_process.h"
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#ifndef VOLTARIUM_STANDALONE_PROGRAM
+#error "the test target must name the program in VOLTARIUM_STANDALONE_PROGRAM"
+#endif
+
+extern char** environ;
+
+namespace standalone_test
+{
+
+ProgramProcess::ProgramProcess(const std::vector<std::string>& environment, const std::string& output, Output mode)
+{
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    std::string path = VOLTARIUM_STANDALONE_PROGRAM;
+    char* argv[] = {path.data(), nullptr};
+    const int flags = O_WRONLY | O_CREAT | (mode == Output::Append ? O_APPEND : O_TRUNC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), flags, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramProcess::~ProgramProcess()
+{
+    if (started() && !ended(0))
+        kx4::testing::KillChild(pid_, "the program");
+}
+
+void ProgramProcess::signal(int number) const
+{
+    if (started() && !done_)
+        kill(pid_, number);
+}
+
+bool ProgramProcess::ended(int milliseconds)
+{
+    // A pid that was never started is not waited for: waitpid(-1) would take any child of the test's.
+    if (done_ || !started())
+        return done_;
+    done_ = kx4::testing::WaitForChild(pid_, std::chrono::milliseconds(milliseconds), status_);
+    return done_;
+}
+
+std::vector<std::string> Environment(const std::vector<std::string>& removed, const std::vector<std::string>& added)
+{
+    std::vector<std::string> kept;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const std::string& start : removed)
+            drop = drop || entry.rfind(start, 0) == 0;
+        if (!drop)
+            kept.push_back(entry);
+    }
+    kept.insert(kept.end(), added.begin(), added.end());
+    return kept;
+}
+
+Window WindowTitled(Display* display, Window parent, const std::string& title)
+{
+    Window root = 0, parentOfParent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        // The framework writes the name as UTF-8 text, which XFetchName does not read.
+        XWindowAttributes attributes{};
+        XTextProperty name{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
+                found = children[i];
+            XFree(name.value);
+        }
+        if (found == 0)
+            found = WindowTitled(display, children[i], title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+} // namespace standalone_test
