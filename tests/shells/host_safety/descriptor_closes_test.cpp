@@ -8,7 +8,6 @@
 #include "hosted_plug_ins.h"
 #include "x_settings_owner.h"
 
-#include "support/message_loop.h"
 #include "support/x_errors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +23,6 @@ namespace host_safety_test
 namespace
 {
 
-using kx4::testing::PumpUntil;
 
 class PlugInInHost : public ::testing::TestWithParam<PlugIn>
 {
@@ -65,14 +63,9 @@ void HostOneSession(const PlugIn& plugIn)
     first->prepareToPlay(kRate, kBlock);
     second->prepareToPlay(kRate, kBlock);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor(first->createEditorIfNeeded());
+    auto editor = OpenEditor(*first);
     ASSERT_NE(editor, nullptr);
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor->setVisible(true);
-    EXPECT_TRUE(PumpUntil([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-    editor.reset();
-    EXPECT_TRUE(PumpUntil([&] { return first->getActiveEditor() == nullptr; }));
+    CloseEditor(*first, editor);
 
     first->releaseResources();
     second->releaseResources();

@@ -32,7 +32,6 @@ namespace
 using kx4::testing::DecimalCommaLocale;
 using kx4::testing::LocalesSet;
 using kx4::testing::ProcessLocale;
-using kx4::testing::PumpUntil;
 using kx4::testing::ThreadLocale;
 
 std::string StateOf(juce::AudioPluginInstance& instance)
@@ -152,15 +151,10 @@ void HostOneSession(const PlugIn& plugIn, LocaleWatch& watch)
     watch.After("setting the state");
     EXPECT_EQ(StateOf(*instance), inC) << "the state set in " << host << " did not come back as it was";
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    auto editor = OpenEditor(*instance);
     ASSERT_NE(editor, nullptr);
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor->setVisible(true);
-    EXPECT_TRUE(PumpUntil([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
     watch.After("opening the editor");
-    editor.reset();
-    EXPECT_TRUE(PumpUntil([&] { return instance->getActiveEditor() == nullptr; }));
+    CloseEditor(*instance, editor);
     watch.After("closing the editor");
 
     instance->releaseResources();

@@ -33,7 +33,6 @@ namespace
 {
 
 using kx4::testing::Pump;
-using kx4::testing::PumpUntil;
 using kx4::testing::TakeProcessStarts;
 
 /** Long enough for what a step leaves to the message loop (timers, posted calls) to run within that step. */
@@ -132,16 +131,11 @@ void HostOneSession(const PlugIn& plugIn, StepStarts& steps)
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     steps.AfterSettling("restore state");
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    auto editor = OpenEditor(*instance);
     ASSERT_NE(editor, nullptr);
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor->setVisible(true);
-    EXPECT_TRUE(PumpUntil([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
     steps.AfterSettling("open editor");
 
-    editor.reset();
-    EXPECT_TRUE(PumpUntil([&] { return instance->getActiveEditor() == nullptr; }));
+    CloseEditor(*instance, editor);
     steps.AfterSettling("close editor");
 
     instance->releaseResources();
