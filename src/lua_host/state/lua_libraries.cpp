@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/standalone_flag.h"
 #include "lua_host/chunks/code_loading.h"
 #include "lua_host/developer/developer_build.h"
 #include "lua_host/libraries/crypto/crypto_library.h"
@@ -112,9 +113,21 @@ int SetLocaleWithoutProcess(lua_State* L)
     return 1;
 }
 
+// os.exit ends the whole process: in a plug-in, its host's.
+int ExitInTheStandaloneOnly(lua_State* L)
+{
+    if (!Voltarium::IsStandaloneFlagSet())
+        return luaL_error(L, "os.exit: a plug-in does not end its host's process");
+    std::exit(luaL_optint(L, 1, EXIT_SUCCESS));
+}
+
 int OpenOs(lua_State* L)
 {
     OpenReplacing(L, luaopen_os, LUA_OSLIBNAME, "setlocale", SetLocaleWithoutProcess);
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
+    lua_pushcfunction(L, ExitInTheStandaloneOnly);
+    lua_setfield(L, -2, "exit");
+    lua_pop(L, 1);
     return 0;
 }
 

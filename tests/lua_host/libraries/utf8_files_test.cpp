@@ -112,13 +112,17 @@ TEST_F(Utf8FilesTest, DirListsFilesAndFoldersApart)
     ASSERT_EQ(run("f2, d2, err = utf8.dir(root .. '/missing')"), "");
     EXPECT_EQ(eval("#f2 .. #d2 .. f2.root .. ' ' .. err"), "00" + folder.path("missing") + "/ 2");
 
-    // The current folder by default.
+    // The current folder by default (the standalone program's: a plug-in changes no working folder of its host).
+    const StandaloneFlag standalone(true);
+    const fs::path before = fs::current_path();
     ASSERT_EQ(run("utf8.chdir(root .. '/sub') f3 = utf8.dir()"), "");
     EXPECT_EQ(eval("f3[1] .. ' ' .. f3.root"), "inner.txt ./");
+    fs::current_path(before);
 }
 
 TEST_F(Utf8FilesTest, ChdirAndPwd)
 {
+    const StandaloneFlag standalone(true);
     const fs::path before = fs::current_path();
     EXPECT_EQ(run("utf8.chdir(root)"), "");
     EXPECT_EQ(eval("utf8.pwd()"), folder.path());

@@ -9,23 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/standalone_flag.h"
 #include "lua_host/support/host_state_test.h"
 
 namespace lua_host_test
 {
 namespace
 {
-
-// Commands run in the standalone program only.
-class StandaloneFlag
-{
-public:
-    explicit StandaloneFlag(bool standalone) { Voltarium::SetStandaloneFlag(standalone); }
-    ~StandaloneFlag() { Voltarium::SetStandaloneFlag(false); }
-    StandaloneFlag(const StandaloneFlag&) = delete;
-    StandaloneFlag& operator=(const StandaloneFlag&) = delete;
-};
 
 class Utf8ProcessTest : public HostStateTest
 {
@@ -52,7 +41,7 @@ protected:
         return TempFolder::read(path);
     }
 
-    StandaloneFlag standalone_;
+    StandaloneFlag standalone_; // commands run in the standalone program only
     TempFolder folder;
 };
 
@@ -138,6 +127,16 @@ TEST_F(PlugInProcessTest, PopenAndExecuteStartNothingInAHost)
         << complaint;
     EXPECT_EQ(eval("select('#', utf8.execute())"), "0");
     EXPECT_FALSE(fs::exists(witness));
+}
+
+TEST_F(PlugInProcessTest, ChdirAndExitLeaveTheHostsProcessAsItIs)
+{
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(eval("select(2, pcall(utf8.chdir, root))"),
+              "Can't change directory to " + folder.path() + ": a plug-in changes no working folder of its host.");
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(eval("select(2, pcall(os.exit, 3))"), "os.exit: a plug-in does not end its host's process");
+    EXPECT_EQ(eval("os.setlocale()"), "C") << "the other os functions stay as they were";
 }
 
 // Opening a page or a folder is what a user asks of the editor, in a plug-in too.

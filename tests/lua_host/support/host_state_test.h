@@ -10,6 +10,7 @@
 #include <lua.hpp>
 #include <stdlib.h>
 
+#include "core/standalone_flag.h"
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
 
@@ -92,6 +93,16 @@ private:
 };
 
 // A tagged state with every library open, as the host makes it.
+/** The state runs as the standalone program's (true) or a plug-in's, for the span of the object. */
+class StandaloneFlag
+{
+public:
+    explicit StandaloneFlag(bool standalone) { Voltarium::SetStandaloneFlag(standalone); }
+    ~StandaloneFlag() { Voltarium::SetStandaloneFlag(false); }
+    StandaloneFlag(const StandaloneFlag&) = delete;
+    StandaloneFlag& operator=(const StandaloneFlag&) = delete;
+};
+
 class HostStateTest : public ::testing::Test
 {
 protected:

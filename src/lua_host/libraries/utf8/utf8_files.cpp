@@ -1,5 +1,7 @@
 #include "lua_host/libraries/utf8/utf8_functions.h"
 
+#include "core/standalone_flag.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -153,6 +155,10 @@ int Mkdir(lua_State* L)
 int Chdir(lua_State* L)
 {
     const std::string path = CheckText(L, 1);
+    // The working folder is the whole process's: in a plug-in, its host's.
+    if (!Voltarium::IsStandaloneFlagSet())
+        return luaL_error(L, "Can't change directory to %s: a plug-in changes no working folder of its host.",
+                          path.c_str());
     if (::chdir(path.c_str()) != 0)
         return luaL_error(L, "Can't change directory to %s.", path.c_str());
     return 0;
