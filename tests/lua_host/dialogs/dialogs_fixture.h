@@ -13,6 +13,7 @@
 #include "lua_host/state/lua_libraries.h"
 #include "lua_host/state/lua_state.h"
 #include "resources/data_files/font_factory.h"
+#include "support/component_search.h"
 #include "support/lua_chunks.h"
 #include "support/screenshot.h"
 #include "support/x_errors.h"
@@ -196,6 +197,13 @@ Window* ShowingModal()
 {
     auto* modal = dynamic_cast<Window*>(juce::Component::getCurrentlyModalComponent());
     return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr ? modal : nullptr;
+}
+
+/** The name field of the file chooser on the screen (a Save dialog's), or null while none shows. */
+inline juce::TextEditor* ShowingFileNameField()
+{
+    auto* dialog = ShowingModal<juce::FileChooserDialogBox>();
+    return dialog != nullptr ? kx4::testing::FindComponent<juce::TextEditor>(*dialog) : nullptr;
 }
 
 /** The first button in `parent` with that text, or null. */

@@ -352,18 +352,7 @@ TEST_P(RenameInTheWindow, SaveAsksBeforeItReplacesAFileAnotherProgramWrote)
                      "  return ask(title, message)\n"
                      "end");
 
-    // The Save dialog's name field, once the dialog shows.
-    const auto nameField = [] {
-        juce::TextEditor* field = nullptr;
-        std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
-            for (auto* child : parent.getChildren())
-                if (field == nullptr && (field = dynamic_cast<juce::TextEditor*>(child)) == nullptr)
-                    find(*child);
-        };
-        if (auto* dialog = dialogs_test::ShowingModal<juce::FileChooserDialogBox>())
-            find(*dialog);
-        return field;
-    };
+    const auto nameField = dialogs_test::ShowingFileNameField;
     struct Round
     {
         const char* button;

@@ -31,6 +31,7 @@ namespace
 
 using dialogs_test::FindButton;
 using dialogs_test::ScreenCentre;
+using dialogs_test::ShowingFileNameField;
 using dialogs_test::ShowingModal;
 
 class UnsavedChanges : public StandaloneFixture
@@ -208,24 +209,15 @@ TEST_P(SaveQuestions, TheSaveDialogAsksBeforeReplacingAndSaysWhyAFolderOrHiddenN
 
     const auto dialogShowing = [] { return ShowingModal<juce::FileChooserDialogBox>() != nullptr; };
     // A click into the name field; once it has the keyboard, its text selected and the name typed over it.
-    const auto nameField = [] {
-        juce::TextEditor* field = nullptr;
-        std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
-            for (auto* child : parent.getChildren())
-                if (field == nullptr && (field = dynamic_cast<juce::TextEditor*>(child)) == nullptr)
-                    find(*child);
-        };
-        if (auto* dialog = ShowingModal<juce::FileChooserDialogBox>())
-            find(*dialog);
-        return field;
-    };
     const auto typeName = [&, this](const std::string& name) {
-        steps.When([&] { return nameField() != nullptr; }, [&, this] { hand.Click(ScreenCentre(*nameField())); });
-        steps.When([&] { return nameField() != nullptr && nameField()->hasKeyboardFocus(false); }, [this, name] {
-            hand.Key(XK_a, true);
-            hand.Type(name);
-            hand.Key(XK_Return);
-        });
+        steps.When([] { return ShowingFileNameField() != nullptr; },
+                   [this] { hand.Click(ScreenCentre(*ShowingFileNameField())); });
+        steps.When([] { return ShowingFileNameField() != nullptr && ShowingFileNameField()->hasKeyboardFocus(false); },
+                   [this, name] {
+                       hand.Key(XK_a, true);
+                       hand.Type(name);
+                       hand.Key(XK_Return);
+                   });
     };
     const std::string replaceShot = "standalone/save_replace_question_" + desktop + ".png";
     const std::string folderShot = "standalone/save_folder_name_refused_" + desktop + ".png";
