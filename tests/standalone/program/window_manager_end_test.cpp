@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -41,6 +43,21 @@ pid_t OwnOpenbox()
     return found;
 }
 
+/** Whether the process has a handler of its own for the signal (/proc/<pid>/status, "SigCgt:", a hex mask). */
+bool CatchesSignal(pid_t process, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string field;
+    while (status >> field)
+        if (field == "SigCgt:")
+        {
+            std::string mask;
+            status >> mask;
+            return ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1u) != 0;
+        }
+    return false;
+}
+
 TEST(WindowManagerEnd, OneThatDoesNotEndOnRequestIsEndedByForceWithOneLineSaid)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -54,6 +71,11 @@ TEST(WindowManagerEnd, OneThatDoesNotEndOnRequestIsEndedByForceWithOneLineSaid)
     ASSERT_TRUE(manager->isRunning()) << "openbox (package openbox) could not be started";
     const pid_t openbox = OwnOpenbox();
     ASSERT_GT(openbox, 0);
+    // Until it has its own handler, SIGTERM ends even a stopped process at once: the test waits for the handler.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!CatchesSignal(openbox, SIGTERM) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(CatchesSignal(openbox, SIGTERM)) << "openbox took no handler for SIGTERM";
     // Stopped, it cannot act on the request to end.
     ASSERT_EQ(kill(openbox, SIGSTOP), 0);
     ::testing::internal::CaptureStderr();
