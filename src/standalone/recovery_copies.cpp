@@ -1,5 +1,7 @@
 #include "standalone/recovery_copies.h"
 
+#include "platform/os/os_error_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -23,11 +25,7 @@ constexpr const char* kCopyExtension = ".llon";
 constexpr const char* kLockExtension = ".lock";
 constexpr std::size_t kIdLength = 16;
 
-std::string ErrorText(int error)
-{
-    char buffer[256];
-    return strerror_r(error, buffer, sizeof buffer); // the GNU variant: its answer need not be the buffer
-}
+using kx4::os::ErrorText;
 
 /** The id of a name "<16 lower-case hex digits><extension>", or an empty text. */
 std::string IdOf(const std::string& name, const char* extension)

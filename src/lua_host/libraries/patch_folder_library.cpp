@@ -7,6 +7,7 @@
 #include "lua_host/libraries/patch_file_library.h"
 #include "lua_host/libraries/patch_save_transaction.h"
 #include "lua_host/libraries/shown_text.h"
+#include "platform/os/os_error_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,8 @@ namespace orx
 {
 namespace
 {
+
+using kx4::os::ErrorText;
 
 juce::File FolderArgument(lua_State* L)
 {
@@ -75,13 +78,6 @@ int ListFiles(lua_State* L)
         lua_rawseti(L, -2, i + 1);
     }
     return 1;
-}
-
-std::string ErrorText(int error)
-{
-    char buffer[256];
-    // The GNU variant answers a pointer that need not be the buffer.
-    return strerror_r(error, buffer, sizeof buffer);
 }
 
 /** A name as the file system gives it, as text: as the program shows it, where the framework would take the bytes

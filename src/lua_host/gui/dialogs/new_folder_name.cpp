@@ -1,5 +1,7 @@
 #include "lua_host/gui/dialogs/new_folder_name.h"
 
+#include "platform/os/os_error_text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -48,13 +50,6 @@ juce::String WhatHasTheName(const juce::String& name, const juce::File& parent)
     return {};
 }
 
-juce::String ErrorText(int error)
-{
-    char buffer[256];
-    // The GNU variant answers a pointer that need not be the buffer.
-    return juce::String::fromUTF8(strerror_r(error, buffer, sizeof buffer));
-}
-
 } // namespace
 
 juce::File ChildNamed(const juce::File& parent, const juce::String& name)
@@ -94,7 +89,7 @@ juce::String MakeFolderNamed(const juce::String& name, const juce::File& parent)
     if (error == EEXIST)
         if (const juce::String what = WhatHasTheName(name, parent); what.isNotEmpty())
             return what;
-    return "The folder could not be made: " + ErrorText(error) + ".";
+    return "The folder could not be made: " + juce::String::fromUTF8(kx4::os::ErrorText(error).c_str()) + ".";
 }
 
 } // namespace orx
