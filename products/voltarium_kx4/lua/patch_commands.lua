@@ -115,8 +115,9 @@ function Commands:refused(outcome, request)
   local words = outcome.message or ('The patch could not be saved to "' .. request.path .. '".')
   local nextStep = NEXT_STEP[outcome.reason]
   if nextStep == nil then
-    -- A step of the save failed; the transaction left every name as it was.
-    self.ui.tell('Save Patch', words .. '\nThe patch is not saved: every file is as it was.')
+    -- A step of the save failed. The transaction took back what it had done, or its words say what is where now.
+    self.ui.tell('Save Patch', words .. (outcome.asItWas and '\nThe patch is not saved: every file is as it was.'
+      or '\nThe patch is not saved.'))
     return nil
   end
   self.ui.tell('Save Patch', nextStep == '' and words or (words .. '\n' .. nextStep))

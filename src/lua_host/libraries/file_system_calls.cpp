@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,6 +127,27 @@ int FileSystemCalls::realPath(const char* path, std::string& real)
     if (resolved == nullptr)
         return -1;
     real = resolved.get();
+    return 0;
+}
+
+int FileSystemCalls::fileMask(mode_t& mask)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    unsigned value = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+        found = std::sscanf(line, "Umask: %o", &value) == 1;
+    std::fclose(status);
+    if (!found)
+    {
+        // A kernel older than 4.7 does not say.
+        errno = ENODATA;
+        return -1;
+    }
+    mask = static_cast<mode_t>(value);
     return 0;
 }
 

@@ -41,6 +41,9 @@ public:
     virtual int randomBytes(unsigned char* bytes, std::size_t size);
     /** The path with every link and "." or ".." resolved (realpath). */
     virtual int realPath(const char* path, std::string& real);
+    /** The process's file mask, read from /proc (setting it to read it would change it for every thread); -1 where
+        it cannot be read. */
+    virtual int fileMask(mode_t& mask);
 };
 
 /** The calls as the system makes them. It keeps no state: one serves every thread. */

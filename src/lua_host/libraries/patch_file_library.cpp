@@ -2,10 +2,11 @@
 
 #include "lua_host/libraries/lua_string_list.h"
 #include "lua_host/libraries/patch_save_transaction.h"
+#include "platform/os/os_error_text.h"
+#include "platform/os/os_log.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -21,7 +22,7 @@ namespace patch_files
 namespace
 {
 
-using patch_save::ErrorText;
+using kx4::os::ErrorText;
 
 int Failed(lua_State* L, const std::string& why)
 {
@@ -48,15 +49,6 @@ std::string Id(const struct stat& info)
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
-/** 0 when a save may replace the file: the user's rights allow writing it, and it is not one nobody may write
-    (which a privileged user's rights would allow). Else why not. */
-int MayReplace(const std::string& path, const struct stat& info)
-{
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? 0 : EACCES;
-}
-
 /** io.stdout:write(line, "\n"), for a protected call. */
 int WriteLine(lua_State* L)
 {
@@ -78,8 +70,7 @@ void SayOnTerminal(lua_State* L, const std::string& line)
     if (lua_pcall(L, 1, 0, 0) == 0)
         return;
     lua_pop(L, 1);
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    kx4::os::LogTextToOutput("%s\n", line.c_str());
 }
 
 /** A string field of the table at index 1, its bytes as they are; none when it is nil. */
@@ -153,24 +144,12 @@ int FileInfo(lua_State* L)
         }
         return Failed(L, ErrorText(errno));
     }
-    lua_createtable(L, 0, 4);
-    lua_pushstring(L, Id(entry).c_str());
-    lua_setfield(L, -2, "entry");
+    lua_createtable(L, 0, 1);
     struct stat target{};
-    if (stat(path, &target) != 0)
+    if (stat(path, &target) == 0)
     {
-        lua_pushstring(L, "other");
-        lua_setfield(L, -2, "kind");
-        return 1;
-    }
-    lua_pushstring(L, Id(target).c_str());
-    lua_setfield(L, -2, "id");
-    lua_pushstring(L, S_ISREG(target.st_mode) ? "file" : S_ISDIR(target.st_mode) ? "folder" : "other");
-    lua_setfield(L, -2, "kind");
-    if (S_ISREG(target.st_mode))
-    {
-        lua_pushboolean(L, MayReplace(path, target) == 0);
-        lua_setfield(L, -2, "writable");
+        lua_pushstring(L, Id(target).c_str());
+        lua_setfield(L, -2, "id");
     }
     return 1;
 }
@@ -188,7 +167,7 @@ int SaveFile(lua_State* L)
     for (const std::string& line : outcome.warnings)
         SayOnTerminal(L, line);
     if (!outcome.saved())
-        return Failed(L, outcome.error != 0 ? ErrorText(outcome.error) : outcome.message);
+        return Failed(L, outcome.error != 0 && outcome.asItWas ? ErrorText(outcome.error) : outcome.message);
     lua_pushlstring(L, path.data(), path.size());
     // The folders made are flushed already.
     PushStringList(L, {});
@@ -239,7 +218,7 @@ int SavePatch(lua_State* L)
     for (const std::string& line : outcome.warnings)
         SayOnTerminal(L, line);
 
-    lua_createtable(L, 0, 5);
+    lua_createtable(L, 0, 6);
     lua_pushboolean(L, outcome.saved());
     lua_setfield(L, -2, "saved");
     SetString(L, "path", outcome.path);
@@ -253,6 +232,8 @@ int SavePatch(lua_State* L)
     lua_pushstring(L, ReasonText(outcome.refusal));
     lua_setfield(L, -2, "reason");
     SetString(L, "message", outcome.message);
+    lua_pushboolean(L, outcome.asItWas);
+    lua_setfield(L, -2, "asItWas");
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "lua_host/libraries/patch_save_transaction.h"
 #include "lua_host/libraries/utf8/utf8_text.h"
+#include "platform/os/os_error_text.h"
 #include "platform/os/os_path_parts.h"
 
 #include <cerrno>
@@ -14,12 +15,14 @@
 namespace orx::patch_save
 {
 
+using kx4::os::ErrorText;
 using kx4::os::FolderOf;
 
 namespace
 {
 
 constexpr char kTemporaryPrefix[] = ".saving-";
+constexpr char kDisplacingPrefix[] = ".replaced-";
 constexpr std::size_t kTemporaryLetters = 12;
 constexpr char kTemporaryAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // No save runs that long: a temporary file this old was left by one that ended before it was done.
@@ -33,21 +36,19 @@ bool IsOurTemporaryName(const std::string& name)
     return name.find_first_not_of(kTemporaryAlphabet, prefix) == std::string::npos;
 }
 
-/** The mode a new file takes, as the user's file mask makes it; read, not set, since setting it would change it
-    for the whole process. */
-mode_t NewFileMode()
+/** The mode a new file takes, as the user's file mask makes it; private where the mask cannot be read. */
+mode_t NewFileMode(FileSystemCalls& calls)
 {
-    mode_t mask = 022;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re"))
-    {
-        char line[256];
-        unsigned value = 0;
-        while (std::fgets(line, sizeof line, status) != nullptr)
-            if (std::sscanf(line, "Umask: %o", &value) == 1)
-                mask = static_cast<mode_t>(value);
-        std::fclose(status);
-    }
+    mode_t mask = 0;
+    if (calls.fileMask(mask) != 0)
+        mask = 077;
     return 0666 & ~mask;
+}
+
+/** The file system knows no such rename (renameat2's flags). */
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 } // namespace
@@ -167,12 +168,24 @@ std::vector<std::string> SaveSteps::end(bool saved)
         abandon();
     // What a save could not remove at once (a second name a file system without renameat2's flags leaves, what a
     // link replaced) is tried once more.
+    removeTemporaries();
+    return std::move(warnings_);
+}
+
+void SaveSteps::removeTemporaries()
+{
     for (const Temporary& temporary : temporaries_)
         if (calls_.unlinkAt(temporary.folder->fd(), temporary.name.c_str(), 0) != 0)
             warnings_.push_back("patches: \"" + Shown(temporary.folder->path() + "/" + temporary.name) +
                                 "\" is left over (" + ErrorText(errno) + ")");
     temporaries_.clear();
-    return std::move(warnings_);
+}
+
+void SaveSteps::notUndone(int error, std::string sentence)
+{
+    if (undoError_ == 0)
+        undoError_ = error;
+    notUndone_.push_back(std::move(sentence) + " (" + ErrorText(error) + ").");
 }
 
 void SaveSteps::abandon()
@@ -180,30 +193,39 @@ void SaveSteps::abandon()
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
     {
         const int fd = it->folder->fd();
+        const std::string name = it->folder->path() + "/" + it->name;
+        const std::string other = it->folder->path() + "/" + it->other;
         switch (it->kind)
         {
         case Undo::Kind::removePlaced: {
             struct stat now{};
-            if (calls_.fstatAt(fd, it->name.c_str(), now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, it->placed))
-                calls_.unlinkAt(fd, it->name.c_str(), 0);
+            if (calls_.fstatAt(fd, it->name.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno != ENOENT)
+                    notUndone(errno, "\"" + Shown(name) + "\" was made and could not be removed again");
+            }
+            else if (SameFile(now, it->placed) && calls_.unlinkAt(fd, it->name.c_str(), 0) != 0)
+                notUndone(errno, "\"" + Shown(name) + "\" was made and could not be removed again");
             break;
         }
         case Undo::Kind::exchangeBack:
-            // Where the exchange cannot be taken back, what was replaced stays under the temporary name.
-            if (calls_.renameAt(fd, it->other.c_str(), fd, it->name.c_str(), RENAME_EXCHANGE) != 0)
-                forget(*it->folder, it->other);
+        case Undo::Kind::restoreBackup: {
+            const unsigned flags = it->kind == Undo::Kind::exchangeBack ? RENAME_EXCHANGE : 0;
+            if (calls_.renameAt(fd, it->other.c_str(), fd, it->name.c_str(), flags) == 0)
+                break;
+            // What was there keeps the name it was displaced to, which no clean-up removes; the user hears where.
+            forget(*it->folder, it->other);
+            notUndone(errno, "The file that was \"" + Shown(name) + "\" now lies at \"" + Shown(other) +
+                                 "\": it could not be given its name back");
             break;
-        case Undo::Kind::restoreBackup:
-            calls_.renameAt(fd, it->other.c_str(), fd, it->name.c_str(), 0);
-            break;
+        }
         }
     }
     undo_.clear();
-    for (const Temporary& temporary : temporaries_)
-        calls_.unlinkAt(temporary.folder->fd(), temporary.name.c_str(), 0);
-    temporaries_.clear();
+    removeTemporaries();
     for (auto it = made_.rbegin(); it != made_.rend(); ++it)
-        calls_.unlinkAt(AT_FDCWD, it->c_str(), AT_REMOVEDIR);
+        if (calls_.unlinkAt(AT_FDCWD, it->c_str(), AT_REMOVEDIR) != 0)
+            notUndone(errno, "The folder \"" + Shown(*it) + "\" was made and could not be removed again");
     made_.clear();
 }
 
@@ -286,12 +308,12 @@ void SaveSteps::clearLeftovers(Folder& folder)
     }
 }
 
-int SaveSteps::newName(std::string& name)
+int SaveSteps::newName(std::string& name, bool displacing)
 {
     unsigned char random[kTemporaryLetters];
     if (calls_.randomBytes(random, sizeof random) != 0)
         return errno != 0 ? errno : EIO;
-    name = kTemporaryPrefix;
+    name = displacing ? kDisplacingPrefix : kTemporaryPrefix;
     for (const unsigned char byte : random)
         name += kTemporaryAlphabet[byte % (sizeof kTemporaryAlphabet - 1)];
     return 0;
@@ -322,7 +344,7 @@ int SaveSteps::writeTemporary(Folder& folder, const struct stat* model, const st
 
 int SaveSteps::fill(int fd, const struct stat* model, const std::string& forPath, Written& written)
 {
-    mode_t mode = model != nullptr ? model->st_mode & 0777 : NewFileMode();
+    mode_t mode = model != nullptr ? model->st_mode & 0777 : NewFileMode(calls_);
     // The group first: a change of group may clear bits the mode then sets. Only a group the user belongs to can be
     // set; where it cannot, no other group gets the old one's rights.
     if (model != nullptr && calls_.fchown(fd, static_cast<uid_t>(-1), model->st_gid) != 0)
@@ -362,7 +384,6 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
     struct stat placed{};
     if (how != Placing::replacing && calls_.fstatAt(fd, temporary.c_str(), placed, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    const auto unsupported = [](int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; };
     switch (how)
     {
     case Placing::replacing:
@@ -373,7 +394,7 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
     case Placing::fresh:
         if (calls_.renameAt(fd, temporary.c_str(), fd, name.c_str(), RENAME_NOREPLACE) == 0)
             forget(folder, temporary);
-        else if (!unsupported(errno))
+        else if (!Unsupported(errno))
             return errno;
         // A file system that cannot rename without replacing: a second name fails where one is there.
         else if (calls_.linkAt(fd, temporary.c_str(), fd, name.c_str(), 0) != 0)
@@ -390,12 +411,13 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
             replaced_.push_back({&folder, temporary});
             return 0;
         }
-        if (!unsupported(errno))
+        if (!Unsupported(errno))
             return errno;
         std::string backup;
         for (int attempt = 0;; ++attempt)
         {
-            if (const int error = attempt == 100 ? EEXIST : newName(backup); error != 0)
+            // A second name of what is there, which it keeps should the rename not be taken back.
+            if (const int error = attempt == 100 ? EEXIST : newName(backup, true); error != 0)
                 return error;
             if (calls_.linkAt(fd, name.c_str(), fd, backup.c_str(), 0) == 0)
                 break;
@@ -404,8 +426,10 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
         }
         if (calls_.renameAt(fd, temporary.c_str(), fd, name.c_str(), 0) != 0)
         {
+            // The name still holds what it held: its second name goes (at the end, where it cannot at once).
             const int error = errno;
-            calls_.unlinkAt(fd, backup.c_str(), 0);
+            if (calls_.unlinkAt(fd, backup.c_str(), 0) != 0)
+                temporaries_.push_back({&folder, backup});
             return error;
         }
         forget(folder, temporary);
@@ -414,6 +438,39 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
         return 0;
     }
     return EINVAL;
+}
+
+int SaveSteps::placeChecked(Folder& folder, const std::string& temporary, const std::string& name,
+                            const struct stat& checked, bool& changed)
+{
+    changed = false;
+    const int fd = folder.fd();
+    // What the exchange displaces takes the temporary file's name: first one that no clean-up removes.
+    std::string kept;
+    for (int attempt = 0;; ++attempt)
+    {
+        if (const int error = attempt == 100 ? EEXIST : newName(kept, true); error != 0)
+            return error;
+        if (calls_.renameAt(fd, temporary.c_str(), fd, kept.c_str(), RENAME_NOREPLACE) == 0)
+            break;
+        if (Unsupported(errno))
+            return place(folder, temporary, name, Placing::replacing);
+        if (errno != EEXIST)
+            return errno;
+    }
+    forget(folder, temporary);
+    temporaries_.push_back({&folder, kept});
+    if (calls_.renameAt(fd, kept.c_str(), fd, name.c_str(), RENAME_EXCHANGE) != 0)
+        return Unsupported(errno) ? place(folder, kept, name, Placing::replacing) : errno;
+    undo_.push_back({Undo::Kind::exchangeBack, &folder, name, kept, {}});
+    // A file written there since the last look, in place or by a rename, is what was displaced now.
+    struct stat displaced{};
+    if (calls_.fstatAt(fd, kept.c_str(), displaced, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    changed = !Unchanged(checked, displaced);
+    if (!changed)
+        replaced_.push_back({&folder, kept});
+    return 0;
 }
 
 void SaveSteps::flush(const std::string& folder)

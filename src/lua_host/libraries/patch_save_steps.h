@@ -11,7 +11,13 @@
 
 // The moves a patch-file save is made of, which patch_save_transaction.h puts in order: looking at names, writing
 // the text to a private temporary file, giving an entry a name with or without replacing, flushing folders. The
-// steps keep what they changed, so that a save that fails before its commit puts every name back at its end.
+// steps keep what they changed, so that a save that fails before its commit puts every name back at its end, and
+// says what it could not put back.
+//
+// A save's own entries have names of two kinds. ".saving-" and twelve letters: what the save wrote and nothing else
+// (its text, a link), which the clean-up of a later save removes once a day old. ".replaced-" and twelve letters: an
+// entry that is exchanged with what is at a name, so that the name it keeps may come to hold a file the save
+// displaced; no clean-up removes these.
 
 namespace orx::patch_save
 {
@@ -90,9 +96,11 @@ public:
     /** Makes the folders, outermost first; a failure of the save removes them again. */
     int makeFolders(const std::vector<std::string>& missing);
     Folder* openFolder(const std::string& path, int& error);
-    /** Removes the temporary files a save that was stopped (a crash, a power cut) left in the folder. */
+    /** Removes the temporary files a save that was stopped (a crash, a power cut) left in the folder: ".saving-"
+        ones only. */
     void clearLeftovers(Folder& folder);
-    int newName(std::string& name);
+    /** A new ".saving-" name; with `displacing`, a ".replaced-" one for an entry that is to be exchanged. */
+    int newName(std::string& name, bool displacing = false);
     /** The text in a new private file in the folder, with the mode and group of `model` (none: a new file's), flushed
         and closed. `forPath` names it in a terminal line. */
     int writeTemporary(Folder& folder, const struct stat* model, const std::string& forPath, Written& written);
@@ -100,6 +108,12 @@ public:
     void keep(Folder& folder, const std::string& temporary);
     /** The temporary entry takes the name in its folder. */
     int place(Folder& folder, const std::string& temporary, const std::string& name, Placing how);
+    /** The commit over a file that another program may change: the temporary file is exchanged with the one at the
+        name, so that nothing written there meanwhile is lost, and what it displaced is compared with `checked`. One
+        that is not the file as it was checked sets `changed`; the end of the save puts it back. A file system that
+        cannot exchange names replaces what is there. */
+    int placeChecked(Folder& folder, const std::string& temporary, const std::string& name, const struct stat& checked,
+                     bool& changed);
     /** The save is made: nothing is taken back from here on. */
     void committed();
     void flush(const std::string& folder);
@@ -112,6 +126,11 @@ public:
     void removeReplaced();
     /** Ends the save: one that failed is taken back. The terminal lines said. */
     std::vector<std::string> end(bool saved);
+    /** What taking a failed save back could not do, a sentence each naming where things lie: empty when every name
+        holds what it held before the save. */
+    const std::vector<std::string>& notUndone() const { return notUndone_; }
+    /** The first error of those. */
+    int undoError() const { return undoError_; }
 
 protected:
     FileSystemCalls& calls_;
@@ -139,6 +158,8 @@ private:
     int fill(int fd, const struct stat* model, const std::string& forPath, Written& written);
     void forget(const Folder& folder, const std::string& temporary);
     void abandon();
+    void removeTemporaries();
+    void notUndone(int error, std::string sentence);
 
     std::string_view text_;
     std::vector<std::string> warnings_;
@@ -149,6 +170,8 @@ private:
     std::vector<Temporary> replaced_; // entries replaced undoably, removed once the save is done
     std::vector<std::string> flushed_;
     std::vector<std::string> cleared_;
+    std::vector<std::string> notUndone_;
+    int undoError_ = 0;
 };
 
 } // namespace orx::patch_save

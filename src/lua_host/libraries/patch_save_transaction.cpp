@@ -1,6 +1,7 @@
 #include "lua_host/libraries/patch_save_transaction.h"
 
 #include "lua_host/libraries/patch_save_steps.h"
+#include "platform/os/os_error_text.h"
 #include "platform/os/os_path_parts.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace orx::patch_save
 {
 
+using kx4::os::ErrorText;
 using kx4::os::FolderOf;
 using kx4::os::NameOf;
 
@@ -146,6 +148,15 @@ private:
 SaveOutcome Transaction::finish(SaveOutcome outcome)
 {
     outcome.warnings = end(outcome.saved());
+    if (outcome.saved() || notUndone().empty())
+        return outcome;
+    // A save that could not be taken back whole has failed, whatever stopped it: the user hears what is where now.
+    outcome.asItWas = false;
+    outcome.refusal = SaveRefusal::failed;
+    if (outcome.error == 0)
+        outcome.error = undoError();
+    for (const std::string& sentence : notUndone())
+        outcome.message += "\n" + sentence;
     return outcome;
 }
 
@@ -222,18 +233,23 @@ SaveOutcome Transaction::writeFile(const std::string& path, const Resolved& file
     bool there = file.exists;
     if (checked && (error = look(file.file, now, there)) != 0)
         return Failed(path, error);
-    if (checked && (there != file.exists || (there && !Unchanged(file.info, now))))
+    bool changed = checked && (there != file.exists || (there && !Unchanged(file.info, now)));
+    if (!changed)
+        error = checked && file.exists ? placeChecked(*folder, written.name, NameOf(file.file), file.info, changed)
+                                       : place(*folder, written.name, NameOf(file.file),
+                                               file.exists ? Placing::replacing : Placing::fresh);
+    if (changed)
         return Refused(appeared,
                        "The patch file \"" + Shown(NameOf(path)) +
                            "\" was changed by another program while it was being saved.",
                        path);
-    error = place(*folder, written.name, NameOf(file.file), file.exists ? Placing::replacing : Placing::fresh);
     if (error == EEXIST)
         return Refused(appeared, "A patch file \"" + Shown(NameOf(path)) + "\" was made meanwhile.", path);
     if (error != 0)
         return Failed(path, error);
     committed();
 
+    removeReplaced();
     flush(folder->path());
     flushMadeFolders();
     SaveOutcome outcome;
@@ -419,8 +435,15 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
         if (calls_.realPath(FolderOf(from).c_str(), oldFolder) != 0 ||
             calls_.realPath(FolderOf(path).c_str(), newFolder) != 0)
             return Failed(path, errno);
+        // From the real folder of the entry the target names, as the system finds it: a ".." after a linked folder
+        // leaves the folder that link leads to, not the one its name stands in.
         if (oldFolder != newFolder)
-            target = RelativeTarget(newFolder, oldFolder + "/" + oldTarget);
+        {
+            std::string targetFolder;
+            if (calls_.realPath(FolderOf(oldFolder + "/" + oldTarget).c_str(), targetFolder) != 0)
+                return Failed(path, errno);
+            target = RelativeTarget(newFolder, targetFolder + "/" + NameOf(oldTarget));
+        }
     }
 
     int error = 0;
@@ -437,7 +460,8 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
     std::string link;
     for (int attempt = 0;; ++attempt)
     {
-        if ((error = attempt == 100 ? EEXIST : newName(link)) != 0)
+        // Where it is exchanged with what is at the new name, its name comes to hold that.
+        if ((error = attempt == 100 ? EEXIST : newName(link, replacing)) != 0)
             return Failed(path, error);
         if (calls_.symlinkAt(target.c_str(), linkFolder->fd(), link.c_str()) == 0)
             break;
@@ -470,13 +494,17 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
     bool there = fromFile.exists;
     if (guarding() && (error = look(fromFile.file, now, there)) != 0)
         return Failed(path, error);
-    if (guarding() && (there != fromFile.exists || (there && !Unchanged(fromFile.info, now))))
+    bool changed = guarding() && (there != fromFile.exists || (there && !Unchanged(fromFile.info, now)));
+    if (!changed)
+        error = guarding() && fromFile.exists
+                    ? placeChecked(*fileFolder, written.name, NameOf(fromFile.file), fromFile.info, changed)
+                    : place(*fileFolder, written.name, NameOf(fromFile.file),
+                            fromFile.exists ? Placing::replacing : Placing::fresh);
+    if (changed)
         return Refused(SaveRefusal::changed,
                        "The patch file \"" + Shown(NameOf(from)) +
                            "\" was changed by another program while it was being saved.",
                        from);
-    error =
-        place(*fileFolder, written.name, NameOf(fromFile.file), fromFile.exists ? Placing::replacing : Placing::fresh);
     if (error == EEXIST)
         return Refused(SaveRefusal::changed, "The patch file \"" + Shown(NameOf(from)) + "\" was made again meanwhile.",
                        from);
@@ -497,13 +525,6 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
 }
 
 } // namespace
-
-std::string ErrorText(int error)
-{
-    char buffer[256];
-    // The GNU variant answers a pointer that need not be the buffer.
-    return strerror_r(error, buffer, sizeof buffer);
-}
 
 SaveOutcome SaveInPlace(FileSystemCalls& calls, const std::string& path, std::string_view text, const SaveTerms& terms)
 {

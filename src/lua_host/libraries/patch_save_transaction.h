@@ -19,7 +19,10 @@
 //   4. Where a change by another program is to be asked about (an identity given, no change agreed), F is looked
 //      at again: a change since step 1 removes T and answers 'changed'.
 //   5. T takes F's name (without replacing anything when F was not there). The commit: a failure removes T, every
-//      name as it was; after it, F holds the new text.
+//      name as it was; after it, F holds the new text. Where a change is to be asked about, T is first renamed to a
+//      ".replaced-" name K and exchanged with F, and what K holds then must be F as step 1 saw it: a file another
+//      program wrote meanwhile (in place or by a rename) is given its name back and the answer is 'changed'. K is
+//      removed. (A file system that cannot exchange names has T replace F.)
 //   6. D is flushed. A failure is a terminal line: the patch is saved.
 // Save as (P a new name): P is looked at (nothing, a patch file or a link to one when agreed, anything else refused);
 //   the missing folders on P's way are made (a failure later removes them again); then steps 2 to 6 at the file P
@@ -38,8 +41,11 @@
 //              the commit; a failure puts P back as it was.  7. A, and what was at P, are removed; a failure is a
 //              terminal line.  8. Folders flushed. No folder is made for a link's target ('unreachable').
 //   A P that leads to the patch's own file (a link to it, a second name of it) is a save in place through P.
-// A crash at any step leaves each name with its old or its new text whole, and at most a temporary file, which a
-// later save into its folder removes once it is a day old.
+//   Where the user agreed to replace something at P, L is made under a ".replaced-" name, which then holds that.
+// A crash at any step leaves each name with its old or its new text whole. What else it leaves is the save's own
+// under a ".saving-" name, which a later save into its folder removes once it is a day old, or under a ".replaced-"
+// name, which may hold a file the save displaced and which no save removes. A save that fails and cannot take a step
+// back (a disk gone bad) says in its message what is where.
 
 namespace orx::patch_save
 {
@@ -54,7 +60,7 @@ enum class SaveRefusal
     readOnly,    // the user may not replace the file (or nobody may)
     unreachable, // a link leads into a folder that does not exist
     badName,     // a name written would hold a control character, or be hidden
-    failed,      // a system call failed; every name holds what it held
+    failed,      // a system call failed; every name holds what it held, unless the outcome says otherwise
 };
 
 /** What the user agreed to, and what the patch's file was when it was opened or last saved. */
@@ -74,6 +80,8 @@ struct SaveOutcome
                                        // name concerned
     std::string identity;              // saved: the saved file's identity
     std::vector<std::string> warnings; // terminal lines: what did not hold and does not undo the save
+    bool asItWas = true; // not saved: every name holds what it held; else the message says what does not, and where
+                         // a file it displaced lies
 
     bool saved() const { return refusal == SaveRefusal::none; }
 };
@@ -98,8 +106,5 @@ std::optional<std::string> FileIdentity(FileSystemCalls& calls, const std::strin
 /** Makes the folder and its missing parents, by the path's bytes; `made` gets those made, outermost first. 0, or the
     error number. */
 int MakeFolders(FileSystemCalls& calls, const std::string& folder, std::vector<std::string>& made);
-
-/** The system's text for an error number. */
-std::string ErrorText(int error);
 
 } // namespace orx::patch_save

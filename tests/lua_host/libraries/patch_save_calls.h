@@ -13,8 +13,9 @@
 #include <vector>
 
 // The patch-file transaction's calls, watched: each is a line of the log; any one can fail with an error number, or
-// from one on none takes effect (as after a crash there); a folder can stand for another device; a file system can
-// lack renameat2's flags. Temporary names are handed out in a known order.
+// fail and every one after it too (a disk gone bad), or from one on none takes effect (as after a crash there); a
+// folder can stand for another device; a file system can lack renameat2's flags. Temporary names are handed out in a
+// known order. A flush only asks the disk nothing: what it would make certain no test can see.
 
 namespace patch_save_test
 {
@@ -27,6 +28,7 @@ public:
     std::vector<std::string> log;
     std::size_t failAt = SIZE_MAX; // the call (index into the log) that fails
     int failWith = 0;
+    std::size_t failFrom = SIZE_MAX;     // or: this call and every one after it fail with `failWith`
     std::string failFirst;               // or: the first call whose line starts so fails
     std::size_t crashAt = SIZE_MAX;      // this call and all after it take no effect
     std::string otherDevice;             // a folder that stands for another device: no rename or link crosses into it
@@ -54,7 +56,7 @@ public:
     {
         struct stat info{};
         ::fstat(file, &info);
-        return gate(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file") ? -1 : FileSystemCalls::fsync(file);
+        return gate(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file") ? -1 : 0;
     }
     int fstat(int file, struct stat& info) override
     {
@@ -152,6 +154,7 @@ public:
     {
         return gate(std::string("realpath ") + Relative(path)) ? -1 : FileSystemCalls::realPath(path, real);
     }
+    int fileMask(mode_t& mask) override { return gate("umask") ? -1 : FileSystemCalls::fileMask(mask); }
 
     /** The path the call names, below the test's folder. */
     std::string PathOf(int folder, const char* name) const { return Relative(Absolute(folder, name)); }
@@ -169,7 +172,7 @@ private:
             failFirst.clear();
             failAt = index;
         }
-        if (index < crashAt && index != failAt)
+        if (index < crashAt && index < failFrom && index != failAt)
             return false;
         errno = index >= crashAt ? EIO : failWith;
         return true;

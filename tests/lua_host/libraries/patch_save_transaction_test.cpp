@@ -4,9 +4,11 @@
 #include "lua_host/libraries/patch_save_transaction.h"
 #include "lua_host/support/host_state_test.h"
 #include "patch_save_calls.h"
+#include "platform/os/os_error_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -27,6 +29,7 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace orx::patch_save;
+using kx4::os::ErrorText;
 using lua_host_test::TempFolder;
 
 constexpr char kNew[] = "{\n  racks = {},\n  version = \"new\",\n}\n";
@@ -45,23 +48,36 @@ void Write(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-/** The tree below the folder; temporary files of a save go to `temporaries` instead. */
+/** What is at the path, as a tree holds it. */
+std::string ValueOf(const fs::path& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    return fs::is_symlink(status)        ? "-> " + fs::read_symlink(path).string()
+           : fs::is_directory(status)    ? std::string("/")
+           : fs::is_regular_file(status) ? "= " + Read(path)
+                                         : std::string("other");
+}
+
+/** Whether the name is one a save gives the entries it makes: its text being written, or what it replaces. */
+bool IsSavesName(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return name.rfind(".saving-", 0) == 0 || name.rfind(".replaced-", 0) == 0;
+}
+
+/** The tree below the folder; the entries of a save under its own names go to `temporaries` instead. */
 Tree Snapshot(const fs::path& root, std::vector<std::string>* temporaries = nullptr)
 {
     Tree tree;
     for (const auto& entry : fs::recursive_directory_iterator(root))
     {
         const std::string name = entry.path().lexically_relative(root).string();
-        if (entry.path().filename().string().rfind(".saving-", 0) == 0 && temporaries != nullptr)
+        if (IsSavesName(entry.path()) && temporaries != nullptr)
         {
             temporaries->push_back(name);
             continue;
         }
-        const fs::file_status status = entry.symlink_status();
-        tree[name] = fs::is_symlink(status)        ? "-> " + fs::read_symlink(entry.path()).string()
-                     : fs::is_directory(status)    ? std::string("/")
-                     : fs::is_regular_file(status) ? "= " + Read(entry.path())
-                                                   : std::string("other");
+        tree[name] = ValueOf(entry.path());
     }
     return tree;
 }
@@ -178,6 +194,76 @@ SaveOutcome Act(const Scenario& s, FileSystemCalls& calls, const fs::path& root)
         return RenameAndSave(calls, (root / s.from).string(), (root / s.path).string(), kNew, terms);
     }
     return {};
+}
+
+/** Whether the leftover is a save's own: a part of its new text, or a link it made. */
+bool IsOwn(const fs::path& root, const std::string& name, const std::vector<std::string>& log)
+{
+    const std::string what = ValueOf(root / name);
+    if (what.rfind("-> ", 0) == 0)
+        return std::find(log.begin(), log.end(), "symlinkat " + name + " " + what) != log.end();
+    return what.rfind("= ", 0) == 0 && std::string(kNew).rfind(what.substr(2), 0) == 0;
+}
+
+/** Whether a path quoted in the words names the entry at `path` (as the system finds it: the words may name its
+    folder another way). */
+bool Names(const std::string& words, const fs::path& path)
+{
+    struct stat entry{};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return false;
+    for (std::size_t open = words.find('"'); open != std::string::npos;)
+    {
+        const std::size_t close = words.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        struct stat named{};
+        if (::lstat(words.substr(open + 1, close - open - 1).c_str(), &named) == 0 && named.st_dev == entry.st_dev &&
+            named.st_ino == entry.st_ino)
+            return true;
+        open = words.find('"', close + 1);
+    }
+    return false;
+}
+
+/** The leftovers that are not accounted for, one line each: each is the save's own, or the outcome names it; and no
+    file of the user's is under a name that the clean-up removes. */
+std::string Unaccounted(const fs::path& root, const std::vector<std::string>& leftovers,
+                        const std::vector<std::string>& log, const SaveOutcome& outcome)
+{
+    std::string words = outcome.message;
+    for (const std::string& warning : outcome.warnings)
+        words += "\n" + warning;
+    std::string unaccounted;
+    for (const std::string& name : leftovers)
+    {
+        if (IsOwn(root, name, log))
+            continue;
+        if (fs::path(name).filename().string().rfind(".saving-", 0) == 0)
+            unaccounted += "  a file of the user's under a name the clean-up removes: " + name + " " +
+                           ValueOf(root / name).substr(0, 30) + "\n";
+        else if (!Names(words, root / name))
+            unaccounted += "  " + name + " is not named in the outcome\n";
+    }
+    return unaccounted;
+}
+
+/** The entries of `before` that are neither at their names nor at a leftover that the message names. */
+std::string Lost(const Tree& before, const Tree& now, const fs::path& root, const std::vector<std::string>& leftovers,
+                 const std::string& message)
+{
+    std::string lost;
+    for (const auto& [name, what] : before)
+    {
+        if (const auto it = now.find(name); what == "/" || (it != now.end() && it->second == what))
+            continue;
+        const bool said = std::any_of(leftovers.begin(), leftovers.end(), [&](const std::string& leftover) {
+            return ValueOf(root / leftover) == what && Names(message, root / leftover);
+        });
+        if (!said)
+            lost += "  " + name + " " + what.substr(0, 30) + " is neither there nor where the message says\n";
+    }
+    return lost;
 }
 
 /** The errors each call may meet. */
@@ -415,8 +501,9 @@ TEST(PatchSaveTransaction, EveryFailureOfEveryCallLeavesEachNameWholeAndSaysWhy)
                 }
                 else if (outcome.saved() && i < lastRename)
                 {
-                    // Only what leaves the file private (its mode, its group) or skips the clearing of leftovers.
-                    EXPECT_TRUE(log[i].rfind("fchmod", 0) == 0 || log[i].rfind("fchown", 0) == 0 ||
+                    // Only what leaves the file private (its mode, its group, a file mask that cannot be read) or
+                    // skips the clearing of leftovers.
+                    EXPECT_TRUE(log[i].rfind("fchmod", 0) == 0 || log[i].rfind("fchown", 0) == 0 || log[i] == "umask" ||
                                 log[i].rfind("readFolder", 0) == 0)
                         << row << ": saved after a failure before its commit";
                     if (log[i].rfind("fchmod", 0) == 0)
@@ -448,15 +535,84 @@ TEST(PatchSaveTransaction, ACrashAfterAnyCallLeavesEachNameWithItsOldOrItsNewTex
             stage.reset();
             WatchedCalls crashing = stage.calls();
             crashing.crashAt = crash;
-            Act(scenario, crashing, stage.root());
+            const SaveOutcome outcome = Act(scenario, crashing, stage.root());
             std::vector<std::string> temporaries;
             const Tree now = Snapshot(stage.root(), &temporaries);
-            EXPECT_TRUE(EachNameHoldsOneOf(now, before, after))
-                << scenario.what << ", crash at " << (crash < clean.log.size() ? clean.log[crash] : "the end") << "\n"
-                << Describe(now);
+            const std::string row =
+                std::string(scenario.what) + ", crash at " + (crash < clean.log.size() ? clean.log[crash] : "the end");
+            EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
+            EXPECT_EQ(Unaccounted(stage.root(), temporaries, crashing.log, outcome), "") << row;
         }
     }
     std::cout << "crash table: " << rows << " rows" << std::endl;
+}
+
+// The fault table a second way: a call fails, and so does every call after it (a disk gone bad), so that taking the
+// save back fails too. A save that is not made loses no text: each name holds its old text, or the message says where
+// it lies now, under a name that a later save's clean-up keeps; every other leftover is the save's own. Where the
+// outcome says that every file is as it was, every name is.
+TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneLies)
+{
+    std::size_t rows = 0, displacing = 0;
+    for (const Scenario& scenario : kScenarios)
+    {
+        Stage stage(scenario);
+        const Tree before = Snapshot(stage.root());
+        WatchedCalls clean = stage.calls();
+        ASSERT_TRUE(Act(scenario, clean, stage.root()).saved()) << scenario.what;
+        const Tree after = Snapshot(stage.root());
+        for (std::size_t i = 0; i < clean.log.size(); ++i)
+            for (const int error : ErrorsFor(clean.log[i]))
+            {
+                ++rows;
+                stage.reset();
+                WatchedCalls faulty = stage.calls();
+                faulty.failFrom = i;
+                faulty.failWith = error;
+                const SaveOutcome outcome = Act(scenario, faulty, stage.root());
+                const std::string row = std::string(scenario.what) + ", " + clean.log[i] +
+                                        " and all after it failing with " + std::strerror(error) + ": " +
+                                        outcome.message;
+                std::vector<std::string> leftovers;
+                const Tree now = Snapshot(stage.root(), &leftovers);
+                EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
+                EXPECT_EQ(Unaccounted(stage.root(), leftovers, faulty.log, outcome), "") << row;
+                if (!outcome.saved())
+                {
+                    EXPECT_EQ(Lost(before, now, stage.root(), leftovers, outcome.message), "") << row;
+                }
+                if (!outcome.saved() && outcome.asItWas)
+                {
+                    EXPECT_EQ(now, before) << row << "\n" << Describe(now);
+                }
+
+                // A later save into the folder of each leftover keeps every one that is not the save's own.
+                std::map<std::string, std::string> kept;
+                for (const std::string& name : leftovers)
+                {
+                    const fs::path path = stage.root() / name;
+                    const struct timespec old[2] = {{std::time(nullptr) - 3 * 24 * 3600, 0},
+                                                    {std::time(nullptr) - 3 * 24 * 3600, 0}};
+                    ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+                    if (!IsOwn(stage.root(), name, faulty.log))
+                        kept[name] = ValueOf(path);
+                }
+                displacing += kept.empty() ? 0 : 1;
+                std::set<fs::path> folders;
+                for (const auto& [name, what] : kept)
+                    folders.insert((stage.root() / name).parent_path());
+                for (const fs::path& folder : folders)
+                {
+                    WatchedCalls later(stage.root().string());
+                    EXPECT_TRUE(SaveAs(later, (folder / "Later.llon").string(), "later", {}).saved()) << row;
+                }
+                for (const auto& [name, what] : kept)
+                    EXPECT_EQ(ValueOf(stage.root() / name), what) << row << ": " << name << " after a later save";
+            }
+    }
+    std::cout << "persistent fault table: " << rows << " rows (each call failing, and every call after it), "
+              << displacing << " of them leaving a file the save displaced" << std::endl;
+    EXPECT_GT(displacing, 0u) << "no row displaces a file: the later saves show nothing";
 }
 
 class PatchSaveOnRealFiles : public lua_host_test::HostStateTest
@@ -508,6 +664,13 @@ TEST_F(PatchSaveOnRealFiles, ARenamedRelativeLinkLeadsToTheFileItLedTo)
          "a/Patches/Deep/Lead.llon",
          "a/Patches/Lead.llon",
          {"a/Shared/Pad.llon = NEW", "a/Patches/Lead.llon -> ../Shared/Pad.llon", "a/Patches/Deep/Lead.llon gone"}},
+        {"where the old target's \"..\" follows a linked folder, as the system takes it",
+         {"a/Patches/Lead.llon -> Sub/../Pad.llon", "a/Patches/Sub -> ../Shared/Deep", "a/Shared/Deep/",
+          "a/Shared/Pad.llon = linked", "a/Patches/Pad.llon = unrelated"},
+         "a/Patches/Lead.llon",
+         "a/Patches/Folder/Lead.llon",
+         {"a/Shared/Pad.llon = NEW", "a/Patches/Folder/", "a/Patches/Folder/Lead.llon -> ../../Shared/Pad.llon",
+          "a/Patches/Lead.llon gone"}},
     };
     for (const Case& c : cases)
     {
@@ -641,6 +804,62 @@ TEST_F(PatchSaveOnRealFiles, AFileAnotherProgramChangedIsNotReplacedUnasked)
     fs::remove(zed);
     EXPECT_TRUE(SaveInPlace(SystemFileCalls(), zed, "again", terms).saved());
     EXPECT_EQ(Read(zed), "again");
+}
+
+// Another program that writes the patch's file after the save's last look at it and before its rename keeps its
+// text, whether it writes in place or saves by a rename of its own: the save exchanges its file with the one there,
+// finds that the file it displaced is not the one it looked at, exchanges them back and asks as for any changed file.
+TEST_F(PatchSaveOnRealFiles, AChangeJustBeforeTheRenameIsNotOverwritten)
+{
+    struct Case
+    {
+        const char* what;
+        std::string from, path, file; // the patch's entry, the name it is saved under, the file that is written
+    };
+    const std::vector<Case> cases = {
+        {"save", "Patches/Zed.llon", "Patches/Zed.llon", "Patches/Zed.llon"},
+        {"rename a link", "Patches/Lead.llon", "Patches/Folder/Lead.llon", "Shared/Pad.llon"},
+    };
+    for (const Case& c : cases)
+        for (const bool byRename : {false, true})
+        {
+            const std::string what = std::string(c.what) + (byRename ? ", changed by a rename" : ", changed in place");
+            for (const auto& entry : fs::directory_iterator(root()))
+                fs::remove_all(entry.path());
+            Make(root(),
+                 {"Patches/Zed.llon = zed", "Patches/Lead.llon -> ../Shared/Pad.llon", "Shared/Pad.llon = pad"});
+            int error = 0;
+            SaveTerms terms;
+            terms.identity = FileIdentity(SystemFileCalls(), at(c.from), error);
+            const std::string theirs = "another program's text";
+            bool changed = false;
+            WatchedCalls calls(root().string());
+            calls.before = [&](const std::string& line) {
+                if (changed || line.rfind("renameat2 ", 0) != 0 || line.find("> " + c.file) == std::string::npos)
+                    return;
+                changed = true;
+                if (byRename)
+                {
+                    Write(at("theirs"), theirs);
+                    fs::rename(at("theirs"), at(c.file));
+                }
+                else
+                    Write(at(c.file), theirs);
+            };
+            const SaveOutcome outcome = c.from == c.path ? SaveInPlace(calls, at(c.path), kNew, terms)
+                                                         : RenameAndSave(calls, at(c.from), at(c.path), kNew, terms);
+            ASSERT_TRUE(changed) << what;
+            EXPECT_EQ(outcome.refusal, SaveRefusal::changed) << what << ": " << outcome.message;
+            std::vector<std::string> leftovers;
+            EXPECT_EQ(Snapshot(root(), &leftovers),
+                      Tree({{"Patches", "/"},
+                            {"Patches/Zed.llon", c.file == "Patches/Zed.llon" ? "= " + theirs : "= zed"},
+                            {"Patches/Lead.llon", "-> ../Shared/Pad.llon"},
+                            {"Shared", "/"},
+                            {"Shared/Pad.llon", c.file == "Shared/Pad.llon" ? "= " + theirs : "= pad"}}))
+                << what;
+            EXPECT_EQ(leftovers, std::vector<std::string>{}) << what;
+        }
 }
 
 // At the new name of a rename or a Save As, anything but a patch file is refused in words and stays: a folder, a
@@ -844,6 +1063,38 @@ TEST_F(PatchSaveOnRealFiles, ARenameOntoAnotherDeviceWritesThereAndRemovesTheOld
     EXPECT_EQ(*answer, "");
 }
 
+// Where the file mask cannot be read (no /proc), a new patch file is private (0600): never wider than the mask could
+// have made it. Through the seam, and with /proc hidden where a mount namespace can be had.
+TEST_F(PatchSaveOnRealFiles, ANewFileIsPrivateWhereTheFileMaskCannotBeRead)
+{
+    fs::create_directories(root() / "Patches");
+    const mode_t mask = ::umask(022);
+    WatchedCalls calls(root().string());
+    calls.failFirst = "umask";
+    calls.failWith = ENOENT;
+    const SaveOutcome outcome = SaveAs(calls, at("Patches/Seam.llon"), kNew, {});
+    ::umask(mask);
+    ASSERT_TRUE(outcome.saved()) << outcome.message;
+    EXPECT_EQ(fs::status(at("Patches/Seam.llon")).permissions(), fs::perms(0600));
+
+    std::string why;
+    const auto answer = WithFileSystemOfItsOwn(
+        "/proc", "64k",
+        [&] {
+            ::umask(077);
+            const SaveOutcome outcome = SaveAs(SystemFileCalls(), at("Patches/New.llon"), kNew, {});
+            struct stat info{};
+            ::stat(at("Patches/New.llon").c_str(), &info);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+            return Differs("the message", outcome.message, "") + Differs("the mode", mode, "0600");
+        },
+        why);
+    if (!answer)
+        GTEST_SKIP() << "no /proc can be hidden here (" << why << ")";
+    EXPECT_EQ(*answer, "");
+}
+
 // A link whose file lies in a folder that is not there (a drive not mounted) makes no folder: the save says the file
 // cannot be reached. A link to nothing in a folder that is there is written anew.
 TEST_F(PatchSaveOnRealFiles, ALinkIntoAFolderThatIsNotThereMakesNoFolder)
@@ -950,7 +1201,8 @@ TEST_F(PatchSaveOnRealFiles, AReadOnlyFileAndANameThatCannotBeShownAreRefused)
 }
 
 // What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table,
-// saveFile as it was, and createFolder making a folder by the bytes of its name.
+// saveFile as it was, createFolder making a folder by the bytes of its name, and fileInfo's id, one for every path to
+// a file.
 TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
 {
     Make(root(), {"P/Other.llon = other"});
@@ -971,6 +1223,7 @@ TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
                   "o = orx.savePatch{ intent = 'renameAndSave', from = P .. '/Zed.llon', path = P .. '/Other.llon',"
                   " text = 'zed 4' }\n"
                   "assert(o.reason == 'exists' and o.message == 'A patch file \"Other.llon\" already exists.')\n"
+                  "assert(o.asItWas == true)\n"
                   "o = orx.savePatch{ intent = 'renameAndSave', from = P .. '/Zed.llon', path = P .. '/Other.llon',"
                   " text = 'zed 4', replacing = true, changedAgreed = true }\n"
                   "assert(o.saved and o.path == P .. '/Other.llon', o.message)"),
@@ -981,6 +1234,10 @@ TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
     EXPECT_EQ(eval("select('#', orx.saveFile(P .. '/New/Copy.llon', 'copy'))"), "2");
     EXPECT_EQ(Read(at("P/New/Copy.llon")), "copy");
     EXPECT_EQ(eval("orx.createFolder(P .. '/A\\255/B')"), "true");
+    fs::create_symlink("Other.llon", at("P/Alias.llon"));
+    EXPECT_EQ(eval("orx.fileInfo(P .. '/Alias.llon').id == orx.fileInfo(P .. '/Other.llon').id"), "true");
+    EXPECT_EQ(eval("orx.fileInfo(P .. '/Other.llon').id ~= orx.fileInfo(P .. '/New/Copy.llon').id"), "true");
+    EXPECT_EQ(eval("orx.fileInfo(P .. '/Gone.llon')"), "nil");
     EXPECT_TRUE(fs::is_directory(at("P/A\xff/B")));
 }
 

@@ -563,10 +563,19 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          "as it was.",
          {{"My Acid Line.llon", After::Kept}, {"Acid Two.llon", After::Gone}}, "My Acid Line.llon",
          "renameAndSave P/Acid Two.llon from P/My Acid Line.llon", {}, true},
+        // One that could not take a step back either (a disk gone bad) does not say that every file is as it was.
+        {"a save that fails and cannot be taken back", {"My Acid Line.llon"},
+         acid + "rename('Acid Two'); failure = 'The patch could not be saved: Input/output error\\nThe file that was "
+                "\\\"Other.llon\\\" now lies at \\\".replaced-x\\\"'; notUndone = true; choose('Save')",
+         "tell Save Patch The patch could not be saved: Input/output error\nThe file that was \"Other.llon\" now lies "
+         "at \".replaced-x\"\nThe patch is not saved.",
+         {{"My Acid Line.llon", After::Kept}, {"Acid Two.llon", After::Gone}}, "My Acid Line.llon",
+         "renameAndSave P/Acid Two.llon from P/My Acid Line.llon", {}, true},
     };
     const std::string patches = Patches().string();
     // The saves the scripts ask for, each through to the real one. With `warns` a save warns as one does when a folder
-    // cannot be flushed; with `failure` the save fails with those words.
+    // cannot be flushed; with `failure` the save fails with those words, and with `notUndone` as well it could not be
+    // taken back.
     Run("P = " + Quoted(patches) + "; steps = {}\n"
         "local savePatch = orx.savePatch\n"
         "function orx.savePatch(request)\n"
@@ -575,7 +584,10 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         "  if request.replacing then asked[#asked + 1] = 'replacing' end\n"
         "  if request.changedAgreed then asked[#asked + 1] = 'changed agreed' end\n"
         "  steps[#steps + 1] = table.concat(asked, ' ')\n"
-        "  if failure then return { saved = false, reason = 'failed', path = request.path, message = failure } end\n"
+        "  if failure then\n"
+        "    return { saved = false, reason = 'failed', path = request.path, message = failure,\n"
+        "      asItWas = not notUndone }\n"
+        "  end\n"
         "  local outcome = savePatch(request)\n"
         "  if warns and outcome.saved then outcome.warnings = { 'a folder could not be flushed' } end\n"
         "  return outcome\n"
