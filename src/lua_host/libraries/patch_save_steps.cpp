@@ -193,7 +193,7 @@ void SaveSteps::abandon()
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
     {
         const int fd = it->folder->fd();
-        const std::string name = it->folder->path() + "/" + it->name;
+        const std::string path = it->folder->path() + "/" + it->name;
         const std::string other = it->folder->path() + "/" + it->other;
         switch (it->kind)
         {
@@ -202,10 +202,10 @@ void SaveSteps::abandon()
             if (calls_.fstatAt(fd, it->name.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0)
             {
                 if (errno != ENOENT)
-                    notUndone(errno, "\"" + Shown(name) + "\" was made and could not be removed again");
+                    notUndone(errno, "\"" + Shown(path) + "\" was made and could not be removed again");
             }
             else if (SameFile(now, it->placed) && calls_.unlinkAt(fd, it->name.c_str(), 0) != 0)
-                notUndone(errno, "\"" + Shown(name) + "\" was made and could not be removed again");
+                notUndone(errno, "\"" + Shown(path) + "\" was made and could not be removed again");
             break;
         }
         case Undo::Kind::exchangeBack:
@@ -215,7 +215,7 @@ void SaveSteps::abandon()
                 break;
             // What was there keeps the name it was displaced to, which no clean-up removes; the user hears where.
             forget(*it->folder, it->other);
-            notUndone(errno, "The file that was \"" + Shown(name) + "\" now lies at \"" + Shown(other) +
+            notUndone(errno, "The file that was \"" + Shown(it->name) + "\" now lies hidden at \"" + Shown(other) +
                                  "\": it could not be given its name back");
             break;
         }

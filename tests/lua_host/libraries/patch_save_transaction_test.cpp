@@ -518,7 +518,8 @@ TEST(PatchSaveTransaction, EveryFailureOfEveryCallLeavesEachNameWholeAndSaysWhy)
 }
 
 // A crash after each call of each kind of save: every name holds what it held before or what the save gives it,
-// whole. At most a temporary file is left.
+// whole. What else is left is the save's own (a part of its text, a link it made), or the outcome the save came to
+// as every call failed names it; no file of the user's is under a name that a later save's clean-up removes.
 TEST(PatchSaveTransaction, ACrashAfterAnyCallLeavesEachNameWithItsOldOrItsNewText)
 {
     std::size_t rows = 0;

@@ -566,9 +566,9 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
         // One that could not take a step back either (a disk gone bad) does not say that every file is as it was.
         {"a save that fails and cannot be taken back", {"My Acid Line.llon"},
          acid + "rename('Acid Two'); failure = 'The patch could not be saved: Input/output error\\nThe file that was "
-                "\\\"Other.llon\\\" now lies at \\\".replaced-x\\\"'; notUndone = true; choose('Save')",
+                "\\\"Other.llon\\\" now lies hidden at \\\".replaced-x\\\"'; notUndone = true; choose('Save')",
          "tell Save Patch The patch could not be saved: Input/output error\nThe file that was \"Other.llon\" now lies "
-         "at \".replaced-x\"\nThe patch is not saved.",
+         "hidden at \".replaced-x\"\nThe patch is not saved.",
          {{"My Acid Line.llon", After::Kept}, {"Acid Two.llon", After::Gone}}, "My Acid Line.llon",
          "renameAndSave P/Acid Two.llon from P/My Acid Line.llon", {}, true},
     };
