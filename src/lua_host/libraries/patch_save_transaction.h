@@ -34,11 +34,12 @@
 //              agreed to replace (the commit: before it every name as it was, folders made removed).  6. A is
 //              removed; a failure is a terminal line and leaves A with its old text beside the saved P.
 //              7. Folders flushed. A is never renamed, so a P on another device needs nothing of its own.
-//   a link A:  1. A and P are looked at; A's target is rewritten for DP when it is relative (or the rename is
-//              refused in words).  2. Folders for P made.  3. T written in F's folder.  4. A new link L to F under a
-//              temporary name in DP, checked to lead to F.  5. L takes P's name, by exchanging the two where
-//              something agreed is at P, which keeps that under L's name.  6. F looked at again; T takes F's name:
-//              the commit; a failure puts P back as it was.  7. A, and what was at P, are removed; a failure is a
+//   a link A:  1. A and P are looked at; A's target is rewritten for DP when it is relative, from the real folder
+//              of what it names (a ".." after a linked folder leaves the folder that link leads to, as the system
+//              takes it), or the rename is refused in words.  2. Folders for P made.  3. T written in F's folder.
+//              4. A new link L to F under a temporary name in DP, checked to lead to F.  5. L takes P's name, by
+//              exchanging the two where something agreed is at P, which keeps that under L's name.  6. F looked at
+//              again; T takes F's name as in step 5 above: the commit; a failure puts P back as it was.  7. A, and what was at P, are removed; a failure is a
 //              terminal line.  8. Folders flushed. No folder is made for a link's target ('unreachable').
 //   A P that leads to the patch's own file (a link to it, a second name of it) is a save in place through P.
 //   Where the user agreed to replace something at P, L is made under a ".replaced-" name, which then holds that.
