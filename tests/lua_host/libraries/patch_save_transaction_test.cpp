@@ -741,13 +741,14 @@ TEST_F(PatchSaveOnRealFiles, TheNewFileIsPrivateUntilItHasItsModeAndNeverWidensT
 
 // Leftovers of a save that was stopped are removed from the folder a save writes into once they are a day old:
 // only names of our own pattern, plain files (or links) the user owns. A fresh one may be another save's, still
-// being written.
+// being written; a ".replaced-" one may hold a file a save displaced, and stays.
 TEST_F(PatchSaveOnRealFiles, ATemporaryFileLeftOverForADayIsRemovedAndNothingElse)
 {
     Make(root(),
          {"Patches/Zed.llon = zed", "Patches/.saving-aaaaaaaaaaaa = stale", "Patches/.saving-bbbbbbbbbbbb = fresh",
           "Patches/.saving-old = not ours", "Patches/.saving-cccccccccccc/", "Patches/.saving-dddddddddddd -> Zed.llon",
-          "Patches/.saving-eeeeeeeeeeee = another user's", "Shared/.saving-ffffffffffff = elsewhere"});
+          "Patches/.saving-eeeeeeeeeeee = another user's", "Shared/.saving-ffffffffffff = elsewhere",
+          "Patches/.replaced-gggggggggggg = displaced"});
     const auto age = [&](const std::string& name) {
         const struct timespec times[2] = {{std::time(nullptr) - 2 * 24 * 3600, 0},
                                           {std::time(nullptr) - 2 * 24 * 3600, 0}};
@@ -755,7 +756,8 @@ TEST_F(PatchSaveOnRealFiles, ATemporaryFileLeftOverForADayIsRemovedAndNothingEls
     };
     for (const char* name :
          {"Patches/.saving-aaaaaaaaaaaa", "Patches/.saving-old", "Patches/.saving-cccccccccccc",
-          "Patches/.saving-dddddddddddd", "Patches/.saving-eeeeeeeeeeee", "Shared/.saving-ffffffffffff"})
+          "Patches/.saving-dddddddddddd", "Patches/.saving-eeeeeeeeeeee", "Shared/.saving-ffffffffffff",
+          "Patches/.replaced-gggggggggggg"})
         age(name);
     const bool privileged = ::geteuid() == 0;
     if (privileged)
@@ -767,7 +769,7 @@ TEST_F(PatchSaveOnRealFiles, ATemporaryFileLeftOverForADayIsRemovedAndNothingEls
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("Patches/.saving-dddddddddddd"))));
     EXPECT_EQ(fs::exists(at("Patches/.saving-eeeeeeeeeeee")), privileged);
     for (const char* kept : {"Patches/.saving-bbbbbbbbbbbb", "Patches/.saving-old", "Patches/.saving-cccccccccccc",
-                             "Shared/.saving-ffffffffffff"})
+                             "Shared/.saving-ffffffffffff", "Patches/.replaced-gggggggggggg"})
         EXPECT_TRUE(fs::exists(at(kept))) << kept;
 }
 
