@@ -182,12 +182,22 @@ public:
             effect.setParameter(&effect, i, effect.getParameter(&effect, i) < 0.5f ? 0.75f : 0.25f);
     }
 
-    bool OpenEditor() override
+    bool ReportedSize(int& width, int& height) override
     {
         ERect* rect = nullptr;
         if (instance_->dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
             return false;
-        window_ = std::make_unique<HostWindow>(rect->right - rect->left, rect->bottom - rect->top);
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+
+    bool OpenEditor() override
+    {
+        int width = 0, height = 0;
+        if (!ReportedSize(width, height))
+            return false;
+        window_ = std::make_unique<HostWindow>(width, height);
         if (instance_->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window_->id())) == 0)
         {
             window_.reset();
@@ -429,12 +439,22 @@ public:
         view_ = controller_->createView(ViewType::kEditor);
         if (view_ == nullptr)
             return false;
-        ViewRect rect{};
         view_->setFrame(&frame_);
-        if (view_->getSize(&rect) != kResultOk)
+        int width = 0, height = 0;
+        if (!ReportedSize(width, height))
             return false;
-        window_ = std::make_unique<HostWindow>(rect.getWidth(), rect.getHeight());
+        window_ = std::make_unique<HostWindow>(width, height);
         return view_->attached(reinterpret_cast<void*>(window_->id()), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    bool ReportedSize(int& width, int& height) override
+    {
+        ViewRect rect{};
+        if (view_ == nullptr || view_->getSize(&rect) != kResultOk)
+            return false;
+        width = rect.getWidth();
+        height = rect.getHeight();
+        return true;
     }
 
     void CloseEditor() override

@@ -71,7 +71,9 @@ public:
     virtual void Close() = 0;
     /** The host's idle time: the editor's idle, and delivery of what the plug-in queued for this thread. */
     virtual void Idle() = 0;
-    /** The editor's window (X window id), 0 while closed. */
+    /** The editor's size as the plug-in reports it to the host (effEditGetRect, IPlugView::getSize). */
+    virtual bool ReportedSize(int& width, int& height) = 0;
+    /** The host's window for the editor (X window id), 0 while closed. */
     virtual unsigned long EditorWindow() const = 0;
 
     /** Runs the host's idle, and blocks once resumed, for about `milliseconds`. */
