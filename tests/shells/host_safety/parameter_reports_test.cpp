@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +23,6 @@ namespace host_safety_test
 {
 namespace
 {
-
-void PrintTo(const Reports& reports, std::ostream* out)
-{
-    *out << reports.Text() << " (changes/begins/ends/rereads)";
-}
 
 /** The reports each step of a session made, in the order of the steps. */
 class StepReports

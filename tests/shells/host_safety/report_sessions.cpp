@@ -30,6 +30,11 @@ std::string Reports::Text() const
            std::to_string(rereads);
 }
 
+void PrintTo(const Reports& reports, std::ostream* out)
+{
+    *out << reports.Text() << " (changes/begins/ends/rereads)";
+}
+
 Reports ReportCount::Take()
 {
     return {changes_.exchange(0), begins_.exchange(0), ends_.exchange(0), rereads_.exchange(0)};

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace host_safety_test
@@ -26,6 +27,9 @@ struct Reports
     /** "changes/begins/ends/rereads". */
     std::string Text() const;
 };
+
+/** For the test's messages. */
+void PrintTo(const Reports& reports, std::ostream* out);
 
 class ReportCount
 {
