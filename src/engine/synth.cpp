@@ -226,17 +226,25 @@ bool Synth::SetRunningDocument(Document* document, bool owned)
     if (next == nullptr)
         return accepted;
 
-    // The host hears the new patch's settings.
+    // The host reads the new patch's settings again, in one request: as single changes it would take them for the
+    // user's moves and record them.
     AutomationHandler& handler = next->GetAutomationHandler();
-    for (std::uint64_t index = 0; index < GetNumAutomatedParameters(); ++index)
     {
-        if (handler.GetLink(index).value == nullptr)
-            continue;
-        const float value = handler.GetParameter(index);
-        _parameters[index].store(value, std::memory_order_relaxed);
+        std::optional<OrxParameterControllerInterface::SuppressNotifications> quiet;
         if (_parameterController != nullptr)
-            _parameterController->SetParameter(index, value);
+            quiet.emplace(*_parameterController);
+        for (std::uint64_t index = 0; index < GetNumAutomatedParameters(); ++index)
+        {
+            if (handler.GetLink(index).value == nullptr)
+                continue;
+            const float value = handler.GetParameter(index);
+            _parameters[index].store(value, std::memory_order_relaxed);
+            if (_parameterController != nullptr)
+                _parameterController->SetParameter(index, value);
+        }
     }
+    if (_parameterController != nullptr)
+        _parameterController->AnnounceValuesChanged();
     next->GetRackSystem().SetRackClickedListener([this](std::uint64_t row) { ShowModulesPanel(row); });
     if (next != replaced)
         HandOverTicks(next);

@@ -35,6 +35,9 @@ public:
     virtual void EndEdit(std::uint64_t index) = 0;
     /** Names, ranges or displays of the parameters changed. */
     virtual void InfoChanged() = 0;
+    /** Many values changed at once, by the plug-in itself (a patch opened in its editor): the host reads them all
+        again, and records none of them as the user's. */
+    virtual void ValuesChanged() = 0;
 
     /** Defines parameter index (ParameterDefinition::Define). Indexes at or beyond the count, and minimum, maximum
         or default values that are not finite, change nothing; returns whether the definition was taken. */

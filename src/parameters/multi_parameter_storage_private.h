@@ -17,6 +17,7 @@ public:
     void BeginEdit(std::uint64_t) override {}
     void EndEdit(std::uint64_t) override {}
     void InfoChanged() override {}
+    void ValuesChanged() override {}
 
 private:
     ParameterValues values_;

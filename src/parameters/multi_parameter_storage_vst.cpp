@@ -38,21 +38,42 @@ void MultiParameterStorageVST::SetValueAutomated(std::uint64_t index, float valu
         return;
     }
     SetValue(index, value);
+    if (Quiet())
+    {
+        return;
+    }
     // The adapter's setParameter stores into this storage again, which changes nothing.
     adapter_.setParameterAutomated(HostIndex(index), value);
 }
 
 void MultiParameterStorageVST::BeginEdit(std::uint64_t index)
 {
-    adapter_.beginEdit(HostIndex(index));
+    if (!Quiet())
+    {
+        adapter_.beginEdit(HostIndex(index));
+    }
 }
 
 void MultiParameterStorageVST::EndEdit(std::uint64_t index)
 {
-    adapter_.endEdit(HostIndex(index));
+    if (!Quiet())
+    {
+        adapter_.endEdit(HostIndex(index));
+    }
 }
 
 void MultiParameterStorageVST::InfoChanged()
 {
-    adapter_.updateDisplay();
+    if (!Quiet())
+    {
+        adapter_.updateDisplay();
+    }
+}
+
+void MultiParameterStorageVST::ValuesChanged()
+{
+    if (!Quiet())
+    {
+        adapter_.updateDisplay();
+    }
 }

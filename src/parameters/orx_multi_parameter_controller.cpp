@@ -176,3 +176,11 @@ void OrxMultiParameterController::SyncParameters()
         }
     }
 }
+
+void OrxMultiParameterController::AnnounceValuesChanged()
+{
+    if (!AreNotificationsSuppressed() && reportToHost_)
+    {
+        first_->ValuesChanged();
+    }
+}

@@ -59,6 +59,10 @@ public:
     float GetParameter(std::uint64_t index) override;
     /** Tells the listener about every parameter whose value or definition changed since it was last seen. */
     void SyncParameters() override;
+    /** After values that the plug-in itself changed many at once, each stored under a SuppressNotifications: tells
+        the first storage, whose host reads them all again, unless notifications are suppressed or the controller
+        does not report to the host. */
+    void AnnounceValuesChanged();
 
     /** The listener is deleted with the controller. */
     void SetOwnsListener(bool owns) noexcept { ownsListener_ = owns; }

@@ -61,9 +61,13 @@ Platform2VSTPlugIn::Platform2VSTPlugIn(audioMasterCallback audioMaster)
     }
     ProbeHost();
 
-    // Engine, synth controller, Lua state and worker thread exist before the host sees any field below.
-    kernel_->Initialize(GetHostLibrary(), this, BuildHostInitText(), &storage_);
-    kernel_->SetUpParameters();
+    // Engine, synth controller, Lua state and worker thread exist before the host sees any field below. The host
+    // reads the values it is about to see itself.
+    {
+        const MultiParameterStorageVST::HostCall settingUp(storage_);
+        kernel_->Initialize(GetHostLibrary(), this, BuildHostInitText(), &storage_);
+        kernel_->SetUpParameters();
+    }
 
     setInitialDelay(static_cast<VstInt32>(kernel_->GetLatency()));
     const auto parameterCount = static_cast<VstInt32>(kernel_->GetEngine()->GetNumAutomatedParameters());

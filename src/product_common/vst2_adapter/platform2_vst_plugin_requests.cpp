@@ -36,6 +36,7 @@ bool SameText(const char* a, const char* b)
 
 void Platform2VSTPlugIn::resume()
 {
+    const MultiParameterStorageVST::HostCall starting(storage_);
     AudioEffectX::resume();
     if (OrxSynthController* controller = GetSynthController())
     {
@@ -46,6 +47,7 @@ void Platform2VSTPlugIn::resume()
 
 void Platform2VSTPlugIn::suspend()
 {
+    const MultiParameterStorageVST::HostCall stopping(storage_);
     if (OrxSynthController* controller = GetSynthController())
     {
         controller->suspend();
@@ -134,7 +136,9 @@ VstInt32 Platform2VSTPlugIn::setChunk(void* data, VstInt32 byteSize, bool)
     {
         return 0;
     }
-    // A state the scripts cannot read is refused: the host learns it, and the running patch stays.
+    // A state the scripts cannot read is refused: the host learns it, and the running patch stays. The host that
+    // restores a state reads its values again itself.
+    const MultiParameterStorageVST::HostCall restoring(storage_);
     return controller->restoreState(data, static_cast<std::uint64_t>(byteSize)) ? byteSize : 0;
 }
 

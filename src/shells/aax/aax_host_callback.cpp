@@ -34,6 +34,10 @@ VstIntPtr aaxHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstI
         return 1;
     case audioMasterCanDo:
         return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? 1 : 0;
+    case audioMasterUpdateDisplay:
+        if (instance != nullptr)
+            instance->EngineValuesChanged();
+        return 1;
     case audioMasterBeginEdit:
         if (instance != nullptr)
             instance->EngineBeginEdit(index);

@@ -135,6 +135,13 @@ void VSTAAXWrapper::EngineAutomated(VstInt32 index)
         SetParameterNormalizedValue(parameter->Identifier().c_str(), engine_->getParameter(engine_, index));
 }
 
+void VSTAAXWrapper::EngineValuesChanged()
+{
+    const VstInt32 count = engineParameterCount_.load(std::memory_order_acquire);
+    for (VstInt32 index = 0; index < count; ++index)
+        EngineAutomated(index);
+}
+
 void VSTAAXWrapper::EngineBeginEdit(VstInt32 index)
 {
     if (ORX_AAX_CParameter* parameter = EngineParameter(index))
@@ -213,7 +220,9 @@ AAX_Result VSTAAXWrapper::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk
     if (claimed < 0 || static_cast<std::uint64_t>(claimed) > chunkBytes - AAX_kPlugInChunkHeaderSize ||
         static_cast<std::uint64_t>(claimed) > kMaxChunkData)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-    dispatch(effSetChunk, 0, claimed, const_cast<char*>(chunk->fData));
+    // The engine tells no host of the values a restored state brings: its parameters are read again here.
+    if (dispatch(effSetChunk, 0, claimed, const_cast<char*>(chunk->fData)) != 0)
+        EngineValuesChanged();
     return AAX_SUCCESS;
 }
 

@@ -68,6 +68,8 @@ public:
     /** The AAX parameter of an engine parameter index; null for an index that is not one (yet). */
     ORX_AAX_CParameter* EngineParameter(VstInt32 index) const;
     void EngineAutomated(VstInt32 index);
+    /** Takes every engine parameter's value again: after a state the engine took, or when it says many changed. */
+    void EngineValuesChanged();
     void EngineBeginEdit(VstInt32 index);
     void EngineEndEdit(VstInt32 index);
     void SetGui(VSTAAXWrapperGUI* gui) { gui_.store(gui); }

@@ -2,6 +2,7 @@
 
 // Edits that the engine reports from threads other than the host's user-interface thread (its worker thread, its
 // own message thread), held until that thread collects them: a host's IComponentHandler may only be called there.
+// Among them the engine's word that many values changed at once, which the host reads again.
 
 #include <array>
 #include <cstddef>
@@ -17,7 +18,8 @@ struct EditRecord
     {
         begin,
         perform,
-        end
+        end,
+        valuesChanged // every value to be read again; no index
     };
     Kind kind = Kind::perform;
     std::int32_t index = 0;

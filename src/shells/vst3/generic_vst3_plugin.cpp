@@ -194,12 +194,14 @@ void GenericVst3Plugin::addParameters()
         parameters.addParameter(parameter);
     }
 
+    // Hidden, neither read-only nor automatable: they only carry the controllers that IMidiMapping routes, and a
+    // host lists a read-only parameter as an output of its own, two thousand of them here.
     midiBaseId_ = parameterCount_;
     for (int32 channel = 0; channel < kMidiChannels; ++channel)
         for (int32 controller = 0; controller < kControllersPerChannel; ++controller)
             parameters.addParameter(new MidiParameter(
                 STR16("Internal MIDI"), static_cast<ParamID>(midiBaseId_ + kControllersPerChannel * channel + controller),
-                nullptr, 0.0, 0, ParameterInfo::kIsReadOnly));
+                nullptr, 0.0, 0, ParameterInfo::kIsHidden));
 
     programChangeId_ = parameterCount_ + kMidiChannels * kControllersPerChannel;
     UnitInfo root = {};
@@ -208,8 +210,7 @@ void GenericVst3Plugin::addParameters()
     kx4::vst3::Utf8ToUtf16("Root", root.name, 128);
     root.programListId = programChangeId_;
     units_.assign(1, root);
-    parameters.addParameter(STR16("ProgramChange"), nullptr, 128, 0.0, ParameterInfo::kIsProgramChange,
-                            programChangeId_);
+    parameters.addParameter(new ProgramChangeParameter(engine_, static_cast<ParamID>(programChangeId_)));
 
     bypassId_ = -1;
     if (CanDo(engine_, "bypass"))
@@ -317,7 +318,11 @@ void GenericVst3Plugin::viewDestroyed(View* view)
 
 void GenericVst3Plugin::reportEdit(EditRecord::Kind kind, VstInt32 index)
 {
-    if (index < 0 || index >= parameterCount_ || engine_ == nullptr)
+    if (engine_ == nullptr)
+        return;
+    if (kind == EditRecord::Kind::valuesChanged)
+        index = 0;
+    else if (index < 0 || index >= parameterCount_)
         return;
     const EditRecord record{kind, index, engine_->getParameter(engine_, index)};
     if (std::this_thread::get_id() == userInterfaceThread_)
@@ -349,6 +354,10 @@ void GenericVst3Plugin::deliverEdit(const EditRecord& record)
         break;
     case EditRecord::Kind::end:
         endEdit(static_cast<ParamID>(record.index));
+        break;
+    case EditRecord::Kind::valuesChanged:
+        if (componentHandler != nullptr)
+            componentHandler->restartComponent(kParamValuesChanged);
         break;
     }
 }
@@ -403,6 +412,10 @@ VstIntPtr GenericVst3Plugin::answerHost(VstInt32 opcode, VstInt32 index, VstIntP
         return 0;
     case audioMasterCanDo:
         return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? 1 : 0;
+    case audioMasterUpdateDisplay:
+        // The engine changed many values at once (a patch opened in its editor): the host reads them again.
+        reportEdit(EditRecord::Kind::valuesChanged, 0);
+        return 1;
     case audioMasterBeginEdit:
         reportEdit(EditRecord::Kind::begin, index);
         return 0;

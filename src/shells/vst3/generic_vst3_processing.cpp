@@ -2,6 +2,7 @@
 // block into one VST2 block for the engine.
 
 #include "shells/vst3/generic_vst3_plugin.h"
+#include "shells/vst3/plugin_parameters.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -350,7 +351,7 @@ void GenericVst3Plugin::convertParameterChanges(const ProcessData& data) noexcep
         const auto id = static_cast<int32>(queue->getParameterId());
         if (id == programChangeId_)
         {
-            addEvent(offset, 0xC0, SevenBits(value), 0);
+            addEvent(offset, 0xC0, static_cast<unsigned char>(ProgramOfValue(value)), 0);
         }
         else if (id >= 0 && id < parameterCount_)
         {

@@ -44,4 +44,34 @@ bool GenericParameter::fromString(const TChar*, ParamValue&) const
     return false;
 }
 
+int ProgramOfValue(ParamValue value) noexcept
+{
+    return std::min(static_cast<int>(std::clamp(value, 0.0, 1.0) * 128.0), 127);
+}
+
+ProgramChangeParameter::ProgramChangeParameter(AEffect* engine, ParamID id)
+    : Parameter(STR16("ProgramChange"), id, nullptr, 0.0, 128, ParameterInfo::kIsProgramChange), engine_(engine)
+{
+}
+
+void ProgramChangeParameter::toString(ParamValue value, String128 string) const
+{
+    char name[256] = {};
+    const int program = ProgramOfValue(value);
+    if (engine_ != nullptr && program < engine_->numPrograms)
+    {
+        // An engine that names only its current program answers for that one alone.
+        if (engine_->dispatcher(engine_, effGetProgramNameIndexed, program, -1, name, 0.0f) == 0 &&
+            engine_->dispatcher(engine_, effGetProgram, 0, 0, nullptr, 0.0f) == program)
+            engine_->dispatcher(engine_, effGetProgramName, 0, 0, name, 0.0f);
+    }
+    name[sizeof(name) - 1] = '\0';
+    kx4::vst3::Utf8ToUtf16(name, string, 128);
+}
+
+bool ProgramChangeParameter::fromString(const TChar*, ParamValue&) const
+{
+    return false;
+}
+
 } // namespace Steinberg::Vst

@@ -1,7 +1,7 @@
 #pragma once
 
-// The plug-in's parameter objects beyond the SDK's plain Parameter: one per engine parameter, and the read-only
-// parameters that stand for a MIDI controller of one channel (their id alone says which).
+// The plug-in's parameter objects beyond the SDK's plain Parameter: one per engine parameter, the hidden parameters
+// that stand for a MIDI controller of one channel (their id alone says which), and the program change.
 
 #include "platform/vst2/vst2_types.h"
 
@@ -32,6 +32,25 @@ class MidiParameter final : public Parameter
 {
 public:
     using Parameter::Parameter;
+};
+
+/** The program a program-change value selects: its MIDI data byte. */
+int ProgramOfValue(ParamValue value) noexcept;
+
+/** The program change, 128 steps. Its text for a value is the engine's name of the program that value selects,
+    empty for a program the engine does not have: a host without program lists names its presets so, and skips
+    the empty names. */
+class ProgramChangeParameter final : public Parameter
+{
+public:
+    ProgramChangeParameter(AEffect* engine, ParamID id);
+
+    void toString(ParamValue value, String128 string) const override;
+    /** Texts are never parsed back. */
+    bool fromString(const TChar* string, ParamValue& value) const override;
+
+private:
+    AEffect* engine_;
 };
 
 } // namespace Steinberg::Vst

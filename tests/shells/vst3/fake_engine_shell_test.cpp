@@ -9,6 +9,7 @@
 #include "shells/vst3/generic_vst3_plugin.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vst3_test
 {
@@ -371,23 +373,107 @@ TEST_F(ShellWithFakeEngine, EditsFromOtherThreadsReachTheHostOnItsOwnThread)
         engine().host(engine().effect, audioMasterBeginEdit, 1, 0, nullptr, 0.0f);
         engine().host(engine().effect, audioMasterAutomate, 1, 0, nullptr, 0.2f);
         engine().host(engine().effect, audioMasterEndEdit, 1, 0, nullptr, 0.0f);
+        engine().host(engine().effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     });
     worker.join();
     EXPECT_TRUE(handler_.calls.empty());
 
-    // The next call on the user-interface thread delivers them, in order, there; then one made on this thread.
+    // The next call on the user-interface thread delivers them, in order, there; then two made on this thread. The
+    // engine's word that many values changed asks the host to read them again, and records none.
     controller_->getParamNormalized(0);
     engine().host(engine().effect, audioMasterAutomate, 3, 0, nullptr, 0.4f);
-    ASSERT_EQ(handler_.calls.size(), 4u);
-    const char* kinds[] = {"begin", "perform", "end", "perform"};
-    for (std::size_t i = 0; i < 4; ++i)
+    engine().host(engine().effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    ASSERT_EQ(handler_.calls.size(), 6u);
+    const char* kinds[] = {"begin", "perform", "end", "restart", "perform", "restart"};
+    for (std::size_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ(handler_.calls[i].what, kinds[i]);
         EXPECT_EQ(handler_.calls[i].thread, ui);
     }
     EXPECT_EQ(handler_.calls[1].id, 1u);
     EXPECT_DOUBLE_EQ(handler_.calls[1].value, 0.2f); // the engine's value
-    EXPECT_EQ(handler_.calls[3].id, 3u);
+    EXPECT_EQ(static_cast<int32>(handler_.calls[3].value), kParamValuesChanged);
+    EXPECT_EQ(handler_.calls[4].id, 3u);
+    EXPECT_EQ(static_cast<int32>(handler_.calls[5].value), kParamValuesChanged);
+}
+
+TEST_F(ShellWithFakeEngine, ProgramChangeTextsAreTheEnginesProgramNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> programs;
+        bool namesEachProgram;
+        int current;
+        std::vector<std::string> texts; // of the steps 0, 1, 2, 3, 127 and 128
+    };
+    const Case cases[] = {
+        {"one program, named as the current one", {"Default"}, false, 0, {"Default", "", "", "", "", ""}},
+        {"programs named by number", {"Init", "Pad", "Bass"}, true, 2, {"Init", "Pad", "Bass", "", "", ""}},
+        {"only the current program named", {"Init", "Pad", "Bass"}, false, 1, {"", "Pad", "", "", "", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        *engine_ = FakeEngineState{};
+        engine().programs = c.programs;
+        engine().namesEachProgram = c.namesEachProgram;
+        engine().currentProgram = c.current;
+        Make();
+        ParameterInfo info{};
+        ASSERT_EQ(controller_->getParameterInfo(kProgramChange, info), kResultOk);
+        ASSERT_EQ(info.id, kProgramChange);
+        ASSERT_EQ(info.stepCount, 128);
+        const int steps[] = {0, 1, 2, 3, 127, 128};
+        for (std::size_t i = 0; i < std::size(steps); ++i)
+        {
+            String128 text{};
+            // As a host names its presets: the step's normalised value.
+            ASSERT_EQ(controller_->getParamStringByValue(kProgramChange, steps[i] / 128.0, text), kResultOk);
+            EXPECT_EQ(Utf8(text), c.texts[i]) << "step " << steps[i];
+        }
+        component_->terminate();
+        processor_->release();
+        controller_->release();
+        component_->release();
+        component_ = nullptr;
+    }
+}
+
+TEST_F(ShellWithFakeEngine, MidiMappingParametersAreHiddenAndStillMapped)
+{
+    Make();
+    // What a host lists: parameters it can automate or shows as read-only outputs, not hidden ones.
+    int listed = 0;
+    for (int32 index = 0; index < controller_->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(controller_->getParameterInfo(index, info), kResultOk);
+        const bool listable = (info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly)) != 0;
+        if (listable && (info.flags & ParameterInfo::kIsHidden) == 0)
+            ++listed;
+        if (info.id >= Midi(0, 0) && info.id <= Midi(15, 129))
+        {
+            EXPECT_EQ(info.flags, ParameterInfo::kIsHidden) << info.id;
+        }
+    }
+    EXPECT_EQ(listed, kN + 1); // the engine's parameters and Bypass
+
+    IMidiMapping* mapping = nullptr;
+    ASSERT_EQ(controller_->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mapping)), kResultOk);
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 1, id), kResultOk);
+    EXPECT_EQ(id, Midi(0, 1));
+    mapping->release();
+
+    // CC 1 on channel 1 still reaches the engine through its parameter.
+    Prepare(48000.0);
+    changes_.add(Midi(0, 1), 0, 1.0);
+    Run(64);
+    ASSERT_EQ(engine().events.size(), 1u);
+    EXPECT_EQ(engine().events[0].status, 0xB0);
+    EXPECT_EQ(engine().events[0].data1, 1);
+    EXPECT_EQ(engine().events[0].data2, 127);
 }
 
 TEST_F(ShellWithFakeEngine, AStateTheEngineRefusesIsReportedAsRefused)

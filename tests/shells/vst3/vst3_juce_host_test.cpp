@@ -201,12 +201,16 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
         const int n = bundle.engineParameters;
         const int count = n + 2081 + (bundle.effect ? 1 : 0);
         ASSERT_EQ(controller->getParameterCount(), count);
+        int listed = 0; // as a host lists them: automatable or read-only (an output), and not hidden
         for (int index = 0; index < count; ++index)
         {
             ParameterInfo info{};
             ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
             ASSERT_EQ(info.id, static_cast<ParamID>(index));
             EXPECT_EQ(info.unitId, 0);
+            if ((info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly)) != 0 &&
+                (info.flags & ParameterInfo::kIsHidden) == 0)
+                ++listed;
             const std::string title = ToUtf8(info.title);
             if (index < n)
             {
@@ -216,7 +220,7 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
             else if (index < n + 2080)
             {
                 EXPECT_EQ(title, "Internal MIDI");
-                EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+                EXPECT_EQ(info.flags, ParameterInfo::kIsHidden);
                 EXPECT_EQ(controller->getParamNormalized(info.id), 0.0);
             }
             else if (index == n + 2080)
@@ -225,6 +229,12 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
                 EXPECT_EQ(info.flags, ParameterInfo::kIsProgramChange);
                 EXPECT_EQ(info.stepCount, 128);
                 EXPECT_EQ(controller->getParamNormalized(info.id), 0.0);
+                // The engine's one program by its name, and nothing for the steps that select no program.
+                String128 text{};
+                ASSERT_EQ(controller->getParamStringByValue(info.id, 0.0, text), kResultOk);
+                EXPECT_EQ(ToUtf8(text), "Default");
+                ASSERT_EQ(controller->getParamStringByValue(info.id, 1.0 / 128.0, text), kResultOk);
+                EXPECT_EQ(ToUtf8(text), "");
             }
             else
             {
@@ -233,6 +243,7 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
                 EXPECT_EQ(info.stepCount, 1);
             }
         }
+        EXPECT_EQ(listed, n + (bundle.effect ? 1 : 0));
         ParameterInfo first{};
         controller->getParameterInfo(0, first);
         EXPECT_EQ(ToUtf8(first.title), "Macro 1");
@@ -245,7 +256,7 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
             CtrlNumber controller;
             int expected; // -1: refused
         };
-        for (const Assignment& a : {Assignment{0, 7, n + 7}, Assignment{0, 128, n + 128},
+        for (const Assignment& a : {Assignment{0, 1, n + 1}, Assignment{0, 7, n + 7}, Assignment{0, 128, n + 128},
                                     Assignment{1, 129, n + 130 + 129}, Assignment{15, 129, n + 2079},
                                     Assignment{16, 0, -1}, Assignment{0, 130, -1}, Assignment{-1, 0, -1}})
         {

@@ -79,6 +79,8 @@ struct Vst2HostState
     std::vector<HostRequest> requests; // only from the test's own thread
     /** Off for plug-ins that call the host from threads of their own: `requests` is not shared between threads. */
     bool recordRequests = true;
+    /** Hears every request's opcode, on whichever thread the plug-in sends it. */
+    std::function<void(VstInt32 opcode)> heard;
 
     bool received(VstInt32 opcode) const
     {
@@ -94,6 +96,10 @@ struct Vst2HostState
 
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
     {
+        if (heard)
+        {
+            heard(opcode);
+        }
         if (recordRequests)
         {
             requests.push_back({opcode, index, value, opt});

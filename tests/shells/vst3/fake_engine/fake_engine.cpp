@@ -28,6 +28,16 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         if (s.effect == effect)
             s.effect = nullptr;
         return 1;
+    case effGetProgram:
+        return s.currentProgram;
+    case effGetProgramName:
+        std::strcpy(static_cast<char*>(ptr), s.programs[static_cast<std::size_t>(s.currentProgram)].c_str());
+        return 0;
+    case effGetProgramNameIndexed:
+        if (!s.namesEachProgram || index < 0 || index >= static_cast<VstInt32>(s.programs.size()))
+            return 0;
+        std::strcpy(static_cast<char*>(ptr), s.programs[static_cast<std::size_t>(index)].c_str());
+        return 1;
     case effGetParamName:
         std::strcpy(static_cast<char*>(ptr), index == 0 ? "Gr\xC3\xBC\xC3\x9F" : "Param");
         return 1;
@@ -143,6 +153,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     effect->setParameter = &SetParameter;
     effect->getParameter = &GetParameter;
     effect->numParams = 4;
+    effect->numPrograms = static_cast<VstInt32>(s.programs.size());
     effect->numInputs = 2 * s.stereoInputs;
     effect->numOutputs = 2;
     effect->flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks |

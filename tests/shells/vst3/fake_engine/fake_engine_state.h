@@ -25,6 +25,9 @@ struct FakeEngineState
     bool answersIoConfig = true;
     int stereoInputs = 0; // input pins of two channels each
     int initialDelay = 22;
+    std::vector<std::string> programs = {"Default"}; // numPrograms is their count
+    bool namesEachProgram = false;                   // answers effGetProgramNameIndexed
+    int currentProgram = 0;
 
     // What the host answered while the instance was made
     VstIntPtr probeAnswer = 0;
