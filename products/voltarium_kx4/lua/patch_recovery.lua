@@ -2,12 +2,14 @@
 -- loses at most the last few seconds of work. While the patch has unsaved changes, a copy of it as the host keeps
 -- it (its name, its file, and that it has unsaved changes and was perhaps renamed) is written a few seconds after
 -- each change, and at once when the program is told to end without asking (a signal). The next start offers a copy
--- that a program which ended left; Restore opens it as the unsaved patch it was, Discard removes it.
+-- that a program which ended left, saying when its last change was and which file it has; Restore opens it as the
+-- unsaved patch it was, Discard removes it.
 --
 -- A patch without unsaved changes keeps no copy: a Save, a Discard (another patch opened, the question before
 -- quitting answered) removes it. Each running program keeps one copy of its own and never touches another live
--- program's; the program (recovery_library.h) names the copies and holds their locks. A plug-in's patch is kept by
--- its host: there the program's table is missing and nothing here writes anything.
+-- program's; the program (recovery_library.h) writes the copies, private to the user, names them and holds their
+-- locks. A plug-in's patch is kept by its host: there the program's table is missing and nothing here writes
+-- anything.
 
 local session = require 'patch_session'
 local entry = require 'patch_entry'
