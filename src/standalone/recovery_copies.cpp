@@ -1,6 +1,7 @@
 #include "standalone/recovery_copies.h"
 
 #include "platform/os/os_error_text.h"
+#include "platform/os/os_log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,7 @@ namespace
 
 constexpr const char* kCopyExtension = ".llon";
 constexpr const char* kLockExtension = ".lock";
+constexpr const char* kPartExtension = ".part"; ///< a copy being written
 constexpr std::size_t kIdLength = 16;
 
 using kx4::os::ErrorText;
@@ -62,6 +64,34 @@ bool IsRegularFile(const std::string& path, struct stat* info = nullptr)
     if (info != nullptr)
         *info = found;
     return true;
+}
+
+/** A file, no link, and the user's own: only such a copy is the user's unsaved work. */
+bool IsOwnFile(const std::string& path, struct stat* info = nullptr)
+{
+    struct stat found{};
+    if (!IsRegularFile(path, &found) || found.st_uid != geteuid())
+        return false;
+    if (info != nullptr)
+        *info = found;
+    return true;
+}
+
+/** 0 once every byte is written, else the error number. */
+int WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty())
+    {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 /** Flushes the folder's entries, so that a removed copy stays removed after a power cut. */
@@ -131,13 +161,65 @@ bool RecoveryCopies::makeFolder(std::string& why) const
         if (slash == std::string::npos)
             break;
     }
-    struct stat info{};
-    if (stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return true;
+}
+
+bool RecoveryCopies::usableFolder(bool make, std::string& why)
+{
+    if (folderState_ == FolderState::usable)
+        return true;
+    if (folderState_ == FolderState::refused)
     {
-        why = "\"" + folder_ + "\" is not a folder";
+        why = refusal_;
         return false;
     }
-    return true;
+    struct stat info{};
+    if (stat(folder_.c_str(), &info) != 0)
+    {
+        if (errno != ENOENT || !make)
+        {
+            why = "\"" + folder_ + "\" cannot be reached: " + ErrorText(errno);
+            return false;
+        }
+        if (!makeFolder(why))
+            return false; // a full disk, say: tried again at the next copy
+    }
+
+    // Looked at and narrowed through one descriptor, so that what is checked is what is changed. A link is followed:
+    // the folder it leads to is what holds the copies.
+    std::string refusal;
+    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno != ENOTDIR)
+        {
+            why = "\"" + folder_ + "\" cannot be opened: " + ErrorText(errno);
+            return false;
+        }
+        refusal = "is not a folder";
+    }
+    else
+    {
+        if (fstat(fd, &info) != 0)
+            refusal = "cannot be looked at: " + ErrorText(errno);
+        else if (info.st_uid != geteuid())
+            refusal = "is another user's";
+        else if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)
+            refusal = "cannot be made private to you: " + ErrorText(errno);
+        // Some file systems take a mode change without keeping it.
+        else if (fstat(fd, &info) != 0 || (info.st_mode & 077) != 0)
+            refusal = "cannot be made private to you";
+        close(fd);
+    }
+    if (refusal.empty())
+    {
+        folderState_ = FolderState::usable;
+        return true;
+    }
+    folderState_ = FolderState::refused;
+    refusal_ = why = "\"" + folder_ + "\" " + refusal;
+    kx4::os::LogText("Copies of unsaved changes are neither kept nor offered: %s.\n", refusal_.c_str());
+    return false;
 }
 
 int RecoveryCopies::lockOf(const std::string& id, bool fresh) const
@@ -150,8 +232,9 @@ int RecoveryCopies::lockOf(const std::string& id, bool fresh) const
     // removed it between our open and our lock, and a lock on a removed file guards nothing.
     struct stat locked{};
     struct stat named{};
+    // Another user's lock file guards nothing of the user's: it is left alone.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &locked) != 0 || lstat(path.c_str(), &named) != 0 ||
-        locked.st_dev != named.st_dev || locked.st_ino != named.st_ino)
+        locked.st_dev != named.st_dev || locked.st_ino != named.st_ino || locked.st_uid != geteuid())
     {
         close(fd);
         errno = EWOULDBLOCK; // held by another, or gone from under us: another try may do
@@ -164,6 +247,7 @@ void RecoveryCopies::release(Held& held)
 {
     if (held.lock < 0)
         return;
+    unlink(pathOf(held.id, kPartExtension).c_str()); // what a write cut short left
     if (!IsRegularFile(pathOf(held.id, kCopyExtension)))
         unlink(pathOf(held.id, kLockExtension).c_str()); // while it is still ours: nobody else may remove it
     close(held.lock);
@@ -174,7 +258,7 @@ std::optional<std::string> RecoveryCopies::ownCopy(std::string& why)
 {
     if (own_)
         return pathOf(own_->id, kCopyExtension);
-    if (!makeFolder(why))
+    if (!usableFolder(true, why))
         return std::nullopt;
     for (int attempt = 0; attempt < 8; ++attempt)
     {
@@ -199,8 +283,53 @@ std::optional<std::string> RecoveryCopies::ownCopy(std::string& why)
     return std::nullopt;
 }
 
-std::optional<std::string> RecoveryCopies::takeLeftCopy()
+std::optional<std::string> RecoveryCopies::write(std::string_view text, std::string& why)
 {
+    std::optional<std::string> copy = ownCopy(why);
+    if (copy)
+    {
+        // Under a name of its own until it is whole, so that a crash leaves the copy before it or after it; the lock
+        // makes that name this program's, and a leftover of an earlier write goes.
+        const std::string part = pathOf(own_->id, kPartExtension);
+        unlink(part.c_str());
+        int error = 0;
+        const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            error = errno;
+        else
+        {
+            error = WriteAll(fd, text);
+            // A copy that a power cut could take back is no copy. A file system with nothing to flush says EINVAL.
+            if (error == 0 && fsync(fd) != 0 && errno != EINVAL)
+                error = errno;
+            if (close(fd) != 0 && error == 0)
+                error = errno;
+            if (error == 0 && rename(part.c_str(), copy->c_str()) != 0)
+                error = errno;
+            if (error != 0)
+                unlink(part.c_str());
+        }
+        if (error == 0)
+        {
+            SyncFolder(folder_);
+            lastProblem_.clear();
+            return copy;
+        }
+        why = "\"" + *copy + "\" could not be written: " + ErrorText(error);
+        copy.reset();
+    }
+    // A refused folder was said once already.
+    if (why != lastProblem_ && folderState_ != FolderState::refused)
+        kx4::os::LogText("The unsaved changes could not be kept for the next start: %s.\n", why.c_str());
+    lastProblem_ = why;
+    return std::nullopt;
+}
+
+std::optional<RecoveryCopies::LeftCopy> RecoveryCopies::takeLeftCopy()
+{
+    std::string why;
+    if (!usableFolder(false, why))
+        return std::nullopt;
     DIR* dir = opendir(folder_.c_str());
     if (dir == nullptr)
         return std::nullopt;
@@ -212,7 +341,7 @@ std::optional<std::string> RecoveryCopies::takeLeftCopy()
         if (const std::string id = IdOf(name, kCopyExtension); !id.empty())
         {
             struct stat info{};
-            if (IsRegularFile(pathOf(id, kCopyExtension), &info))
+            if (IsOwnFile(pathOf(id, kCopyExtension), &info))
                 copies.emplace_back(info.st_mtim, id);
         }
         else if (const std::string lockId = IdOf(name, kLockExtension); !lockId.empty())
@@ -248,13 +377,14 @@ std::optional<std::string> RecoveryCopies::takeLeftCopy()
         Held left{id, lock};
         const std::string path = pathOf(id, kCopyExtension);
         // Another program may have taken and removed it since the folder was read.
-        if (!IsRegularFile(path))
+        struct stat info{};
+        if (!IsOwnFile(path, &info))
         {
             release(left);
             continue;
         }
         taken_.emplace(path, left);
-        return path;
+        return LeftCopy{path, info.st_mtim.tv_sec};
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace orx
 {
@@ -30,13 +31,15 @@ void PushPath(lua_State* L, const std::string& path)
 
 // Errors of the library's own (a full memory) become Lua errors, raised outside the handler; Lua's own errors
 // pass through untouched.
-int OwnCopy(lua_State* L)
+int Write(lua_State* L)
 {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
     std::string problem;
     try
     {
         std::string why;
-        if (const std::optional<std::string> path = Services(L).copies.ownCopy(why))
+        if (const std::optional<std::string> path = Services(L).copies.write(std::string_view(text, length), why))
         {
             PushPath(L, *path);
             return 1;
@@ -47,7 +50,7 @@ int OwnCopy(lua_State* L)
     {
         problem = error.what();
     }
-    return luaL_error(L, "standaloneRecovery.ownCopy: %s", problem.c_str());
+    return luaL_error(L, "standaloneRecovery.write: %s", problem.c_str());
 }
 
 int TakeLeftCopy(lua_State* L)
@@ -55,10 +58,13 @@ int TakeLeftCopy(lua_State* L)
     std::string problem;
     try
     {
-        if (const std::optional<std::string> path = Services(L).copies.takeLeftCopy())
-            PushPath(L, *path);
-        else
-            lua_pushnil(L);
+        if (const std::optional<RecoveryCopies::LeftCopy> left = Services(L).copies.takeLeftCopy())
+        {
+            PushPath(L, left->path);
+            lua_pushnumber(L, static_cast<lua_Number>(left->written));
+            return 2;
+        }
+        lua_pushnil(L);
         return 1;
     }
     catch (const std::exception& error)
@@ -123,7 +129,7 @@ int Now(lua_State* L)
 void OpenRecoveryLibrary(lua_State* L, RecoveryServices& services)
 {
     static constexpr luaL_Reg kFunctions[] = {
-        {"ownCopy", OwnCopy}, {"takeLeftCopy", TakeLeftCopy}, {"remove", Remove}, {"ask", Ask}, {"now", Now},
+        {"write", Write}, {"takeLeftCopy", TakeLeftCopy}, {"remove", Remove}, {"ask", Ask}, {"now", Now},
     };
     lua_newtable(L);
     for (const luaL_Reg& function : kFunctions)

@@ -29,8 +29,10 @@ struct RecoveryServices
 };
 
 /** Sets the global table `standaloneRecovery` in the editor's state, for patch_recovery.lua:
-      ownCopy() -> the path of this program's copy, or nil and why not
-      takeLeftCopy() -> the path of a copy a program that ended left, now held by this one; nil when none is left
+      write(text) -> the path of this program's copy, once it holds `text` on the disk; or nil and why not (said on
+        the terminal already)
+      takeLeftCopy() -> the path of a copy a program that ended left, now held by this one, and when it was last
+        written (seconds since 1970); nil when none is left
       remove(path) -> true, or nil and why not (a copy this program holds: its own or one it took)
       ask(title, message) -> "restore", "discard", or nil when the box closed without an answer
       now() -> seconds on a clock that only goes forward

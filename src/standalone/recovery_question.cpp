@@ -11,6 +11,8 @@ RecoveryServices::Answer AskToRestore(juce::Component& around, const std::string
     juce::AlertWindow box(juce::String::fromUTF8(title.c_str()), juce::String::fromUTF8(message.c_str()),
                           juce::MessageBoxIconType::NoIcon, &around);
     box.setLookAndFeel(&look);
+    // The box draws its message itself; a screen reader reads it from here.
+    box.setDescription(juce::String::fromUTF8(message.c_str()));
     // Discard has no key: losing the changes takes a deliberate click.
     box.addButton("Restore", RecoveryServices::restore, juce::KeyPress(juce::KeyPress::returnKey));
     box.addButton("Discard", RecoveryServices::discard);

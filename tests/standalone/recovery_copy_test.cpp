@@ -2,7 +2,8 @@
 // program is told to end, gone after a Save or a Discard; two programs keep one copy each, and a copy that an ended
 // program left is offered once, restored as the unsaved patch it was or discarded. The editor scripts run in plain
 // Lua states with a stand-in for the rest of the host, the program's real copy functions and a clock of the test's;
-// each state is one program, and the copies and their locks are real files.
+// each state is one program, and the copies and their locks are real files. The copies and their folder are the
+// user's alone, and only the user's own copies are offered: said with which change and file each holds.
 
 #include "product_common/editor_app/stand_in_host.h"
 #include "standalone/recovery_library.h"
@@ -11,7 +12,11 @@
 
 #include <lua.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +28,26 @@ namespace
 {
 
 namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+/** A copy as a program that ended leaves one: a patch's entry, with unsaved changes. */
+void PlantCopy(const fs::path& path, const std::string& name)
+{
+    std::ofstream(path) << "{\n  kx4Editor = {modified=true,name=\"" << name << "\",},\n  racks = {},\n}";
+}
+
+/** Gives the file or folder to another user: only a privileged user can. */
+bool GiveAway(const fs::path& path)
+{
+    return lchown(path.c_str(), kNobody, kNobody) == 0;
+}
 
 // The test's clock and the question's answers, lined up by the test (nil: the box closed unanswered).
 constexpr const char* kStandIns = R"lua(
@@ -214,8 +239,10 @@ TEST_F(RecoveryCopy, TwoProgramsKeepOneCopyEachAndACopyAnEndedProgramLeftIsOffer
     // program's own from then on, and no other start is offered it.
     auto taker = Start("'restore'");
     ASSERT_EQ(taker->Eval("#offers"), "1");
-    EXPECT_EQ(taker->Eval("offers[1]"), "Unsaved Changes: The patch \"Zed Two\" had changes that were not saved when "
-                                        "the program ended.\nRestore them?");
+    const std::string offer = taker->Eval("offers[1]");
+    EXPECT_EQ(offer.rfind("Unsaved Changes: The patch \"Zed Two\" had unsaved changes when the program ended.\n"
+                          "Last change: today at ", 0), 0u) << offer;
+    EXPECT_NE(offer.find("\nFile: " + file.string() + "\n\nRestore them?"), std::string::npos) << offer;
     EXPECT_EQ(taker->Eval("app.session.name"), "Zed Two");
     EXPECT_EQ(taker->Eval("app.session.file"), file.string());
     EXPECT_EQ(taker->Eval("app.session.isModified()"), "true");
@@ -237,6 +264,113 @@ TEST_F(RecoveryCopy, TwoProgramsKeepOneCopyEachAndACopyAnEndedProgramLeftIsOffer
     EXPECT_EQ(discarder->Eval("app.session.isModified()"), "false");
     EXPECT_FALSE(Holds(CopyTexts(), "Add ADSR"));
     EXPECT_EQ(CopyTexts().size(), 1u) << "only the taker's copy is left";
+}
+
+// The user's file mask leaves new files readable by others; the copies and every folder made for them are not.
+TEST_F(RecoveryCopy, CopiesAndTheirFolderAreTheUsersAlone)
+{
+    const mode_t mask = umask(022);
+    auto program = Start();
+    program->Run("edit('Add LFO'); tickAt(10); tickAt(13)");
+    EXPECT_EQ(ModeOf(root_ / "state"), 0700u);
+    EXPECT_EQ(ModeOf(Copies()), 0700u);
+    const auto copyModes = [this] {
+        std::vector<mode_t> modes;
+        for (const auto& file : fs::directory_iterator(Copies()))
+            modes.push_back(ModeOf(file.path()));
+        return modes;
+    };
+    EXPECT_EQ(copyModes(), std::vector<mode_t>(2, 0600u)) << "the copy and its lock file";
+    // Made anew after a Discard removed it.
+    program->Run("answers = { 'discard' }; callbacks.kx4MayQuit(); edit('Add ADSR'); tickAt(20); tickAt(23)");
+    ASSERT_TRUE(Holds(CopyTexts(), "Add ADSR"));
+    EXPECT_EQ(copyModes(), std::vector<mode_t>(2, 0600u));
+
+    // A folder left open to everyone is narrowed as the next program starts, before anything is offered from it.
+    fs::permissions(Copies(), fs::perms::all);
+    auto next = Start();
+    EXPECT_EQ(ModeOf(Copies()), 0700u);
+    umask(mask);
+}
+
+// While the folder was open to others, anything may have been put in it: a copy of another user's, a link to a file
+// elsewhere. Neither is the user's unsaved work, and neither is offered or touched.
+TEST_F(RecoveryCopy, OnlyTheUsersOwnCopiesAreOffered)
+{
+    fs::create_directories(Copies());
+    fs::permissions(Copies(), fs::perms::owner_all, fs::perm_options::replace);
+    PlantCopy(root_ / "elsewhere.llon", "Linked");
+    fs::create_symlink(root_ / "elsewhere.llon", Copies() / "00000000000000b2.llon");
+    const fs::path theirs = Copies() / "00000000000000a1.llon";
+    PlantCopy(theirs, "Theirs");
+    const bool givenAway = GiveAway(theirs);
+
+    auto program = Start("'restore', 'restore'");
+    EXPECT_EQ(program->Eval("#offers"), "0") << program->Eval("offers[1]");
+    EXPECT_EQ(program->Eval("app.session.name"), "Untitled Patch");
+    EXPECT_TRUE(fs::is_symlink(Copies() / "00000000000000b2.llon"));
+    EXPECT_TRUE(fs::exists(theirs));
+    if (!givenAway)
+        GTEST_SKIP() << "another user's copy needs a privileged user to make it; only the link was tried";
+}
+
+// A folder that is another user's cannot be kept private by this one: nothing is offered from it or written to it,
+// and the terminal says why once, however many changes come.
+TEST_F(RecoveryCopy, AFolderOfAnotherUsersIsNotUsedAndTheTerminalSaysSoOnce)
+{
+    fs::create_directories(Copies());
+    PlantCopy(Copies() / "00000000000000c3.llon", "Planted");
+    if (!GiveAway(Copies()))
+        GTEST_SKIP() << "another user's folder needs a privileged user to make it";
+
+    ::testing::internal::CaptureStderr();
+    {
+        auto program = Start("'restore'");
+        program->Run("edit('Add LFO'); tickAt(10); tickAt(13); edit('Add ADSR'); tickAt(20); tickAt(23)");
+        EXPECT_EQ(program->Eval("#offers"), "0");
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CopyTexts().size(), 1u) << "a copy was written into another user's folder";
+    std::size_t lines = 0;
+    for (std::size_t at = said.find(Copies().string()); at != std::string::npos;
+         at = said.find(Copies().string(), at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_NE(said.find("is another user's"), std::string::npos) << said;
+}
+
+// When the last change was copied, in local time as of the moment the offer is made.
+TEST_F(RecoveryCopy, TheOfferSaysTheDayOnlyWhenItIsNotToday)
+{
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    struct Case
+    {
+        double written;
+        double now;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1797494700, 1797501600, "today at 08:05"},             // 17 December 2026, at 10:00
+        {1797465600, 1797501600, "today at 00:00"},             // its first minute
+        {1797465540, 1797501600, "yesterday at 23:59"},         // a minute before it
+        {1797292800, 1797501600, "15 December at 00:00"},       // the day before yesterday
+        {1767182400, 1797501600, "31 December 2025 at 12:00"},  // another year
+        {1798754400, 1798794000, "yesterday at 22:00"},         // 1 January 2027: yesterday was last year
+        {1798794000, 1797501600, "1 January 2027 at 09:00"},    // a clock set back since
+    };
+    auto program = Start();
+    for (const Case& c : cases)
+        EXPECT_EQ(program->Eval("require('patch_recovery').whenText(" + std::to_string(c.written) + ", " +
+                                std::to_string(c.now) + ")"),
+                  c.said);
+    if (zone != nullptr)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 -- loses at most the last few seconds of work. While the patch has unsaved changes, a copy of it as the host keeps
 -- it (its name, its file, and that it has unsaved changes and was perhaps renamed) is written a few seconds after
 -- each change, and at once when the program is told to end without asking (a signal). The next start offers a copy
--- that a program which ended left; Restore opens it as the unsaved patch it was, Discard removes it.
+-- that a program which ended left, saying when its last change was and which file it has; Restore opens it as the
+-- unsaved patch it was, Discard removes it.
 --
 -- A patch without unsaved changes keeps no copy: a Save, a Discard (another patch opened, the question before
 -- quitting answered) removes it. Each running program keeps one copy of its own and never touches another live
--- program's; the program (recovery_library.h) names the copies and holds their locks. A plug-in's patch is kept by
--- its host: there the program's table is missing and nothing here writes anything.
+-- program's; the program (recovery_library.h) writes the copies, private to the user, names them and holds their
+-- locks. A plug-in's patch is kept by its host: there the program's table is missing and nothing here writes
+-- anything.
 
 local session = require 'patch_session'
 local entry = require 'patch_entry'
@@ -33,7 +35,6 @@ function Recovery.new(ui)
     changedAt = nil, -- when the patch was first seen differing from `kept`
     nextLook = 0,
     ending = false, -- told to end without asking: the copy stays, whatever happens after
-    problem = nil, -- the last reason a copy could not be written, said once
   }, Recovery)
 end
 
@@ -46,36 +47,48 @@ local function say(line)
   io.stdout:write('editor: ', line, '\n')
 end
 
-local function folderOf(path)
-  return path:match('^(.*)/[^/]*$')
-end
-
--- Writes the text as this program's copy; true once it is on the disk.
+-- Writes the text as this program's copy; true once it is on the disk. The program says on the terminal why not.
 function Recovery:write(text)
-  local p = places()
-  local path, why = self.copy, nil
+  local path = places().write(text)
   if path == nil then
-    path, why = p.ownCopy()
-    self.copy = path
-  end
-  local written = false
-  if path ~= nil then
-    written, why = orx.saveFile(path, text)
-  end
-  if not written then
     self.changedAt = nil -- tried again a while later
-    why = tostring(why)
-    if why ~= self.problem then
-      say('the unsaved changes could not be kept for the next start: ' .. why)
-    end
-    self.problem = why
     return false
   end
-  self.problem = nil
-  -- A copy that a power cut could take back is no copy: its folder's entry is flushed too.
-  orx.syncToDisk(folderOf(path))
-  self.onDisk, self.kept, self.changedAt = true, text, nil
+  self.copy, self.onDisk, self.kept, self.changedAt = path, true, text, nil
   return true
+end
+
+local MONTHS = { 'January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+  'November', 'December' }
+
+-- When a copy was written (seconds since 1970), said as of `now` in local time: "today at 14:05", "yesterday at
+-- 23:59", "3 June at 09:12", and with its year when that is not this one.
+function Recovery.whenText(written, now)
+  local at = os.date('*t', written)
+  local today = os.date('*t', now)
+  local yesterday = os.date('*t', os.time { year = today.year, month = today.month, day = today.day - 1, hour = 12 })
+  local function isDay(day)
+    return at.year == day.year and at.month == day.month and at.day == day.day
+  end
+  local time = string.format('%02d:%02d', at.hour, at.min)
+  if isDay(today) then
+    return 'today at ' .. time
+  elseif isDay(yesterday) then
+    return 'yesterday at ' .. time
+  elseif at.year == today.year then
+    return string.format('%d %s at %s', at.day, MONTHS[at.month], time)
+  end
+  return string.format('%d %s %d at %s', at.day, MONTHS[at.month], at.year, time)
+end
+
+-- The question for a copy: which patch, when its last change was copied, and its file, so that two copies of one
+-- patch (two programs that both ran "Init") can be told apart.
+local function offerText(text, written)
+  local settings = entry.read(text) or {}
+  local name = settings.name or session.UNTITLED
+  local file = settings.file and session.shown(settings.file) or 'none, never saved'
+  return name, 'The patch "' .. session.shown(name) .. '" had unsaved changes when the program ended.\n' ..
+    'Last change: ' .. Recovery.whenText(written, os.time()) .. '\nFile: ' .. file .. '\n\nRestore them?'
 end
 
 -- Removes this program's copy, unless the program is ending without asking.
@@ -106,7 +119,7 @@ end
 -- Offers the copies that programs which ended left, one by one, until one is restored or none is left.
 function Recovery:offer()
   local p = places()
-  local path = p.takeLeftCopy()
+  local path, written = p.takeLeftCopy()
   while path ~= nil do
     local text, why = orx.readFile(path)
     if text == nil then
@@ -114,9 +127,8 @@ function Recovery:offer()
     elseif not text:find('%S') then
       p.remove(path) -- holds nothing to restore
     else
-      local name = (entry.read(text) or {}).name or session.UNTITLED
-      local answer = p.ask(Recovery.TITLE, 'The patch "' .. session.shown(name) ..
-        '" had changes that were not saved when the program ended.\nRestore them?')
+      local name, question = offerText(text, written)
+      local answer = p.ask(Recovery.TITLE, question)
       if answer == nil then
         return -- the program is ending: the copy stays for the next start
       elseif answer == 'discard' then
@@ -140,7 +152,7 @@ function Recovery:offer()
           'next start.')
       end
     end
-    path = p.takeLeftCopy()
+    path, written = p.takeLeftCopy()
   end
 end
 

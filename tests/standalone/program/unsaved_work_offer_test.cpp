@@ -2,6 +2,7 @@
 // program takes it, on its message thread) copies a change made a moment before; the next window offers the copy,
 // and Restore brings back the patch under its name and file with its unsaved mark; the window after offers the copy
 // again (it was left with unsaved changes), and Discard removes it and the program goes on with its Init patch.
+// Two copies of one patch are offered one after the other, each saying when its last change was and which file.
 //
 // The box runs its own loop inside the editor's timer, so the answers are lined up first (dialogs_fixture.h).
 
@@ -19,9 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standalone_test
 {
@@ -149,6 +155,67 @@ TEST_P(UnsavedWorkOffer, ASignalKeepsTheChangeAndTheNextWindowsRestoreAndDiscard
         EXPECT_EQ(Lua("return tostring(package.loaded.app.session.isModified())"), "false");
         window.reset();
     }
+}
+
+// Two programs that both ran "Init" were killed: one yesterday, its patch never saved, and one a moment ago, its patch
+// saved to a file. The offers come oldest first, and each says when its last change was and which file it has.
+TEST_P(UnsavedWorkOffer, TwoCopiesOfOnePatchAreToldApart)
+{
+    const juce::File folder = stateFolder.get().getChildFile("Orrexa/Voltarium KX-4/Recovery");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(chmod(folder.getFullPathName().toRawUTF8(), 0700), 0);
+    const std::string file = data_.path() + "/Orrexa/Voltarium KX-4/Patches/Init.llon";
+    const auto plant = [&](const char* name, const std::string& fields) {
+        const juce::File copy = folder.getChildFile(name);
+        EXPECT_TRUE(copy.replaceWithText("{\n  kx4Editor = {" + fields + "modified=true,name=\"Init\",},\n"
+                                         "  racks = {},\n}",
+                                         false, false, "\n"));
+        return copy;
+    };
+    const juce::File older = plant("00000000000000a1.llon", "");
+    plant("00000000000000b2.llon", "file=\"" + file + "\",");
+    std::time_t now = std::time(nullptr);
+    std::tm yesterday{};
+    localtime_r(&now, &yesterday);
+    yesterday.tm_mday -= 1;
+    yesterday.tm_hour = 16;
+    yesterday.tm_min = 20;
+    yesterday.tm_sec = 0;
+    yesterday.tm_isdst = -1;
+    const std::time_t then = mktime(&yesterday);
+    const timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, older.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    std::vector<juce::String> offered;
+    for (const char* which : {"first", "second"})
+        steps.When(
+            [&offered] {
+                auto* box = ShowingModal<juce::AlertWindow>();
+                return box != nullptr && (offered.empty() || box->getDescription() != offered.back());
+            },
+            [this, &offered, which] {
+                auto* box = ShowingModal<juce::AlertWindow>();
+                kx4::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()),
+                                             std::string("standalone/recovery_offer_") + which + "_of_two_" +
+                                                 Desktop() + ".png");
+                offered.push_back(box->getDescription());
+                if (juce::Button* found = FindButton(*box, "Discard"))
+                    hand.Click(ScreenCentre(*found));
+                else
+                    ADD_FAILURE() << "no button Discard";
+            });
+    auto window = openWindow();
+    ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 20000)) << offered.size() << " of two offers";
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], "The patch \"Init\" had unsaved changes when the program ended.\n"
+                          "Last change: yesterday at 16:20\nFile: none, never saved\n\nRestore them?");
+    EXPECT_TRUE(offered[1].startsWith("The patch \"Init\" had unsaved changes when the program ended.\n"
+                                      "Last change: today at "))
+        << offered[1];
+    EXPECT_TRUE(offered[1].endsWith(juce::String("\nFile: " + file + "\n\nRestore them?"))) << offered[1];
+    pump(300);
+    EXPECT_TRUE(Copies().isEmpty());
+    window.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedWorkOffer, ::testing::Values(false, true),
