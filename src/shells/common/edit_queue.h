@@ -1,14 +1,15 @@
 #pragma once
 
 // Edits that the engine reports from threads other than the host's user-interface thread (its worker thread, its
-// own message thread), held until that thread collects them: a host's IComponentHandler may only be called there.
+// own message thread), held until that thread collects them: a VST 3 host's IComponentHandler and an LV2 editor's
+// write function may only be called there.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 
-namespace kx4::vst3
+namespace kx4::shells
 {
 
 struct EditRecord
@@ -71,4 +72,4 @@ private:
     std::size_t count_ = 0;
 };
 
-} // namespace kx4::vst3
+} // namespace kx4::shells
