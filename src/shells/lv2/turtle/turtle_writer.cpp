@@ -114,7 +114,7 @@ std::string PluginTurtle(const PluginDescription& description)
     out += Uri(identity.uri) + "\n    a lv2:Plugin , " + identity.pluginClass + " ;\n";
     out += "    doap:name " + Literal(identity.name) + " ;\n";
     out += "    doap:license " + Uri(kLicence) + " ;\n";
-    out += "    doap:maintainer [\n        a foaf:Organization ;\n        foaf:name " + Literal(kVendorName) +
+    out += "    doap:maintainer [\n        foaf:name " + Literal(kVendorName) +
            " ;\n        foaf:homepage " + Uri(kVendorHomepage) + " ;\n        foaf:mbox " + Uri(kVendorMail) +
            "\n    ] ;\n";
     out += "    lv2:minorVersion " + std::to_string(description.minorVersion) + " ;\n";
