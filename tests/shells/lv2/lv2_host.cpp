@@ -146,6 +146,14 @@ Instance::Instance(World& world, const char* uri, double rate, std::uint32_t max
         features_.push_back(&feature);
     features_.push_back(nullptr);
 
+    lv2_atom_forge_init(&forge_, urids.MapFeature());
+    midiEvent_ = urids.Map(LV2_MIDI__MidiEvent);
+    position_ = urids.Map(LV2_TIME__Position);
+    beatsPerMinute_ = urids.Map(LV2_TIME__beatsPerMinute);
+    speed_ = urids.Map(LV2_TIME__speed);
+    bar_ = urids.Map(LV2_TIME__bar);
+    barBeat_ = urids.Map(LV2_TIME__barBeat);
+
     instance_ = lilv_plugin_instantiate(plugin_, rate, features_.data());
     if (instance_ == nullptr)
         return;
@@ -214,9 +222,7 @@ void Instance::Deactivate()
 
 void Instance::WriteEvents(const std::vector<Event>& events)
 {
-    UridMap& urids = world_.Urids();
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, urids.MapFeature());
+    LV2_Atom_Forge forge = forge_; // mapped once, in the constructor
     lv2_atom_forge_set_buffer(&forge, eventBuffer_.data(), eventBuffer_.size());
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&forge, &sequence, 0);
@@ -225,19 +231,19 @@ void Instance::WriteEvents(const std::vector<Event>& events)
         lv2_atom_forge_frame_time(&forge, event.frame);
         if (!event.midi.empty())
         {
-            lv2_atom_forge_atom(&forge, static_cast<std::uint32_t>(event.midi.size()), urids.Map(LV2_MIDI__MidiEvent));
+            lv2_atom_forge_atom(&forge, static_cast<std::uint32_t>(event.midi.size()), midiEvent_);
             lv2_atom_forge_write(&forge, event.midi.data(), static_cast<std::uint32_t>(event.midi.size()));
             continue;
         }
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_object(&forge, &object, 0, urids.Map(LV2_TIME__Position));
-        lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_object(&forge, &object, 0, position_);
+        lv2_atom_forge_key(&forge, beatsPerMinute_);
         lv2_atom_forge_float(&forge, static_cast<float>(event.beatsPerMinute));
-        lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__speed));
+        lv2_atom_forge_key(&forge, speed_);
         lv2_atom_forge_float(&forge, static_cast<float>(event.speed));
-        lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__bar));
+        lv2_atom_forge_key(&forge, bar_);
         lv2_atom_forge_long(&forge, static_cast<std::int64_t>(event.bar));
-        lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__barBeat));
+        lv2_atom_forge_key(&forge, barBeat_);
         lv2_atom_forge_float(&forge, static_cast<float>(event.barBeat));
         lv2_atom_forge_pop(&forge, &object);
     }

@@ -129,6 +129,9 @@ private:
     std::vector<std::vector<float>> audioOut_;
     std::vector<float> controls_;
     std::vector<std::uint8_t> eventBuffer_;
+    // Mapped once: a run maps nothing, as a host's audio thread does not.
+    LV2_Atom_Forge forge_{};
+    LV2_URID midiEvent_ = 0, position_ = 0, beatsPerMinute_ = 0, speed_ = 0, bar_ = 0, barBeat_ = 0;
     std::uint32_t eventPort_ = UINT32_MAX;
 };
 
