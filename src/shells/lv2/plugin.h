@@ -7,7 +7,7 @@
 // chunk, the same Llon text a VST2 host stores.
 //
 // Threads, as LV2 defines them: the host instantiates, activates, saves, restores and frees on its own threads
-// (never during run), and runs on the audio thread. The editor (ui.h) reaches the plug-in in process: edits that
+// (never during run), and runs on the audio thread. The editor (editor.h) reaches the plug-in in process: edits that
 // the engine reports are queued here and the editor hands them to the host on its thread.
 
 #include "shells/common/edit_queue.h"

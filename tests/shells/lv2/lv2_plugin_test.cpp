@@ -468,9 +468,8 @@ TEST_F(Lv2Host, ABrokenStateIsRefusedInWordsAndThePatchStays)
     {
         SCOPED_TRACE(broken.what);
         synth.ClearLog();
-        // lilv reads what it can; the plug-in refuses the patch.
-        if (!synth.RestoreState(broken.state))
-            continue;
+        // lilv reads the state; the plug-in refuses its patch.
+        ASSERT_TRUE(synth.RestoreState(broken.state)) << broken.state.substr(broken.state.size() - 200);
         EXPECT_NE(synth.Log().find(broken.said), std::string::npos) << synth.Log();
         EXPECT_NE(synth.Log().find("the patch stays as it was"), std::string::npos) << synth.Log();
         synth.Control("param_0") = 0.25f;
