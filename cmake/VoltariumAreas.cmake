@@ -19,6 +19,7 @@ set(VOLTARIUM_AREAS
     standalone
     shells/common
     shells/vst3
+    shells/lv2
     shells/aax
     shells/vst_proxy
     shells/own_lua

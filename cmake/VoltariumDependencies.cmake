@@ -8,6 +8,9 @@ pkg_check_modules(VOLTARIUM_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(VOLTARIUM_X11 REQUIRED IMPORTED_TARGET x11)
 # The tests that act as a person would move the server's pointer and keys through its test extension.
 pkg_check_modules(VOLTARIUM_XTST REQUIRED IMPORTED_TARGET xtst)
+# The LV2 shell's headers, and the host library its tests load the bundles with.
+pkg_check_modules(VOLTARIUM_LV2 REQUIRED IMPORTED_TARGET lv2)
+pkg_check_modules(VOLTARIUM_LILV REQUIRED IMPORTED_TARGET lilv-0)
 pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)

@@ -22,7 +22,7 @@ namespace
 {
 
 namespace protocol = orx::vst2_protocol;
-using kx4::vst3::EditRecord;
+using kx4::shells::EditRecord;
 
 constexpr int32 kMidiChannels = 16;
 constexpr int32 kControllersPerChannel = 130; // 128 control changes, channel pressure, pitch bend

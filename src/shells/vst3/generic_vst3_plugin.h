@@ -8,7 +8,7 @@
 // audio thread calls process. Edits that the engine reports from any other thread are queued and reach the host's
 // IComponentHandler on the user-interface thread.
 
-#include "shells/vst3/edit_queue.h"
+#include "shells/common/edit_queue.h"
 #include "shells/vst3/unified_component.h"
 
 #include "platform/vst2/vst2_abi.h"
@@ -97,8 +97,8 @@ private:
     };
 
     VstIntPtr answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-    void reportEdit(kx4::vst3::EditRecord::Kind kind, VstInt32 index);
-    void deliverEdit(const kx4::vst3::EditRecord& record);
+    void reportEdit(kx4::shells::EditRecord::Kind kind, VstInt32 index);
+    void deliverEdit(const kx4::shells::EditRecord& record);
     void readBusDescriptors();
     void addParameters();
     void sizeBuffers(std::size_t samples);
@@ -134,7 +134,7 @@ private:
     uint32 announcedLatency_ = 0;
     std::thread::id userInterfaceThread_;
     std::atomic<std::thread::id> audioThread_{}; // the thread of the latest process call
-    kx4::vst3::EditQueue edits_;
+    kx4::shells::EditQueue edits_;
 };
 
 } // namespace Steinberg::Vst

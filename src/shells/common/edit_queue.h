@@ -1,7 +1,8 @@
 #pragma once
 
 // Edits that the engine reports from threads other than the host's user-interface thread (its worker thread, its
-// own message thread), held until that thread collects them: a host's IComponentHandler may only be called there.
+// own message thread), held until that thread collects them: a VST 3 host's IComponentHandler and an LV2 editor's
+// write function may only be called there.
 // Among them the engine's word that many values changed at once, which the host reads again.
 
 #include <array>
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace kx4::vst3
+namespace kx4::shells
 {
 
 struct EditRecord
@@ -73,4 +74,4 @@ private:
     std::size_t count_ = 0;
 };
 
-} // namespace kx4::vst3
+} // namespace kx4::shells

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the bundle's Turtle says about one plug-in, as the generator reads it from the engine.
+
+#include "shells/lv2/identity.h"
+#include "shells/lv2/port_layout.h"
+
+#include <string>
+#include <vector>
+
+namespace kx4::lv2
+{
+
+struct AudioPort
+{
+    std::string symbol; // "out_l"
+    std::string name;   // "Output L"
+};
+
+struct ParameterPort
+{
+    std::string name;
+    float defaultValue = 0.0f; // normalised, as the engine starts
+};
+
+struct PluginDescription
+{
+    const Identity* identity = nullptr;
+    std::string libraryFileName; // the shell library inside the bundle
+    int minorVersion = 0;
+    int microVersion = 0;
+    PortCounts counts;
+    std::vector<AudioPort> audioInputs;  // counts.audioInputs of them
+    std::vector<AudioPort> audioOutputs; // counts.audioOutputs of them
+    std::vector<ParameterPort> parameters;
+    std::string defaultPatch; // the engine's state as it starts: the default state the host may load
+    bool hasEditor = false;
+};
+
+/** The three files of the bundle. */
+std::string ManifestTurtle(const PluginDescription& description);
+std::string PluginTurtle(const PluginDescription& description);
+std::string EditorTurtle(const PluginDescription& description);
+
+inline constexpr const char* kPluginTurtleFile = "plugin.ttl";
+inline constexpr const char* kEditorTurtleFile = "editor.ttl";
+
+} // namespace kx4::lv2
