@@ -8,6 +8,8 @@ pkg_check_modules(VOLTARIUM_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(VOLTARIUM_X11 REQUIRED IMPORTED_TARGET x11)
 # The tests that act as a person would move the server's pointer and keys through its test extension.
 pkg_check_modules(VOLTARIUM_XTST REQUIRED IMPORTED_TARGET xtst)
+# Dead keys and Compose compose through libxkbcommon's compose tables (linked dynamically; a C library of the system).
+pkg_check_modules(VOLTARIUM_XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
@@ -69,6 +71,7 @@ target_link_libraries(voltarium_juce_objects
         PkgConfig::VOLTARIUM_ALSA
         PkgConfig::VOLTARIUM_FREETYPE
         PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_XKBCOMMON
         PkgConfig::VOLTARIUM_PNG
         PkgConfig::VOLTARIUM_JPEG
         ZLIB::ZLIB
@@ -116,6 +119,7 @@ foreach(library voltarium_juce_static voltarium_juce_shared)
         PkgConfig::VOLTARIUM_ALSA
         PkgConfig::VOLTARIUM_FREETYPE
         PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_XKBCOMMON
         PkgConfig::VOLTARIUM_PNG
         PkgConfig::VOLTARIUM_JPEG
         ZLIB::ZLIB
