@@ -34,6 +34,10 @@ public:
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
         selection_ = XInternAtom(display_, ("@server=" + name).c_str(), False);
         servers_ = XInternAtom(display_, "XIM_SERVERS", False);
+        // The targets a client converts the selection to first: the X library asks nothing of a server while the
+        // display has no such atoms, which every real server makes.
+        XInternAtom(display_, "LOCALES", False);
+        XInternAtom(display_, "TRANSPORT", False);
         XSetSelectionOwner(display_, selection_, window_, CurrentTime);
         XChangeProperty(display_, DefaultRootWindow(display_), servers_, XA_ATOM, 32, PropModeAppend,
                         reinterpret_cast<const unsigned char*>(&selection_), 1);

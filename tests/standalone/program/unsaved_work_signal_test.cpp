@@ -115,18 +115,20 @@ protected:
                                                 (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 
-    /** The window with that title once it is on the screen and has stopped moving (a window manager frames and
-        places it); 0 when none came within the time. */
+    /** The window with that title once it is on the screen, has its size and has stopped moving; 0 when none came
+        within the time. The main window shows at its content's first size (200 x 200) until the engine's editor is
+        open and the window is centred with the editor's size: on a loaded machine for longer than a window manager
+        takes to frame and place it. */
     Window SettledWindow(const std::string& title, ProgramProcess& program)
     {
         Window window = 0;
-        juce::Point<int> last(-1, -1);
+        juce::Rectangle<int> last;
         int still = 0;
         WaitUntil(
             [&] {
                 window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
-                const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
-                still = window != 0 && now == last ? still + 1 : 0;
+                const juce::Rectangle<int> now = window != 0 ? Area(window) : juce::Rectangle<int>();
+                still = window != 0 && now == last && !(now.getWidth() == 200 && now.getHeight() == 200) ? still + 1 : 0;
                 last = now;
                 return still >= 6 || program.ended(0);
             },
@@ -195,7 +197,8 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     x_.Type("lead", pause_);
     x_.Key(XK_Return, pause_);
     EXPECT_TRUE(WaitUntil([this] { return !CopyHolding("name=\"lead\"").empty(); }, 15000))
-        << "no copy of the change a few seconds later; the program printed:\n" << Printed();
+        << "no copy of the change a few seconds later; the copies:\n" << AllCopies() << "the program printed:\n"
+        << Printed();
 
     // SIGTERM: the program ends in order, and says which signal ended it.
     fs::remove(Settings());
