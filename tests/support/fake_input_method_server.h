@@ -82,8 +82,8 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::vector<Atom> atoms;
-        if (XGetWindowProperty(display_, DefaultRootWindow(display_), servers_, 0, 1024, False, XA_ATOM, &type,
-                               &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_), servers_, 0, 1024, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
             data != nullptr && format == 32)
             atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
         if (data != nullptr)

@@ -115,8 +115,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const int width = rect->right - rect->left;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                              static_cast<unsigned>(width),
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                               static_cast<unsigned>(rect->bottom - rect->top), 0, 0, 0);
     XMapWindow(display, window);
     XSync(display, False);

@@ -79,8 +79,7 @@ struct Scratch
 const PlugIn kVst2PlugIns[] = {kPlugIns[0], kPlugIns[1], kPlugIns[4]};
 
 class BesideAServerThatNeverAnswers : public ::testing::TestWithParam<PlugIn>
-{
-};
+{};
 
 TEST_P(BesideAServerThatNeverAnswers, TheEditorOpensAtOnceAndDeadKeysStillCompose)
 {
