@@ -11,6 +11,8 @@ pkg_check_modules(VOLTARIUM_XTST REQUIRED IMPORTED_TARGET xtst)
 # The LV2 shell's headers, and the host library its tests load the bundles with.
 pkg_check_modules(VOLTARIUM_LV2 REQUIRED IMPORTED_TARGET lv2)
 pkg_check_modules(VOLTARIUM_LILV REQUIRED IMPORTED_TARGET lilv-0)
+# Dead keys and Compose compose through libxkbcommon's compose tables (linked dynamically; a C library of the system).
+pkg_check_modules(VOLTARIUM_XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(VOLTARIUM_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(VOLTARIUM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(VOLTARIUM_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
@@ -72,6 +74,7 @@ target_link_libraries(voltarium_juce_objects
         PkgConfig::VOLTARIUM_ALSA
         PkgConfig::VOLTARIUM_FREETYPE
         PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_XKBCOMMON
         PkgConfig::VOLTARIUM_PNG
         PkgConfig::VOLTARIUM_JPEG
         ZLIB::ZLIB
@@ -119,6 +122,7 @@ foreach(library voltarium_juce_static voltarium_juce_shared)
         PkgConfig::VOLTARIUM_ALSA
         PkgConfig::VOLTARIUM_FREETYPE
         PkgConfig::VOLTARIUM_X11
+        PkgConfig::VOLTARIUM_XKBCOMMON
         PkgConfig::VOLTARIUM_PNG
         PkgConfig::VOLTARIUM_JPEG
         ZLIB::ZLIB

@@ -1,9 +1,10 @@
-// Dead keys and the Compose key type composed letters in a framework text field, through the X input method of the
-// process's locale: a host's locale, set by the test as a host sets its own. Key presses set no locale on the way
-// (support/counting_setlocale.h). Where no input method opens, keys type as they did without one, and a dead key
-// types its accent. The display's layout is German, with the Menu key as Compose.
+// Dead keys and the Compose key type composed letters in a framework text field, composed in the process through the
+// compose tables of the locale that the environment names, whatever locale the process (a host) runs in, and
+// whatever input method its modifiers name: no input-method server is asked. Key presses set no locale on the way
+// (support/counting_setlocale.h). Without compose tables, keys type as they are, and a dead key types its accent.
+// The display's layout is German, with the Menu key as Compose.
 
-#include "juce/input_method.h"
+#include "juce/no_compose_tables.h"
 #include "juce/layout_keys.h"
 #include "juce/spare_key.h"
 #include "support/counting_setlocale.h"
@@ -23,6 +24,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,11 +71,13 @@ void TypeCases(const std::vector<Typing>& cases)
     }
 }
 
-/** The display's keyboard made German, with Compose on the Menu key; "" or why not. */
+/** The display's keyboard made German, with Compose on the Menu key, and the environment naming no locale; "" or
+    why not. */
 std::string GermanLayoutWithCompose()
 {
     // The user's own compose file would change what the sequences give.
-    unsetenv("XCOMPOSEFILE");
+    for (const char* name : {"XCOMPOSEFILE", "LC_ALL", "LC_CTYPE", "LANG"})
+        unsetenv(name);
     return kx4::testing::SetKeyboardLayout("de", "compose:menu");
 }
 
@@ -95,14 +100,14 @@ TEST(JuceKeyCompose, DeadKeysAndComposeGiveTheirLetterInAUtf8Locale)
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C.UTF-8");
 }
 
-TEST(JuceKeyCompose, DeadKeysComposeLatinOneLettersInTheCLocale)
+TEST(JuceKeyCompose, DeadKeysComposeInTheCLocale)
 {
     ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
     const std::string why = GermanLayoutWithCompose();
     ASSERT_EQ(why, "");
     ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 
-    // A host that never set its locale: libX11's tables for "C" are Latin-1's, which hold what German needs.
+    // A host that never set its locale, in an environment that names none: the tables of "C".
     TypeCases({
         {"dead acute, e", {XK_dead_acute, XK_e}, juce::String(juce::CharPointer_UTF8("\xc3\xa9"))},     // é
         {"Compose, o, quote", {XK_Multi_key, XK_o, XK_quotedbl}, juce::String(juce::CharPointer_UTF8("\xc3\xb6"))},
@@ -111,15 +116,47 @@ TEST(JuceKeyCompose, DeadKeysComposeLatinOneLettersInTheCLocale)
     });
 }
 
-TEST(JuceKeyCompose, WithoutAnInputMethodKeysTypeAsTheyAre)
+TEST(JuceKeyCompose, TheTablesAreThoseOfTheLocaleTheEnvironmentNamesNotTheProcesssOwn)
+{
+    ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
+    const std::string why = GermanLayoutWithCompose();
+    ASSERT_EQ(why, "");
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    // A host whose input-method modifiers name a server: the framework asks it nothing.
+    ASSERT_NE(XSetLocaleModifiers("@im=voltarium-test-absent"), nullptr);
+
+    // Brazilian Portuguese composes dead acute and c to ç, where "C" gives ć; the process's locale stays "C", and
+    // LC_CTYPE comes before LANG.
+    setenv("LANG", "de_DE.UTF-8", 1);
+    setenv("LC_CTYPE", "pt_BR.UTF-8", 1);
+    TypeCases({
+        {"dead acute, c", {XK_dead_acute, XK_c}, juce::String(juce::CharPointer_UTF8("\xc3\xa7"))},     // ç
+        {"dead acute, e", {XK_dead_acute, XK_e}, juce::String(juce::CharPointer_UTF8("\xc3\xa9"))},     // é
+        {"Compose, o, quote", {XK_Multi_key, XK_o, XK_quotedbl}, juce::String(juce::CharPointer_UTF8("\xc3\xb6"))},
+    });
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
+
+TEST(JuceKeyCompose, ASequenceBrokenOffTypesTheKeyThatBrokeIt)
 {
     ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
     const std::string why = GermanLayoutWithCompose();
     ASSERT_EQ(why, "");
 
-    // A host whose input-method modifiers name a server that does not run.
-    kx4::testing::NoInputMethod none;
-    ASSERT_TRUE(none.IsSet());
+    TypeCases({
+        {"dead acute, q", {XK_dead_acute, XK_q}, "q"},
+        {"dead acute twice", {XK_dead_acute, XK_dead_acute}, juce::String(juce::CharPointer_UTF8("\xc2\xb4"))}, // ´
+        {"Compose, a, e", {XK_Multi_key, XK_a, XK_e}, juce::String(juce::CharPointer_UTF8("\xc3\xa6"))},       // æ
+    });
+}
+
+TEST(JuceKeyCompose, WithoutComposeTablesKeysTypeAsTheyAre)
+{
+    ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
+    const std::string why = GermanLayoutWithCompose();
+    ASSERT_EQ(why, "");
+
+    const kx4::testing::NoComposeTables none;
     TypeCases({
         {"plain letters", {XK_C, XK_a, XK_f, XK_e}, "Cafe"},
         {"dead acute, e", {XK_dead_acute, XK_e}, juce::String(juce::CharPointer_UTF8("\xc2\xb4")) + "e"}, // ´e

@@ -1,10 +1,10 @@
 // A key pressed in a framework window leaves the process's locale alone and still gives its character: in a
 // plug-in the process is the host's, whose other threads read the locale while a key is handled. Every setlocale
 // of the process is counted (support/counting_setlocale.h). The process runs in "C", where Xlib would write a
-// letter beyond ASCII in a charset other than UTF-8, and without an input method (juce/input_method.h), where the
-// framework reads keys with Xlib alone.
+// letter beyond ASCII in a charset other than UTF-8, and without compose tables (juce/no_compose_tables.h), so that
+// a dead key types alone.
 
-#include "juce/input_method.h"
+#include "juce/no_compose_tables.h"
 #include "juce/spare_key.h"
 #include "support/counting_setlocale.h"
 #include "support/message_loop.h"
@@ -35,8 +35,7 @@ TEST(JuceKeyText, AKeyBeyondAsciiGivesItsCharacterAndNoLocaleIsSet)
 
     ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     ASSERT_TRUE(kx4::testing::SetLocaleIsCounted());
-    kx4::testing::NoInputMethod none;
-    ASSERT_TRUE(none.IsSet());
+    const kx4::testing::NoComposeTables none;
 
     juce::ScopedJuceInitialiser_GUI gui;
     kx4::testing::IgnoreXErrors();
@@ -48,7 +47,7 @@ TEST(JuceKeyText, AKeyBeyondAsciiGivesItsCharacterAndNoLocaleIsSet)
         KeySym symbol;
         juce::juce_wchar character;
     };
-    // A dead key, typed without an input method, gives its accent as a spacing character.
+    // A dead key that composes nothing gives its accent as a spacing character.
     const std::vector<Case> cases = {
         {XK_adiaeresis, 0x00E4},     // ä, Latin-1
         {XK_Cyrillic_a, 0x0430},     // а, which Latin-1 has not

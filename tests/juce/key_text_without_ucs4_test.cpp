@@ -1,9 +1,7 @@
 // A libX11 without KeySymToUcs4 still gives the framework its windows and their keys: only the characters beyond
 // ASCII, which that function gives, are lost. The program links its own copy of the framework with the linker's
-// --wrap=dlsym, so the framework's look-ups of libX11's functions come here and this one is refused. Without an
-// input method (juce/input_method.h): one would give the character through libX11's own copy of the function.
+// --wrap=dlsym, so the framework's look-ups of libX11's functions come here and this one is refused.
 
-#include "juce/input_method.h"
 #include "juce/spare_key.h"
 #include "support/message_loop.h"
 #include "support/x_errors.h"
@@ -57,8 +55,6 @@ TEST(JuceKeyTextWithoutKeySymToUcs4, TheWindowAndItsKeysStayWithoutTheirCharacte
     kx4::testing::SpareKey key;
     if (!key.Usable())
         GTEST_SKIP() << "the X server has no test extension or no free keycode";
-    kx4::testing::NoInputMethod none;
-    ASSERT_TRUE(none.IsSet());
 
     juce::ScopedJuceInitialiser_GUI gui;
     kx4::testing::IgnoreXErrors();

@@ -2,9 +2,12 @@
 // in order (its settings written, its exit a normal one that names the signal) and keeps the changes in its copy;
 // the next start offers them, and Restore brings them back as the running patch's unsaved changes, in a copy that
 // is the new program's own. The program runs as a process of its own, bare and under a window manager; the patch is
-// changed through its window as a person changes it.
+// changed through its window as a person changes it. And beside an input-method server that has hung, the program
+// starts, dead keys compose in its name field, and one SIGTERM ends it.
 
 #include "program_process.h"
+#include "support/fake_input_method_server.h"
+#include "support/keyboard_layout.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -26,6 +29,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -98,28 +102,33 @@ protected:
             fs::remove_all(root_, error);
     }
 
-    std::unique_ptr<ProgramProcess> Start()
+    /** The program, with `inputMethod` as its XMODIFIERS (none when empty). */
+    std::unique_ptr<ProgramProcess> Start(const std::string& inputMethod = "")
     {
-        return std::make_unique<ProgramProcess>(
-            Environment({"XDG_", "ORX_", "JACK_"},
-                        {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
-                         "XDG_DATA_HOME=" + (root_ / "data").string(), "ORX_LOAD_FROM_BUILD_DIRECTORY=1",
-                         "JACK_NO_START_SERVER=1"}),
-            (root_ / "output").string(), ProgramProcess::Output::Append);
+        std::vector<std::string> added = {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                          "XDG_STATE_HOME=" + (root_ / "state").string(),
+                                          "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                          "ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1"};
+        if (!inputMethod.empty())
+            added.push_back("XMODIFIERS=" + inputMethod);
+        return std::make_unique<ProgramProcess>(Environment({"XDG_", "ORX_", "JACK_", "XMODIFIERS="}, added),
+                                                (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 
-    /** The window with that title once it is on the screen and has stopped moving (a window manager frames and
-        places it); 0 when none came within the time. */
+    /** The window with that title once it is on the screen, has its size and has stopped moving; 0 when none came
+        within the time. The main window shows at its content's first size (200 x 200) until the engine's editor is
+        open and the window is centred with the editor's size: on a loaded machine for longer than a window manager
+        takes to frame and place it. */
     Window SettledWindow(const std::string& title, ProgramProcess& program)
     {
         Window window = 0;
-        juce::Point<int> last(-1, -1);
+        juce::Rectangle<int> last;
         int still = 0;
         WaitUntil(
             [&] {
                 window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
-                const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
-                still = window != 0 && now == last ? still + 1 : 0;
+                const juce::Rectangle<int> now = window != 0 ? Area(window) : juce::Rectangle<int>();
+                still = window != 0 && now == last && !(now.getWidth() == 200 && now.getHeight() == 200) ? still + 1 : 0;
                 last = now;
                 return still >= 6 || program.ended(0);
             },
@@ -155,6 +164,15 @@ protected:
         return {};
     }
 
+    /** What every copy holds, one after the other. */
+    std::string AllCopies() const
+    {
+        std::string all;
+        for (const fs::path& copy : Copies())
+            all += Read(copy) + "\n";
+        return all;
+    }
+
     fs::path Settings() const { return root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json"; }
     std::string Printed() const { return Read(root_ / "output"); }
     std::string Desktop() const { return GetParam() ? "managed" : "bare"; }
@@ -179,7 +197,8 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     x_.Type("lead", pause_);
     x_.Key(XK_Return, pause_);
     EXPECT_TRUE(WaitUntil([this] { return !CopyHolding("name=\"lead\"").empty(); }, 15000))
-        << "no copy of the change a few seconds later; the program printed:\n" << Printed();
+        << "no copy of the change a few seconds later; the copies:\n" << AllCopies() << "the program printed:\n"
+        << Printed();
 
     // SIGTERM: the program ends in order, and says which signal ended it.
     fs::remove(Settings());
@@ -226,6 +245,33 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     EXPECT_TRUE(WIFEXITED(second->status()));
     EXPECT_EQ(WIFEXITED(second->status()) ? WEXITSTATUS(second->status()) : -1, 128 + SIGINT);
     EXPECT_FALSE(CopyHolding("name=\"lead\"").empty());
+}
+
+TEST_P(UnsavedWorkAfterASignal, BesideAnInputMethodServerThatHasHungTheProgramStartsComposesAndEndsOnOneSignal)
+{
+    ASSERT_EQ(kx4::testing::SetKeyboardLayout("de"), "");
+    const kx4::testing::FakeInputMethodServer hung("kx4-hung-" + std::to_string(getpid()),
+                                                   kx4::testing::FakeInputMethodServer::Kind::silent);
+    ASSERT_TRUE(hung.IsRunning());
+    auto program = Start(hung.Modifiers());
+    ASSERT_TRUE(program->started());
+    const Window window = SettledWindow("Voltarium KX-4", *program);
+    ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
+
+    // Dead acute then e, in the name field, is é.
+    const juce::Rectangle<int> area = Area(window);
+    x_.ClickScreen({area.getCentreX(), area.getY() + 20}, pause_);
+    Sleep(500);
+    x_.Type("Caf", pause_);
+    x_.Key(XK_dead_acute, pause_);
+    x_.Key(XK_e, pause_);
+    x_.Key(XK_Return, pause_);
+    EXPECT_TRUE(WaitUntil([this] { return !CopyHolding("name=\"Caf\xc3\xa9\"").empty(); }, 15000))
+        << "no copy of the name typed; the copies:\n" << AllCopies() << "the program printed:\n" << Printed();
+
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->ended(20000)) << "one SIGTERM did not end the program";
+    EXPECT_EQ(WIFEXITED(program->status()) ? WEXITSTATUS(program->status()) : -1, 128 + SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedWorkAfterASignal, ::testing::Values(false, true),
