@@ -107,6 +107,8 @@ class DesktopKeysInTheWindow : public PatchMenuAndBrowser, public ::testing::Wit
 protected:
     ~DesktopKeysInTheWindow() override
     {
+        if (x_.get() == nullptr) // skipped: no display
+            return;
         for (KeySym key : held_)
             XTestFakeKeyEvent(x_.get(), XKeysymToKeycode(x_.get(), key), False, CurrentTime);
         XFlush(x_.get());
