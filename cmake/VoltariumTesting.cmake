@@ -20,14 +20,16 @@ macro(_voltarium_collect_sources out)
 endmacro()
 
 # voltarium_add_test(<binary> [SOURCES files...] [SOURCES_GLOB dir] [LIBS libs...] [NO_MAIN] [OWN_DISPLAY]
-#                    [SEPARATE_UNITS] [TEST_PROPERTIES name value...])
-# One GoogleTest binary; every test in it is registered with CTest, with the given test properties added.
+#                    [SEPARATE_UNITS] [TEST_PROPERTIES name value...] [LOCKED_TESTS filter LOCK resource])
+# One GoogleTest binary; every test in it is registered with CTest, with the given test properties added. The tests
+# that the GoogleTest filter LOCKED_TESTS selects also hold the resource LOCK names, so they run one at a time; the
+# others run beside anything.
 # OWN_DISPLAY runs each of its tests on an X server of its own (tests/support/own_display), for tests that need the
 # keyboard focus to stay with them. SEPARATE_UNITS keeps each source its own unit in a unity build, for binaries whose
 # sources share file-local names or replace the allocator.
 function(voltarium_add_test name)
-    cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY;SEPARATE_UNITS" "SOURCES_GLOB" "SOURCES;LIBS;TEST_PROPERTIES"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "NO_MAIN;OWN_DISPLAY;SEPARATE_UNITS" "SOURCES_GLOB;LOCKED_TESTS;LOCK"
+                          "SOURCES;LIBS;TEST_PROPERTIES" ${ARGN})
     _voltarium_collect_sources(sources)
     # A crash prints its stacks (tests/support/crash_report.cpp); the sanitizers print their own.
     if(NOT VOLTARIUM_SANITIZE AND NOT VOLTARIUM_FUZZ)
@@ -70,7 +72,15 @@ function(voltarium_add_test name)
         list(APPEND launcher "${PROJECT_SOURCE_DIR}/tests/support/own_display")
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
+    if(ARG_LOCKED_TESTS)
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_LOCKED_TESTS}"
+                             PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK} ${ARG_TEST_PROPERTIES})
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_LOCKED_TESTS}"
+                             PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
+    else()
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                             ${ARG_TEST_PROPERTIES})
+    endif()
 endfunction()
 
 # The compile options of a test binary, also taken by the targets that make its precompiled header.

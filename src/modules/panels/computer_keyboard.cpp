@@ -1,45 +1,33 @@
 #include "modules/panels/computer_keyboard.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace VoltariumGUI
 {
 namespace
 {
 
-// Each row in the order of its notes from C: white keys on the letter row, black keys on the row above it.
-constexpr const char* kLowerRow = "zsxdcvgbhnjm";
-constexpr const char* kUpperRow = "q2w3er5t6y7u";
-constexpr int kKeysPerRow = 12;
+// The places of the on-screen keys in order from the lower C: white keys on a letter row, black keys on the row
+// above it.
+constexpr std::array<std::string_view, 24> kPlaces = {"AB01", "AC02", "AB02", "AC03", "AB03", "AB04", "AC05", "AB05",
+                                                      "AC06", "AB06", "AC07", "AB07", "AD01", "AE02", "AD02", "AE03",
+                                                      "AD03", "AD04", "AE05", "AD05", "AE06", "AD06", "AE07", "AD07"};
 
 // Often enough that a note whose release went to another window stops soon, seldom enough to cost nothing.
 constexpr int kCheckMilliseconds = 100;
 
-int Lower(int keyCode) noexcept
-{
-    return keyCode >= 'A' && keyCode <= 'Z' ? keyCode - 'A' + 'a' : keyCode;
-}
-
 } // namespace
 
-int OnScreenKeyOfComputerKey(int keyCode) noexcept
+int OnScreenKeyOfPlace(std::string_view place) noexcept
 {
-    const int code = Lower(keyCode);
-    if (code <= 0 || code > 0x7f)
-        return -1;
-    if (const char* at = std::strchr(kLowerRow, code))
-        return static_cast<int>(at - kLowerRow);
-    if (const char* at = std::strchr(kUpperRow, code))
-        return kKeysPerRow + static_cast<int>(at - kUpperRow);
-    return -1;
+    const auto at = std::find(kPlaces.begin(), kPlaces.end(), place);
+    return at != kPlaces.end() ? static_cast<int>(at - kPlaces.begin()) : -1;
 }
 
-ComputerKeyboard::ComputerKeyboard(Play play, IsKeyDown isKeyDown)
-    : play_(std::move(play)), isKeyDown_(std::move(isKeyDown))
+ComputerKeyboard::ComputerKeyboard(Play play, std::unique_ptr<ComputerKeys> keys)
+    : play_(std::move(play)), keys_(keys != nullptr ? std::move(keys) : DesktopComputerKeys())
 {
-    if (!isKeyDown_)
-        isKeyDown_ = [](int keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); };
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
@@ -47,6 +35,12 @@ ComputerKeyboard::~ComputerKeyboard()
 {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     ListenTo(nullptr);
+}
+
+void ComputerKeyboard::ReadKeysFrom(std::unique_ptr<ComputerKeys> keys)
+{
+    ReleaseAll();
+    keys_ = keys != nullptr ? std::move(keys) : DesktopComputerKeys();
 }
 
 void ComputerKeyboard::ListenTo(juce::Component* topLevel)
@@ -84,19 +78,20 @@ bool ComputerKeyboard::keyPressed(const juce::KeyPress& key, juce::Component*)
     const juce::ModifierKeys mods = key.getModifiers();
     if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
-    const int onScreenKey = OnScreenKeyOfComputerKey(key.getKeyCode());
+    const int computerKey = keys_->KeyOfEvent();
+    if (computerKey == 0)
+        return false;
+    const bool alreadyHeld = std::any_of(held_.begin(), held_.end(),
+                                         [computerKey](const Held& held) { return held.computerKey == computerKey; });
+    if (alreadyHeld)
+        return true;
+    const int onScreenKey = OnScreenKeyOfPlace(keys_->PlaceOf(computerKey));
     if (onScreenKey < 0)
         return false;
-    const int keyCode = Lower(key.getKeyCode());
-    const bool alreadyHeld =
-        std::any_of(held_.begin(), held_.end(), [keyCode](const Held& held) { return held.keyCode == keyCode; });
-    if (!alreadyHeld)
-    {
-        held_.push_back({keyCode, onScreenKey});
-        play_(onScreenKey, true);
-        if (!isTimerRunning())
-            startTimer(kCheckMilliseconds);
-    }
+    held_.push_back({computerKey, onScreenKey});
+    play_(onScreenKey, true);
+    if (!isTimerRunning())
+        startTimer(kCheckMilliseconds);
     return true;
 }
 
@@ -110,7 +105,7 @@ void ComputerKeyboard::ReleaseKeysThatAreUp()
 {
     for (std::size_t i = 0; i < held_.size();)
     {
-        if (isKeyDown_(held_[i].keyCode))
+        if (keys_->IsDown(held_[i].computerKey))
         {
             ++i;
             continue;

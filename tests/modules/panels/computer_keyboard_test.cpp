@@ -1,6 +1,7 @@
-// The computer keyboard playing the on-screen keyboard: which key plays which note, held keys and their auto-repeat,
-// letting go on the key's release and when the focus goes elsewhere, and the panel's keys held through it whatever
-// the mouse does. Only the standalone program plays them; a plug-in's panel leaves keys alone.
+// The computer keyboard playing the on-screen keyboard: which place plays which note whatever letter it types, held
+// keys and their auto-repeat, letting go on the key's release and when the focus goes elsewhere, and the panel's
+// keys held through it whatever the mouse does. Only the standalone program plays them; a plug-in's panel leaves
+// keys alone.
 
 #include "panel_fixture.h"
 
@@ -10,7 +11,8 @@
 #include "modules/panels/computer_keyboard.h"
 #include "modules/panels/on_screen_small_keyboard_gui.h"
 
-#include <initializer_list>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,57 +21,72 @@ namespace
 {
 
 using VoltariumGUI::ComputerKeyboard;
-using VoltariumGUI::OnScreenKeyOfComputerKey;
+using VoltariumGUI::OnScreenKeyOfPlace;
 
-TEST(ComputerKeys, TwoRowsPlayTwoOctavesFromCAndNoOtherKeyPlays)
+TEST(ComputerKeyPlaces, TwoRowsPlayTwoOctavesFromCAndNoOtherPlacePlays)
 {
-    const std::string lower = "zsxdcvgbhnjm", upper = "q2w3er5t6y7u";
+    const std::vector<std::string> lower = {"AB01", "AC02", "AB02", "AC03", "AB03", "AB04",
+                                            "AC05", "AB05", "AC06", "AB06", "AC07", "AB07"};
+    const std::vector<std::string> upper = {"AD01", "AE02", "AD02", "AE03", "AD03", "AD04",
+                                            "AE05", "AD05", "AE06", "AD06", "AE07", "AD07"};
     for (int i = 0; i < 12; ++i)
     {
-        EXPECT_EQ(OnScreenKeyOfComputerKey(lower[static_cast<std::size_t>(i)]), i)
-            << lower[static_cast<std::size_t>(i)];
-        EXPECT_EQ(OnScreenKeyOfComputerKey(upper[static_cast<std::size_t>(i)]), 12 + i)
-            << upper[static_cast<std::size_t>(i)];
+        EXPECT_EQ(OnScreenKeyOfPlace(lower[static_cast<std::size_t>(i)]), i) << lower[static_cast<std::size_t>(i)];
+        EXPECT_EQ(OnScreenKeyOfPlace(upper[static_cast<std::size_t>(i)]), 12 + i) << upper[static_cast<std::size_t>(i)];
     }
-    EXPECT_EQ(OnScreenKeyOfComputerKey('Z'), 0); // Shift or Caps Lock
-    EXPECT_EQ(OnScreenKeyOfComputerKey('U'), 23);
-    for (const int other : std::initializer_list<int>{'a',
-                                                      'f',
-                                                      'k',
-                                                      'l',
-                                                      'i',
-                                                      'o',
-                                                      'p',
-                                                      '1',
-                                                      '4',
-                                                      '8',
-                                                      '9',
-                                                      '0',
-                                                      ' ',
-                                                      ',',
-                                                      '@',
-                                                      '"',
-                                                      0,
-                                                      -1,
-                                                      0xe9,
-                                                      juce::KeyPress::F1Key,
-                                                      juce::KeyPress::leftKey,
-                                                      juce::KeyPress::returnKey})
-        EXPECT_EQ(OnScreenKeyOfComputerKey(other), -1) << other;
+    // Beside and between the rows' keys, other rows, names cut short or too long, none.
+    for (const char* other : {"AC01", "AC04", "AC08", "AB08", "AB10", "AD08", "AD12", "AE01", "AE04", "AE08", "TLDE",
+                              "LSGT", "SPCE", "ab01", "AB0", "AB011", ""})
+        EXPECT_EQ(OnScreenKeyOfPlace(other), -1) << other;
 }
+
+/** Key codes at places, as the X server's usual keyboard has them. */
+const std::map<int, std::string> kPlaces = {{52, "AB01"}, {53, "AB02"}, {54, "AB03"}, {55, "AB04"}, {56, "AB05"},
+                                            {39, "AC02"}, {38, "AC01"}, {24, "AD01"}, {25, "AD02"}, {26, "AD03"},
+                                            {29, "AD06"}, {11, "AE02"}, {19, "AE10"}};
+
+/** Keys as a window system would tell of them: each key code at a place, the event being handled, keys down. */
+struct KeysStandIn
+{
+    std::map<int, std::string> places = kPlaces;
+    int event = 0;
+    std::set<int> down;
+};
+
+class StandInKeys final : public VoltariumGUI::ComputerKeys
+{
+public:
+    explicit StandInKeys(const KeysStandIn& keys) : keys_(keys) {}
+    int KeyOfEvent() const override { return keys_.event; }
+    std::string PlaceOf(int key) const override
+    {
+        const auto found = keys_.places.find(key);
+        return found != keys_.places.end() ? found->second : std::string();
+    }
+    bool IsDown(int key) const override { return keys_.down.count(key) != 0; }
+
+private:
+    const KeysStandIn& keys_;
+};
 
 class ComputerKeyboardTest : public testing::Test
 {
 protected:
-    bool Press(int keyCode, juce::ModifierKeys mods = {})
+    /** The key with that code pressed, typing `text` with those modifiers; whether the keyboard took it. */
+    bool Press(int code, juce::juce_wchar text, juce::ModifierKeys mods = {})
     {
-        down.insert(keyCode >= 'A' && keyCode <= 'Z' ? keyCode - 'A' + 'a' : keyCode);
-        return keyboard.keyPressed(juce::KeyPress(keyCode, mods, static_cast<juce::juce_wchar>(keyCode)), nullptr);
+        keys.event = code;
+        keys.down.insert(code);
+        const bool taken = keyboard.keyPressed(juce::KeyPress(static_cast<int>(text), mods, text), nullptr);
+        keys.event = 0;
+        return taken;
     }
-    void Release(int keyCode)
+    void Release(int code)
     {
-        down.erase(keyCode);
+        keys.down.erase(code);
+        keys.event = code;
         keyboard.keyStateChanged(false, nullptr);
+        keys.event = 0;
     }
     std::string Played() const
     {
@@ -80,39 +97,59 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    std::set<int> down;
+    KeysStandIn keys;
     std::vector<std::string> events;
     ComputerKeyboard keyboard{
         [this](int key, bool isDown) { events.push_back(std::to_string(key) + (isDown ? "+" : "-")); },
-        [this](int keyCode) { return down.count(keyCode) != 0; }};
+        std::make_unique<StandInKeys>(keys)};
 };
+
+TEST_F(ComputerKeyboardTest, AKeyPlaysByItsPlaceWhateverItTypes)
+{
+    // AB01 types z on a US layout, y on a German one, w on a French one and ; on Dvorak: the lower C each time.
+    for (const juce::juce_wchar text : {'z', 'y', 'w', ';'})
+    {
+        EXPECT_TRUE(Press(52, text)) << static_cast<char>(text);
+        Release(52);
+    }
+    EXPECT_EQ(Played(), "0+ 0- 0+ 0- 0+ 0- 0+ 0-");
+    events.clear();
+    // A z typed at the place of another key plays that key's note; one at a place outside the rows plays none.
+    EXPECT_TRUE(Press(29, 'z')); // AD06, where German has Z
+    Release(29);
+    EXPECT_FALSE(Press(38, 'q')); // AC01, where French has Q
+    EXPECT_FALSE(Press(19, '0'));
+    // A press without a key of its own (text an input method composed) plays nothing, whatever it types.
+    EXPECT_FALSE(Press(0, 'z'));
+    EXPECT_EQ(Played(), "21+ 21-");
+}
 
 TEST_F(ComputerKeyboardTest, AKeyPlaysUntilItsReleaseAndItsAutoRepeatPlaysNothing)
 {
-    EXPECT_TRUE(Press('z'));
-    EXPECT_TRUE(Press('e'));
+    EXPECT_TRUE(Press(52, 'z'));
+    EXPECT_TRUE(Press(26, 'e'));
     // The framework's auto-repeat of a held key: more presses, perhaps a state change with the key still down.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(Press('z')) << "a repeat is still the keyboard's key, for no one else";
+        EXPECT_TRUE(Press(52, 'z')) << "a repeat is still the keyboard's key, for no one else";
     keyboard.keyStateChanged(true, nullptr);
     EXPECT_EQ(Played(), "0+ 16+");
     EXPECT_EQ(keyboard.HeldKeys(), (std::vector<int>{0, 16}));
-    Release('z');
+    Release(52);
     EXPECT_EQ(Played(), "0+ 16+ 0-");
     // The same key pressed with Shift is the same key.
-    EXPECT_TRUE(Press('E'));
-    Release('e');
+    EXPECT_TRUE(Press(26, 'E', juce::ModifierKeys::shiftModifier));
+    Release(26);
     EXPECT_EQ(Played(), "0+ 16+ 0- 16-");
     EXPECT_TRUE(keyboard.HeldKeys().empty());
 }
 
 TEST_F(ComputerKeyboardTest, KeysWithCtrlOrAltAndKeysOutsideTheRowsAreLeftToOthers)
 {
-    EXPECT_FALSE(Press('s', juce::ModifierKeys::ctrlModifier));
-    EXPECT_FALSE(Press('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier));
-    EXPECT_FALSE(Press('x', juce::ModifierKeys::altModifier));
-    EXPECT_FALSE(Press('a'));
-    EXPECT_FALSE(Press(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(Press(39, 's', juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE(Press(52, 'Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FALSE(Press(54, 'x', juce::ModifierKeys::altModifier));
+    EXPECT_FALSE(Press(38, 'a'));
+    EXPECT_FALSE(Press(9, static_cast<juce::juce_wchar>(juce::KeyPress::escapeKey))); // no place known
     EXPECT_EQ(Played(), "");
 }
 
@@ -125,24 +162,24 @@ TEST_F(ComputerKeyboardTest, EveryHeldKeyIsLetGoWhenTheFocusLeavesTheWindowOrGoe
     juce::Component elsewhere;
     keyboard.ListenTo(&window);
 
-    Press('z');
-    Press('q');
+    Press(52, 'z');
+    Press(24, 'q');
     keyboard.globalFocusChanged(&rack); // within the window: plays on
     EXPECT_EQ(Played(), "0+ 12+");
     keyboard.globalFocusChanged(&field);
     EXPECT_EQ(Played(), "0+ 12+ 0- 12-");
 
-    Press('x');
+    Press(53, 'x');
     keyboard.globalFocusChanged(&elsewhere);
-    Press('c');
+    Press(54, 'c');
     keyboard.globalFocusChanged(nullptr); // the window lost the focus: no component has it
     EXPECT_EQ(Played(), "0+ 12+ 0- 12- 2+ 2- 4+ 4-");
 
     // Listening to another window, or to none, lets go too.
-    Press('v');
+    Press(55, 'v');
     keyboard.ListenTo(nullptr);
     EXPECT_EQ(events.back(), "5-");
-    Press('b');
+    Press(56, 'b');
     keyboard.ReleaseAll();
     EXPECT_EQ(events.back(), "7-");
     EXPECT_TRUE(keyboard.HeldKeys().empty());
@@ -181,7 +218,10 @@ TEST_F(ComputerKeysOnThePanel, AHeldKeyKeepsItsGateAndLightWhateverTheMouseDoesA
     editor.addAndMakeVisible(*panel);
     EXPECT_EQ(keys->GetWindow(), &window);
 
-    // X is the lower row's third key, its D.
+    // AB02 (X on a US keyboard) is the lower row's third key, its D.
+    KeysStandIn computerKeys;
+    keys->ReadKeysFrom(std::make_unique<StandInKeys>(computerKeys));
+    computerKeys.event = 53;
     VoltariumGUI::MomentaryButton& d = *panel->GetKey(2);
     ASSERT_TRUE(keys->keyPressed(juce::KeyPress('x', {}, 'x'), nullptr));
     EXPECT_TRUE(d.IsHeld());
@@ -210,6 +250,7 @@ TEST_F(ComputerKeysOnThePanel, AHeldKeyKeepsItsGateAndLightWhateverTheMouseDoesA
     EXPECT_FALSE(d.IsLit());
 
     // Hidden, the panel plays nothing and holds nothing.
+    computerKeys.event = 25;
     ASSERT_TRUE(keys->keyPressed(juce::KeyPress('w', {}, 'w'), nullptr));
     EXPECT_TRUE(panel->GetKey(14)->IsHeld());
     panel->setVisible(false);

@@ -2,7 +2,8 @@
 // into the window first: Ctrl+Q asks over unsaved changes and quits, Ctrl+S saves, Ctrl+Z and Ctrl+Y undo and
 // redo, while Ctrl+Z in the name field undoes only the typing; the Patch menu shows the keys. The computer keyboard
 // plays the on-screen keyboard: the key lights and sounds, its auto-repeat plays no second note, and the note stops
-// when the window loses the focus or the name field opens, with the key still held.
+// when the window loses the focus or the name field opens, with the key still held; a key plays by its place on the
+// keyboard, the same note on a US, German, French and Dvorak layout.
 
 #include "patch_menu_fixture.h"
 
@@ -11,6 +12,7 @@
 #include "modules/panels/on_screen_small_keyboard_gui.h"
 #include "standalone/product_name.h"
 #include "support/component_search.h"
+#include "support/keyboard_layout.h"
 
 #include <X11/XKBlib.h>
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,21 @@ float PeakOver(ProbedContent& content, int milliseconds)
     content.peak = 0.0f;
     StandaloneFixture::pump(milliseconds);
     return content.peak.load();
+}
+
+/** The key code of the key that the server's keyboard names so ("AB01"), 0 when none has that name. */
+KeyCode KeyNamed(Display* display, const char* name)
+{
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (keyboard == nullptr)
+        return 0;
+    KeyCode found = 0;
+    if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names != nullptr)
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && found == 0; ++code)
+            if (std::strncmp(keyboard->names->keys[code].name, name, XkbKeyNameLength) == 0)
+                found = static_cast<KeyCode>(code);
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
 }
 
 /** The program's content, with its end counted instead of ending the test. */
@@ -89,6 +107,8 @@ class DesktopKeysInTheWindow : public PatchMenuAndBrowser, public ::testing::Wit
 protected:
     ~DesktopKeysInTheWindow() override
     {
+        if (x_.get() == nullptr) // skipped: no display
+            return;
         for (KeySym key : held_)
             XTestFakeKeyEvent(x_.get(), XKeysymToKeycode(x_.get(), key), False, CurrentTime);
         XFlush(x_.get());
@@ -357,6 +377,47 @@ TEST_P(DesktopKeysInTheWindow, AKeyHeldUntilTheServerRepeatsItPlaysOneNote)
     EXPECT_GE(log.presses, kRepeats + 1) << "the server did not repeat the key: the test shows nothing";
     EXPECT_FALSE(fell) << "the note stopped while the key was held";
     EXPECT_EQ(log.gaps, 0) << "the repeats let the key go and pressed it again: new notes";
+}
+
+TEST_P(DesktopKeysInTheWindow, AKeyPlaysByItsPlaceWhateverLetterTheLayoutGivesIt)
+{
+    Open();
+    ASSERT_NE(editor_, nullptr);
+    VoltariumGUI::OnScreenSmallKeyboardGUI* keyboard = Keyboard();
+    ASSERT_NE(keyboard, nullptr);
+    VoltariumGUI::ComputerKeyboard* keys = keyboard->GetComputerKeyboard();
+    ASSERT_NE(keys, nullptr);
+
+    // Places by their names on the keyboard; on a US keyboard Z, S, M, Q, 2 and Y. Z and Y swap places on a
+    // German layout, Z, Q and 2 move on a French one, and Dvorak has no letter of the rows where US has them.
+    const struct
+    {
+        const char* place;
+        int key;
+    } places[] = {{"AB01", 0}, {"AC02", 1}, {"AB07", 11}, {"AD01", 12}, {"AE02", 13}, {"AD06", 21}};
+    for (const char* layout : {"us", "de", "fr", "us(dvorak)"})
+    {
+        ASSERT_EQ(kx4::testing::SetKeyboardLayout(layout), "");
+        pump(300);
+        for (const auto& at : places)
+        {
+            const KeyCode code = KeyNamed(x_.get(), at.place);
+            ASSERT_NE(code, 0) << "no key " << at.place;
+            XTestFakeKeyEvent(x_.get(), code, True, CurrentTime);
+            XFlush(x_.get());
+            const bool played = pumpUntil([&] { return !keys->HeldKeys().empty(); }, 3000);
+            pump(100); // time for a second key, were one to light
+            EXPECT_TRUE(played && keys->HeldKeys() == std::vector<int>{at.key} && keyboard->GetKey(at.key)->IsHeld())
+                << layout << ": " << at.place << " should play key " << at.key
+                << ", held: " << ::testing::PrintToString(keys->HeldKeys());
+            if (std::strcmp(layout, "de") == 0 && std::strcmp(at.place, "AB01") == 0)
+                SaveKeyboardScreenshot("standalone/computer_key_by_place_de_" + Desktop() + ".png");
+            XTestFakeKeyEvent(x_.get(), code, False, CurrentTime);
+            XFlush(x_.get());
+            EXPECT_TRUE(pumpUntil([&] { return keys->HeldKeys().empty(); }, 3000))
+                << layout << ": " << at.place << " still plays after its release";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopKeysInTheWindow, ::testing::Values(false, true),

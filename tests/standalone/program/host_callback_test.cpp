@@ -50,8 +50,14 @@ TEST(StandaloneHostCallback, AnswersVersionProductStringAndNothingElse)
     EXPECT_EQ(listener.calls, 2);
 }
 
+// The host's own answers need no audio device: no JACK server either.
 class StandaloneWindowRequests : public StandaloneFixture
-{};
+{
+protected:
+    StandaloneWindowRequests() : StandaloneFixture(0), noAutostart("JACK_NO_START_SERVER", "1") {}
+
+    ScopedEnvironment noAutostart;
+};
 
 TEST_F(StandaloneWindowRequests, SizeWindowResizesTheContentAndCanDoMatchesTheWholeText)
 {
