@@ -315,6 +315,28 @@ public:
         XSync(display_, False);
     }
 
+    /** How many windows show on the screen at the top level (a pop-up menu is one). */
+    int TopLevelWindows() const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int shown = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0 &&
+            children != nullptr)
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable)
+                    ++shown;
+            }
+            XFree(children);
+        }
+        return shown;
+    }
+
     /** The keys pressed in the host's window since the last call. */
     std::vector<KeySym> TakeKeyPresses() const
     {
@@ -434,8 +456,9 @@ protected:
 
     int Width() const { return editor_->width; }
 
-    // In the editor's top bar: the patch name, a click on which edits it, an empty stretch between the name and the
+    // In the editor's top bar: the Patch menu's button, the patch name, a click on which edits it, an empty stretch between the name and the
     // cables' slider, and that slider.
+    static constexpr int kMenuX = 40;
     int NameX() const { return Width() / 2; }
     int EmptyX() const { return Width() * 3 / 4; }
     int SliderX() const { return Width() - 80; }
@@ -457,6 +480,21 @@ TEST_P(EditorInHostWindow, AClickLeavesTheKeyboardWithTheHostWhoseKeysReachIt)
         EXPECT_TRUE(ReachesTheHost(XK_space));
         EXPECT_TRUE(ReachesTheHost(XK_Escape));
     }
+}
+
+// The framework closes its pop-up menus in a process that it does not take to be in front: a click that leaves the
+// focus with the host must still count.
+TEST_P(EditorInHostWindow, ThePatchMenuStaysOpenWhileTheHostKeepsTheKeyboard)
+{
+    const int before = host_.TopLevelWindows();
+    Click(kMenuX, kBarY);
+    ASSERT_TRUE(IdleUntil([&] { return host_.TopLevelWindows() > before; }, 2000)) << "no menu opened";
+    Idle(800);
+    EXPECT_GT(host_.TopLevelWindows(), before) << "the menu closed by itself";
+    EXPECT_EQ(host_.Focus(), hostWindow_);
+    Click(EmptyX(), kBarY);
+    EXPECT_TRUE(IdleUntil([&] { return host_.TopLevelWindows() == before; }, 2000)) << "a click beside kept the menu";
+    EXPECT_TRUE(ReachesTheHost(XK_space));
 }
 
 TEST_P(EditorInHostWindow, ATextFieldHoldsTheKeyboardWhileTypedIntoAndGivesItBack)
