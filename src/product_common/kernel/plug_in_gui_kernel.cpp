@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "core/base_services.h"
+#include "core/standalone_flag.h"
 #include "lua_host/gui/editor/orx_gui_imp.h"
 #include "product_common/kernel/data_paths_from_lua.h"
 #include "product_common/kernel/plug_in_kernel.h"
@@ -14,8 +15,13 @@ namespace orx
 namespace
 {
 
-/** Bit 0: the editor's window takes key presses. */
-constexpr unsigned kEditorTakesKeys = 1;
+/** Bit 0: the editor's window takes key presses. The standalone program's editor does: its window is the
+    program's own, and its keys play and run the desktop keys. A plug-in's editor leaves the keys to its host and
+    takes the keyboard only while a text field is typed into. */
+unsigned EditorKeyFlag()
+{
+    return Voltarium::IsStandaloneFlagSet() ? 1u : 0u;
+}
 
 } // namespace
 
@@ -48,7 +54,7 @@ OrxGUIImp* PlugInGUIKernel::OpenEditor(void* parentWindow, const HostText&, int 
     ScopedMutexLock lock(kernel_->GetLuaLock()); // null-safe: a kernel without a lock has none to take
     SetDataPathsFromLua(kernel_->GetLuaState());
     editorHost_ = CreateOrxGUIImp(kernel_->GetSupportScriptPath(), kernel_->GetHostText(), kernel_->GetLuaState(),
-                                  kernel_->GetLuaLock(), width, height, scale, kEditorTakesKeys, parentWindow);
+                                  kernel_->GetLuaLock(), width, height, scale, EditorKeyFlag(), parentWindow);
     AfterEditorCreated();
     AfterEditorOpened();
     return editorHost_;
