@@ -91,12 +91,21 @@ void AudioAppExampleApplication::endOnSignal(int signal)
     if (mainWindow != nullptr)
         mainWindow->getContent().keepUnsavedWork();
     setApplicationReturnValue(128 + signal);
-    quit();
+    quitNow();
 }
 
 void AudioAppExampleApplication::systemRequestedQuit()
 {
     if (mainWindow != nullptr && !mainWindow->getContent().mayQuit())
         return;
-    quit();
+    quitNow();
+}
+
+void AudioAppExampleApplication::quitNow()
+{
+    // The content's quit also wakes the message loop, which a question asked just before can leave asleep.
+    if (mainWindow != nullptr)
+        mainWindow->getContent().quitProgram();
+    else
+        quit();
 }

@@ -40,6 +40,8 @@ private:
         nothing and keeps the patch's unsaved changes for the next start. Exits with 128 and the signal's number,
         as a shell reports a program the signal ended. */
     void endOnSignal(int signal);
+    /** Ends the message loop at once, through the main window's content when there is one. */
+    void quitNow();
 
     std::unique_ptr<orx::DialogLook> dialogLook; ///< outlives the box, which deletes itself
     std::unique_ptr<MainWindow> mainWindow;

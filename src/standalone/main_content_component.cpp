@@ -7,6 +7,7 @@
 #include "standalone/in_process_engine.h"
 #include "standalone/jack_messages.h"
 #include "standalone/offline_audio_device.h"
+#include "standalone/product_name.h"
 #include "standalone/recovery_question.h"
 #include "standalone/setup_menu.h"
 #include "standalone/setup_fonts.h"
@@ -295,6 +296,18 @@ void MainContentComponent::RequestQuit()
 void MainContentComponent::quitProgram()
 {
     juce::JUCEApplicationBase::quit();
+    loopWake.wake();
+}
+
+void MainContentComponent::ShowPatchInTitle(const std::string& patch)
+{
+    const juce::String program = orx::kStandaloneProductName;
+    const juce::String title = patch.empty() ? program
+                                             : juce::String::fromUTF8(patch.data(), static_cast<int>(patch.size())) +
+                                                   juce::String::fromUTF8(" \xE2\x80\x94 ") + program;
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>();
+        window != nullptr && window->getName() != title)
+        window->setName(title);
 }
 
 VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,

@@ -5,6 +5,7 @@
 #include "standalone/audio_master_listener.h"
 #include "standalone/audio_midi_setup.h"
 #include "standalone/button_style.h"
+#include "standalone/message_loop_wake.h"
 #include "standalone/midi_event_block.h"
 #include "standalone/midi_ring.h"
 #include "standalone/recovery_library.h"
@@ -73,8 +74,11 @@ public:
     bool mayQuit();
     /** The scripted editor's Quit (its menu item, Ctrl+Q): from the message loop, mayQuit, then quitProgram. */
     void RequestQuit() override;
-    /** Ends the program; a test's content may stand in for it. */
+    /** Ends the program at once, also from inside a question's loop; a test's content may stand in for it. */
     virtual void quitProgram();
+    /** The window's title names the patch before the program ("*Zed — Voltarium KX-4"), so that two copies tell
+        apart in a task bar or a window list. */
+    void ShowPatchInTitle(const std::string& patch) override;
 
     /** The program ends without asking (a signal asked it to): the editor's scripts keep the patch's unsaved
         changes where the next start offers them. */
@@ -111,6 +115,8 @@ private:
     orx::AudioMidiSetup audioMidiSetup;
     /** The copies of unsaved changes in the user's state folder; outlives the engine and its scripts. */
     orx::RecoveryServices recovery;
+    /** Wakes the message loop once the program is to end (message_loop_wake.h). */
+    orx::MessageLoopWake loopWake;
     bool firstTimerTick = true;
     bool askingToQuit = false;
     bool showStatusBar = false;

@@ -133,8 +133,8 @@ local startNameEdit
 local recovery
 
 local commands = PatchCommands.new({
-  ask = function(title, message)
-    return gui().showOkCancelBox(title, message)
+  ask = function(title, message, accept)
+    return gui().showOkCancelBox(title, message, accept)
   end,
   askToSave = function(title, message)
     return gui().showSaveDiscardCancelBox(title, message)
@@ -193,6 +193,17 @@ local topBar = TopBar.new({
   end,
 })
 
+-- The standalone's window title names the patch as the bar does; a plug-in's window is its host's.
+local shownTitle = nil
+local function showInWindowTitle(patchName, modified)
+  local g = gui()
+  local text = TopBar.titleText(patchName, modified)
+  if g and g.showPatchInWindowTitle and text ~= shownTitle then
+    shownTitle = text
+    g.showPatchInWindowTitle(text)
+  end
+end
+
 -- What undo would take back when the bar was last refreshed: the engine's patch is compared with the saved one
 -- only when that moved (every change of the patch is an undo step).
 local lastUndoState = nil
@@ -215,6 +226,7 @@ refreshTopBar = function()
   if topBar:update(canUndo, canRedo, label, session.name, modified, session.cableLevel) then
     redrawMain()
   end
+  showInWindowTitle(session.name, modified)
 end
 
 -- The patch menu, below its button in the bar.

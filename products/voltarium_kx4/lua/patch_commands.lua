@@ -17,8 +17,9 @@ local factoryPatches = require 'factory_patches'
 local Commands = {}
 Commands.__index = Commands
 
--- ui: ask(title, message) → true to go on; askToSave(title, message) → 'save', 'discard' or 'cancel';
--- askToReplaceChanged(title, message) → 'replace', 'saveAs' or 'cancel'; tell(title, message);
+-- ui: ask(title, message, accept) → true to go on (its button says `accept`, else OK); askToSave(title, message) →
+-- 'save', 'discard' or 'cancel'; askToReplaceChanged(title, message) → 'replace', 'saveAs' or 'cancel';
+-- tell(title, message);
 -- chooseFile(title, initial path, pattern) → path or nil; browse(sections, onChosen(path));
 -- changed() after the patch or its name changed.
 function Commands.new(ui)
@@ -129,7 +130,8 @@ end
 function Commands:agree(outcome, request)
   if outcome.reason == 'exists' then
     local path = outcome.path or request.path
-    if self.ui.ask('Replace File', 'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?') then
+    if self.ui.ask('Replace File', 'A patch file "' .. folders.baseName(path) .. '" already exists.\nReplace it?',
+        'Replace') then
       return 'replacing'
     end
     return nil, path

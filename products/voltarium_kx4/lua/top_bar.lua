@@ -40,6 +40,12 @@ function TopBar.nameText(patchName, modified)
   return browser.rowName(patchName) .. (modified and ' *' or '')
 end
 
+-- The name as the standalone's window title shows it before the program's name: as the bar shows it, marked in
+-- front while it has unsaved changes, as desktop editors mark their titles ("*Zed").
+function TopBar.titleText(patchName, modified)
+  return (modified and '*' or '') .. browser.rowName(patchName)
+end
+
 -- The rectangles of the bar's controls for the bar at `bar`.
 function TopBar.controls(bar)
   local buttonY = bar.y + math.floor((bar.h - BUTTON_HEIGHT) / 2)

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <atomic>
+#include <string>
 
 // What the standalone program offers the editor scripts. Its main component publishes itself here when it is
 // made and withdraws when it goes; in the plug-in libraries the slot stays empty and callers skip the services.
@@ -24,6 +25,10 @@ public:
     /** Asks the program to quit as its close button does: later, from the message loop, and only once the editor's
         scripts allow it (they may ask about unsaved changes first). */
     virtual void RequestQuit() {}
+
+    /** Names the running patch in the program window's title, as the editor shows it (UTF-8, with the editor's
+        mark for unsaved changes); empty for none. */
+    virtual void ShowPatchInTitle(const std::string& patch) { (void)patch; }
 };
 
 /** The published program, or null. */

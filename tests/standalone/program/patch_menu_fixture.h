@@ -57,7 +57,9 @@ protected:
     }
     void TearDown() override { data_.deleteRecursively(); }
 
-    void Start(bool managed)
+    /** Opens the program's window, bare or under openbox. `pointerFocus`: the keys then go to the window under the
+        pointer, else the program (and the window manager) give the focus, as on a user's desktop. */
+    void Start(bool managed, bool pointerFocus = true)
     {
         if (managed)
         {
@@ -67,7 +69,8 @@ protected:
         window_ = openWindow();
         ASSERT_TRUE(pumpUntil([&] { return (editor_ = Editor()) != nullptr; }, 5000));
         pump(800);
-        x_.FocusFollowsPointer();
+        if (pointerFocus)
+            x_.FocusFollowsPointer();
         menuButton_ = Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).menu");
         ASSERT_FALSE(menuButton_.isEmpty());
     }

@@ -422,5 +422,59 @@ TEST_P(RenameInTheWindow, SaveAsksBeforeItReplacesAFileAnotherProgramWrote)
     window_.reset();
 }
 
+// Return and Space, the keys pressed by reflex, never replace a file another program wrote: the question opens with
+// Save As… focused, and shows it, so either key goes on to the Save dialog, where Escape leaves both files alone.
+TEST_P(RenameInTheWindow, ReturnOrSpaceOnTheChangedFileQuestionKeepsTheOtherProgramsText)
+{
+    const std::string desktop = GetParam() ? "managed" : "bare";
+    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    Start(GetParam());
+    ASSERT_NE(editor_, nullptr);
+    ASSERT_TRUE(patches.createDirectory());
+    const juce::File file = patches.getChildFile("Zed.llon");
+    ASSERT_TRUE(OpenAsOwnPatch(file));
+    const juce::String theirs = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}\n";
+
+    for (const KeySym key : {XK_Return, XK_space})
+    {
+        SCOPED_TRACE(key == XK_Return ? "Return" : "Space");
+        RunLua(*editor_, "package.loaded.app.session.setCableLevel(" + std::to_string(key == XK_Return ? 101 : 102) +
+                             ")");
+        ASSERT_TRUE(file.replaceWithText(theirs, false, false, "\n"));
+        std::string focused = "(none)";
+        dialogs_test::Steps steps{hand_};
+        // Once the box has the keys: a key press, no click.
+        steps.When(
+            [] {
+                auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+                return box != nullptr && box->getPeer()->isFocused();
+            },
+            [&] {
+                auto* box = dialogs_test::ShowingModal<juce::AlertWindow>();
+                pump(200);
+                if (key == XK_Return)
+                    SaveScreenshot(hand_.Capture(box->getScreenBounds().expanded(6).withTrimmedTop(-24)),
+                                   "standalone/changed_file_question_focus_" + desktop + ".png");
+                if (auto* button = dynamic_cast<juce::Button*>(juce::Component::getCurrentlyFocusedComponent()))
+                    focused = button->getButtonText().toStdString();
+                hand_.Key(key);
+            });
+        steps.When([] { return dialogs_test::ShowingModal<juce::FileChooserDialogBox>() != nullptr; },
+                   [&] {
+                       hand_.MoveTo(dialogs_test::ScreenCentre(*dialogs_test::ShowingModal<juce::FileChooserDialogBox>()));
+                       hand_.Key(XK_Escape);
+                   });
+        ASSERT_TRUE(ChooseSave());
+        EXPECT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 30000)) << "the key did not go on to the Save dialog";
+        pump(300);
+        EXPECT_EQ(focused, "Save As\xE2\x80\xA6");
+        EXPECT_EQ(file.loadFileAsString(), theirs);
+        EXPECT_EQ(RunLua(*editor_, "local s = package.loaded.app.session\n"
+                                   "return s.name .. '|' .. tostring(s.isModified())"),
+                  "Zed|true");
+    }
+    window_.reset();
+}
+
 } // namespace
 } // namespace standalone_test

@@ -89,7 +89,9 @@ Window WindowTitled(Display* display, Window parent, const std::string& title)
         if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
             XGetWMName(display, children[i], &name) != 0 && name.value != nullptr)
         {
-            if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
+            const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+            const std::string afterPatch = "\xE2\x80\x94 " + title;
+            if (text == title || (text.size() > afterPatch.size() && text.ends_with(" " + afterPatch)))
                 found = children[i];
             XFree(name.value);
         }

@@ -46,7 +46,8 @@ private:
 std::vector<std::string> Environment(const std::vector<std::string>& removed, const std::vector<std::string>& added);
 
 /** The mapped window with that title, searched through the whole tree under `parent` (a window manager puts its
-    frame between the root and the program's window); 0 when there is none. */
+    frame between the root and the program's window); 0 when there is none. The program's main window, whose title
+    names the patch before the program ("Zed — Voltarium KX-4"), is found by the program's name too. */
 Window WindowTitled(Display* display, Window parent, const std::string& title);
 
 } // namespace standalone_test

@@ -93,7 +93,7 @@ TEST_F(StandaloneProgram, FirstStartOpensSetupJackPlaysTheEngineAndTheSettingsCo
     EXPECT_EQ(orx::StandaloneInterface::Slot().load(), static_cast<orx::StandaloneInterface::Standalone*>(&host));
     EXPECT_EQ(host.getStatusBarHeight(), 0); // the delivered program shows no status bar
     EXPECT_EQ(window->getContentComponent(), &host);
-    EXPECT_EQ(window->getName(), "Voltarium KX-4");
+    EXPECT_EQ(window->getName(), juce::String::fromUTF8("Init \xE2\x80\x94 Voltarium KX-4")); // names the patch
 
     // No settings file: the set-up dialog is open at once, modal, with the panel.
     juce::DialogWindow* dialog = findSetupDialog();

@@ -68,4 +68,14 @@ juce::Font DialogLook::getTextButtonFont(juce::TextButton&, int buttonHeight)
     return Roboto("Roboto-Droid-Medium.ttf", std::min(15.0f, static_cast<float>(buttonHeight) * 0.6f));
 }
 
+void DialogLook::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                      bool highlighted, bool down)
+{
+    juce::LookAndFeel_V4::drawButtonBackground(g, button, background, highlighted, down);
+    if (!button.hasKeyboardFocus(false))
+        return;
+    g.setColour(kHighlight);
+    g.drawRoundedRectangle(button.getLocalBounds().toFloat().reduced(1.0f), 5.5f, 2.0f);
+}
+
 } // namespace orx

@@ -26,6 +26,10 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    /** The framework's button, ringed in the highlight while it has the keyboard focus: Return and Space press
+        that button, so the user sees which one they would press. */
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background, bool highlighted,
+                              bool down) override;
 
 private:
     Frame frame_;

@@ -1,5 +1,6 @@
 #include "lua_host/gui/dialogs/save_dialog_answer.h"
 
+#include "lua_host/gui/dialogs/save_dialog_name_field.h"
 #include "lua_host/gui/dialogs/shown_file_names.h"
 
 #include <utility>
@@ -16,15 +17,6 @@ namespace orx
 namespace
 {
 
-/** The browser's file name field: its one text field of its own (the folder box's field is the box's). */
-juce::TextEditor* NameField(juce::FileBrowserComponent& browser)
-{
-    for (auto* child : browser.getChildren())
-        if (auto* field = dynamic_cast<juce::TextEditor*>(child))
-            return field;
-    return nullptr;
-}
-
 std::string NameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -38,7 +30,7 @@ SaveDialogAnswer::SaveDialogAnswer(juce::Component& dialog, juce::FileBrowserCom
 {
     browser_.addListener(this);
     // The field keeps Escape to itself: it tells its listeners, and the dialog goes.
-    nameField_ = NameField(browser_);
+    nameField_ = FileNameField(browser_);
     if (nameField_ != nullptr)
         nameField_->addListener(this);
     // A folder listed at once has its start row chosen already.

@@ -40,6 +40,17 @@ int QuitProgram(lua_State*)
     return 0;
 }
 
+int ShowPatchInWindowTitle(lua_State* L)
+{
+    size_t length = 0;
+    const char* patch = luaL_checklstring(L, 1, &length);
+    if (StandaloneInterface::Standalone* program = StandaloneInterface::Slot().load())
+    {
+        program->ShowPatchInTitle(std::string(patch, length));
+    }
+    return 0;
+}
+
 void SetFunction(lua_State* L, int table, const char* name, lua_CFunction function)
 {
     lua_pushcfunction(L, function);
@@ -68,6 +79,7 @@ void RegisterTextWidthAndPlatformImage(lua_State* L, const char* tableName)
     const int table = lua_gettop(L);
     SetFunction(L, table, "showAudioAndMidiSetup", ShowAudioAndMidiSetup);
     SetFunction(L, table, "quitProgram", QuitProgram);
+    SetFunction(L, table, "showPatchInWindowTitle", ShowPatchInWindowTitle);
     SetFunction(L, table, "getTextWidth", GetTextWidth);
     SetFunction(L, table, "getMultiTextWidth", GetMultiTextWidth);
     lua_pop(L, 1);

@@ -1,0 +1,205 @@
+// Quit over unsaved changes, answered from the keyboard, ends the program at once: once the last key of the answer
+// is up, no further input comes (no pointer moves), and the program is gone within a second, with exit status 0.
+// Save writes the patch first (through the Save dialog, for a patch that has no file yet); Discard writes nothing.
+// The program runs as a process of its own, bare and under a window manager, as a user starts it.
+
+#include "program_process.h"
+#include "support/screenshot.h"
+#include "support/window_manager.h"
+#include "support/x_desktop.h"
+#include "support/x_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <tuple>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using kx4::testing::WindowManager;
+using kx4::testing::XDesktop;
+using standalone_test::Environment;
+using standalone_test::ProgramProcess;
+using standalone_test::WindowTitled;
+
+constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
+    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
+              "output_channel_index": 0}})";
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** Bare or under openbox; the answer, "Save" or "Discard". */
+class QuitAnswered : public ::testing::TestWithParam<std::tuple<bool, const char*>>
+{
+protected:
+    void SetUp() override
+    {
+        if (x_.get() == nullptr)
+            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+        kx4::testing::IgnoreXErrors();
+        char name[] = "/tmp/kx4_quit_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root_ = name;
+        fs::create_directories(root_ / "config/Orrexa/Voltarium KX-4/Settings");
+        fs::create_directories(root_ / "data");
+        std::ofstream(root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json") << kOfflineSettings;
+        if (Managed())
+        {
+            wm_.emplace();
+            ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
+        }
+        else
+            x_.FocusFollowsPointer();
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        if (!root_.empty())
+            fs::remove_all(root_, error);
+    }
+
+    bool Managed() const { return std::get<0>(GetParam()); }
+    std::string Answer() const { return std::get<1>(GetParam()); }
+
+    /** The window with that title once the server shows it and it has stopped moving; 0 when none came. */
+    Window SettledWindow(const std::string& title)
+    {
+        Window window = 0;
+        juce::Point<int> last(-1, -1);
+        int still = 0;
+        WaitUntil(
+            [&] {
+                window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
+                const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
+                still = window != 0 && now == last ? still + 1 : 0;
+                last = now;
+                return still >= 6 || program_->ended(0);
+            },
+            30000);
+        return still >= 6 ? window : 0;
+    }
+
+    void CtrlKey(KeySym key)
+    {
+        Display* d = x_.get();
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Control_L), True, CurrentTime);
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), True, CurrentTime);
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), False, CurrentTime);
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Control_L), False, CurrentTime);
+        XFlush(d);
+    }
+
+    std::string Printed() const { return Read(root_ / "output"); }
+
+    XDesktop x_;
+    std::optional<WindowManager> wm_;
+    fs::path root_;
+    std::unique_ptr<ProgramProcess> program_;
+    const std::function<void(int)> pause_ = [](int milliseconds) { Sleep(milliseconds); };
+};
+
+TEST_P(QuitAnswered, CtrlQAnsweredEndsTheProgramWithNoFurtherInput)
+{
+    program_ = std::make_unique<ProgramProcess>(
+        Environment({"XDG_", "ORX_", "JACK_"},
+                    {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
+                     "XDG_DATA_HOME=" + (root_ / "data").string(), "ORX_LOAD_FROM_BUILD_DIRECTORY=1",
+                     "JACK_NO_START_SERVER=1"}),
+        (root_ / "output").string(), ProgramProcess::Output::Replace);
+    ASSERT_TRUE(program_->started());
+    // Its title names the patch once the editor's scripts run.
+    const Window window = SettledWindow("Init \xE2\x80\x94 Voltarium KX-4");
+    ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
+
+    // Renamed in the top bar (a click on the name opens its field with the name selected): an unsaved change.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x_.get(), window, &attributes);
+    const juce::Point<int> corner = x_.ScreenPosition(window);
+    x_.ClickScreen({corner.x + attributes.width / 2, corner.y + 20}, pause_);
+    Sleep(500);
+    x_.Key(XK_BackSpace, pause_);
+    x_.Type("Quitting", pause_);
+    x_.Key(XK_Return, pause_);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return WindowTitled(x_.get(), DefaultRootWindow(x_.get()), "*Quitting \xE2\x80\x94 Voltarium KX-4") != 0;
+        },
+        5000))
+        << "the rename did not take; the program printed:\n"
+        << Printed();
+
+    // The question has the keys: Return is Save; Tab moves from Save to Discard, which Return then presses.
+    CtrlKey(XK_q);
+    ASSERT_NE(SettledWindow("Unsaved Changes"), 0u) << "Ctrl+Q asked nothing; the program printed:\n" << Printed();
+    Sleep(300);
+    if (Answer() == "Discard")
+    {
+        x_.Key(XK_Tab, pause_);
+        Sleep(200);
+    }
+    x_.Key(XK_Return, pause_);
+    if (Answer() == "Save")
+    {
+        // The patch has no file yet: the Save dialog offers its name in the user's folder, and Return takes it.
+        ASSERT_NE(SettledWindow("Save Patch"), 0u) << "Save showed no Save dialog; the program printed:\n" << Printed();
+        Sleep(300);
+        x_.Key(XK_Return, pause_);
+    }
+
+    // Nothing moves from here on.
+    EXPECT_TRUE(program_->ended(1000)) << "the program still runs a second after the answer";
+    ASSERT_TRUE(program_->ended(20000)) << "the program did not end; it printed:\n" << Printed();
+    EXPECT_TRUE(WIFEXITED(program_->status()) && WEXITSTATUS(program_->status()) == 0)
+        << "wait status " << program_->status();
+    const fs::path saved = root_ / "data/Orrexa/Voltarium KX-4/Patches/Quitting.llon";
+    if (Answer() == "Save")
+        EXPECT_NE(Read(saved).find("name=\"Quitting\""), std::string::npos) << "not saved; printed:\n" << Printed();
+    else
+        EXPECT_FALSE(fs::exists(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopsAndAnswers, QuitAnswered,
+                         ::testing::Combine(::testing::Values(false, true), ::testing::Values("Save", "Discard")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "UnderOpenbox" : "Bare") +
+                                    std::get<1>(info.param);
+                         });
+
+} // namespace
