@@ -5,6 +5,8 @@
 // changed through its window as a person changes it.
 
 #include "program_process.h"
+#include "support/image_differences.h"
+#include "support/message_loop.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -173,8 +175,17 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     const Window window = SettledWindow("Voltarium KX-4", *first);
     ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
     const juce::Rectangle<int> area = Area(window);
+    // The field is typed into once the screen shows it: on a loaded machine it opens late, and keys sent before
+    // would go to the rack.
+    const juce::Rectangle<int> bar = area.withHeight(40);
+    ASSERT_TRUE(WaitUntil([&] { return kx4::testing::DistinctColours(x_.CaptureScreen().getClippedImage(bar)) > 3; },
+                          10000))
+        << "the top bar is not drawn";
+    const juce::Image before = x_.CaptureScreen().getClippedImage(bar);
     x_.ClickScreen({area.getCentreX(), area.getY() + 20}, pause_);
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return kx4::testing::DifferingPixels(x_.CaptureScreen().getClippedImage(bar), before) > 50; }, 10000))
+        << "the name field did not open; the program printed:\n" << Printed();
     x_.Key(XK_BackSpace, pause_);
     x_.Type("lead", pause_);
     x_.Key(XK_Return, pause_);
