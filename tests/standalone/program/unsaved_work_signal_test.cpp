@@ -120,6 +120,10 @@ protected:
         WaitUntil(
             [&] {
                 window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
+                // Under a window manager, only once it is framed: the frame moves it, and a click before lands
+                // beside where it ends up.
+                if (window != 0 && wm_.has_value() && !Framed(window))
+                    window = 0;
                 const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
                 still = window != 0 && now == last ? still + 1 : 0;
                 last = now;
@@ -127,6 +131,19 @@ protected:
             },
             30000);
         return still >= 6 ? window : 0;
+    }
+
+    /** Whether a window manager has put the window in a frame of its own. */
+    bool Framed(Window window) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x_.get(), window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        return parent != root;
     }
 
     juce::Rectangle<int> Area(Window window) const
