@@ -4,14 +4,18 @@
 
 AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, const ContentFactory& makeContent)
     : juce::DocumentWindow(name, juce::Colours::black,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
 {
+    // On the desktop only once these are set: the framework shows a window on the desktop at each change of them,
+    // and a start would show an empty square in the screen's corner until the engine is up.
     setUsingNativeTitleBar(true);
     // A key held down stays down until its release: the computer keyboard's notes must not stop at each repeat.
     orx::reportKeyRepeatsAsPressesOnly();
     content = makeContent();
     setContentNonOwned(content.get(), true);
     setResizable(false, false);
+    // Not shown yet: the engine's editor needs the window's native handle to open in.
+    addToDesktop();
 
     content->startEngine();
 

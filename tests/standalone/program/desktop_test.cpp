@@ -154,6 +154,40 @@ TEST_F(OnTheDesktop, ThePatchNameTakesTypingUnderAWindowManager)
     window.reset();
 }
 
+// The window shows once, at its own size and place, with the editor in it: never first as an empty square in the
+// screen's corner while the engine starts, where a click of a quick hand would land on nothing. Seen in the
+// server's own events, so that a start however quick or slow shows it.
+TEST_F(OnTheDesktop, TheWindowShowsOnlyWhenItIsReady)
+{
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+    const Window root = DefaultRootWindow(x_.get());
+    XSelectInput(x_.get(), root, SubstructureNotifyMask);
+    XSync(x_.get(), True);
+    std::unique_ptr<MainWindow> window = openWindow();
+    ASSERT_TRUE(pumpUntil([&] { return Editor() != nullptr; }, 5000));
+    pump(300);
+    XSync(x_.get(), False);
+    XSelectInput(x_.get(), root, NoEventMask);
+    const auto handle = reinterpret_cast<Window>(window->getPeer()->getNativeHandle());
+    std::string shown; // each map of the window, and each change of its size or place after the first
+    bool mapped = false;
+    while (XPending(x_.get()) > 0)
+    {
+        XEvent event{};
+        XNextEvent(x_.get(), &event);
+        if (event.type == MapNotify && event.xmap.window == handle)
+        {
+            shown += "mapped; ";
+            mapped = true;
+        }
+        else if (event.type == ConfigureNotify && event.xconfigure.window == handle && mapped)
+            shown += "then " + std::to_string(event.xconfigure.width) + "x" + std::to_string(event.xconfigure.height) +
+                     " at " + std::to_string(event.xconfigure.x) + "," + std::to_string(event.xconfigure.y) + "; ";
+    }
+    EXPECT_EQ(shown, "mapped; ");
+    window.reset();
+}
+
 // Each factory patch, loaded through the editor's own command, shows every panel without scrolling at the
 // window's first size; the keyboard strip below the rack holds the keyboard and no empty box.
 TEST_F(OnTheDesktop, EveryFactoryPatchShowsWholeAtTheFirstWindowSize)

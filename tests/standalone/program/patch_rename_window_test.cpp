@@ -123,6 +123,27 @@ protected:
         return file.replaceWithText(text, false, false, nullptr) && OpenFromTheBrowser(name);
     }
 
+    /** Whether the deepest window the server shows at that point of the screen is the editor's own. */
+    bool ShowsEditorAt(juce::Point<int> at) const
+    {
+        Window window = DefaultRootWindow(x_.get());
+        int x = at.x, y = at.y;
+        for (;;)
+        {
+            Window child = 0, unused = 0;
+            int inChildX = 0, inChildY = 0;
+            if (!XTranslateCoordinates(x_.get(), window, window, x, y, &inChildX, &inChildY, &child))
+                return false;
+            if (child == 0)
+                break;
+            XTranslateCoordinates(x_.get(), window, child, x, y, &inChildX, &inChildY, &unused);
+            window = child;
+            x = inChildX;
+            y = inChildY;
+        }
+        return editor_->getPeer() != nullptr && window == reinterpret_cast<Window>(editor_->getPeer()->getNativeHandle());
+    }
+
     /** A click on the name in the top bar: true once the field over it has the keyboard. */
     bool OpenNameField()
     {
@@ -131,7 +152,11 @@ protected:
             << "the framework still holds the mouse button that pressed Open";
         const juce::Rectangle<int> name =
             Area(*editor_, "require('top_bar').controls(package.loaded.app.editor.parts.topBar).name");
-        Click(OnScreen(x_, *editor_).getPosition() + name.getCentre());
+        const juce::Point<int> at = OnScreen(x_, *editor_).getPosition() + name.getCentre();
+        // A window that has left the modal state can stay on the screen a while (and a window manager can take its
+        // time removing its frame): the click waits until the editor itself is what the screen shows there.
+        EXPECT_TRUE(pumpUntil([&] { return ShowsEditorAt(at); }, 10000)) << "another window covers the name";
+        Click(at);
         if (!pumpUntil(
                 [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; },
                 3000))

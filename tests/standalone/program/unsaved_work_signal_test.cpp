@@ -7,7 +7,9 @@
 
 #include "program_process.h"
 #include "support/fake_input_method_server.h"
+#include "support/image_differences.h"
 #include "support/keyboard_layout.h"
+#include "support/message_loop.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -115,10 +117,8 @@ protected:
                                                 (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 
-    /** The window with that title once it is on the screen, has its size and has stopped moving; 0 when none came
-        within the time. The main window shows at its content's first size (200 x 200) until the engine's editor is
-        open and the window is centred with the editor's size: on a loaded machine for longer than a window manager
-        takes to frame and place it. */
+    /** The window with that title once it is on the screen, framed where a window manager runs, and has stopped
+        moving and changing size; 0 when none came within the time. */
     Window SettledWindow(const std::string& title, ProgramProcess& program)
     {
         Window window = 0;
@@ -127,13 +127,30 @@ protected:
         WaitUntil(
             [&] {
                 window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
+                // Under a window manager, only once it is framed: the frame moves it, and a click before lands
+                // beside where it ends up.
+                if (window != 0 && wm_.has_value() && !Framed(window))
+                    window = 0;
                 const juce::Rectangle<int> now = window != 0 ? Area(window) : juce::Rectangle<int>();
-                still = window != 0 && now == last && !(now.getWidth() == 200 && now.getHeight() == 200) ? still + 1 : 0;
+                still = window != 0 && now == last ? still + 1 : 0;
                 last = now;
                 return still >= 6 || program.ended(0);
             },
             30000);
         return still >= 6 ? window : 0;
+    }
+
+    /** Whether a window manager has put the window in a frame of its own. */
+    bool Framed(Window window) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x_.get(), window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        return parent != root;
     }
 
     juce::Rectangle<int> Area(Window window) const
@@ -191,8 +208,17 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     const Window window = SettledWindow("Voltarium KX-4", *first);
     ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
     const juce::Rectangle<int> area = Area(window);
+    // The field is typed into once the screen shows it: on a loaded machine it opens late, and keys sent before
+    // would go to the rack.
+    const juce::Rectangle<int> bar = area.withHeight(40);
+    ASSERT_TRUE(WaitUntil([&] { return kx4::testing::DistinctColours(x_.CaptureScreen().getClippedImage(bar)) > 3; },
+                          10000))
+        << "the top bar is not drawn";
+    const juce::Image before = x_.CaptureScreen().getClippedImage(bar);
     x_.ClickScreen({area.getCentreX(), area.getY() + 20}, pause_);
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return kx4::testing::DifferingPixels(x_.CaptureScreen().getClippedImage(bar), before) > 50; }, 10000))
+        << "the name field did not open; the program printed:\n" << Printed();
     x_.Key(XK_BackSpace, pause_);
     x_.Type("lead", pause_);
     x_.Key(XK_Return, pause_);
