@@ -7,7 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef VOLTARIUM_STANDALONE_PROGRAM
@@ -101,6 +104,31 @@ Window WindowTitled(Display* display, Window parent, const std::string& title)
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace standalone_test

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -49,5 +50,19 @@ std::vector<std::string> Environment(const std::vector<std::string>& removed, co
     frame between the root and the program's window); 0 when there is none. The program's main window, whose title
     names the patch before the program ("Zed — Voltarium KX-4"), is found by the program's name too. */
 Window WindowTitled(Display* display, Window parent, const std::string& title);
+
+/** Settings that choose the Offline device: the program plays with no sound card or JACK server, and no set-up
+    dialog opens. */
+inline constexpr const char* kOfflineProcessSettings = R"({"version": "0.0.1", "midi": {},
+    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
+              "output_channel_index": 0}})";
+
+void Sleep(int milliseconds);
+
+/** Waits until `done` holds, looking every 50 ms, up to the time given; answers `done()`. */
+bool WaitUntil(const std::function<bool()>& done, int milliseconds);
+
+/** The whole text of a file; empty when it cannot be read. */
+std::string ReadWhole(const std::string& path);
 
 } // namespace standalone_test

@@ -34,35 +34,13 @@ using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
 using standalone_test::Environment;
 using standalone_test::ProgramProcess;
+using standalone_test::Sleep;
+using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
-
-constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
-              "output_channel_index": 0}})";
-
-void Sleep(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 std::string Read(const fs::path& path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return standalone_test::ReadWhole(path.string());
 }
 
 /** Bare or under openbox; the answer, "Save" or "Discard". */
@@ -79,7 +57,7 @@ protected:
         root_ = name;
         fs::create_directories(root_ / "config/Orrexa/Voltarium KX-4/Settings");
         fs::create_directories(root_ / "data");
-        std::ofstream(root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json") << kOfflineSettings;
+        std::ofstream(root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json") << standalone_test::kOfflineProcessSettings;
         if (Managed())
         {
             wm_.emplace();

@@ -42,36 +42,13 @@ using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
 using standalone_test::Environment;
 using standalone_test::ProgramProcess;
+using standalone_test::Sleep;
+using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
-
-constexpr const char* kOfflineSettings = R"({"version": "0.0.1", "midi": {},
-    "audio": {"audio_device": "Offline", "audio_output": "Offline", "sampling_rate": 48000, "buffer_size": 256,
-              "output_channel_index": 0}})";
-
-void Sleep(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-/** Waits until `done` holds, up to the time given; answers `done()`. */
-bool WaitUntil(const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 std::string Read(const fs::path& path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return standalone_test::ReadWhole(path.string());
 }
 
 class UnsavedWorkAfterASignal : public ::testing::TestWithParam<bool>
@@ -88,7 +65,7 @@ protected:
         fs::create_directories(Settings().parent_path());
         fs::create_directories(root_ / "data");
         // The Offline device: the program plays without a sound card or a JACK server, and no set-up dialog opens.
-        std::ofstream(Settings()) << kOfflineSettings;
+        std::ofstream(Settings()) << standalone_test::kOfflineProcessSettings;
         if (GetParam())
         {
             wm_.emplace();
