@@ -20,10 +20,8 @@ namespace
 {
 
 /** The LV2 schemas of lv2-dev that the bundles' Turtle uses. */
-constexpr const char* kSchemaRoot = "/usr/lib/lv2/";
-constexpr const char* kSchemaBundles[] = {"core", "atom", "buf-size", "instance-access", "log", "midi", "options",
-                                          "parameters", "port-props", "state", "time", "ui", "units", "urid",
-                                          "schemas"};
+// The LV2 schemas of Debian's lv2-dev, and only them: no user's or system's plug-in folder is searched.
+constexpr const char* kSchemaRoot = "/usr/lib/lv2";
 
 constexpr std::size_t kEventBufferBytes = 65536;
 
@@ -76,13 +74,11 @@ const char* UridMap::Unmap(LV2_URID urid)
 
 World::World(const std::vector<std::string>& bundles) : world_(lilv_world_new())
 {
-    for (const char* schema : kSchemaBundles)
-    {
-        LilvNode* bundle = lilv_new_file_uri(world_, nullptr, (std::string(kSchemaRoot) + schema + ".lv2/").c_str());
-        lilv_world_load_bundle(world_, bundle);
-        lilv_node_free(bundle);
-    }
-    lilv_world_load_specifications(world_);
+    // Every bundle under the schema folder, with the vocabularies they describe, as a host reads them.
+    LilvNode* path = lilv_new_string(world_, kSchemaRoot);
+    lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(world_);
     for (const std::string& path : bundles)
     {
         LilvNode* bundle = lilv_new_file_uri(world_, nullptr, (path + "/").c_str());
