@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include <chrono>
@@ -233,6 +234,7 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
     const std::string library = std::string(VOLTARIUM_KX4_LV2_SYNTH) + "/voltarium_kx4_lv2_synth.so";
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
+    const std::unique_ptr<void, int (*)(void*)> unloading(handle, &dlclose); // after the editor's close below
     const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(handle, "lv2ui_descriptor"));
     ASSERT_NE(entry, nullptr);
     const LV2UI_Descriptor* descriptor = entry(0);
@@ -255,6 +257,13 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
     LV2UI_Handle editor = descriptor->instantiate(descriptor, "urn:orrexa:voltarium-kx4:synth", VOLTARIUM_KX4_LV2_SYNTH,
                                                   &Write, &host, &widget, features);
     ASSERT_NE(editor, nullptr);
+    // Closed as a host closes it, also when a check below ends the test early.
+    struct Closing
+    {
+        const LV2UI_Descriptor* descriptor;
+        LV2UI_Handle editor;
+        ~Closing() { descriptor->cleanup(editor); }
+    } closing{descriptor, editor};
     const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
     ASSERT_NE(window, host.parent) << "the widget is the editor's own window inside the host's";
     ASSERT_FALSE(host.sizes.empty()) << "the editor told the host no size";
@@ -315,10 +324,6 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
         EXPECT_EQ(host.touches.back(), std::make_pair(macro, false));
     }
 
-    descriptor->cleanup(editor);
-    XDestroyWindow(x.get(), host.parent);
-    XSync(x.get(), False);
-    dlclose(handle);
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 // Save writes the patch first (through the Save dialog, for a patch that has no file yet); Discard writes nothing.
 // The program runs as a process of its own, bare and under a window manager, as a user starts it.
 
+// First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
+#include <gtest/gtest.h>
+
 #include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
-
-#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

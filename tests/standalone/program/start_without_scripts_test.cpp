@@ -3,14 +3,15 @@
 // how it is meant to run, bare and framed under a window manager; the terminal gets that in one line, and nothing
 // else (no script loader's trace, no font looked for); the window's button quits with a failure.
 
+// First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
+#include <gtest/gtest.h>
+
 #include "lua_host/developer/developer_build.h"
 #include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
-
-#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 

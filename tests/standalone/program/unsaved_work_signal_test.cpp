@@ -5,6 +5,9 @@
 // changed through its window as a person changes it. And beside an input-method server that has hung, the program
 // starts, dead keys compose in its name field, and one SIGTERM ends it.
 
+// First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
+#include <gtest/gtest.h>
+
 #include "program_process.h"
 #include "support/fake_input_method_server.h"
 #include "support/image_differences.h"
@@ -14,8 +17,6 @@
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
-
-#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 

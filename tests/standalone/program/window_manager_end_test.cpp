@@ -1,10 +1,11 @@
 // The window manager a desktop test starts is gone when the test ends, also when it does not end on request: the
 // test waits for it a few seconds, never until ctest's timeout, and says in one line that it ended it by force.
 
+// First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
+#include <gtest/gtest.h>
+
 #include "support/window_manager.h"
 #include "wait_watch.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
