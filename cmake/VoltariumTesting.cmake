@@ -73,10 +73,13 @@ function(voltarium_add_test name)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
     if(ARG_LOCKED_TESTS)
+        # Each test learns whether it holds the lock (VOLTARIUM_TEST_LOCK names it, or is empty), so that what needs
+        # the lock can refuse to run in a test the filter leaves out.
         gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_LOCKED_TESTS}"
-                             PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK} ${ARG_TEST_PROPERTIES})
+                             PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK}
+                                        ENVIRONMENT "VOLTARIUM_TEST_LOCK=${ARG_LOCK}" ${ARG_TEST_PROPERTIES})
         gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_LOCKED_TESTS}"
-                             PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
+                             PROPERTIES TIMEOUT 300 ENVIRONMENT "VOLTARIUM_TEST_LOCK=" ${ARG_TEST_PROPERTIES})
     else()
         gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                              ${ARG_TEST_PROPERTIES})

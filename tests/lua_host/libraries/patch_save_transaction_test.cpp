@@ -436,6 +436,27 @@ private:
     TempFolder folder_;
 };
 
+/** A scenario saved once with no fault, the measure for each row of a table: the tree before and after the save,
+    and the calls it made, one of which each row fails. */
+struct CleanSave
+{
+    Tree before;
+    SaveOutcome outcome;
+    Tree after;
+    std::vector<std::string> log;
+};
+
+CleanSave SaveWithoutAFault(Stage& stage, const Scenario& scenario)
+{
+    CleanSave run;
+    run.before = Snapshot(stage.root());
+    WatchedCalls clean = stage.calls();
+    run.outcome = Act(scenario, clean, stage.root());
+    run.after = Snapshot(stage.root());
+    run.log = clean.log;
+    return run;
+}
+
 // Every call of each kind of save fails in turn, with each error that call can meet. A save that fails leaves every
 // name as it was (its folders made removed again); one that goes on despite the failure (a mode that cannot be
 // set, a folder that cannot be flushed, an old name that cannot be removed once the new one holds the text) leaves
@@ -447,14 +468,13 @@ TEST(PatchSaveTransaction, EveryFailureOfEveryCallLeavesEachNameWholeAndSaysWhy)
     for (const Scenario& scenario : kScenarios)
     {
         Stage stage(scenario);
-        const Tree before = Snapshot(stage.root());
-        WatchedCalls clean = stage.calls();
-        const SaveOutcome saved = Act(scenario, clean, stage.root());
-        ASSERT_TRUE(saved.saved()) << scenario.what << ": " << saved.message;
-        EXPECT_TRUE(saved.warnings.empty()) << scenario.what << ": " << saved.warnings[0];
-        const Tree after = Snapshot(stage.root());
+        const CleanSave clean = SaveWithoutAFault(stage, scenario);
+        ASSERT_TRUE(clean.outcome.saved()) << scenario.what << ": " << clean.outcome.message;
+        EXPECT_TRUE(clean.outcome.warnings.empty()) << scenario.what << ": " << clean.outcome.warnings[0];
+        const Tree& before = clean.before;
+        const Tree& after = clean.after;
         ASSERT_EQ(after, Changed(before, stage.root(), scenario.changes)) << scenario.what << ":\n" << Describe(after);
-        const std::vector<std::string> log = clean.log;
+        const std::vector<std::string>& log = clean.log;
         std::size_t lastRename = 0;
         for (std::size_t i = 0; i < log.size(); ++i)
             if (log[i].rfind("renameat2 ", 0) == 0 || log[i].rfind("linkat ", 0) == 0)
@@ -526,10 +546,10 @@ TEST(PatchSaveTransaction, ACrashAfterAnyCallLeavesEachNameWithItsOldOrItsNewTex
     for (const Scenario& scenario : kScenarios)
     {
         Stage stage(scenario);
-        const Tree before = Snapshot(stage.root());
-        WatchedCalls clean = stage.calls();
-        ASSERT_TRUE(Act(scenario, clean, stage.root()).saved()) << scenario.what;
-        const Tree after = Snapshot(stage.root());
+        const CleanSave clean = SaveWithoutAFault(stage, scenario);
+        ASSERT_TRUE(clean.outcome.saved()) << scenario.what << ": " << clean.outcome.message;
+        const Tree& before = clean.before;
+        const Tree& after = clean.after;
         for (std::size_t crash = 0; crash <= clean.log.size(); ++crash)
         {
             ++rows;
@@ -558,10 +578,10 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
     for (const Scenario& scenario : kScenarios)
     {
         Stage stage(scenario);
-        const Tree before = Snapshot(stage.root());
-        WatchedCalls clean = stage.calls();
-        ASSERT_TRUE(Act(scenario, clean, stage.root()).saved()) << scenario.what;
-        const Tree after = Snapshot(stage.root());
+        const CleanSave clean = SaveWithoutAFault(stage, scenario);
+        ASSERT_TRUE(clean.outcome.saved()) << scenario.what << ": " << clean.outcome.message;
+        const Tree& before = clean.before;
+        const Tree& after = clean.after;
         for (std::size_t i = 0; i < clean.log.size(); ++i)
             for (const int error : ErrorsFor(clean.log[i]))
             {

@@ -22,6 +22,9 @@ namespace
 
 using kx4::testing::SaveScreenshot;
 
+/** A patch another program wrote into the file of the open patch. */
+constexpr const char* kTheirText = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}\n";
+
 class RenameInTheWindow : public PatchMenuAndBrowser, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -113,6 +116,8 @@ protected:
                              "platformGUI.showSaveDiscardCancelBox = keep('askToSave', 'cancel')");
     }
 
+    juce::File Patches() const { return data_.getChildFile("Orrexa/Voltarium KX-4/Patches"); }
+
     /** The running Init patch kept as a patch of one's own in that file, opened from the browser. */
     bool OpenAsOwnPatch(const juce::File& file)
     {
@@ -198,7 +203,7 @@ protected:
 
 TEST_P(RenameInTheWindow, RenameThenSaveThenOpenListsTheNewNameOnly)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     // Nothing on this way asks or tells anything: a box would be a fault.
@@ -248,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RenameInTheWindow, ::testing::Values(false, t
 // writes the patch to its file, which stays.
 TEST_P(RenameInTheWindow, RenameToItsOwnFileThroughALinkThenSaveKeepsThePatch)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     // A question is answered OK, as a user who trusts it would; every box is said at the end.
@@ -274,7 +279,7 @@ TEST_P(RenameInTheWindow, RenameToItsOwnFileThroughALinkThenSaveKeepsThePatch)
 // asks nothing and writes the patch's own file, not the patch whose name lacks the space.
 TEST_P(RenameInTheWindow, ANameFieldLeftAsItWasRenamesNothing)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     // A question is answered OK, as a user who trusts it would; every box is said at the end.
@@ -321,7 +326,7 @@ TEST_P(RenameInTheWindow, ANameFieldLeftAsItWasRenamesNothing)
 // was.
 TEST_P(RenameInTheWindow, SaveOfAReadOnlyPatchSaysSoAndOffersTheSaveDialog)
 {
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     ASSERT_TRUE(patches.createDirectory());
@@ -360,14 +365,14 @@ TEST_P(RenameInTheWindow, SaveOfAReadOnlyPatchSaysSoAndOffersTheSaveDialog)
 TEST_P(RenameInTheWindow, SaveAsksBeforeItReplacesAFileAnotherProgramWrote)
 {
     const std::string desktop = GetParam() ? "managed" : "bare";
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     ASSERT_TRUE(patches.createDirectory());
     const juce::File file = patches.getChildFile("Zed.llon");
     ASSERT_TRUE(OpenAsOwnPatch(file));
     const juce::File copy = patches.getChildFile("Zed Copy.llon");
-    const juce::String theirs = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}\n";
+    const juce::String theirs = kTheirText;
     const std::string question = "The patch file \"Zed\" was changed by another program since it was opened. "
                                  "Replace it?";
     // The question the box is given, kept to be compared.
@@ -452,13 +457,13 @@ TEST_P(RenameInTheWindow, SaveAsksBeforeItReplacesAFileAnotherProgramWrote)
 TEST_P(RenameInTheWindow, ReturnOrSpaceOnTheChangedFileQuestionKeepsTheOtherProgramsText)
 {
     const std::string desktop = GetParam() ? "managed" : "bare";
-    const juce::File patches = data_.getChildFile("Orrexa/Voltarium KX-4/Patches");
+    const juce::File patches = Patches();
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
     ASSERT_TRUE(patches.createDirectory());
     const juce::File file = patches.getChildFile("Zed.llon");
     ASSERT_TRUE(OpenAsOwnPatch(file));
-    const juce::String theirs = "{\n  kx4Editor = {cableLevel=10,name=\"Theirs\",},\n  racks = {},\n}\n";
+    const juce::String theirs = kTheirText;
 
     for (const KeySym key : {XK_Return, XK_space})
     {

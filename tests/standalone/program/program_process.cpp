@@ -123,7 +123,7 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds)
     return true;
 }
 
-std::string ReadWhole(const std::string& path)
+std::string ReadWhole(const std::filesystem::path& path)
 {
     std::ifstream in(path);
     std::stringstream text;

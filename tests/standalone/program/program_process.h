@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -63,6 +64,6 @@ void Sleep(int milliseconds);
 bool WaitUntil(const std::function<bool()>& done, int milliseconds);
 
 /** The whole text of a file; empty when it cannot be read. */
-std::string ReadWhole(const std::string& path);
+std::string ReadWhole(const std::filesystem::path& path);
 
 } // namespace standalone_test

@@ -35,14 +35,10 @@ using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
 using standalone_test::Environment;
 using standalone_test::ProgramProcess;
+using standalone_test::ReadWhole;
 using standalone_test::Sleep;
 using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
-
-std::string Read(const fs::path& path)
-{
-    return standalone_test::ReadWhole(path.string());
-}
 
 /** Bare or under openbox; the answer, "Save" or "Discard". */
 class QuitAnswered : public ::testing::TestWithParam<std::tuple<bool, const char*>>
@@ -105,7 +101,7 @@ protected:
         XFlush(d);
     }
 
-    std::string Printed() const { return Read(root_ / "output"); }
+    std::string Printed() const { return ReadWhole(root_ / "output"); }
 
     XDesktop x_;
     std::optional<WindowManager> wm_;
@@ -169,7 +165,7 @@ TEST_P(QuitAnswered, CtrlQAnsweredEndsTheProgramWithNoFurtherInput)
         << "wait status " << program_->status();
     const fs::path saved = root_ / "data/Orrexa/Voltarium KX-4/Patches/Quitting.llon";
     if (Answer() == "Save")
-        EXPECT_NE(Read(saved).find("name=\"Quitting\""), std::string::npos) << "not saved; printed:\n" << Printed();
+        EXPECT_NE(ReadWhole(saved).find("name=\"Quitting\""), std::string::npos) << "not saved; printed:\n" << Printed();
     else
         EXPECT_FALSE(fs::exists(saved));
 }

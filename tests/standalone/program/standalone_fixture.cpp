@@ -56,6 +56,13 @@ bool JackServer::startAgain()
 {
     if (playbackChannels_ <= 0)
         return false;
+    // Servers beside each other disturb each other, so under CTest only a test that holds the lock may start one.
+    if (const char* lock = std::getenv("VOLTARIUM_TEST_LOCK"); lock != nullptr && std::string(lock) != "jackd")
+    {
+        ADD_FAILURE() << "this test starts a JACK server without the lock \"jackd\": add it to LOCKED_TESTS in "
+                         "tests/standalone/CMakeLists.txt";
+        return false;
+    }
     // A server that fails to come up (a busy machine, a registry left by another one) gets two more tries.
     for (int attempt = 0; attempt < 3 && !running_; ++attempt)
         start(playbackChannels_);

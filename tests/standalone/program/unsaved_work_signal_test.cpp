@@ -43,14 +43,10 @@ using kx4::testing::WindowManager;
 using kx4::testing::XDesktop;
 using standalone_test::Environment;
 using standalone_test::ProgramProcess;
+using standalone_test::ReadWhole;
 using standalone_test::Sleep;
 using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
-
-std::string Read(const fs::path& path)
-{
-    return standalone_test::ReadWhole(path.string());
-}
 
 class UnsavedWorkAfterASignal : public ::testing::TestWithParam<bool>
 {
@@ -154,7 +150,7 @@ protected:
     fs::path CopyHolding(const std::string& part) const
     {
         for (const fs::path& copy : Copies())
-            if (Read(copy).find(part) != std::string::npos)
+            if (ReadWhole(copy).find(part) != std::string::npos)
                 return copy;
         return {};
     }
@@ -164,12 +160,12 @@ protected:
     {
         std::string all;
         for (const fs::path& copy : Copies())
-            all += Read(copy) + "\n";
+            all += ReadWhole(copy) + "\n";
         return all;
     }
 
     fs::path Settings() const { return root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json"; }
-    std::string Printed() const { return Read(root_ / "output"); }
+    std::string Printed() const { return ReadWhole(root_ / "output"); }
     std::string Desktop() const { return GetParam() ? "managed" : "bare"; }
 
     XDesktop x_;
@@ -213,7 +209,7 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     EXPECT_TRUE(fs::exists(Settings())) << "the settings were not written on the way out";
     const fs::path kept = CopyHolding("name=\"lead\"");
     ASSERT_FALSE(kept.empty()) << "the copy went with the program";
-    EXPECT_NE(Read(kept).find("modified=true"), std::string::npos) << Read(kept);
+    EXPECT_NE(ReadWhole(kept).find("modified=true"), std::string::npos) << ReadWhole(kept);
     ASSERT_EQ(Copies().size(), 1u);
 
     // The next start offers it.
@@ -235,7 +231,7 @@ TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextSt
     ASSERT_TRUE(WaitUntil([&] { return !fs::exists(kept) && !CopyHolding("name=\"lead\"").empty(); }, 10000))
         << "the changes were not restored; the program printed:\n" << Printed();
     EXPECT_EQ(Copies().size(), 1u);
-    EXPECT_NE(Read(CopyHolding("name=\"lead\"")).find("modified=true"), std::string::npos);
+    EXPECT_NE(ReadWhole(CopyHolding("name=\"lead\"")).find("modified=true"), std::string::npos);
     ASSERT_TRUE(WaitUntil([&] { return WindowTitled(x_.get(), DefaultRootWindow(x_.get()), "Unsaved Changes") == 0; },
                           5000));
     Sleep(500);
