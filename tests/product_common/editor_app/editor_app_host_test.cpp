@@ -281,10 +281,12 @@ TEST_F(EditorApp, AddsAnLfoFromTheModulesPanelCablesItToTheOutputAndUndoesBoth)
     Click(places.lfoTile);
     std::string lfo;
     ASSERT_TRUE(PumpUntil([&] { return !(lfo = ModuleId(PatchText(effect), "LFO")).empty(); })) << "no LFO added";
-    const juce::Image added = Shot("lfo_added.png");
-    EXPECT_NE(added.getPixelAt(places.lfoSine.x, places.lfoSine.y - 60),
-              opened.getPixelAt(places.lfoSine.x, places.lfoSine.y - 60))
-        << "the LFO's panel is not in the rack";
+    // The patch holds the LFO before the rack has drawn it; a drag from a jack not yet drawn would start nothing.
+    const juce::Point<int> inLfo(places.lfoSine.x, places.lfoSine.y - 60);
+    EXPECT_TRUE(PumpUntil([&] {
+        return x_.Capture(window_, width_, height_).getPixelAt(inLfo.x, inLfo.y) != opened.getPixelAt(inLfo.x, inLfo.y);
+    })) << "the LFO's panel is not in the rack";
+    Shot("lfo_added.png");
 
     // A drag from the LFO's sine output onto the Output's first input cables them.
     x_.PointerDrag(window_, places.lfoSine, places.outputIn1, [] { Pump(40); });
