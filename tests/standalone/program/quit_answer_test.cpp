@@ -6,6 +6,7 @@
 // First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
 #include <gtest/gtest.h>
 
+#include "program_desktop.h"
 #include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
@@ -31,9 +32,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using kx4::testing::WindowManager;
-using kx4::testing::XDesktop;
-using standalone_test::Environment;
 using standalone_test::ProgramProcess;
 using standalone_test::ReadWhole;
 using standalone_test::Sleep;
@@ -41,55 +39,11 @@ using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
 
 /** Bare or under openbox; the answer, "Save" or "Discard". */
-class QuitAnswered : public ::testing::TestWithParam<std::tuple<bool, const char*>>
+class QuitAnswered : public standalone_test::ProgramOnADesktop<std::tuple<bool, const char*>>
 {
 protected:
-    void SetUp() override
-    {
-        if (x_.get() == nullptr)
-            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
-        kx4::testing::IgnoreXErrors();
-        char name[] = "/tmp/kx4_quit_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
-        fs::create_directories(root_ / "config/Orrexa/Voltarium KX-4/Settings");
-        fs::create_directories(root_ / "data");
-        std::ofstream(root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json") << standalone_test::kOfflineProcessSettings;
-        if (Managed())
-        {
-            wm_.emplace();
-            ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
-        }
-        else
-            x_.FocusFollowsPointer();
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        if (!root_.empty())
-            fs::remove_all(root_, error);
-    }
-
-    bool Managed() const { return std::get<0>(GetParam()); }
+    bool Managed() const override { return std::get<0>(GetParam()); }
     std::string Answer() const { return std::get<1>(GetParam()); }
-
-    /** The window with that title once the server shows it and it has stopped moving; 0 when none came. */
-    Window SettledWindow(const std::string& title)
-    {
-        Window window = 0;
-        juce::Point<int> last(-1, -1);
-        int still = 0;
-        WaitUntil(
-            [&] {
-                window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
-                const juce::Point<int> now = window != 0 ? x_.ScreenPosition(window) : juce::Point<int>(-1, -1);
-                still = window != 0 && now == last ? still + 1 : 0;
-                last = now;
-                return still >= 6 || program_->ended(0);
-            },
-            30000);
-        return still >= 6 ? window : 0;
-    }
 
     void CtrlKey(KeySym key)
     {
@@ -101,26 +55,15 @@ protected:
         XFlush(d);
     }
 
-    std::string Printed() const { return ReadWhole(root_ / "output"); }
-
-    XDesktop x_;
-    std::optional<WindowManager> wm_;
-    fs::path root_;
     std::unique_ptr<ProgramProcess> program_;
-    const std::function<void(int)> pause_ = [](int milliseconds) { Sleep(milliseconds); };
 };
 
 TEST_P(QuitAnswered, CtrlQAnsweredEndsTheProgramWithNoFurtherInput)
 {
-    program_ = std::make_unique<ProgramProcess>(
-        Environment({"XDG_", "ORX_", "JACK_"},
-                    {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_STATE_HOME=" + (root_ / "state").string(),
-                     "XDG_DATA_HOME=" + (root_ / "data").string(), "ORX_LOAD_FROM_BUILD_DIRECTORY=1",
-                     "JACK_NO_START_SERVER=1"}),
-        (root_ / "output").string(), ProgramProcess::Output::Replace);
+    program_ = Start();
     ASSERT_TRUE(program_->started());
     // Its title names the patch once the editor's scripts run.
-    const Window window = SettledWindow("Init \xE2\x80\x94 Voltarium KX-4");
+    const Window window = SettledWindow("Init \xE2\x80\x94 Voltarium KX-4", *program_);
     ASSERT_NE(window, 0u) << "no window; the program printed:\n" << Printed();
 
     // Renamed in the top bar (a click on the name opens its field with the name selected): an unsaved change.
@@ -142,7 +85,7 @@ TEST_P(QuitAnswered, CtrlQAnsweredEndsTheProgramWithNoFurtherInput)
 
     // The question has the keys: Return is Save; Tab moves from Save to Discard, which Return then presses.
     CtrlKey(XK_q);
-    ASSERT_NE(SettledWindow("Unsaved Changes"), 0u) << "Ctrl+Q asked nothing; the program printed:\n" << Printed();
+    ASSERT_NE(SettledWindow("Unsaved Changes", *program_), 0u) << "Ctrl+Q asked nothing; the program printed:\n" << Printed();
     Sleep(300);
     if (Answer() == "Discard")
     {
@@ -153,7 +96,7 @@ TEST_P(QuitAnswered, CtrlQAnsweredEndsTheProgramWithNoFurtherInput)
     if (Answer() == "Save")
     {
         // The patch has no file yet: the Save dialog offers its name in the user's folder, and Return takes it.
-        ASSERT_NE(SettledWindow("Save Patch"), 0u) << "Save showed no Save dialog; the program printed:\n" << Printed();
+        ASSERT_NE(SettledWindow("Save Patch", *program_), 0u) << "Save showed no Save dialog; the program printed:\n" << Printed();
         Sleep(300);
         x_.Key(XK_Return, pause_);
     }

@@ -8,6 +8,7 @@
 // First: Xlib, which the headers below include, makes "None" a macro that would rename one of its types.
 #include <gtest/gtest.h>
 
+#include "program_desktop.h"
 #include "program_process.h"
 #include "support/fake_input_method_server.h"
 #include "support/image_differences.h"
@@ -39,101 +40,15 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using kx4::testing::WindowManager;
-using kx4::testing::XDesktop;
-using standalone_test::Environment;
-using standalone_test::ProgramProcess;
 using standalone_test::ReadWhole;
 using standalone_test::Sleep;
 using standalone_test::WaitUntil;
 using standalone_test::WindowTitled;
 
-class UnsavedWorkAfterASignal : public ::testing::TestWithParam<bool>
+class UnsavedWorkAfterASignal : public standalone_test::ProgramOnADesktop<bool>
 {
 protected:
-    void SetUp() override
-    {
-        if (x_.get() == nullptr)
-            GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
-        kx4::testing::IgnoreXErrors();
-        char name[] = "/tmp/kx4_signal_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
-        fs::create_directories(Settings().parent_path());
-        fs::create_directories(root_ / "data");
-        // The Offline device: the program plays without a sound card or a JACK server, and no set-up dialog opens.
-        std::ofstream(Settings()) << standalone_test::kOfflineProcessSettings;
-        if (GetParam())
-        {
-            wm_.emplace();
-            ASSERT_TRUE(wm_->isRunning()) << "openbox (package openbox) could not be started";
-        }
-        else
-            x_.FocusFollowsPointer();
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        if (!root_.empty())
-            fs::remove_all(root_, error);
-    }
-
-    /** The program, with `inputMethod` as its XMODIFIERS (none when empty). */
-    std::unique_ptr<ProgramProcess> Start(const std::string& inputMethod = "")
-    {
-        std::vector<std::string> added = {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                          "XDG_STATE_HOME=" + (root_ / "state").string(),
-                                          "XDG_DATA_HOME=" + (root_ / "data").string(),
-                                          "ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1"};
-        if (!inputMethod.empty())
-            added.push_back("XMODIFIERS=" + inputMethod);
-        return std::make_unique<ProgramProcess>(Environment({"XDG_", "ORX_", "JACK_", "XMODIFIERS="}, added),
-                                                (root_ / "output").string(), ProgramProcess::Output::Append);
-    }
-
-    /** The window with that title once it is on the screen, framed where a window manager runs, and has stopped
-        moving and changing size; 0 when none came within the time. */
-    Window SettledWindow(const std::string& title, ProgramProcess& program)
-    {
-        Window window = 0;
-        juce::Rectangle<int> last;
-        int still = 0;
-        WaitUntil(
-            [&] {
-                window = WindowTitled(x_.get(), DefaultRootWindow(x_.get()), title);
-                // Under a window manager, only once it is framed: the frame moves it, and a click before lands
-                // beside where it ends up.
-                if (window != 0 && wm_.has_value() && !Framed(window))
-                    window = 0;
-                const juce::Rectangle<int> now = window != 0 ? Area(window) : juce::Rectangle<int>();
-                still = window != 0 && now == last ? still + 1 : 0;
-                last = now;
-                return still >= 6 || program.ended(0);
-            },
-            30000);
-        return still >= 6 ? window : 0;
-    }
-
-    /** Whether a window manager has put the window in a frame of its own. */
-    bool Framed(Window window) const
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(x_.get(), window, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree(children);
-        return parent != root;
-    }
-
-    juce::Rectangle<int> Area(Window window) const
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(x_.get(), window, &attributes);
-        return {x_.ScreenPosition(window), x_.ScreenPosition(window) + juce::Point<int>(attributes.width,
-                                                                                        attributes.height)};
-    }
+    bool Managed() const override { return GetParam(); }
 
     /** The copies in the state folder, by path. */
     std::vector<fs::path> Copies() const
@@ -164,14 +79,7 @@ protected:
         return all;
     }
 
-    fs::path Settings() const { return root_ / "config/Orrexa/Voltarium KX-4/Settings/Standalone Settings.json"; }
-    std::string Printed() const { return ReadWhole(root_ / "output"); }
     std::string Desktop() const { return GetParam() ? "managed" : "bare"; }
-
-    XDesktop x_;
-    std::optional<WindowManager> wm_;
-    fs::path root_;
-    const std::function<void(int)> pause_ = [](int milliseconds) { Sleep(milliseconds); };
 };
 
 TEST_P(UnsavedWorkAfterASignal, TheProgramEndsInOrderKeepsTheChangesAndTheNextStartRestoresThem)
