@@ -72,8 +72,11 @@ function(voltarium_test_precompiled_headers)
 
     foreach(test IN LISTS tests)
         # A binary instrumented on its own (a sanitizer of its own in a plain build) cannot use a header made
-        # without that instrumentation.
+        # without that instrumentation; the sanitizer of a sanitizer build is every target's, the header's too.
         get_target_property(options ${test} COMPILE_OPTIONS)
+        if(VOLTARIUM_SANITIZE)
+            list(REMOVE_ITEM options "-fsanitize=${VOLTARIUM_SANITIZE}")
+        endif()
         if(options MATCHES "-fsanitize=")
             continue()
         endif()
