@@ -323,7 +323,6 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
         EXPECT_EQ(host.touches.front(), std::make_pair(macro, true));
         EXPECT_EQ(host.touches.back(), std::make_pair(macro, false));
     }
-
 }
 
 } // namespace
