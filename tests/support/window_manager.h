@@ -5,6 +5,7 @@
 // it; its settings are the package's defaults, never the user's.
 
 #include "support/child_process.h"
+#include "support/tied_child.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -39,20 +39,8 @@ public:
                 environment.emplace_back(*e);
         environment.push_back("XDG_CONFIG_HOME=" + folder_);
         environment.push_back("HOME=" + folder_);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::string program = "openbox", smDisable = "--sm-disable";
-        char* argv[] = {program.data(), smDisable.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        // Tied to the test: it ends with it, also when the test is killed.
+        pid_ = StartTiedChild({{"openbox", "--sm-disable"}, environment});
         if (pid_ <= 0)
             return;
         for (int tries = 0; tries < 200 && !running_; ++tries)

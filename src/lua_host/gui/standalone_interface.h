@@ -29,6 +29,11 @@ public:
     /** Names the running patch in the program window's title, as the editor shows it (UTF-8, with the editor's
         mark for unsaved changes); empty for none. */
     virtual void ShowPatchInTitle(const std::string& patch) { (void)patch; }
+
+    /** Whether the scripts' save dialog is the desktop's own (zenity, kdialog) where the desktop has one, as a
+        musician expects of a desktop program; otherwise, and always in a plug-in, it is the framework's browser in
+        the editor's look, which runs inside the process and waits on no other program. */
+    virtual bool UsesDesktopFileDialog() const { return true; }
 };
 
 /** The published program, or null. */

@@ -51,8 +51,6 @@ std::vector<std::string> Scrambled(const std::vector<std::string>& names)
 
 TEST_F(FileNameOrder, TheSaveDialogAndThePatchListingListNamesInOneOrderWhateverTheLocale)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     struct Case
     {
         const char* what;

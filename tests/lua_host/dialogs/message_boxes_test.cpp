@@ -93,8 +93,6 @@ TEST_F(MessageBoxes, TitleAndMessageAreRequiredTexts)
 
 TEST_F(MessageBoxes, TheSaveDialogAnswersTheChosenPathOrNilWhenCancelled)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     const juce::TemporaryFile folderName;
     const juce::File folder = folderName.getFile();
     ASSERT_TRUE(folder.createDirectory());

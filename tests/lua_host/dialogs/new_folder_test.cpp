@@ -28,8 +28,6 @@ protected:
         DialogsFixture::SetUp();
         if (IsSkipped())
             return;
-        if (juce::FileChooser::isPlatformDialogAvailable())
-            GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
         ASSERT_TRUE(folder.createDirectory());
         ASSERT_TRUE(folder.getChildFile("Basses").createDirectory());
         ASSERT_TRUE(folder.getChildFile("Warm Pad.llon").replaceWithText("{}"));

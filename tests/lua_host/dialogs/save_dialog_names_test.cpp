@@ -38,8 +38,6 @@ protected:
         DialogsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (juce::FileChooser::isPlatformDialogAvailable())
-            GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
         ASSERT_TRUE(folder.createDirectory());
         bytesFolder = folder.getFullPathName().toStdString();
     }

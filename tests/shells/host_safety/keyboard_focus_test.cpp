@@ -14,11 +14,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -337,6 +339,50 @@ public:
         return shown;
     }
 
+    /** The pointer moved to a point of the screen, no button pressed. */
+    void Move(int x, int y) const
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+    }
+
+    /** The area on the screen of the topmost window shown at the top level (a menu just opened): x, y, w, h. */
+    std::vector<int> TopWindowArea() const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::vector<int> area;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0 &&
+            children != nullptr)
+        {
+            for (unsigned i = count; i-- > 0 && area.empty();)
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable)
+                    area = {attributes.x, attributes.y, attributes.width, attributes.height};
+            }
+            XFree(children);
+        }
+        return area;
+    }
+
+    /** The pixels of a screen area as the server shows them. */
+    std::vector<unsigned long> Pixels(int x, int y, int width, int height) const
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back(XGetPixel(image, column, row));
+        XDestroyImage(image);
+        return pixels;
+    }
+
     /** The keys pressed in the host's window since the last call. */
     std::vector<KeySym> TakeKeyPresses() const
     {
@@ -446,12 +492,28 @@ protected:
         Idle(200);
     }
 
+    /** The keys the host heard since it was last asked, up to `barrier`, a key pressed now that the host is to
+        hear: a key that went elsewhere before it, had it been passed on to the host, is among them. Empty when the
+        barrier did not come. */
+    std::vector<KeySym> KeysUpTo(KeySym barrier)
+    {
+        std::vector<KeySym> heard;
+        host_.Key(barrier);
+        IdleUntil(
+            [&] {
+                const std::vector<KeySym> more = host_.TakeKeyPresses();
+                heard.insert(heard.end(), more.begin(), more.end());
+                return std::find(heard.begin(), heard.end(), barrier) != heard.end();
+            },
+            2000);
+        return std::find(heard.begin(), heard.end(), barrier) != heard.end() ? heard : std::vector<KeySym>{};
+    }
+
     /** A key pressed over the editor: whether the host heard it. */
     bool ReachesTheHost(KeySym key)
     {
         host_.TakeKeyPresses();
-        Key(key);
-        return host_.TakeKeyPresses() == std::vector<KeySym>{key};
+        return KeysUpTo(key) == std::vector<KeySym>{key};
     }
 
     int Width() const { return editor_->width; }
@@ -489,7 +551,20 @@ TEST_P(EditorInHostWindow, ThePatchMenuStaysOpenWhileTheHostKeepsTheKeyboard)
     const int before = host_.TopLevelWindows();
     Click(kMenuX, kBarY);
     ASSERT_TRUE(IdleUntil([&] { return host_.TopLevelWindows() > before; }, 2000)) << "no menu opened";
-    Idle(800);
+    // The menu looks at the focus each time it follows the pointer: once it has drawn two items lit in turn under
+    // the pointer, it has looked more than once, and a menu that closes for want of the focus has closed.
+    const std::vector<int> menu = host_.TopWindowArea();
+    ASSERT_EQ(menu.size(), 4u);
+    for (const int item : {0, 1})
+    {
+        // Items are 17 pixels high after a 2-pixel border and a 3-pixel spacer.
+        const int top = menu[1] + 2 + 3 + 17 * item + 4;
+        const std::vector<unsigned long> unlit = host_.Pixels(menu[0] + 2, top, menu[2] - 4, 9);
+        host_.Move(menu[0] + menu[2] / 2, top + 4);
+        EXPECT_TRUE(IdleUntil([&] { return host_.Pixels(menu[0] + 2, top, menu[2] - 4, 9) != unlit; }, 2000) ||
+                    host_.TopLevelWindows() == before)
+            << "the item under the pointer was not drawn lit";
+    }
     EXPECT_GT(host_.TopLevelWindows(), before) << "the menu closed by itself";
     EXPECT_EQ(host_.Focus(), hostWindow_);
     Click(EmptyX(), kBarY);
@@ -514,10 +589,15 @@ TEST_P(EditorInHostWindow, ATextFieldHoldsTheKeyboardWhileTypedIntoAndGivesItBac
         SCOPED_TRACE(ending.name);
         Click(NameX(), kBarY);
         EXPECT_EQ(host_.Focus(), editorWindow_) << "the name's field did not take the keyboard";
-        EXPECT_FALSE(ReachesTheHost(XK_x)) << "a letter typed into the field reached the host";
+        host_.TakeKeyPresses();
+        host_.Key(XK_x);
         ending.end();
         EXPECT_TRUE(IdleUntil([&] { return host_.Focus() == hostWindow_; }, 1000)) << "the focus was not given back";
-        EXPECT_TRUE(ReachesTheHost(XK_space));
+        // The editor hands the focus back after it has handled the letter, so the host hears the space after the
+        // letter, had the letter been passed on.
+        const std::vector<KeySym> heard = KeysUpTo(XK_space);
+        EXPECT_FALSE(heard.empty()) << "the host did not hear the space";
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), XK_x), 0) << "a letter typed into the field reached the host";
     }
 }
 

@@ -242,8 +242,6 @@ TEST_P(PatchNames, ANameThatIsNotUtf8ShowsTheReplacementCharacterAndSaveAsKeepsI
 {
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     const std::string soft = WritePatch("Soft \xc3.llon", InitText());
     OpenRow("Soft " + kReplacement);
     ASSERT_TRUE(pumpUntil([&] { return Session("file") == soft; })) << "opened " << Session("file");
@@ -300,8 +298,6 @@ TEST_P(PatchNames, OfTwoNamesThatShowAlikeSaveAsWritesTheRowPicked)
 {
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     const std::string text = InitText();
     const std::string soft = WritePatch("Soft \xc3.llon", text);
     const std::string other = "{ racks = {} }\n";

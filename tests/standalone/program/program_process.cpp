@@ -1,6 +1,7 @@
 #include "program_process.h"
 
 #include "support/child_process.h"
+#include "support/tied_child.h"
 
 #include <X11/Xutil.h>
 
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <spawn.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,20 +24,10 @@ namespace standalone_test
 
 ProgramProcess::ProgramProcess(const std::vector<std::string>& environment, const std::string& output, Output mode)
 {
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    std::string path = VOLTARIUM_STANDALONE_PROGRAM;
-    char* argv[] = {path.data(), nullptr};
-    const int flags = O_WRONLY | O_CREAT | (mode == Output::Append ? O_APPEND : O_TRUNC);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), flags, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+    // Tied to the test: a test ended on its time-out leaves no program running on.
+    pid_ = kx4::testing::StartTiedChild({{VOLTARIUM_STANDALONE_PROGRAM}, environment, output, mode == Output::Append});
+    if (pid_ <= 0)
         pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 ProgramProcess::~ProgramProcess()

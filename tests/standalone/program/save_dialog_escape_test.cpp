@@ -25,8 +25,6 @@ TEST_P(SaveDialogEscape, EscapeInTheFileNameFieldLeavesTheDialog)
 {
     Start(GetParam());
     ASSERT_NE(editor_, nullptr);
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     const auto nameField = []() -> juce::TextEditor* {
         auto* dialog = ShowingModal<juce::FileChooserDialogBox>();
         auto* browser = dialog != nullptr ? FindComponent<juce::FileBrowserComponent>(*dialog) : nullptr;

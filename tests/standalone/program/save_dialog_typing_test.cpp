@@ -74,8 +74,6 @@ TEST_P(SaveDialogTyping, TheNameTypedWithNoClickIsSavedAndTheProposedOneIsLeftAl
 {
     Start(GetParam(), false);
     ASSERT_NE(editor_, nullptr);
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "the desktop's own save dialog cannot be driven here";
     ASSERT_TRUE(Patches().createDirectory());
     const juce::File init = Patches().getChildFile("Init.llon");
     ASSERT_TRUE(init.replaceWithText("{}\n", false, false, "\n"));

@@ -9,6 +9,7 @@
 #include "standalone/standalone_settings.h"
 #include "lua_widgets/tree_view/tree_view.h"
 #include "support/child_process.h"
+#include "support/tied_child.h"
 #include "support/component_search.h"
 #include "support/x_desktop.h"
 #include "support/x_errors.h"
@@ -18,7 +19,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <sstream>
 #include <thread>
@@ -73,20 +73,15 @@ void JackServer::start(int playbackChannels)
 {
     stop();
     const std::string playback = std::to_string(playbackChannels);
-    std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000",
-                                     "-p",    "256",           "-C", "0",   "-P", playback};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    // jackd leaves the test's process group, where CTest's kill on a time-out would not reach it: it is tied to
+    // the test and shuts down when the test ends, however the test ends.
+    pid_ = kx4::testing::StartTiedChild({{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000", "-p",
+                                          "256", "-C", "0", "-P", playback},
+                                         {},
+                                         "/dev/null",
+                                         false,
+                                         SIGTERM});
+    if (pid_ <= 0)
     {
         pid_ = -1;
         return;

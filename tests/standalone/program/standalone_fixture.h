@@ -107,13 +107,18 @@ private:
     juce::File folder_;
 };
 
-/** The program's content, also keeping count of the blocks it renders and of what they hold. */
+/** The program's content, also keeping count of the blocks it renders and of what they hold. Its save dialog is
+    the framework's browser, which the tests drive, unless a test asks for the desktop's (a stand-in on PATH): a
+    zenity or kdialog on the machine changes nothing. */
 class ProbedContent : public MainContentComponent
 {
 public:
     ProbedContent() : MainContentComponent(StatusBar::hidden) {}
 
     void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override;
+    bool UsesDesktopFileDialog() const override { return desktopFileDialog; }
+
+    std::atomic<bool> desktopFileDialog{false};
 
     std::atomic<int> blocks{0};
     std::atomic<int> channels{-1};

@@ -8,6 +8,7 @@
 
 #include "lua_host/developer/developer_build.h"
 #include "program_process.h"
+#include "support/image_differences.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_desktop.h"
@@ -124,18 +125,37 @@ TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
         return window;
     };
     ASSERT_NE(findWindow(), 0u) << "no window; the program printed:\n" << ReadFile(output);
-    // The framework may give the window a new one of the server's as it brings it to the front; then it is painted
-    // and framed by the window manager.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const Window window = findWindow();
-    ASSERT_NE(window, 0u);
+    // The framework may give the window a new one of the server's as it brings it to the front; then the window
+    // manager frames it, and the program paints it. It is taken once it is framed (where a window manager runs) and
+    // the same window has shown the same picture in the same place for half a second.
+    Window window = 0;
+    juce::Rectangle<int> area;
+    juce::Image shown;
+    int still = 0;
+    const auto settleEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (still < 5 && std::chrono::steady_clock::now() < settleEnd && !program.ended(0))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Window now = findWindow();
+        const juce::Rectangle<int> nowArea = now != 0 ? OnScreen(x.get(), now) : juce::Rectangle<int>();
+        bool framed = false;
+        if (now != 0)
+        {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x.get(), now, &attributes);
+            framed = nowArea.getHeight() > attributes.height;
+        }
+        const juce::Image picture =
+            nowArea.isEmpty() ? juce::Image() : x.CaptureScreen().getClippedImage(nowArea).createCopy();
+        const bool same = now != 0 && now == window && nowArea == area && picture.isValid() && shown.isValid() &&
+                          kx4::testing::DifferingPixels(picture, shown) == 0;
+        still = same && (framed || !managed) ? still + 1 : 0;
+        window = now;
+        area = nowArea;
+        shown = picture;
+    }
+    ASSERT_EQ(still, 5) << "the window did not settle";
 
-    // The terminal gets one line: why, where it looked, and the two ways to run it.
-    EXPECT_EQ(ReadFile(output), "Voltarium KX-4: The program could not start: its scripts were not found in " +
-                                    dataRoot + "/Orrexa/Voltarium KX-4. Start it with " + orx::developer::SourceRoot() +
-                                    "/scripts/run, or install it with cmake --install.\n");
-
-    const juce::Rectangle<int> area = OnScreen(x.get(), window);
     ASSERT_FALSE(area.isEmpty());
     // Under a window manager it has a frame with a title bar above it, as the program's main window has.
     XWindowAttributes own{};
@@ -157,6 +177,12 @@ TEST_P(StartWithoutScripts, AWindowSaysWhereItLookedAndHowToRunIt)
     x.Key(XK_Return, [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); });
     ASSERT_TRUE(program.ended(10000)) << "the program did not end";
     EXPECT_EQ(WIFEXITED(program.status()) ? WEXITSTATUS(program.status()) : -1, 1);
+
+    // The terminal got one line, and nothing else in the program's whole run: why, where it looked, and the two
+    // ways to run it.
+    EXPECT_EQ(ReadFile(output), "Voltarium KX-4: The program could not start: its scripts were not found in " +
+                                    dataRoot + "/Orrexa/Voltarium KX-4. Start it with " + orx::developer::SourceRoot() +
+                                    "/scripts/run, or install it with cmake --install.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StartWithoutScripts, ::testing::Values(false, true),

@@ -7,6 +7,7 @@
 #include "lua_host/gui/dialogs/script_window_size.h"
 #include "lua_host/gui/dialogs/shown_file_names.h"
 #include "lua_host/gui/platform_gui/target_component.h"
+#include "lua_host/gui/standalone_interface.h"
 
 #include <optional>
 #include <string>
@@ -192,14 +193,24 @@ juce::File StartingFile(const char* path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(text);
 }
 
-/** The desktop's own save dialog when it has one, else the framework's file browser in the product's look; the
-    path on the disk (bytes) of the file chosen. `startPath` is the path (bytes) the dialog starts at, `start` it as
-    shown. */
+/** Whether the save dialog is the desktop's: only in the standalone program, which asks for it, and only where the
+    desktop has one. A plug-in never waits on another program in its host's process, which a dialog program that
+    never answers would make it do. */
+bool UseDesktopFileDialog()
+{
+    const auto* standalone = orx::StandaloneInterface::Slot().load();
+    return standalone != nullptr && standalone->UsesDesktopFileDialog() &&
+           juce::FileChooser::isPlatformDialogAvailable();
+}
+
+/** The desktop's own save dialog in the standalone program when the desktop has one, else the framework's file
+    browser in the product's look; the path on the disk (bytes) of the file chosen. `startPath` is the path (bytes)
+    the dialog starts at, `start` it as shown. */
 std::optional<std::string> ChooseFileToSave(const juce::String& title, const std::string& startPath,
                                             const juce::File& start, const juce::String& patterns,
                                             juce::Component* parent)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
+    if (UseDesktopFileDialog())
     {
         juce::FileChooser chooser(title, start, patterns, true, false, parent);
         if (chooser.browseForFileToSave(false) && chooser.getResult() != juce::File())
