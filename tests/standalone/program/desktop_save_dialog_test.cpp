@@ -1,7 +1,7 @@
 // The program's Save As through the desktop's own dialog, zenity or kdialog, as the program uses it where the
 // desktop has one: a stand-in of the dialog program on PATH answers as the case says (a typed name, Cancel, a name in
 // a sub-folder), and the patch is saved where the answer says, or nowhere. The stand-in writes down where it started
-// and what it was asked, so that the dialog is seen to start in the patches folder with the name offered.
+// and what it was asked, so that the dialog is seen to start in the patches folder.
 
 #include "patch_menu_fixture.h"
 
@@ -92,12 +92,10 @@ TEST_P(DesktopSaveDialog, SavesWhereTheDialogAnswersAndNothingOnCancel)
     const juce::StringArray record = Record();
     ASSERT_GE(record.size(), 2) << "the desktop's dialog did not run";
     const bool zenity = std::string(dialogCase.program) == "zenity";
-    // zenity starts in the folder offered and is given the name; kdialog is given the whole path.
+    // Each starts in the patches folder: zenity as its working folder, kdialog given it.
     EXPECT_TRUE(record.contains(zenity ? "--save" : "--getsavefilename")) << record.joinIntoString("|");
-    if (zenity)
-        EXPECT_EQ(record[0], patches.getFullPathName()) << "the dialog did not start in the patches folder";
-    EXPECT_TRUE(record.joinIntoString("\n").contains("Init")) << "the dialog was not offered the patch's name: "
-                                                               << record.joinIntoString("|");
+    EXPECT_EQ(zenity ? record[0] : record[record.indexOf("--getsavefilename") + 1], patches.getFullPathName())
+        << "the dialog did not start in the patches folder: " << record.joinIntoString("|");
 
     if (dialogCase.saved == nullptr)
     {

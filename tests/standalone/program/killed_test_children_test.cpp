@@ -3,10 +3,10 @@
 // it started, and a dialog program the framework started. The test runs itself a second time as the test to kill:
 // that one starts the three, says so, and waits to be killed.
 
-#include "program_process.h"
+// First: the framework's headers, which Xlib's macros (program_process.h) would break.
 #include "standalone_fixture.h"
 
-#include <juce_core/juce_core.h>
+#include "program_process.h"
 
 #include <gtest/gtest.h>
 
