@@ -218,8 +218,11 @@ TEST_P(DesktopKeysInTheWindow, CtrlQAndThePatchMenusQuitAskOverUnsavedChangesAnd
     ASSERT_GE(items.size(), 2u);
     Answer("Cancel");
     Click(OnScreen(x_, *items[items.size() - 2]).getCentre()); // the last item, above the closing spacer
-    EXPECT_TRUE(pumpUntil([&] { return steps_.AllTaken(); }, 8000)) << "Quit asked nothing";
-    pump(300);
+    // The question runs inside the quit request's own message, which has ended, quitting or not, once the box is
+    // gone and this loop turns again.
+    EXPECT_TRUE(pumpUntil([&] { return steps_.AllTaken() && juce::Component::getNumCurrentlyModalComponents() == 0; },
+                          8000))
+        << "Quit asked nothing";
     EXPECT_EQ(content_->quits, 0) << "Cancel quit";
 
     // Ctrl+Q asks the same; Discard quits.

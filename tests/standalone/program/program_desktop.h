@@ -60,16 +60,20 @@ protected:
             std::filesystem::remove_all(root_, error);
     }
 
-    /** The program, with `inputMethod` as its XMODIFIERS (none when empty); what it prints is added to one file. */
+    /** The program, with `inputMethod` as its XMODIFIERS (none when empty); what it prints is added to one file.
+        Its PATH is an empty folder of the test's: the program finds no desktop dialog program (zenity, kdialog),
+        whatever the machine has, and its Save dialog is its own, which the tests drive. */
     std::unique_ptr<ProgramProcess> Start(const std::string& inputMethod = "") const
     {
-        std::vector<std::string> added = {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+        std::filesystem::create_directories(root_ / "bin");
+        std::vector<std::string> added = {"PATH=" + (root_ / "bin").string(),
+                                          "XDG_CONFIG_HOME=" + (root_ / "config").string(),
                                           "XDG_STATE_HOME=" + (root_ / "state").string(),
                                           "XDG_DATA_HOME=" + (root_ / "data").string(),
                                           "ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1"};
         if (!inputMethod.empty())
             added.push_back("XMODIFIERS=" + inputMethod);
-        return std::make_unique<ProgramProcess>(Environment({"XDG_", "ORX_", "JACK_", "XMODIFIERS="}, added),
+        return std::make_unique<ProgramProcess>(Environment({"PATH=", "XDG_", "ORX_", "JACK_", "XMODIFIERS="}, added),
                                                 (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 

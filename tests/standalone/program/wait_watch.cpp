@@ -72,6 +72,14 @@ public:
         watches_.erase(id);
     }
 
+    bool lookedAtAgain(Clock::duration limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::uint64_t seen = rounds_;
+        changed_.notify_one();
+        return looked_.wait_for(lock, limit, [&] { return rounds_ > seen; });
+    }
+
 private:
     struct Watch
     {
@@ -100,6 +108,8 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         while (!quit_)
         {
+            ++rounds_;
+            looked_.notify_all();
             const auto nearest = std::min_element(watches_.begin(), watches_.end(), [](const auto& a, const auto& b) {
                 return a.second.stuckAt() < b.second.stuckAt();
             });
@@ -130,6 +140,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable looked_;
+    std::uint64_t rounds_ = 0;
     std::map<std::uint64_t, Watch> watches_;
     std::uint64_t lastId_ = 0;
     bool quit_ = false;
@@ -152,6 +164,11 @@ WaitWatch::~WaitWatch()
 void MessageLoopTurned() noexcept
 {
     g_lastTurn.store(Clock::now().time_since_epoch().count());
+}
+
+bool WatchesLookedAtAgain(int milliseconds)
+{
+    return Watcher::instance().lookedAtAgain(std::chrono::milliseconds(milliseconds));
 }
 
 bool PrintEveryThreadsStack()

@@ -38,6 +38,10 @@ private:
 /** Tells the watches that the message loop has just dispatched something: it is not stuck. Any thread. */
 void MessageLoopTurned() noexcept;
 
+/** Waits until the watches' thread has looked at them once more, up to `milliseconds`; false when it did not, as
+    when it has found a wait stuck and is ending the process. Past it, no watch already gone can end the test. */
+bool WatchesLookedAtAgain(int milliseconds);
+
 /** Prints every thread's stack of this process to the standard error, waiting at most a minute for gdb; false
     when gdb is missing or did not finish. */
 bool PrintEveryThreadsStack();

@@ -33,23 +33,24 @@ TEST(WaitWatch, AStuckWaitEndsTheTestWithEveryThreadsStack)
 }
 
 // A wait that returns in its time, or within the grace after it, ends nothing, nor does one nested in it; nor does
-// one that runs long while the message loop still turns (a modal dialog answered from a timer).
+// one that runs long while the message loop still turns (a modal dialog answered from a timer). The times leave a
+// loaded machine room: a thread may stand still for tens of milliseconds there.
 TEST(WaitWatch, WaitsThatReturnOrKeepTheLoopTurningEndNothing)
 {
     {
-        const WaitWatch outer("an outer wait", 50, 250);
-        const WaitWatch inner("an inner wait", 10, 0);
+        const WaitWatch outer("an outer wait", 5000, 250);
+        const WaitWatch inner("an inner wait", 2000, 0);
     }
     {
-        const WaitWatch turning("a wait that runs a nested loop", 10, 300);
-        for (int turn = 0; turn < 20; ++turn)
+        const WaitWatch turning("a wait that runs a nested loop", 10, 2000);
+        for (int turn = 0; turn < 30; ++turn)
         {
             MessageLoopTurned();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    SUCCEED();
+    // Once the watches' thread has looked again, the watches gone can end nothing more.
+    EXPECT_TRUE(WatchesLookedAtAgain(10000)) << "the watches' thread did not look again";
 }
 
 } // namespace
