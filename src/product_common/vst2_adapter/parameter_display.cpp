@@ -3,7 +3,9 @@
 #include "platform/vst2/vst2_strings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -73,10 +75,47 @@ void FormatValue(const MultiParameterStorage& storage, std::uint64_t index, floa
                                            definition->GetMaximum(), definition->GetDefault(), text, size);
 }
 
+void FormatFaceValue(const HostFace& face, float normalised, char* text, std::uint64_t size)
+{
+    const double units = face.scale.ToUnits(normalised);
+    if (face.scale.IsStepped())
+    {
+        const auto step = static_cast<std::size_t>(units - face.scale.minimum);
+        if (step < face.valueNames.size())
+        {
+            CopyText(text, face.valueNames[step].c_str(), size);
+            return;
+        }
+    }
+    if (face.scale.taper == kx4::parameters::Taper::faderDecibels && units <= face.scale.minimum)
+    {
+        CopyText(text, "-inf", size);
+        return;
+    }
+    // Fewer decimals as the number grows, so that it fits a host's short field; a period whatever the locale.
+    const double magnitude = std::fabs(units);
+    const int decimals = face.scale.IsStepped() ? 0 : magnitude < 10.0 ? 2 : magnitude < 1000.0 ? 1 : 0;
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number - 1, units, std::chars_format::fixed, decimals);
+    *written.ptr = '\0';
+    std::string shown = number;
+    // "-0.00" reads as 0.
+    if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos)
+    {
+        shown.erase(0, 1);
+    }
+    CopyText(text, shown.c_str(), size);
+}
+
 void FormatParameterDisplay(const MultiParameterStorage& storage, std::uint64_t index, float normalised, char* text,
                             std::uint64_t size)
 {
     const ParameterDefinition* definition = storage.GetDefinition(index);
+    if (definition != nullptr && definition->GetHostFace().described)
+    {
+        FormatFaceValue(definition->GetHostFace(), std::isnan(normalised) ? 0.0f : normalised, text, size);
+        return;
+    }
     FormatValue(storage, index, definition != nullptr ? DisplayedPlainValue(*definition, normalised) : 0.0f, text,
                 size);
 }

@@ -1,0 +1,328 @@
+// The control ports as a musician reads them: each host parameter's range, default, unit and kind in the Turtle; port
+// values in those units reaching the modules as the editor shows them; and a session saved while the ports carried
+// normalised values loading with the same patch.
+
+#include "lv2_host.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lv2_units_test
+{
+namespace
+{
+
+using lv2_test::Instance;
+using lv2_test::World;
+
+constexpr double kRate = 48000.0;
+constexpr std::uint32_t kBlock = 512;
+const float kFaderTop = static_cast<float>(20.0 * std::log10(4.0)); // a 0..20 V square-law gain at its top
+
+enum class Kind
+{
+    linear,
+    logarithmic,
+    toggle,
+    enumeration,
+    spare,
+};
+
+/** What a host reads of one control. */
+struct Row
+{
+    std::string name;
+    std::string unit; // the units: symbol ("db"), a unit of our own by its symbol ("V"), or none
+    float minimum;
+    float maximum;
+    float defaultValue;
+    Kind kind;
+    std::vector<std::string> points; // scale point labels of an enumeration
+};
+
+Row Spare(std::size_t index)
+{
+    return {"Spare " + std::to_string(index + 1), "", 0.0f, 1.0f, 0.0f, Kind::spare, {}};
+}
+
+/** Every host parameter of a build, as the editor's controls show them in the Init patch. */
+std::vector<Row> ExpectedRows(bool effect)
+{
+    std::vector<Row> rows;
+    const auto gain = [&rows](const std::string& name) {
+        rows.push_back({name, "db", -80.0f, kFaderTop, 0.0f, Kind::linear, {}});
+    };
+    const auto percent = [&rows](const std::string& name, float low) {
+        rows.push_back({name, "pc", low, 100.0f, 0.0f, Kind::linear, {}});
+    };
+    for (int i = 1; i <= 4; ++i)
+        rows.push_back({"Macro " + std::to_string(i), "V", 0.0f, 10.0f, 0.0f, Kind::linear, {}});
+    if (effect)
+    {
+        gain("Input Gain");
+        rows.push_back(Spare(rows.size()));
+    }
+    for (int i = 1; i <= 4; ++i)
+    {
+        gain("Channel " + std::to_string(i) + " Gain");
+        percent("Channel " + std::to_string(i) + " Pan", -100.0f);
+    }
+    gain("Output Gain");
+    rows.push_back({"Limiter", "", 0.0f, 1.0f, 1.0f, Kind::toggle, {}});
+    percent("Effect 1 Amount", 0.0f);
+    percent("Effect 2 Amount", 0.0f);
+    if (effect)
+    {
+        percent("Dry/Wet", 0.0f);
+        rows.push_back({"Dry/Wet Curve", "", 0.0f, 2.0f, 1.0f, Kind::enumeration, {"Curve 1", "Curve 2", "Curve 3"}});
+    }
+    rows.push_back(Spare(rows.size()));
+    rows.push_back(Spare(rows.size()));
+    rows.push_back({"Tempo", "bpm", 5.0f, 500.0f, 120.0f, Kind::logarithmic, {}});
+    rows.push_back({"Play", "", 0.0f, 1.0f, 0.0f, Kind::toggle, {}});
+    percent("Swing", -100.0f);
+    rows.push_back({"Division", "", 0.0f, 6.0f, 4.0f, Kind::enumeration,
+                    {"1/4", "1/4T", "1/8", "1/8T", "1/16", "1/16T", "1/32"}});
+    while (rows.size() < (effect ? 38u : 34u))
+        rows.push_back(Spare(rows.size()));
+    return rows;
+}
+
+const char* KindName(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::linear:
+        return "linear";
+    case Kind::logarithmic:
+        return "log";
+    case Kind::toggle:
+        return "toggled";
+    case Kind::enumeration:
+        return "enumeration";
+    case Kind::spare:
+        return "hidden, not automatic";
+    }
+    return "?";
+}
+
+struct Bundle
+{
+    const char* name;
+    const char* uri;
+    bool effect;
+};
+
+const Bundle kBundles[] = {{"synth", "urn:orrexa:voltarium-kx4:synth", false},
+                           {"effect", "urn:orrexa:voltarium-kx4:effect", true}};
+
+class Lv2Units : public ::testing::Test
+{
+protected:
+    Lv2Units() { setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1); }
+
+    bool Has(const LilvPlugin* plugin, const LilvPort* port, const char* property)
+    {
+        return lilv_port_has_property(plugin, port, world_.Node(property));
+    }
+
+    /** The port's unit: its units: symbol, the symbol of a unit of its own, or empty. */
+    std::string UnitOf(const LilvPlugin* plugin, const LilvPort* port)
+    {
+        LilvNodes* units = lilv_port_get_value(plugin, port, world_.Node(LV2_UNITS__unit));
+        std::string unit;
+        if (units != nullptr && lilv_nodes_size(units) == 1)
+        {
+            const LilvNode* node = lilv_nodes_get_first(units);
+            if (lilv_node_is_uri(node))
+            {
+                unit = lilv_node_as_uri(node);
+                unit = unit.substr(unit.find('#') + 1);
+            }
+            else if (LilvNode* symbol = lilv_world_get(world_.Get(), node, world_.Node(LV2_UNITS__symbol), nullptr))
+            {
+                unit = lilv_node_as_string(symbol);
+                lilv_node_free(symbol);
+            }
+        }
+        lilv_nodes_free(units);
+        return unit;
+    }
+
+    World world_{{VOLTARIUM_KX4_LV2_SYNTH, VOLTARIUM_KX4_LV2_EFFECT}};
+};
+
+TEST_F(Lv2Units, EveryControlReadsInItsUnits)
+{
+    for (const Bundle& bundle : kBundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        const LilvPlugin* plugin = world_.Plugin(bundle.uri);
+        ASSERT_NE(plugin, nullptr);
+        const std::vector<Row> rows = ExpectedRows(bundle.effect);
+        std::cout << "LV2 " << bundle.name << ": index | name | unit | minimum | maximum | default | kind\n";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const Row& row = rows[i];
+            const std::string symbol = "param_" + std::to_string(i);
+            SCOPED_TRACE(symbol + " " + row.name);
+            LilvNode* symbolNode = lilv_new_string(world_.Get(), symbol.c_str());
+            const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbolNode);
+            lilv_node_free(symbolNode);
+            ASSERT_NE(port, nullptr);
+
+            LilvNode* name = lilv_port_get_name(plugin, port);
+            EXPECT_EQ(lilv_node_as_string(name), row.name);
+            lilv_node_free(name);
+            LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+            lilv_port_get_range(plugin, port, &defaultValue, &minimum, &maximum);
+            ASSERT_TRUE(defaultValue != nullptr && minimum != nullptr && maximum != nullptr);
+            EXPECT_NEAR(lilv_node_as_float(minimum), row.minimum, 1e-4);
+            EXPECT_NEAR(lilv_node_as_float(maximum), row.maximum, 1e-4);
+            EXPECT_NEAR(lilv_node_as_float(defaultValue), row.defaultValue, 1e-4);
+            const std::string unit = UnitOf(plugin, port);
+            EXPECT_EQ(unit, row.unit);
+
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__toggled), row.kind == Kind::toggle);
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__enumeration), row.kind == Kind::enumeration);
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__integer), row.kind == Kind::enumeration);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__logarithmic), row.kind == Kind::logarithmic);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notOnGUI), row.kind == Kind::spare);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notAutomatic), row.kind == Kind::spare);
+            std::vector<std::string> points;
+            if (LilvScalePoints* list = lilv_port_get_scale_points(plugin, port))
+            {
+                // lilv gives them in no order: place each by its value.
+                points.resize(lilv_scale_points_size(list));
+                LILV_FOREACH (scale_points, p, list)
+                {
+                    const LilvScalePoint* point = lilv_scale_points_get(list, p);
+                    const auto at = static_cast<std::size_t>(lilv_node_as_float(lilv_scale_point_get_value(point)));
+                    ASSERT_LT(at, points.size());
+                    points[at] = lilv_node_as_string(lilv_scale_point_get_label(point));
+                }
+                lilv_scale_points_free(list);
+            }
+            EXPECT_EQ(points, row.points);
+
+            std::cout << "  " << i << " | " << row.name << " | " << (unit.empty() ? "-" : unit) << " | "
+                      << lilv_node_as_float(minimum) << " | " << lilv_node_as_float(maximum) << " | "
+                      << lilv_node_as_float(defaultValue) << " | " << KindName(row.kind)
+                      << (points.empty() ? "" : " (" + std::to_string(points.size()) + " points)") << "\n";
+            lilv_node_free(defaultValue);
+            lilv_node_free(minimum);
+            lilv_node_free(maximum);
+        }
+    }
+}
+
+/** The value of a module input in the patch of a saved state ("inTempo = {1,..." gives 1); NaN when absent. */
+double PatchValue(const std::string& state, const std::string& input)
+{
+    const auto at = state.find(input + " = {");
+    return at == std::string::npos ? std::nan("") : std::strtod(state.c_str() + at + input.size() + 4, nullptr);
+}
+
+TEST_F(Lv2Units, PortValuesInUnitsReachTheModulesAsTheEditorShowsThem)
+{
+    struct Case
+    {
+        const char* symbol;
+        float port;
+        const char* input;
+        double expected; // the module's value, in the units of its knob
+    };
+    // The synth: each port set to a value a musician reads, and the knob it drives.
+    const Case cases[] = {
+        {"param_0", 7.5f, "inValue1", 7.5},                                  // volts
+        {"param_4", -6.0206f, "inChannelGain1", 2.5},                        // half the amplitude of 5 V
+        {"param_5", 50.0f, "inChannelPan1", 2.5},                            // half right
+        {"param_12", -80.0f, "inGain", 0.0},                                 // the fader's floor: silence
+        {"param_13", 0.0f, "inLimiterPassthrough", 10.0},                    // the limiter off
+        {"param_14", 40.0f, "inEffectAmount1", 4.0},                         // percent
+        {"param_18", 90.0f, "inTempo", std::log2(90.0 / 60.0)},              // beats per minute
+        {"param_20", -50.0f, "inSwing", -2.5},                               // percent
+        {"param_21", 2.0f, "inDiv", 2.0},                                    // 1/8
+        {"param_15", 250.0f, "inEffectAmount2", 10.0},                       // above the range: its top
+    };
+    Instance synth(world_, kBundles[0].uri, kRate, kBlock);
+    ASSERT_TRUE(synth.Valid()) << synth.Log();
+    synth.Activate();
+    synth.Run(kBlock);
+    for (const Case& c : cases)
+        synth.Control(c.symbol) = c.port;
+    synth.Run(kBlock);
+    const std::string state = synth.SaveState();
+    for (const Case& c : cases)
+        EXPECT_NEAR(PatchValue(state, c.input), c.expected, 1e-3) << c.symbol << " at " << c.port;
+    EXPECT_EQ(synth.Log(), "");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** The patch's literal in a state lilv wrote. */
+std::string PatchText(const std::string& state)
+{
+    const std::string key = "voltarium-kx4:state#patch> \"\"\"";
+    const auto start = state.find(key);
+    if (start == std::string::npos)
+        return "";
+    const auto end = state.find("\"\"\"", start + key.size());
+    return state.substr(start + key.size(), end - start - key.size());
+}
+
+TEST_F(Lv2Units, ASessionSavedWhilePortsWereNormalisedLoadsWithTheSamePatch)
+{
+    // Sessions of the earlier plug-ins: a macro, a pan, the output gain, the limiter, an effect amount, a spare, the
+    // tempo, the swing and the division (and on the effect the input gain, dry/wet and its curve) moved away from
+    // their defaults, every port saved as a value from 0 to 1.
+    for (const Bundle& bundle : kBundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        const std::string saved =
+            ReadFile(std::string(VOLTARIUM_LV2_SESSIONS) + "/" + bundle.name + "-normalised-ports.ttl");
+        const std::string patch = PatchText(saved);
+        ASSERT_NE(patch, "");
+        Instance instance(world_, bundle.uri, kRate, kBlock);
+        ASSERT_TRUE(instance.Valid()) << instance.Log();
+        ASSERT_TRUE(instance.RestoreState(saved));
+        instance.Activate();
+        for (int block = 0; block < 4; ++block)
+            instance.Run(kBlock);
+        const std::string again = instance.SaveState();
+        EXPECT_EQ(PatchText(again), patch);
+        EXPECT_EQ(instance.Log(), "");
+
+        // Saved again, the host's ports still hold the old values, so the state says nothing of units and loads
+        // the same way; a port moved now acts in its units.
+        EXPECT_EQ(again.find("state#portUnits"), std::string::npos);
+        Instance next(world_, bundle.uri, kRate, kBlock);
+        ASSERT_TRUE(next.RestoreState(again));
+        next.Activate();
+        next.Run(kBlock);
+        EXPECT_EQ(PatchText(next.SaveState()), patch);
+        next.Control(bundle.effect ? "param_22" : "param_18") = 60.0f;
+        next.Run(kBlock);
+        EXPECT_NEAR(PatchValue(next.SaveState(), "inTempo"), 0.0, 1e-4);
+    }
+}
+
+} // namespace
+} // namespace lv2_units_test
