@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <utility>
 
 namespace Steinberg::Vst
 {
 
-GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info) : Parameter(info), engine_(engine)
+GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info, ParameterFace face)
+    : Parameter(info), engine_(engine), face_(std::move(face))
 {
 }
 
@@ -39,9 +42,31 @@ void GenericParameter::toString(ParamValue value, String128 string) const
     kx4::vst3::Utf8ToUtf16(text, string, 128);
 }
 
-bool GenericParameter::fromString(const TChar*, ParamValue&) const
+bool GenericParameter::fromString(const TChar* string, ParamValue& value) const
 {
-    return false;
+    std::string typed = kx4::vst3::Utf16ToUtf8(string, 128, 512);
+    const auto first = typed.find_first_not_of(" \t");
+    typed.erase(0, first == std::string::npos ? typed.size() : first);
+    for (std::size_t step = 0; step < face_.valueNames.size(); ++step)
+    {
+        if (typed == face_.valueNames[step])
+        {
+            value = face_.scale.ToNormalised(face_.scale.minimum + static_cast<double>(step));
+            return true;
+        }
+    }
+    std::replace(typed.begin(), typed.end(), ',', '.');
+    if (typed.rfind("-inf", 0) == 0 && face_.scale.taper == kx4::parameters::Taper::faderDecibels)
+    {
+        value = 0.0;
+        return true;
+    }
+    double units = 0.0;
+    const auto parsed = std::from_chars(typed.data(), typed.data() + typed.size(), units);
+    if (parsed.ec != std::errc() || parsed.ptr == typed.data() || !std::isfinite(units))
+        return false;
+    value = face_.scale.ToNormalised(units);
+    return true;
 }
 
 int ProgramOfValue(ParamValue value) noexcept

@@ -3,6 +3,7 @@
 // normalised values loading with the same patch.
 
 #include "lv2_host.h"
+#include "support/host_parameter_table.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/port-props/port-props.h>
@@ -28,93 +29,29 @@ using lv2_test::World;
 
 constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 512;
-const float kFaderTop = static_cast<float>(20.0 * std::log10(4.0)); // a 0..20 V square-law gain at its top
+using kx4::testing::HostParameterRow;
 
-enum class Kind
+/** The LV2 unit a row's unit stands for: a units: symbol, or the symbol of a unit of our own. */
+std::string Lv2Unit(const HostParameterRow& row)
 {
-    linear,
-    logarithmic,
-    toggle,
-    enumeration,
-    spare,
-};
-
-/** What a host reads of one control. */
-struct Row
-{
-    std::string name;
-    std::string unit; // the units: symbol ("db"), a unit of our own by its symbol ("V"), or none
-    float minimum;
-    float maximum;
-    float defaultValue;
-    Kind kind;
-    std::vector<std::string> points; // scale point labels of an enumeration
-};
-
-Row Spare(std::size_t index)
-{
-    return {"Spare " + std::to_string(index + 1), "", 0.0f, 1.0f, 0.0f, Kind::spare, {}};
+    if (row.unit == "dB")
+        return "db";
+    if (row.unit == "%")
+        return "pc";
+    if (row.unit == "BPM")
+        return "bpm";
+    return row.unit;
 }
 
-/** Every host parameter of a build, as the editor's controls show them in the Init patch. */
-std::vector<Row> ExpectedRows(bool effect)
+std::string KindOf(const HostParameterRow& row)
 {
-    std::vector<Row> rows;
-    const auto gain = [&rows](const std::string& name) {
-        rows.push_back({name, "db", -80.0f, kFaderTop, 0.0f, Kind::linear, {}});
-    };
-    const auto percent = [&rows](const std::string& name, float low) {
-        rows.push_back({name, "pc", low, 100.0f, 0.0f, Kind::linear, {}});
-    };
-    for (int i = 1; i <= 4; ++i)
-        rows.push_back({"Macro " + std::to_string(i), "V", 0.0f, 10.0f, 0.0f, Kind::linear, {}});
-    if (effect)
-    {
-        gain("Input Gain");
-        rows.push_back(Spare(rows.size()));
-    }
-    for (int i = 1; i <= 4; ++i)
-    {
-        gain("Channel " + std::to_string(i) + " Gain");
-        percent("Channel " + std::to_string(i) + " Pan", -100.0f);
-    }
-    gain("Output Gain");
-    rows.push_back({"Limiter", "", 0.0f, 1.0f, 1.0f, Kind::toggle, {}});
-    percent("Effect 1 Amount", 0.0f);
-    percent("Effect 2 Amount", 0.0f);
-    if (effect)
-    {
-        percent("Dry/Wet", 0.0f);
-        rows.push_back({"Dry/Wet Curve", "", 0.0f, 2.0f, 1.0f, Kind::enumeration, {"Curve 1", "Curve 2", "Curve 3"}});
-    }
-    rows.push_back(Spare(rows.size()));
-    rows.push_back(Spare(rows.size()));
-    rows.push_back({"Tempo", "bpm", 5.0f, 500.0f, 120.0f, Kind::logarithmic, {}});
-    rows.push_back({"Play", "", 0.0f, 1.0f, 0.0f, Kind::toggle, {}});
-    percent("Swing", -100.0f);
-    rows.push_back({"Division", "", 0.0f, 6.0f, 4.0f, Kind::enumeration,
-                    {"1/4", "1/4T", "1/8", "1/8T", "1/16", "1/16T", "1/32"}});
-    while (rows.size() < (effect ? 38u : 34u))
-        rows.push_back(Spare(rows.size()));
-    return rows;
-}
-
-const char* KindName(Kind kind)
-{
-    switch (kind)
-    {
-    case Kind::linear:
-        return "linear";
-    case Kind::logarithmic:
-        return "log";
-    case Kind::toggle:
+    if (row.spare)
+        return "notOnGUI, notAutomatic";
+    if (row.isSwitch)
         return "toggled";
-    case Kind::enumeration:
-        return "enumeration";
-    case Kind::spare:
-        return "hidden, not automatic";
-    }
-    return "?";
+    if (row.steps > 0)
+        return "integer, enumeration (" + std::to_string(row.steps) + " points)";
+    return row.logarithmic ? "logarithmic" : "linear";
 }
 
 struct Bundle
@@ -170,11 +107,11 @@ TEST_F(Lv2Units, EveryControlReadsInItsUnits)
         SCOPED_TRACE(bundle.name);
         const LilvPlugin* plugin = world_.Plugin(bundle.uri);
         ASSERT_NE(plugin, nullptr);
-        const std::vector<Row> rows = ExpectedRows(bundle.effect);
-        std::cout << "LV2 " << bundle.name << ": index | name | unit | minimum | maximum | default | kind\n";
+        const std::vector<HostParameterRow> rows = kx4::testing::ExpectedHostParameters(bundle.effect);
+        std::cout << "LV2 " << bundle.name << ": index | name | unit | minimum | maximum | default | properties\n";
         for (std::size_t i = 0; i < rows.size(); ++i)
         {
-            const Row& row = rows[i];
+            const HostParameterRow& row = rows[i];
             const std::string symbol = "param_" + std::to_string(i);
             SCOPED_TRACE(symbol + " " + row.name);
             LilvNode* symbolNode = lilv_new_string(world_.Get(), symbol.c_str());
@@ -192,14 +129,16 @@ TEST_F(Lv2Units, EveryControlReadsInItsUnits)
             EXPECT_NEAR(lilv_node_as_float(maximum), row.maximum, 1e-4);
             EXPECT_NEAR(lilv_node_as_float(defaultValue), row.defaultValue, 1e-4);
             const std::string unit = UnitOf(plugin, port);
-            EXPECT_EQ(unit, row.unit);
+            // Steps carry names instead of a unit.
+            EXPECT_EQ(unit, row.steps > 0 ? "" : Lv2Unit(row));
 
-            EXPECT_EQ(Has(plugin, port, LV2_CORE__toggled), row.kind == Kind::toggle);
-            EXPECT_EQ(Has(plugin, port, LV2_CORE__enumeration), row.kind == Kind::enumeration);
-            EXPECT_EQ(Has(plugin, port, LV2_CORE__integer), row.kind == Kind::enumeration);
-            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__logarithmic), row.kind == Kind::logarithmic);
-            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notOnGUI), row.kind == Kind::spare);
-            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notAutomatic), row.kind == Kind::spare);
+            const bool enumeration = row.steps > 0 && !row.isSwitch;
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__toggled), row.isSwitch);
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__enumeration), enumeration);
+            EXPECT_EQ(Has(plugin, port, LV2_CORE__integer), enumeration);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__logarithmic), row.logarithmic);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notOnGUI), row.spare);
+            EXPECT_EQ(Has(plugin, port, LV2_PORT_PROPS__notAutomatic), row.spare);
             std::vector<std::string> points;
             if (LilvScalePoints* list = lilv_port_get_scale_points(plugin, port))
             {
@@ -214,12 +153,11 @@ TEST_F(Lv2Units, EveryControlReadsInItsUnits)
                 }
                 lilv_scale_points_free(list);
             }
-            EXPECT_EQ(points, row.points);
+            EXPECT_EQ(points, enumeration ? row.valueNames : std::vector<std::string>{});
 
             std::cout << "  " << i << " | " << row.name << " | " << (unit.empty() ? "-" : unit) << " | "
                       << lilv_node_as_float(minimum) << " | " << lilv_node_as_float(maximum) << " | "
-                      << lilv_node_as_float(defaultValue) << " | " << KindName(row.kind)
-                      << (points.empty() ? "" : " (" + std::to_string(points.size()) + " points)") << "\n";
+                      << lilv_node_as_float(defaultValue) << " | " << KindOf(row) << "\n";
             lilv_node_free(defaultValue);
             lilv_node_free(minimum);
             lilv_node_free(maximum);
