@@ -45,6 +45,7 @@ enum ParameterFaceFlags : std::int32_t
     kFaceReversed = 1 << 1,    ///< the units run against the normalised value
     kFaceShown = 1 << 2,       ///< hosts list it
     kFaceAutomatable = 1 << 3, ///< hosts may record and play automation of it
+    kFaceDescribed = 1 << 4,   ///< the scripts describe it; otherwise it reads as its normalised value or steps
 };
 
 /** Answer of kParameterFaceRequest: the scale of kx4::parameters::HostParameterScale, the default in units and the

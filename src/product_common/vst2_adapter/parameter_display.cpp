@@ -1,11 +1,10 @@
 #include "product_common/vst2_adapter/parameter_display.h"
 
+#include "parameters/host_parameter_text.h"
 #include "platform/vst2/vst2_strings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace
 {
@@ -77,34 +76,7 @@ void FormatValue(const MultiParameterStorage& storage, std::uint64_t index, floa
 
 void FormatFaceValue(const HostFace& face, float normalised, char* text, std::uint64_t size)
 {
-    const double units = face.scale.ToUnits(normalised);
-    if (face.scale.IsStepped())
-    {
-        const auto step = static_cast<std::size_t>(units - face.scale.minimum);
-        if (step < face.valueNames.size())
-        {
-            CopyText(text, face.valueNames[step].c_str(), size);
-            return;
-        }
-    }
-    if (face.scale.taper == kx4::parameters::Taper::faderDecibels && units <= face.scale.minimum)
-    {
-        CopyText(text, "-inf", size);
-        return;
-    }
-    // Fewer decimals as the number grows, so that it fits a host's short field; a period whatever the locale.
-    const double magnitude = std::fabs(units);
-    const int decimals = face.scale.IsStepped() ? 0 : magnitude < 10.0 ? 2 : magnitude < 1000.0 ? 1 : 0;
-    char number[32];
-    const auto written = std::to_chars(number, number + sizeof number - 1, units, std::chars_format::fixed, decimals);
-    *written.ptr = '\0';
-    std::string shown = number;
-    // "-0.00" reads as 0.
-    if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos)
-    {
-        shown.erase(0, 1);
-    }
-    CopyText(text, shown.c_str(), size);
+    CopyText(text, kx4::parameters::UnitsText(face.scale, face.valueNames, normalised).c_str(), size);
 }
 
 void FormatParameterDisplay(const MultiParameterStorage& storage, std::uint64_t index, float normalised, char* text,

@@ -24,8 +24,8 @@ inline constexpr const char* kVendorMail = "mailto:support@orrexa.com";
 inline constexpr const char* kLicence = "https://www.orrexa.com/licence";
 /** The state key under which both plug-ins store the patch. */
 inline constexpr const char* kPatchStateKey = "urn:orrexa:voltarium-kx4:state#patch";
-/** Saved beside the patch: the ports carry values in their units. A state without it was saved while they
-    carried normalised values. */
+/** Saved beside the patch: which parameter ports carry values in their units ("1") rather than normalised ("0").
+    A state without it was saved while they all carried normalised values. */
 inline constexpr const char* kPortUnitsStateKey = "urn:orrexa:voltarium-kx4:state#portUnits";
 
 const Identity& SynthIdentity();

@@ -117,6 +117,9 @@ bool Plugin::MakeEngine()
     parameters_.assign(counts.parameters, nullptr);
     scales_.assign(counts.parameters, parameters::HostParameterScale{});
     settled_.resize(counts.parameters);
+    portInUnits_ = std::make_unique<std::atomic<bool>[]>(counts.parameters);
+    for (std::uint32_t i = 0; i < counts.parameters; ++i)
+        portInUnits_[i].store(true, std::memory_order_relaxed);
     applied_.resize(counts.parameters);
     for (std::uint32_t i = 0; i < counts.parameters; ++i)
     {
@@ -247,10 +250,16 @@ void Plugin::SetNormalised(std::uint32_t index, float normalised) noexcept
 
 void Plugin::ApplyPort(std::uint32_t index, float value) noexcept
 {
-    if (portsNormalised_ && index < scales_.size())
-        SetNormalised(index, std::clamp(value, 0.0f, 1.0f));
-    else
-        SetFromPort(index, value);
+    if (index >= scales_.size())
+        return;
+    if (portsNormalised_ && !portInUnits_[index].load(std::memory_order_relaxed) && value >= 0.0f && value <= 1.0f)
+    {
+        SetNormalised(index, value);
+        return;
+    }
+    // Moved by the host since (or never saved otherwise): in units from now on.
+    portInUnits_[index].store(true, std::memory_order_relaxed);
+    SetFromPort(index, value);
 }
 
 void Plugin::ReportEdit(EditRecord::Kind kind, VstInt32 index)

@@ -99,8 +99,8 @@ private:
 
     // Run (audio thread)
     void ApplyControls() noexcept;
-    /** A port value that changed, to the engine: in units, or normalised right after restoring a state that was
-        saved so. */
+    /** A port value that changed, to the engine: in units, or, right after restoring a state, normalised for a
+        port the state saved so (a value from 0 to 1). */
     void ApplyPort(std::uint32_t index, float value) noexcept;
     /** Sets the engine's value unless it is within kSameNormalised of it. */
     void SetNormalised(std::uint32_t index, float normalised) noexcept;
@@ -129,12 +129,12 @@ private:
     std::vector<float> settled_;
     // What run last handed to the engine, in port units
     std::vector<float> applied_;
-    // Whether the host's port values are in units. A state saved while the ports carried normalised values leaves
-    // them so in the host until each is moved: such a state is saved again without the mark, so that it loads the
-    // same way next time
-    bool portsInUnits_ = true;
-    // After restoring such a state: the next run reads the ports as the normalised values they were saved as, as the
-    // plug-in then did
+    // Which of the host's parameter ports hold values in their units. A state saved while the ports carried
+    // normalised values leaves them so in the host until each is moved; the state saves which are, so that a port
+    // the host never moved loads the same way next time
+    std::unique_ptr<std::atomic<bool>[]> portInUnits_;
+    // Right after restoring a state: the next run reads the ports not yet in units as the normalised values they were
+    // saved as, as the plug-in then did
     bool portsNormalised_ = false;
     float appliedEnabled_ = 1.0f;
 

@@ -32,10 +32,15 @@ LV2_State_Status Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle h
     }
     const LV2_State_Status stored = store(handle, urids_.patchState, text.c_str(), text.size() + 1,
                                           urids_.atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
-    if (stored != LV2_STATE_SUCCESS || !portsInUnits_)
+    if (stored != LV2_STATE_SUCCESS)
         return stored;
-    const std::int32_t units = 1;
-    return store(handle, urids_.portUnitsState, &units, sizeof units, urids_.atomInt,
+    // One character per parameter port: 1 when the host holds it in units, 0 when it still holds the normalised
+    // value an earlier state gave it.
+    std::string units(applied_.size(), '1');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (!portInUnits_[i].load(std::memory_order_relaxed))
+            units[i] = '0';
+    return store(handle, urids_.portUnitsState, units.c_str(), units.size() + 1, urids_.atomString,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -80,11 +85,17 @@ LV2_State_Status Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_State
         settled_[i] = engine_->getParameter(engine_, static_cast<VstInt32>(i));
         applied_[i] = PortValueOf(static_cast<std::uint32_t>(i));
     }
+    // A state without the ports' units was saved while every port carried its normalised value; a port beyond the
+    // ones it lists carries units.
     std::size_t markSize = 0;
     std::uint32_t markType = 0;
     std::uint32_t markFlags = 0;
-    portsInUnits_ = retrieve(handle, urids_.portUnitsState, &markSize, &markType, &markFlags) != nullptr;
-    portsNormalised_ = !portsInUnits_;
+    const void* mark = retrieve(handle, urids_.portUnitsState, &markSize, &markType, &markFlags);
+    const auto* marks = mark != nullptr && markType == urids_.atomString ? static_cast<const char*>(mark) : nullptr;
+    for (std::size_t i = 0; i < applied_.size(); ++i)
+        portInUnits_[i].store(mark != nullptr && (marks == nullptr || i >= markSize || marks[i] != '0'),
+                              std::memory_order_relaxed);
+    portsNormalised_ = true;
     return LV2_STATE_SUCCESS;
 }
 

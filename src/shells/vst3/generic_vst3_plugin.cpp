@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace Steinberg::Vst
@@ -192,10 +193,11 @@ void GenericVst3Plugin::addParameters()
         info.defaultNormalizedValue = engine_->getParameter(engine_, i);
         // The engine's description of the parameter: steps (a list when they have names), its unit, and the
         // places it links to nothing, which keep their ids but are neither listed nor automated.
-        ParameterFace face;
+        std::optional<ParameterFace> described;
         protocol::ParameterFaceRecord record{};
         if (dispatch(effVendorSpecific, protocol::kParameterFaceRequest, i, &record) != 0)
         {
+            ParameterFace& face = described.emplace();
             record.unit[sizeof record.unit - 1] = '\0';
             face.scale.minimum = record.minimum;
             face.scale.maximum = record.maximum;
@@ -222,7 +224,9 @@ void GenericVst3Plugin::addParameters()
             if ((record.flags & protocol::kFaceShown) == 0)
                 info.flags |= ParameterInfo::kIsHidden;
         }
-        auto* parameter = new GenericParameter(engine_, info, std::move(face));
+        if ((record.flags & protocol::kFaceDescribed) == 0)
+            described.reset(); // its text stays the engine's own
+        auto* parameter = new GenericParameter(engine_, info, std::move(described));
         parameter->Parameter::setNormalized(info.defaultNormalizedValue);
         parameters.addParameter(parameter);
     }

@@ -2,6 +2,8 @@
 
 #include "shells/vst3/utf_text.h"
 
+#include "parameters/host_parameter_text.h"
+
 #include "platform/vst2/vst2_opcodes.h"
 
 #include <algorithm>
@@ -12,8 +14,8 @@
 namespace Steinberg::Vst
 {
 
-GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info, ParameterFace face)
-    : Parameter(info), engine_(engine), face_(std::move(face))
+GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info, std::optional<ParameterFace> face)
+    : Parameter(info), engine_(engine), face_(face.value_or(ParameterFace{})), described_(face.has_value())
 {
 }
 
@@ -28,6 +30,13 @@ bool GenericParameter::setNormalized(ParamValue value)
 
 void GenericParameter::toString(ParamValue value, String128 string) const
 {
+    // A described parameter shows the value asked about (an automation lane's labels, a host's own slider), not
+    // only the engine's current one.
+    if (described_)
+    {
+        kx4::vst3::Utf8ToUtf16(kx4::parameters::UnitsText(face_.scale, face_.valueNames, value), string, 128);
+        return;
+    }
     char text[2048] = {};
     if (engine_ != nullptr)
         engine_->dispatcher(engine_, effGetParamDisplay, static_cast<VstInt32>(info.id), 0, text, 0.0f);

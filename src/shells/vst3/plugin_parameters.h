@@ -8,6 +8,7 @@
 
 #include "public.sdk/source/vst/vstparameters.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,13 @@ struct ParameterFace
 class GenericParameter final : public Parameter
 {
 public:
-    GenericParameter(AEffect* engine, const ParameterInfo& info, ParameterFace face = {});
+    /** `face`: how the engine describes the parameter; none for an engine that does not. */
+    GenericParameter(AEffect* engine, const ParameterInfo& info, std::optional<ParameterFace> face = std::nullopt);
 
     /** Sends the value to the engine, then stores it as the SDK's parameter does. */
     bool setNormalized(ParamValue value) override;
-    /** The engine's display text of its current value, else the value with two decimals. */
+    /** A described parameter's value in its units; else the engine's display text of its current value, else the
+        value with two decimals. */
     void toString(ParamValue value, String128 string) const override;
     /** A step's name, or a number in the parameter's units (a period or a comma before the decimals; a unit after
         it is ignored); false for anything else. */
@@ -39,6 +42,7 @@ public:
 private:
     AEffect* engine_;
     ParameterFace face_;
+    bool described_;
 };
 
 /** One MIDI controller (0 to 127, 128 channel pressure, 129 pitch bend) of one channel. */

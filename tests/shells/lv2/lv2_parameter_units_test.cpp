@@ -248,17 +248,28 @@ TEST_F(Lv2Units, ASessionSavedWhilePortsWereNormalisedLoadsWithTheSamePatch)
         EXPECT_EQ(PatchText(again), patch);
         EXPECT_EQ(instance.Log(), "");
 
-        // Saved again, the host's ports still hold the old values, so the state says nothing of units and loads
-        // the same way; a port moved now acts in its units.
-        EXPECT_EQ(again.find("state#portUnits"), std::string::npos);
+        // Saved again, the host's ports still hold the old values, and the state says so port by port: it loads
+        // the same way.
+        const std::size_t count = bundle.effect ? 38 : 34;
+        EXPECT_NE(again.find("state#portUnits> \"" + std::string(count, '0') + "\""), std::string::npos);
         Instance next(world_, bundle.uri, kRate, kBlock);
         ASSERT_TRUE(next.RestoreState(again));
         next.Activate();
         next.Run(kBlock);
         EXPECT_EQ(PatchText(next.SaveState()), patch);
-        next.Control(bundle.effect ? "param_22" : "param_18") = 60.0f;
+
+        // A port the host moves now acts in its units, and is saved as such; the others stay as they were.
+        const char* tempo = bundle.effect ? "param_22" : "param_18";
+        next.Control(tempo) = 60.0f;
         next.Run(kBlock);
-        EXPECT_NEAR(PatchValue(next.SaveState(), "inTempo"), 0.0, 1e-4);
+        const std::string moved = next.SaveState();
+        EXPECT_NEAR(PatchValue(moved, "inTempo"), 0.0, 1e-4);
+        Instance last(world_, bundle.uri, kRate, kBlock);
+        ASSERT_TRUE(last.RestoreState(moved));
+        last.Activate();
+        last.Run(kBlock);
+        EXPECT_EQ(PatchText(last.SaveState()), PatchText(moved));
+        EXPECT_EQ(last.Log(), "");
     }
 }
 

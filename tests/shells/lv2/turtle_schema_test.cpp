@@ -157,8 +157,8 @@ TEST(TurtleSchema, EveryStatementHasTheTypeItsPropertysRangeDeclares)
     const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
     const std::set<std::string> numbers = {lv2 + "default", lv2 + "minimum", lv2 + "maximum",
                                            "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"};
-    const std::set<std::string> ours = {"urn:orrexa:voltarium-kx4:state#patch"};
-    const std::set<std::string> ourNumbers = {"urn:orrexa:voltarium-kx4:state#portUnits"};
+    const std::set<std::string> ours = {"urn:orrexa:voltarium-kx4:state#patch",
+                                        "urn:orrexa:voltarium-kx4:state#portUnits"};
 
     for (const char* bundle : {VOLTARIUM_KX4_LV2_SYNTH, VOLTARIUM_KX4_LV2_EFFECT})
         for (const char* file : {"manifest.ttl", "plugin.ttl", "editor.ttl"})
@@ -174,8 +174,6 @@ TEST(TurtleSchema, EveryStatementHasTheTypeItsPropertysRangeDeclares)
                     kind = Kind::number;
                 else if (ours.count(statement.predicate) != 0)
                     kind = Kind::text;
-                else if (ourNumbers.count(statement.predicate) != 0)
-                    kind = Kind::integer;
                 else if (statement.predicate != "http://www.w3.org/1999/02/22-rdf-syntax-ns#type")
                 {
                     const LilvNode* range =

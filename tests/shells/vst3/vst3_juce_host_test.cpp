@@ -400,7 +400,15 @@ TEST_F(Vst3Host, EveryParameterShowsItsUnitsStepsAndFlags)
                       << (info.flags & ParameterInfo::kIsHidden ? "hidden " : "") << "| "
                       << info.defaultNormalizedValue << " | " << shown << "\n";
         }
-        // Values as a musician types them: a tempo, a gain below unity, a step by its name.
+        // The text of a value other than the current one, as an automation lane labels it.
+        String128 other{};
+        ASSERT_EQ(controller->getParamStringByValue(static_cast<ParamID>(TempoId(bundle)),
+                                                    std::log(90.0 / 5.0) / std::log(100.0), other),
+                  kResultOk);
+        EXPECT_EQ(ToUtf8(other), "90.0");
+        ASSERT_EQ(controller->getParamStringByValue(static_cast<ParamID>(TempoId(bundle) + 3), 0.0, other), kResultOk);
+        EXPECT_EQ(ToUtf8(other), "1/4");
+        // Values as a musician types them: a tempo, a step by its name; a word that is neither is refused.
         const int tempo = TempoId(bundle);
         ParamValue value = 0.0;
         String128 typed{};

@@ -192,7 +192,8 @@ std::string PluginTurtle(const PluginDescription& description)
     if (description.hasEditor)
         out += "    ui:ui " + Uri(identity.uiUri) + " ;\n";
     out += "    state:state [\n        <" + std::string(kPatchStateKey) + "> " + Literal(description.defaultPatch) +
-           " ;\n        <" + std::string(kPortUnitsStateKey) + "> 1\n    ] ;\n";
+           " ;\n        <" + std::string(kPortUnitsStateKey) + "> " +
+           Literal(std::string(description.parameters.size(), '1')) + "\n    ] ;\n";
 
     out += "    lv2:port [\n        a atom:AtomPort , lv2:InputPort ;\n";
     out += "        lv2:index " + std::to_string(layout.Events()) + " ;\n";
@@ -223,8 +224,9 @@ std::string PluginTurtle(const PluginDescription& description)
     out += "    rdfs:comment \"The running patch as Llon text, with its name and editor settings.\" ;\n";
     out += "    rdfs:range atom:String .\n\n";
     out += Uri(kPortUnitsStateKey) + "\n    a rdf:Property ;\n    rdfs:label \"port units\" ;\n";
-    out += "    rdfs:comment \"1: the control ports carry their values in their units.\" ;\n";
-    out += "    rdfs:range atom:Int .\n";
+    out += "    rdfs:comment \"One character per parameter port: 1 when it carries its value in its units, 0 when it "
+           "carries the normalised value of an earlier version.\" ;\n";
+    out += "    rdfs:range atom:String .\n";
     return out;
 }
 
