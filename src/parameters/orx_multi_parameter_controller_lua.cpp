@@ -244,6 +244,8 @@ std::optional<HostFace> ReadFace(InfoReader& reader, const ParameterDefinition& 
         fail("field 'range': finite numbers from low to high expected");
     if (face.scale.taper == kx4::parameters::Taper::logarithmic && !(face.scale.minimum > 0.0f))
         fail("field 'range': a logarithmic range above 0 expected");
+    if (face.defaultValue < face.scale.minimum || face.defaultValue > face.scale.maximum)
+        fail("field 'default': a value within the range expected");
     return face;
 }
 

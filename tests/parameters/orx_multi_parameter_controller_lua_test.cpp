@@ -183,6 +183,8 @@ TEST_F(ControllerLuaTest, ADescriptionThatCannotBeReadNamesWhatIsWrong)
         {R"({ name = "x", taper = "exp" })", "field 'taper' of 'x': 'linear', 'log' or 'fader' expected, got 'exp'"},
         {R"({ name = "x", taper = "log", range = { 0, 10 } })", "field 'range': a logarithmic range above 0 expected of 'x'"},
         {R"({ name = "x", switch = true, values = { "a", "b", "c" } })", "field 'switch': a switch has two values of 'x'"},
+        {R"({ name = "x", unit = "dB", range = { -80, 12 }, default = 20 })",
+         "field 'default': a value within the range expected of 'x'"},
         {R"({ name = "x", values = { "a", "b" }, range = { 0, 5 } })",
          "field 'range': one whole number per value name expected of 'x'"},
     };
