@@ -88,7 +88,9 @@ void Platform2VSTPlugIn::getParameterLabel(VstInt32 index, char* label)
 {
     const ParameterDefinition* definition =
         index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
-    copyVstString(label, definition != nullptr ? definition->GetHostFace().unit.c_str() : nullptr, kVstMaxParamStrLen);
+    // The host's field holds kVstMaxParamStrLen bytes with the terminating zero.
+    copyVstString(label, definition != nullptr ? definition->GetHostFace().unit.c_str() : nullptr,
+                  kVstMaxParamStrLen - 1);
 }
 
 bool Platform2VSTPlugIn::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
