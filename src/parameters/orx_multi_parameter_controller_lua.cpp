@@ -226,7 +226,8 @@ std::optional<HostFace> ReadFace(InfoReader& reader, const ParameterDefinition& 
         if (!face.scale.IsStepped())
             face.scale.steps = 0;
     }
-    if (face.scale.IsStepped() && face.scale.maximum - face.scale.minimum + 1.0f != static_cast<float>(face.scale.steps))
+    if (face.scale.IsStepped() &&
+        face.scale.maximum - face.scale.minimum + 1.0f != static_cast<float>(face.scale.steps))
         fail("field 'range': one whole number per value name expected");
     if (taper)
         face.scale.taper = TaperNamed(*taper, name);

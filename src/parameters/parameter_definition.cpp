@@ -28,7 +28,8 @@ HostFace ParameterDefinition::ImpliedFace() const
     {
         face.scale.minimum = GetLowest();
         face.scale.maximum = maximum_;
-        face.scale.steps = static_cast<std::int32_t>(std::max(0.0, std::floor(static_cast<double>(maximum_) - GetLowest())) + 1.0);
+        face.scale.steps =
+            static_cast<std::int32_t>(std::max(0.0, std::floor(static_cast<double>(maximum_) - GetLowest())) + 1.0);
         face.valueNames = valueNames_;
         if (face.valueNames.size() != static_cast<std::size_t>(face.scale.steps))
             face.valueNames.clear();

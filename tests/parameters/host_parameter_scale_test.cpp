@@ -43,10 +43,10 @@ TEST(HostParameterScale, EachTaperMapsUnitsAndNormalisedValuesBothWays)
         {volts, 7.5, 0.75},
         {pan, 0.0, 0.5},
         {pan, -50.0, 0.25},
-        {tempo, 50.0, 0.5},                                        // the middle of 5..500, logarithmically
-        {tempo, 120.0, std::log(24.0) / std::log(100.0)},          // 4.58 of 6.64 octaves above 5
-        {gain, 0.0, 0.5},                                          // 5 V of 20 on a square law
-        {gain, -6.020599913, std::sqrt(0.125)},                    // half the amplitude
+        {tempo, 50.0, 0.5},                               // the middle of 5..500, logarithmically
+        {tempo, 120.0, std::log(24.0) / std::log(100.0)}, // 4.58 of 6.64 octaves above 5
+        {gain, 0.0, 0.5},                                 // 5 V of 20 on a square law
+        {gain, -6.020599913, std::sqrt(0.125)},           // half the amplitude
         {gain, kFaderTop, 1.0},
     };
     for (const auto& c : cases)
@@ -101,9 +101,9 @@ TEST(HostParameterScale, AReversedSwitchIsOnAtTheLowEnd)
 TEST(HostParameterScale, ValuesOutsideTheRangeAndNotANumberStayWithinIt)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const HostParameterScale& scale : {Scale(5.0f, 500.0f, Taper::logarithmic), Scale(-100.0f, 100.0f),
-                                            Scale(0.0f, 6.0f, Taper::linear, 7),
-                                            Scale(-80.0f, 12.0f, Taper::faderDecibels)})
+    for (const HostParameterScale& scale :
+         {Scale(5.0f, 500.0f, Taper::logarithmic), Scale(-100.0f, 100.0f), Scale(0.0f, 6.0f, Taper::linear, 7),
+          Scale(-80.0f, 12.0f, Taper::faderDecibels)})
     {
         for (const double units : {-1e9, 1e9, nan})
         {

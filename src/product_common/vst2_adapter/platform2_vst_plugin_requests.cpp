@@ -380,7 +380,8 @@ bool Platform2VSTPlugIn::AnswerParameterFace(VstIntPtr index, protocol::Paramete
     const HostFace& face = definition->GetHostFace();
     record = protocol::ParameterFaceRecord{};
     record.flags = (face.isSwitch ? protocol::kFaceSwitch : 0) | (face.scale.reversed ? protocol::kFaceReversed : 0) |
-                   (face.shown ? protocol::kFaceShown : 0) | (definition->CanAutomate() ? protocol::kFaceAutomatable : 0) |
+                   (face.shown ? protocol::kFaceShown : 0) |
+                   (definition->CanAutomate() ? protocol::kFaceAutomatable : 0) |
                    (face.described ? protocol::kFaceDescribed : 0);
     record.taper = static_cast<std::int32_t>(face.scale.taper);
     record.steps = face.scale.IsStepped() ? face.scale.steps : 0;

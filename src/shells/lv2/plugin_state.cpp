@@ -30,8 +30,8 @@ LV2_State_Status Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle h
         lv2_log_error(&logger_, "%s: the engine's state is not text; nothing saved\n", ThisIdentity().name);
         return LV2_STATE_ERR_UNKNOWN;
     }
-    const LV2_State_Status stored = store(handle, urids_.patchState, text.c_str(), text.size() + 1,
-                                          urids_.atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    const LV2_State_Status stored = store(handle, urids_.patchState, text.c_str(), text.size() + 1, urids_.atomString,
+                                          LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     if (stored != LV2_STATE_SUCCESS)
         return stored;
     // One character per parameter port: 1 when the host holds it in units, 0 when it still holds the normalised

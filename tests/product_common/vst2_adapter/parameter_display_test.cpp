@@ -106,15 +106,15 @@ TEST_F(ParameterDisplay, DescribedParametersShowTheirUnitsValue)
         float normalised;
         const char* shown;
     } cases[] = {
-        {3, 0.5f, "0.00"},        // unity, never "-0.00"
-        {3, 0.0f, "-inf"},        // the fader's floor
-        {3, 0.25f, "-12.0"},      // a quarter of the travel: a sixteenth of the top amplitude
-        {3, 1.0f, "12.0"},        // fewer decimals from 10 up
-        {2, 0.5f, "50.0"},
-        {2, 1.0f, "500.0"},
-        {1, 0.5f, "1/8"},         // the step the engine plays
-        {1, 0.7f, "1/16"},
-        {1, NAN, "1/4"},
+        {3, 0.5f, "0.00"},   // unity, never "-0.00"
+        {3, 0.0f, "-inf"},   // the fader's floor
+        {3, 0.25f, "-12.0"}, // a quarter of the travel: a sixteenth of the top amplitude
+        {3, 1.0f, "12.0"},   // fewer decimals from 10 up
+        {2, 0.5f, "50.0"},   // the middle of 5..500 BPM on a logarithmic taper
+        {2, 1.0f, "500.0"},  // one decimal from 100 up
+        {1, 0.5f, "1/8"},    // the step the engine plays
+        {1, 0.7f, "1/16"},   // the top share
+        {1, NAN, "1/4"},     // not a number: the first
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(c.index, c.normalised), c.shown) << c.index << " at " << c.normalised;

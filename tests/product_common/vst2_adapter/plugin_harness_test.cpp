@@ -182,9 +182,9 @@ TEST_P(PlugInHarness, EveryParameterTellsItsUnitStepsAndWhetherItIsAutomated)
             EXPECT_EQ(shown, row.valueNames[static_cast<std::size_t>(row.defaultValue)]);
         }
         std::cout << "  " << i << " | " << row.name << " | " << text(effGetParamLabel, index) << " | "
-                  << dispatch(effCanBeAutomated, index) << " | " << properties.flags << " | "
-                  << properties.minInteger << ".." << properties.maxInteger << " | " << properties.categoryLabel
-                  << " (" << properties.numParametersInCategory << ") | " << shown << "\n";
+                  << dispatch(effCanBeAutomated, index) << " | " << properties.flags << " | " << properties.minInteger
+                  << ".." << properties.maxInteger << " | " << properties.categoryLabel << " ("
+                  << properties.numParametersInCategory << ") | " << shown << "\n";
     }
     // The categories, in the order their groups first come: the clock's four parameters share the last.
     VstParameterProperties tempo{};

@@ -144,7 +144,7 @@ TEST_F(Lv2Units, EveryControlReadsInItsUnits)
             {
                 // lilv gives them in no order: place each by its value.
                 points.resize(lilv_scale_points_size(list));
-                LILV_FOREACH (scale_points, p, list)
+                LILV_FOREACH(scale_points, p, list)
                 {
                     const LilvScalePoint* point = lilv_scale_points_get(list, p);
                     const auto at = static_cast<std::size_t>(lilv_node_as_float(lilv_scale_point_get_value(point)));
@@ -183,16 +183,16 @@ TEST_F(Lv2Units, PortValuesInUnitsReachTheModulesAsTheEditorShowsThem)
     };
     // The synth: each port set to a value a musician reads, and the knob it drives.
     const Case cases[] = {
-        {"param_0", 7.5f, "inValue1", 7.5},                                  // volts
-        {"param_4", -6.0206f, "inChannelGain1", 2.5},                        // half the amplitude of 5 V
-        {"param_5", 50.0f, "inChannelPan1", 2.5},                            // half right
-        {"param_12", -80.0f, "inGain", 0.0},                                 // the fader's floor: silence
-        {"param_13", 0.0f, "inLimiterPassthrough", 10.0},                    // the limiter off
-        {"param_14", 40.0f, "inEffectAmount1", 4.0},                         // percent
-        {"param_18", 90.0f, "inTempo", std::log2(90.0 / 60.0)},              // beats per minute
-        {"param_20", -50.0f, "inSwing", -2.5},                               // percent
-        {"param_21", 2.0f, "inDiv", 2.0},                                    // 1/8
-        {"param_15", 250.0f, "inEffectAmount2", 10.0},                       // above the range: its top
+        {"param_0", 7.5f, "inValue1", 7.5},                     // volts
+        {"param_4", -6.0206f, "inChannelGain1", 2.5},           // half the amplitude of 5 V
+        {"param_5", 50.0f, "inChannelPan1", 2.5},               // half right
+        {"param_12", -80.0f, "inGain", 0.0},                    // the fader's floor: silence
+        {"param_13", 0.0f, "inLimiterPassthrough", 10.0},       // the limiter off
+        {"param_14", 40.0f, "inEffectAmount1", 4.0},            // percent
+        {"param_18", 90.0f, "inTempo", std::log2(90.0 / 60.0)}, // beats per minute
+        {"param_20", -50.0f, "inSwing", -2.5},                  // percent
+        {"param_21", 2.0f, "inDiv", 2.0},                       // 1/8
+        {"param_15", 250.0f, "inEffectAmount2", 10.0},          // above the range: its top
     };
     Instance synth(world_, kBundles[0].uri, kRate, kBlock);
     ASSERT_TRUE(synth.Valid()) << synth.Log();

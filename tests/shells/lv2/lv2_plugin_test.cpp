@@ -46,8 +46,8 @@ struct Bundle
 
 const Bundle kSynth{"synth", VOLTARIUM_KX4_LV2_SYNTH, "urn:orrexa:voltarium-kx4:synth",
                     LV2_CORE__InstrumentPlugin, 0, 2, 34, false};
-const Bundle kEffect{"effect", VOLTARIUM_KX4_LV2_EFFECT, "urn:orrexa:voltarium-kx4:effect", LV2_CORE__ModulatorPlugin,
-                     2, 2, 38, true};
+const Bundle kEffect{
+    "effect", VOLTARIUM_KX4_LV2_EFFECT, "urn:orrexa:voltarium-kx4:effect", LV2_CORE__ModulatorPlugin, 2, 2, 38, true};
 const Bundle kBundles[] = {kSynth, kEffect};
 
 /** Scripts from the source tree; one world for both bundles. */

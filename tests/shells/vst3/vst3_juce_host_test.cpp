@@ -397,8 +397,8 @@ TEST_F(Vst3Host, EveryParameterShowsItsUnitsStepsAndFlags)
             std::cout << "  " << i << " | " << row.name << " | " << ToUtf8(info.units) << " | " << info.stepCount
                       << " | " << (info.flags & ParameterInfo::kCanAutomate ? "automate " : "")
                       << (info.flags & ParameterInfo::kIsList ? "list " : "")
-                      << (info.flags & ParameterInfo::kIsHidden ? "hidden " : "") << "| "
-                      << info.defaultNormalizedValue << " | " << shown << "\n";
+                      << (info.flags & ParameterInfo::kIsHidden ? "hidden " : "") << "| " << info.defaultNormalizedValue
+                      << " | " << shown << "\n";
         }
         // The text of a value other than the current one, as an automation lane labels it.
         String128 other{};
@@ -443,9 +443,10 @@ TEST_F(Vst3Host, AStateSavedBeforeTheUnitsLoadsTheSameValues)
     };
     // (The synth's state holds Effect 1 Amount at 4 V too, but the engine takes the amount from the delay's own wet
     // knob when it opens a patch, as it did then.)
-    const std::vector<Expected> synth = {{0, 0.75}, {5, 0.3}, {12, 0.6}, {13, 1.0}, {18, 0.5}, {20, 0.7}, {21, 1.0 / 6.0}};
-    const std::vector<Expected> effect = {{0, 0.75}, {4, 0.35}, {7, 0.3}, {14, 0.6}, {15, 1.0}, {18, 0.45},
-                                          {19, 1.0}, {22, 0.5}, {24, 0.7}, {25, 1.0 / 6.0}};
+    const std::vector<Expected> synth = {{0, 0.75}, {5, 0.3},  {12, 0.6},      {13, 1.0},
+                                         {18, 0.5}, {20, 0.7}, {21, 1.0 / 6.0}};
+    const std::vector<Expected> effect = {{0, 0.75},  {4, 0.35}, {7, 0.3},  {14, 0.6}, {15, 1.0},
+                                          {18, 0.45}, {19, 1.0}, {22, 0.5}, {24, 0.7}, {25, 1.0 / 6.0}};
     for (const Bundle& bundle : kBundles)
     {
         SCOPED_TRACE(bundle.name);

@@ -82,8 +82,9 @@ std::string Uri(const char* uri)
 std::string UnitOf(const std::string& unit)
 {
     static constexpr std::pair<const char*, const char*> kKnown[] = {
-        {"dB", "units:db"}, {"BPM", "units:bpm"}, {"%", "units:pc"}, {"Hz", "units:hz"}, {"ms", "units:ms"},
-        {"s", "units:s"},   {"st", "units:semitone12TET"}};
+        {"dB", "units:db"}, {"BPM", "units:bpm"}, {"%", "units:pc"}, {"Hz", "units:hz"},
+        {"ms", "units:ms"}, {"s", "units:s"},     {"st", "units:semitone12TET"},
+    };
     for (const auto& [text, uri] : kKnown)
         if (unit == text)
             return uri;
