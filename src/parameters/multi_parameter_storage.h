@@ -3,6 +3,7 @@
 #include "parameters/parameter_definition.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,14 @@ public:
         again, and records none of them as the user's. */
     virtual void ValuesChanged() = 0;
 
-    /** Defines parameter index (ParameterDefinition::Define). Indexes at or beyond the count, and minimum, maximum
-        or default values that are not finite, change nothing; returns whether the definition was taken. */
+    /** Defines parameter index (ParameterDefinition::Define) and the face hosts are shown: `face`, else the one
+        the definition implies. Indexes at or beyond the count, minimum, maximum or default values that are not
+        finite, and a face whose scale is not finite or runs from high to low, change nothing; returns whether the
+        definition was taken. */
     bool DefineParameter(std::uint64_t index, std::string_view name, float minimum, float maximum, float defaultValue,
                          bool stepped, bool canAutomate, const char* formatterName, float formatterFactor,
-                         std::vector<std::string> valueNames, bool bipolar = false);
+                         std::vector<std::string> valueNames, bool bipolar = false,
+                         std::optional<HostFace> face = std::nullopt);
 
     std::uint64_t GetNumParameters() const noexcept { return definitions_.size(); }
     /** Null beyond the count. */

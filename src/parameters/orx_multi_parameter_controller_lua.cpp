@@ -88,6 +88,34 @@ public:
         return lua_istable(L_, -1) ? std::optional<std::size_t>(lua_objlen(L_, -1)) : std::nullopt;
     }
 
+    /** The numbers of a list field from 1 to its length; nil gives none. */
+    std::vector<double> Numbers(const char* field)
+    {
+        Field value(*this, field);
+        std::vector<double> numbers;
+        if (lua_isnil(L_, -1))
+        {
+            return numbers;
+        }
+        if (!lua_istable(L_, -1))
+        {
+            Fail(field, "table");
+        }
+        const int list = lua_gettop(L_);
+        const int count = static_cast<int>(lua_objlen(L_, list));
+        for (int i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L_, list, i);
+            if (!lua_isnumber(L_, -1))
+            {
+                Fail(field, "number", " at index " + std::to_string(i));
+            }
+            numbers.push_back(static_cast<double>(lua_tonumber(L_, -1)));
+            lua_pop(L_, 1);
+        }
+        return numbers;
+    }
+
     /** The texts of a list field from 1 to its length; nil gives none. */
     std::vector<std::string> Texts(const char* field)
     {
@@ -147,6 +175,81 @@ private:
     int table_;
 };
 
+kx4::parameters::Taper TaperNamed(const std::string& name, const std::string& parameter)
+{
+    if (name == "linear")
+        return kx4::parameters::Taper::linear;
+    if (name == "log")
+        return kx4::parameters::Taper::logarithmic;
+    if (name == "fader")
+        return kx4::parameters::Taper::faderDecibels;
+    throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (field 'taper' of '" + parameter +
+                             "': 'linear', 'log' or 'fader' expected, got '" + name + "')");
+}
+
+/** The face hosts are shown, from the musician's fields of the info table (unit, range, default, taper, values,
+    switch, reversed, shown, group); none when the table has none of them, so that the definition's own face holds. */
+std::optional<HostFace> ReadFace(InfoReader& reader, const ParameterDefinition& definition, const std::string& name)
+{
+    std::optional<std::string> unit = reader.Text("unit");
+    const std::vector<double> range = reader.Numbers("range");
+    const std::optional<double> defaultValue = reader.Number("default");
+    const std::optional<std::string> taper = reader.Text("taper");
+    std::vector<std::string> values = reader.Texts("values");
+    const std::optional<bool> isSwitch = reader.Flag("switch");
+    const std::optional<bool> reversed = reader.Flag("reversed");
+    const std::optional<bool> shown = reader.Flag("shown");
+    std::optional<std::string> group = reader.Text("group");
+    if (!unit && range.empty() && !defaultValue && !taper && values.empty() && !isSwitch && !reversed && !shown &&
+        !group)
+        return std::nullopt;
+
+    HostFace face = definition.ImpliedFace();
+    const auto fail = [&name](const std::string& why) {
+        throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (" + why + " of '" + name + "')");
+    };
+    if (!range.empty() && range.size() != 2)
+        fail("field 'range': two numbers expected");
+    if (isSwitch.value_or(false) && values.empty())
+        values = {"Off", "On"};
+    if (!values.empty())
+    {
+        face.scale.steps = static_cast<std::int32_t>(values.size());
+        face.scale.minimum = 0.0f;
+        face.scale.maximum = static_cast<float>(values.size() - 1);
+        face.valueNames = std::move(values);
+    }
+    if (!range.empty())
+    {
+        face.scale.minimum = static_cast<float>(range[0]);
+        face.scale.maximum = static_cast<float>(range[1]);
+        if (!face.scale.IsStepped())
+            face.scale.steps = 0;
+    }
+    if (face.scale.IsStepped() &&
+        face.scale.maximum - face.scale.minimum + 1.0f != static_cast<float>(face.scale.steps))
+        fail("field 'range': one whole number per value name expected");
+    if (taper)
+        face.scale.taper = TaperNamed(*taper, name);
+    face.scale.reversed = reversed.value_or(false);
+    face.isSwitch = isSwitch.value_or(false);
+    if (face.isSwitch && face.scale.steps != 2)
+        fail("field 'switch': a switch has two values");
+    face.shown = shown.value_or(true);
+    face.unit = unit.value_or("");
+    face.group = group.value_or("");
+    face.described = true;
+    face.defaultValue = defaultValue ? static_cast<float>(*defaultValue) : face.scale.minimum;
+    if (!(face.scale.minimum < face.scale.maximum) || !std::isfinite(face.scale.minimum) ||
+        !std::isfinite(face.scale.maximum) || !std::isfinite(face.defaultValue))
+        fail("field 'range': finite numbers from low to high expected");
+    if (face.scale.taper == kx4::parameters::Taper::logarithmic && !(face.scale.minimum > 0.0f))
+        fail("field 'range': a logarithmic range above 0 expected");
+    if (face.defaultValue < face.scale.minimum || face.defaultValue > face.scale.maximum)
+        fail("field 'default': a value within the range expected");
+    return face;
+}
+
 void SetParameterInfo(Controller& controller, std::uint64_t index, const LuaIntf::TableRef& info, lua_State* L)
 {
     InfoReader reader(L, info);
@@ -174,9 +277,14 @@ void SetParameterInfo(Controller& controller, std::uint64_t index, const LuaIntf
         throw std::runtime_error("bad argument #2 to 'SetParameterInfo' (min, max and mid of '" + *name +
                                  "' must be finite numbers)");
     }
+    // The face starts from what the definition implies, so it is read against a copy defined the same way.
+    ParameterDefinition defined;
+    defined.Define(*name, asFloat(minimum), asFloat(maximum), asFloat(middle), steps.has_value(), canAutomate,
+                   formatter ? formatter->c_str() : nullptr, asFloat(factor), valueNames, bipolar);
+    std::optional<HostFace> face = ReadFace(reader, defined, *name);
     controller.GetFirstStorage().DefineParameter(
         NativeIndex(index), *name, asFloat(minimum), asFloat(maximum), asFloat(middle), steps.has_value(), canAutomate,
-        formatter ? formatter->c_str() : nullptr, asFloat(factor), std::move(valueNames), bipolar);
+        formatter ? formatter->c_str() : nullptr, asFloat(factor), std::move(valueNames), bipolar, std::move(face));
 }
 
 // ---- Listeners ------------------------------------------------------------------------------------------------

@@ -15,7 +15,40 @@ double Normalised(double x) noexcept
 
 } // namespace
 
-ParameterDefinition::ParameterDefinition() : formatter_(&orx::Formatter::Get(nullptr)) {}
+ParameterDefinition::ParameterDefinition() : formatter_(&orx::Formatter::Get(nullptr))
+{
+    face_ = ImpliedFace();
+}
+
+HostFace ParameterDefinition::ImpliedFace() const
+{
+    HostFace face;
+    face.defaultValue = stepped_ ? default_ : static_cast<float>(ToNormalised(default_));
+    if (stepped_)
+    {
+        face.scale.minimum = GetLowest();
+        face.scale.maximum = maximum_;
+        face.scale.steps =
+            static_cast<std::int32_t>(std::max(0.0, std::floor(static_cast<double>(maximum_) - GetLowest())) + 1.0);
+        face.valueNames = valueNames_;
+        if (face.valueNames.size() != static_cast<std::size_t>(face.scale.steps))
+            face.valueNames.clear();
+    }
+    return face;
+}
+
+void ParameterDefinition::SetHostFace(HostFace face, bool alreadyCounted)
+{
+    if (face == face_)
+    {
+        return;
+    }
+    face_ = std::move(face);
+    if (!alreadyCounted)
+    {
+        ++revision_;
+    }
+}
 
 void ParameterDefinition::Define(std::string_view name, float minimum, float maximum, float defaultValue, bool stepped,
                                  bool canAutomate, const char* formatterName, float formatterFactor,

@@ -2,6 +2,7 @@
 
 #include "lua_host/formatters/formatter.h"
 #include "lua_host/formatters/skew_curve.h"
+#include "parameters/host_parameter_scale.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,29 @@
 
     Conversions never give NaN: normalised values are taken within 0 to 1 (NaN as 0), plain values map into 0 to
     1, and a parameter whose minimum equals its maximum stays at its minimum (normalised 0). */
+/** What a host is told about a parameter beyond its name and automation flag: the units a musician reads it in
+    (over the normalised value, see kx4::parameters::HostParameterScale), its default in those units, the names of
+    its steps, whether it is an on/off switch and whether a host lists it. Without a face of its own, a parameter
+    reads as its normalised value, or as its steps when stepped. */
+struct HostFace
+{
+    std::string unit;
+    kx4::parameters::HostParameterScale scale;
+    float defaultValue = 0.0f;
+    /** One per step, from the minimum up; empty for a continuous parameter. */
+    std::vector<std::string> valueNames;
+    /** Two steps, off (the minimum) and on: hosts draw a switch. */
+    bool isSwitch = false;
+    /** False for a place the engine links to nothing: hosts list it nowhere, though it keeps its index. */
+    bool shown = true;
+    /** The group hosts may file it under ("Mixer"); empty for none. */
+    std::string group;
+    /** Given by the scripts, rather than implied by the definition: hosts show its units as the value's text. */
+    bool described = false;
+
+    bool operator==(const HostFace&) const = default;
+};
+
 class ParameterDefinition
 {
 public:
@@ -35,6 +59,14 @@ public:
     void Define(std::string_view name, float minimum, float maximum, float defaultValue, bool stepped, bool canAutomate,
                 const char* formatterName, float formatterFactor, std::vector<std::string> valueNames,
                 bool bipolar = false);
+
+    /** Takes the face hosts are shown; a changed face counts as a change of the host's lists, unless the change
+        that brought it was counted already (a Define just before). The scale must be finite, with its minimum below
+        its maximum (checked by the storage). */
+    void SetHostFace(HostFace face, bool alreadyCounted = false);
+    const HostFace& GetHostFace() const noexcept { return face_; }
+    /** The face of a parameter that is given none: its normalised value, or its steps with their value names. */
+    HostFace ImpliedFace() const;
 
     /** The plain value of a normalised one, stepped or not as the parameter is. */
     float ToPlain(float normalised) const noexcept;
@@ -77,6 +109,7 @@ private:
     const orx::Formatter* formatter_;
     double formatterFactor_ = 1.0;
     std::vector<std::string> valueNames_;
+    HostFace face_;
     /** The unipolar curve: minimum + range × curve(x), and back (a plain value below the range maps to 0). */
     double UnipolarToPlain(double normalised) const noexcept;
     double UnipolarToNormalised(double plain) const noexcept;

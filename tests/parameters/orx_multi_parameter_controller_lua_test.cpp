@@ -118,6 +118,87 @@ TEST_F(ControllerLuaTest, ScriptsDefineSkewedAndSteppedParameters)
     EXPECT_EQ(hiddenStorage.GetDefinition(0)->GetRevision(), 0u);
 }
 
+TEST_F(ControllerLuaTest, ScriptsDescribeHowAMusicianReadsEachParameter)
+{
+    EXPECT_EQ(Run(R"(
+        kernel:SetParameterInfo(1, { name = "Tempo", group = "Clock", unit = "BPM", range = { 5, 500 },
+                                     taper = "log", default = 120 })
+        kernel:SetParameterInfo(2, { name = "Division", values = { "1/4", "1/8", "1/16" }, default = 2 })
+        kernel:SetParameterInfo(3, { name = "Limiter", index = { "On", "Off" }, switch = true, reversed = true })
+        kernel:SetParameterInfo(4, { name = "Spare 4", canAutomate = false, shown = false })
+    )"),
+              "");
+    const HostFace& tempo = hostStorage.GetDefinition(0)->GetHostFace();
+    EXPECT_TRUE(tempo.described);
+    EXPECT_EQ(tempo.unit, "BPM");
+    EXPECT_EQ(tempo.group, "Clock");
+    EXPECT_EQ(tempo.scale.taper, kx4::parameters::Taper::logarithmic);
+    EXPECT_EQ(tempo.scale.minimum, 5.0f);
+    EXPECT_EQ(tempo.scale.maximum, 500.0f);
+    EXPECT_EQ(tempo.defaultValue, 120.0f);
+    // The engine's own definition stays what the engine takes: 0 to 1.
+    EXPECT_EQ(hostStorage.GetDefinition(0)->GetMaximum(), 1.0f);
+
+    const HostFace& division = hostStorage.GetDefinition(1)->GetHostFace();
+    EXPECT_EQ(division.scale.steps, 3);
+    EXPECT_EQ(division.scale.maximum, 2.0f);
+    EXPECT_EQ(division.valueNames, (std::vector<std::string>{"1/4", "1/8", "1/16"}));
+    EXPECT_FALSE(division.isSwitch);
+
+    // A switch without names is off and on.
+    const HostFace& limiter = hostStorage.GetDefinition(2)->GetHostFace();
+    EXPECT_TRUE(limiter.isSwitch);
+    EXPECT_TRUE(limiter.scale.reversed);
+    EXPECT_EQ(limiter.valueNames, (std::vector<std::string>{"Off", "On"}));
+
+    const HostFace& spare = hostStorage.GetDefinition(3)->GetHostFace();
+    EXPECT_FALSE(spare.shown);
+    EXPECT_FALSE(hostStorage.GetDefinition(3)->CanAutomate());
+}
+
+TEST_F(ControllerLuaTest, AParameterWithoutDescriptionReadsAsTheEngineDefinesIt)
+{
+    EXPECT_EQ(Run(R"(kernel:SetParameterInfo(1, { name = "Wave", index = { "Sine", "Saw" },
+                                                  formatterIndex = { "Sine", "Saw" } }))"),
+              "");
+    const HostFace& wave = hostStorage.GetDefinition(0)->GetHostFace();
+    EXPECT_FALSE(wave.described);
+    EXPECT_TRUE(wave.shown);
+    EXPECT_EQ(wave.scale.steps, 2);
+    EXPECT_EQ(wave.scale.minimum, 1.0f);
+    EXPECT_EQ(wave.valueNames, (std::vector<std::string>{"Sine", "Saw"}));
+}
+
+TEST_F(ControllerLuaTest, ADescriptionThatCannotBeReadNamesWhatIsWrong)
+{
+    const struct
+    {
+        const char* info;
+        const char* message;
+    } cases[] = {
+        {R"({ name = "x", range = { 1 } })", "field 'range': two numbers expected of 'x'"},
+        {R"({ name = "x", range = { 1, "a" } })", "field 'range': number expected, got string at index 2"},
+        {R"({ name = "x", range = { 5, 1 } })", "field 'range': finite numbers from low to high expected of 'x'"},
+        {R"({ name = "x", range = { 0, math.huge } })",
+         "field 'range': finite numbers from low to high expected of 'x'"},
+        {R"({ name = "x", taper = "exp" })", "field 'taper' of 'x': 'linear', 'log' or 'fader' expected, got 'exp'"},
+        {R"({ name = "x", taper = "log", range = { 0, 10 } })",
+         "field 'range': a logarithmic range above 0 expected of 'x'"},
+        {R"({ name = "x", switch = true, values = { "a", "b", "c" } })",
+         "field 'switch': a switch has two values of 'x'"},
+        {R"({ name = "x", unit = "dB", range = { -80, 12 }, default = 20 })",
+         "field 'default': a value within the range expected of 'x'"},
+        {R"({ name = "x", values = { "a", "b" }, range = { 0, 5 } })",
+         "field 'range': one whole number per value name expected of 'x'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(std::string("kernel:SetParameterInfo(1, ") + c.info + ")"),
+                  std::string("script:1: bad argument #2 to 'SetParameterInfo' (") + c.message + ")")
+            << c.info;
+    // Nothing of a refused description is taken.
+    EXPECT_EQ(hostStorage.GetDefinition(0)->GetName(), "");
+}
+
 TEST_F(ControllerLuaTest, ScriptsMayMirrorARangeAroundTheMiddle)
 {
     EXPECT_EQ(Run(R"(

@@ -29,41 +29,58 @@ end
 -- Host parameters ---------------------------------------------------------------------------------------------
 
 -- The parameters the host sees, by index from 1. Indexes the engine links to nothing keep a neutral name, so
--- that a host's automation lane never points at nothing.
+-- that a host's automation lane never points at nothing; hosts list them nowhere.
+--
+-- Beside the engine's own fields (min, max, index: the plain values the engine takes, 0 to 1 unless stepped),
+-- each says how a musician reads it, as the module's control in the editor shows it: its unit, its range in that
+-- unit, its default (the Init patch's value), its taper over the host's 0..1 ('linear', 'log', or 'fader': decibels
+-- of a square-law gain), its value names when it takes steps, whether it is a switch, and the group hosts may file
+-- it under.
 local function parameterDefinitions()
   local list = {}
   local function add(definition)
     list[#list + 1] = definition
   end
   local function spare()
-    add({ name = 'Spare ' .. (#list + 1), canAutomate = false })
+    add({ name = 'Spare ' .. (#list + 1), canAutomate = false, shown = false })
+  end
+  -- A gain knob from 0 to 20 V on a square law, 5 V (0 dB) in the middle of its travel.
+  local function gain(name, group)
+    add({ name = name, group = group, unit = 'dB', range = { -80, 20 * math.log10(4) }, taper = 'fader', default = 0 })
+  end
+  local function percent(name, low, default)
+    add({ name = name, group = 'Mixer', unit = '%', range = { low, 100 }, default = default })
   end
 
   for i = 1, 4 do
-    add({ name = 'Macro ' .. i })
+    add({ name = 'Macro ' .. i, group = 'Macros', unit = 'V', range = { 0, 10 }, default = 0 })
   end
   if BUILD_TYPE == 'effect' then
-    add({ name = 'Input Gain' })
+    gain('Input Gain', 'Input')
     spare()
   end
   for i = 1, 4 do
-    add({ name = 'Channel ' .. i .. ' Gain' })
-    add({ name = 'Channel ' .. i .. ' Pan' })
+    gain('Channel ' .. i .. ' Gain', 'Mixer')
+    percent('Channel ' .. i .. ' Pan', -100, 0)
   end
-  add({ name = 'Output Gain' })
-  add({ name = 'Limiter', index = { 'On', 'Off' }, min = 0, max = 1 })
-  add({ name = 'Effect 1 Amount' })
-  add({ name = 'Effect 2 Amount' })
+  gain('Output Gain', 'Mixer')
+  -- The engine's input bypasses the limiter at its high end: the switch is on at the low end.
+  add({ name = 'Limiter', group = 'Mixer', index = { 'On', 'Off' }, min = 0, max = 1, values = { 'Off', 'On' },
+       switch = true, reversed = true, default = 1 })
+  percent('Effect 1 Amount', 0, 0)
+  percent('Effect 2 Amount', 0, 0)
   if BUILD_TYPE == 'effect' then
-    add({ name = 'Dry/Wet' })
-    add({ name = 'Dry/Wet Curve' })
+    percent('Dry/Wet', 0, 0)
+    add({ name = 'Dry/Wet Curve', group = 'Mixer', values = { 'Curve 1', 'Curve 2', 'Curve 3' }, default = 1 })
   end
   spare()
   spare()
-  add({ name = 'Tempo' })
-  add({ name = 'Play', index = { 'Stop', 'Play' }, min = 0, max = 1 })
-  add({ name = 'Swing' })
-  add({ name = 'Division' })
+  add({ name = 'Tempo', group = 'Clock', unit = 'BPM', range = { 5, 500 }, taper = 'log', default = 120 })
+  add({ name = 'Play', group = 'Clock', index = { 'Stop', 'Play' }, min = 0, max = 1, values = { 'Stop', 'Play' },
+       switch = true, default = 0 })
+  add({ name = 'Swing', group = 'Clock', unit = '%', range = { -100, 100 }, default = 0 })
+  add({ name = 'Division', group = 'Clock', values = { '1/4', '1/4T', '1/8', '1/8T', '1/16', '1/16T', '1/32' },
+        default = 4 })
   while #list < synth.parameterCount do
     spare()
   end

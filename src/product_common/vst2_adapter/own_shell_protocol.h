@@ -6,6 +6,9 @@
 
 #include "platform/vst2/vst2_types.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace orx::vst2_protocol
 {
 
@@ -26,6 +29,37 @@ inline constexpr VstInt32 kIoDescriptorQuery = 0x69999;
 inline constexpr VstInt32 kShortProductNameRequest = 0x6000;
 /** Long name of parameter `value`, opt = buffer size; the adapter has none and answers 0. */
 inline constexpr VstInt32 kLongParameterNameRequest = 0x6010;
+
+/** How parameter `value` reads to a musician: ptr receives a ParameterFaceRecord. Answers 1 when filled, 0 for
+    an index beyond the parameters. */
+inline constexpr VstInt32 kParameterFaceRequest = 0x6011;
+/** The name of step `opt` (a whole number) of parameter `value`, into ptr: a buffer of kParameterTextSize bytes.
+    Answers 1 when filled, 0 for a parameter or step without a name. */
+inline constexpr VstInt32 kParameterValueNameRequest = 0x6012;
+inline constexpr std::size_t kParameterTextSize = 64;
+
+/** ParameterFaceRecord::flags. */
+enum ParameterFaceFlags : std::int32_t
+{
+    kFaceSwitch = 1 << 0,      ///< two steps, off and on
+    kFaceReversed = 1 << 1,    ///< the units run against the normalised value
+    kFaceShown = 1 << 2,       ///< hosts list it
+    kFaceAutomatable = 1 << 3, ///< hosts may record and play automation of it
+    kFaceDescribed = 1 << 4,   ///< the scripts describe it; otherwise it reads as its normalised value or steps
+};
+
+/** Answer of kParameterFaceRequest: the scale of kx4::parameters::HostParameterScale, the default in units and the
+    unit's text. */
+struct ParameterFaceRecord
+{
+    std::int32_t flags; ///< ParameterFaceFlags
+    std::int32_t taper; ///< kx4::parameters::Taper
+    std::int32_t steps; ///< values of a stepped parameter; 0 when continuous
+    float minimum;
+    float maximum;
+    float defaultValue;
+    char unit[kParameterTextSize]; ///< zero-terminated; empty for none
+};
 
 /** The opt values that select the input or the output pin list. Unusual floats, so that no stray request from a
     foreign host is read as an I/O descriptor query; the shells send exactly these. */

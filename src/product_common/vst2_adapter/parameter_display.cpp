@@ -1,5 +1,6 @@
 #include "product_common/vst2_adapter/parameter_display.h"
 
+#include "parameters/host_parameter_text.h"
 #include "platform/vst2/vst2_strings.h"
 
 #include <algorithm>
@@ -73,10 +74,20 @@ void FormatValue(const MultiParameterStorage& storage, std::uint64_t index, floa
                                            definition->GetMaximum(), definition->GetDefault(), text, size);
 }
 
+void FormatFaceValue(const HostFace& face, float normalised, char* text, std::uint64_t size)
+{
+    CopyText(text, kx4::parameters::UnitsText(face.scale, face.valueNames, normalised).c_str(), size);
+}
+
 void FormatParameterDisplay(const MultiParameterStorage& storage, std::uint64_t index, float normalised, char* text,
                             std::uint64_t size)
 {
     const ParameterDefinition* definition = storage.GetDefinition(index);
+    if (definition != nullptr && definition->GetHostFace().described)
+    {
+        FormatFaceValue(definition->GetHostFace(), std::isnan(normalised) ? 0.0f : normalised, text, size);
+        return;
+    }
     FormatValue(storage, index, definition != nullptr ? DisplayedPlainValue(*definition, normalised) : 0.0f, text,
                 size);
 }

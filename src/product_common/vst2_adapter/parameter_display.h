@@ -16,6 +16,10 @@ float DisplayedPlainValue(const ParameterDefinition& definition, float normalise
 void FormatValue(const MultiParameterStorage& storage, std::uint64_t index, float plain, char* text,
                  std::uint64_t size);
 
-/** DisplayedPlainValue, then FormatValue. */
+/** Writes the text of a described parameter's value in its units (HostFace::described): its step's name, or the
+    number (a fader at its floor reads "-inf"), without the unit, which hosts ask for apart. */
+void FormatFaceValue(const HostFace& face, float normalised, char* text, std::uint64_t size);
+
+/** FormatFaceValue for a described parameter; DisplayedPlainValue, then FormatValue for the others. */
 void FormatParameterDisplay(const MultiParameterStorage& storage, std::uint64_t index, float normalised, char* text,
                             std::uint64_t size);

@@ -8,6 +8,8 @@
 #include "parameters/multi_parameter_storage_vst.h"
 #include "product_common/vst2_adapter/bypass_state.h"
 #include "product_common/vst2_adapter/nks/nks_extension.h"
+#include "product_common/vst2_adapter/own_shell_protocol.h"
+#include "platform/vst2/vst2_properties.h"
 
 #include "lua_host/state/host_text.h"
 
@@ -55,7 +57,12 @@ public:
 
     void setParameter(VstInt32 index, float value) noexcept override;
     float getParameter(VstInt32 index) noexcept override;
+    /** The unit of the parameter's face ("dB"), empty without one. */
     void getParameterLabel(VstInt32 index, char* label) override;
+    /** Switches, steps as whole numbers with their range, the unit, and the group as a category. */
+    bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
+    /** False for the parameters the scripts define as not automatable (the spare places). */
+    bool canParameterBeAutomated(VstInt32 index) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
 
@@ -102,6 +109,9 @@ private:
     void ApplyBypass(BypassState::State state, float** outputs, VstInt32 outputCount, VstInt32 inputCount,
                      VstInt32 frames) noexcept;
     VstIntPtr AnswerIoDescriptorQuery(VstIntPtr value, void* ptr, float opt) const;
+    /** Our shells' questions about a parameter's face (own_shell_protocol.h). */
+    bool AnswerParameterFace(VstIntPtr index, orx::vst2_protocol::ParameterFaceRecord& record) const;
+    bool AnswerValueName(VstIntPtr index, float step, char* text) const;
 
     std::string wrapperType_;
     MultiParameterStorageVST storage_;

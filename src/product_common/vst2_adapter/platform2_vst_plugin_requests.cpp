@@ -11,9 +11,12 @@
 #include "product_common/vst2_adapter/parameter_display.h"
 #include "product_common/vst2_adapter/product_configuration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -81,9 +84,76 @@ float Platform2VSTPlugIn::getParameter(VstInt32 index) noexcept
     return index >= 0 && index < numParams ? storage_.GetValue(static_cast<std::uint64_t>(index)) : 0.0f;
 }
 
-void Platform2VSTPlugIn::getParameterLabel(VstInt32, char*)
+void Platform2VSTPlugIn::getParameterLabel(VstInt32 index, char* label)
 {
-    // The unit is part of the display text; the host's buffer stays as it was.
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    // The host's field holds kVstMaxParamStrLen bytes with the terminating zero.
+    copyVstString(label, definition != nullptr ? definition->GetHostFace().unit.c_str() : nullptr,
+                  kVstMaxParamStrLen - 1);
+}
+
+bool Platform2VSTPlugIn::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
+{
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    if (definition == nullptr || !definition->GetHostFace().described)
+    {
+        return false;
+    }
+    const HostFace& face = definition->GetHostFace();
+    *properties = VstParameterProperties{};
+    copyVstString(properties->label, face.unit.c_str(), sizeof properties->label - 1);
+    copyVstString(properties->shortLabel, face.unit.c_str(), sizeof properties->shortLabel - 1);
+    if (face.isSwitch)
+    {
+        properties->flags |= kVstParameterIsSwitch;
+    }
+    if (face.scale.IsStepped())
+    {
+        properties->flags |= kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep;
+        properties->minInteger = static_cast<VstInt32>(face.scale.minimum);
+        properties->maxInteger = static_cast<VstInt32>(face.scale.maximum);
+        properties->stepInteger = 1;
+        properties->largeStepInteger = 1;
+    }
+    if (!face.group.empty())
+    {
+        // Categories count from 1 in the order their groups first appear; hosts expect each group's parameters
+        // one after the other, as the scripts list them.
+        VstInt16 category = 0;
+        VstInt16 members = 0;
+        std::vector<std::string> seen;
+        for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(numParams); ++i)
+        {
+            const std::string& group = storage_.GetDefinition(i)->GetHostFace().group;
+            if (group.empty())
+            {
+                continue;
+            }
+            if (std::find(seen.begin(), seen.end(), group) == seen.end())
+            {
+                seen.push_back(group);
+            }
+            if (group == face.group)
+            {
+                category = static_cast<VstInt16>(std::find(seen.begin(), seen.end(), group) - seen.begin() + 1);
+                ++members;
+            }
+        }
+        properties->flags |= kVstParameterSupportsDisplayCategory;
+        properties->category = category;
+        properties->numParametersInCategory = members;
+        copyVstString(properties->categoryLabel, face.group.c_str(), sizeof properties->categoryLabel - 1);
+    }
+    return true;
+}
+
+bool Platform2VSTPlugIn::canParameterBeAutomated(VstInt32 index)
+{
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    return definition != nullptr && definition->CanAutomate();
 }
 
 void Platform2VSTPlugIn::getParameterName(VstInt32 index, char* text)
@@ -299,6 +369,43 @@ VstIntPtr Platform2VSTPlugIn::AnswerIoDescriptorQuery(VstIntPtr value, void* ptr
     }
 }
 
+bool Platform2VSTPlugIn::AnswerParameterFace(VstIntPtr index, protocol::ParameterFaceRecord& record) const
+{
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    if (definition == nullptr)
+    {
+        return false;
+    }
+    const HostFace& face = definition->GetHostFace();
+    record = protocol::ParameterFaceRecord{};
+    record.flags = (face.isSwitch ? protocol::kFaceSwitch : 0) | (face.scale.reversed ? protocol::kFaceReversed : 0) |
+                   (face.shown ? protocol::kFaceShown : 0) |
+                   (definition->CanAutomate() ? protocol::kFaceAutomatable : 0) |
+                   (face.described ? protocol::kFaceDescribed : 0);
+    record.taper = static_cast<std::int32_t>(face.scale.taper);
+    record.steps = face.scale.IsStepped() ? face.scale.steps : 0;
+    record.minimum = face.scale.minimum;
+    record.maximum = face.scale.maximum;
+    record.defaultValue = face.defaultValue;
+    copyVstString(record.unit, face.unit.c_str(), sizeof record.unit - 1);
+    return true;
+}
+
+bool Platform2VSTPlugIn::AnswerValueName(VstIntPtr index, float step, char* text) const
+{
+    const ParameterDefinition* definition =
+        index >= 0 && index < numParams ? storage_.GetDefinition(static_cast<std::uint64_t>(index)) : nullptr;
+    if (definition == nullptr || !(step >= 0.0f) ||
+        step >= static_cast<float>(definition->GetHostFace().valueNames.size()))
+    {
+        return false;
+    }
+    copyVstString(text, definition->GetHostFace().valueNames[static_cast<std::size_t>(step)].c_str(),
+                  protocol::kParameterTextSize - 1);
+    return true;
+}
+
 VstIntPtr Platform2VSTPlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     switch (index)
@@ -320,6 +427,10 @@ VstIntPtr Platform2VSTPlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, vo
         std::memcpy(ptr, gShortProductName, length < kShortNameField ? length + 1 : kShortNameField);
         return 1;
     }
+    case protocol::kParameterFaceRequest:
+        return ptr != nullptr && AnswerParameterFace(value, *static_cast<protocol::ParameterFaceRecord*>(ptr)) ? 1 : 0;
+    case protocol::kParameterValueNameRequest:
+        return ptr != nullptr && AnswerValueName(value, opt, static_cast<char*>(ptr)) ? 1 : 0;
     default:
         // The long parameter name request is answered 0 too: the adapter has no long names.
         return orx::nks::AnswerHostQuery(index, ptr).value_or(0);

@@ -125,11 +125,10 @@ void Editor::WriteEveryValue()
     // Not a gesture: the host takes the ports' new values as it takes a preset's, recording no move of the user's.
     if (write_ == nullptr)
         return;
-    AEffect* engine = plugin_->Engine();
     const std::uint32_t first = plugin_->Layout().FirstParameter();
     for (std::size_t index = 0; index < written_.size(); ++index)
     {
-        const float value = engine->getParameter(engine, static_cast<VstInt32>(index));
+        const float value = plugin_->PortValueOf(static_cast<std::uint32_t>(index));
         written_[index] = value;
         writtenValid_[index] = true;
         write_(controller_, first + static_cast<std::uint32_t>(index), sizeof(float), 0, &value);
@@ -150,9 +149,8 @@ void Editor::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t for
     if (writtenValid_[index] && written_[index] == value)
         return;
     writtenValid_[index] = false;
-    AEffect* engine = plugin_->Engine();
-    if (engine->getParameter(engine, static_cast<VstInt32>(index)) != value)
-        engine->setParameter(engine, static_cast<VstInt32>(index), value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value);
+    if (plugin_->PortValueOf(static_cast<std::uint32_t>(index)) != value)
+        plugin_->SetFromPort(static_cast<std::uint32_t>(index), value);
 }
 
 bool Editor::RequestResize(int width, int height)

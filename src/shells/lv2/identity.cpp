@@ -19,7 +19,7 @@ const Identity& EffectIdentity()
     static constexpr Identity effect{"urn:orrexa:voltarium-kx4:effect",
                                      "urn:orrexa:voltarium-kx4:effect#editor",
                                      "Voltarium KX-4 Effect",
-                                     "lv2:EffectPlugin",
+                                     "lv2:ModulatorPlugin",
                                      "Voltarium KX-4 Effect Shared.bin",
                                      "Voltarium KX-4 Effect.lv2"};
     return effect;

@@ -12,6 +12,7 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -114,9 +115,27 @@ bool Plugin::MakeEngine()
     audioInputs_.assign(counts.audioInputs, nullptr);
     audioOutputs_.assign(counts.audioOutputs, nullptr);
     parameters_.assign(counts.parameters, nullptr);
+    scales_.assign(counts.parameters, parameters::HostParameterScale{});
+    settled_.resize(counts.parameters);
+    portInUnits_ = std::make_unique<std::atomic<bool>[]>(counts.parameters);
+    for (std::uint32_t i = 0; i < counts.parameters; ++i)
+        portInUnits_[i].store(true, std::memory_order_relaxed);
     applied_.resize(counts.parameters);
     for (std::uint32_t i = 0; i < counts.parameters; ++i)
-        applied_[i] = engine_->getParameter(engine_, static_cast<VstInt32>(i));
+    {
+        protocol::ParameterFaceRecord face{};
+        if (Dispatch(effVendorSpecific, protocol::kParameterFaceRequest, static_cast<VstInt32>(i), &face) != 0)
+        {
+            parameters::HostParameterScale& scale = scales_[i];
+            scale.minimum = face.minimum;
+            scale.maximum = face.maximum;
+            scale.taper = static_cast<parameters::Taper>(face.taper);
+            scale.steps = face.steps;
+            scale.reversed = (face.flags & protocol::kFaceReversed) != 0;
+        }
+        settled_[i] = engine_->getParameter(engine_, static_cast<VstInt32>(i));
+        applied_[i] = PortValueOf(i);
+    }
     inputCopies_.assign(counts.audioInputs, std::vector<float>(kMaxSliceFrames, 0.0f));
     silence_.assign(kMaxSliceFrames, 0.0f);
     spare_.assign(kMaxSliceFrames, 0.0f);
@@ -204,11 +223,50 @@ VstIntPtr Plugin::AnswerEngine(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     }
 }
 
+float Plugin::PortValueOf(std::uint32_t index) const noexcept
+{
+    if (engine_ == nullptr || index >= scales_.size())
+        return 0.0f;
+    return static_cast<float>(scales_[index].ToUnits(engine_->getParameter(engine_, static_cast<VstInt32>(index))));
+}
+
+void Plugin::SetFromPort(std::uint32_t index, float value) noexcept
+{
+    if (engine_ == nullptr || index >= scales_.size())
+        return;
+    // A port value that differs from the engine's only by the rounding of the units (a default of 120 BPM for an
+    // engine at 120.00003) is the same value: handing it on would move the patch by that rounding.
+    auto normalised = static_cast<float>(scales_[index].ToNormalised(value));
+    if (std::fabs(normalised - settled_[index]) <= kSameNormalised)
+        normalised = settled_[index];
+    SetNormalised(index, normalised);
+}
+
+void Plugin::SetNormalised(std::uint32_t index, float normalised) noexcept
+{
+    if (std::fabs(normalised - engine_->getParameter(engine_, static_cast<VstInt32>(index))) > kSameNormalised)
+        engine_->setParameter(engine_, static_cast<VstInt32>(index), normalised);
+}
+
+void Plugin::ApplyPort(std::uint32_t index, float value) noexcept
+{
+    if (index >= scales_.size())
+        return;
+    if (portsNormalised_ && !portInUnits_[index].load(std::memory_order_relaxed) && value >= 0.0f && value <= 1.0f)
+    {
+        SetNormalised(index, value);
+        return;
+    }
+    // Moved by the host since (or never saved otherwise): in units from now on.
+    portInUnits_[index].store(true, std::memory_order_relaxed);
+    SetFromPort(index, value);
+}
+
 void Plugin::ReportEdit(EditRecord::Kind kind, VstInt32 index)
 {
     if (engine_ == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= layout_.Counts().parameters)
         return;
-    const EditRecord record{kind, index, engine_->getParameter(engine_, index)};
+    const EditRecord record{kind, index, PortValueOf(static_cast<std::uint32_t>(index))};
     // Edits reported on the audio thread must not wait for the queue's lock.
     edits_.push(record, /*mayWait*/ std::this_thread::get_id() != audioThread_.load(std::memory_order_relaxed));
 }

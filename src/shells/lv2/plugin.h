@@ -15,6 +15,7 @@
 #include "shells/lv2/port_layout.h"
 #include "shells/lv2/urids.h"
 
+#include "parameters/host_parameter_scale.h"
 #include "platform/vst2/vst2_abi.h"
 
 #include <lv2/core/lv2.h>
@@ -61,6 +62,15 @@ public:
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f) const;
 
+    /** Parameter `index`'s port value for the engine's current value: the parameter in the units its port carries
+        (beats per minute, decibels, a step), as the Turtle describes it. */
+    float PortValueOf(std::uint32_t index) const noexcept;
+    /** Hands a port value of parameter `index` to the engine, as the engine's normalised value, unless that is
+        within kSameNormalised of the engine's value already. A value within it of the one the parameter had when the
+        instance was made or its state restored is that value exactly, so that a host's reset to the default (or to
+        the saved value) leaves the patch as it was, not moved by the rounding of the units. */
+    void SetFromPort(std::uint32_t index, float value) noexcept;
+
     /** The editor now showing this instance, or none; the editor sets it on its thread. */
     void AttachEditor(Editor* editor) noexcept { editor_ = editor; }
     /** Hands every queued edit, oldest first, to `deliver`. On the editor's thread. */
@@ -77,6 +87,8 @@ public:
     /** The largest slice handed to the engine at once: the engine keeps the dry input of a bypassed block in room
         it reserved for this many frames. */
     static constexpr std::uint32_t kMaxSliceFrames = 2048;
+    /** Below any move a host's control can make, above the rounding of a value through its units and back. */
+    static constexpr float kSameNormalised = 1e-6f;
 
 private:
     Plugin(double sampleRate, const LV2_URID_Map* map, const LV2_Log_Log* log);
@@ -87,6 +99,11 @@ private:
 
     // Run (audio thread)
     void ApplyControls() noexcept;
+    /** A port value that changed, to the engine: in units, or, right after restoring a state, normalised for a
+        port the state saved so (a value from 0 to 1). */
+    void ApplyPort(std::uint32_t index, float value) noexcept;
+    /** Sets the engine's value unless it is within kSameNormalised of it. */
+    void SetNormalised(std::uint32_t index, float normalised) noexcept;
     bool ReadPosition(const LV2_Atom_Object* object, PositionUpdate& update) const noexcept;
     void AddMidi(const LV2_Atom_Event* event, std::uint32_t offset) noexcept;
     void ProcessSlice(std::uint32_t start, std::uint32_t frames) noexcept;
@@ -106,8 +123,19 @@ private:
     const float* enabled_ = nullptr;
     std::vector<const float*> parameters_;
 
-    // What run last handed to the engine
+    // Each parameter's units over the engine's normalised value, as the engine describes them
+    std::vector<parameters::HostParameterScale> scales_;
+    // The engine's values when the instance was made or its state last restored
+    std::vector<float> settled_;
+    // What run last handed to the engine, in port units
     std::vector<float> applied_;
+    // Which of the host's parameter ports hold values in their units. A state saved while the ports carried
+    // normalised values leaves them so in the host until each is moved; the state saves which are, so that a port
+    // the host never moved loads the same way next time
+    std::unique_ptr<std::atomic<bool>[]> portInUnits_;
+    // Right after restoring a state: the next run reads the ports not yet in units as the normalised values they were
+    // saved as, as the plug-in then did
+    bool portsNormalised_ = false;
     float appliedEnabled_ = 1.0f;
 
     // Buffers for unconnected ports and for inputs the host shares with an output, sized at instantiation

@@ -49,8 +49,9 @@ void Plugin::ApplyControls() noexcept
         if (port == nullptr || !std::isfinite(*port) || *port == applied_[i])
             continue;
         applied_[i] = *port;
-        engine_->setParameter(engine_, static_cast<VstInt32>(i), std::clamp(*port, 0.0f, 1.0f));
+        ApplyPort(static_cast<std::uint32_t>(i), *port);
     }
+    portsNormalised_ = false;
     if (enabled_ != nullptr && std::isfinite(*enabled_) && *enabled_ != appliedEnabled_)
     {
         appliedEnabled_ = *enabled_;

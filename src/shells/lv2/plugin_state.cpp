@@ -30,7 +30,17 @@ LV2_State_Status Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle h
         lv2_log_error(&logger_, "%s: the engine's state is not text; nothing saved\n", ThisIdentity().name);
         return LV2_STATE_ERR_UNKNOWN;
     }
-    return store(handle, urids_.patchState, text.c_str(), text.size() + 1, urids_.atomString,
+    const LV2_State_Status stored = store(handle, urids_.patchState, text.c_str(), text.size() + 1, urids_.atomString,
+                                          LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    if (stored != LV2_STATE_SUCCESS)
+        return stored;
+    // One character per parameter port: 1 when the host holds it in units, 0 when it still holds the normalised
+    // value an earlier state gave it.
+    std::string units(applied_.size(), '1');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (!portInUnits_[i].load(std::memory_order_relaxed))
+            units[i] = '0';
+    return store(handle, urids_.portUnitsState, units.c_str(), units.size() + 1, urids_.atomString,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -68,9 +78,24 @@ LV2_State_Status Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_State
         lv2_log_error(&logger_, "%s: the state's patch cannot be read; the patch stays as it was\n", name);
         return LV2_STATE_ERR_UNKNOWN;
     }
-    // The engine now holds the patch's values: run hands on only what the host changes after this.
+    // The engine now holds the patch's values: run hands on only what the host changes after this. Ports saved
+    // with normalised values are read so once; read in units they would move every parameter.
     for (std::size_t i = 0; i < applied_.size(); ++i)
-        applied_[i] = engine_->getParameter(engine_, static_cast<VstInt32>(i));
+    {
+        settled_[i] = engine_->getParameter(engine_, static_cast<VstInt32>(i));
+        applied_[i] = PortValueOf(static_cast<std::uint32_t>(i));
+    }
+    // A state without the ports' units was saved while every port carried its normalised value; a port beyond the
+    // ones it lists carries units.
+    std::size_t markSize = 0;
+    std::uint32_t markType = 0;
+    std::uint32_t markFlags = 0;
+    const void* mark = retrieve(handle, urids_.portUnitsState, &markSize, &markType, &markFlags);
+    const auto* marks = mark != nullptr && markType == urids_.atomString ? static_cast<const char*>(mark) : nullptr;
+    for (std::size_t i = 0; i < applied_.size(); ++i)
+        portInUnits_[i].store(mark != nullptr && (marks == nullptr || i >= markSize || marks[i] != '0'),
+                              std::memory_order_relaxed);
+    portsNormalised_ = true;
     return LV2_STATE_SUCCESS;
 }
 

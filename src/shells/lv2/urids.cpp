@@ -30,6 +30,7 @@ Urids Urids::Map(const LV2_URID_Map& map)
     urids.timeSpeed = id(LV2_TIME__speed);
     urids.timeFrame = id(LV2_TIME__frame);
     urids.patchState = id(kPatchStateKey);
+    urids.portUnitsState = id(kPortUnitsStateKey);
     urids.maxBlockLength = id(LV2_BUF_SIZE__maxBlockLength);
     urids.nominalBlockLength = id(LV2_BUF_SIZE__nominalBlockLength);
     urids.sampleRate = id(LV2_PARAMETERS__sampleRate);

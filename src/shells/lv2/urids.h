@@ -30,6 +30,7 @@ struct Urids
     LV2_URID timeSpeed = 0;
     LV2_URID timeFrame = 0;
     LV2_URID patchState = 0;
+    LV2_URID portUnitsState = 0;
     LV2_URID maxBlockLength = 0;
     LV2_URID nominalBlockLength = 0;
     LV2_URID sampleRate = 0;

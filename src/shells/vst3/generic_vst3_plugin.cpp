@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace Steinberg::Vst
 {
@@ -189,7 +191,42 @@ void GenericVst3Plugin::addParameters()
         info.stepCount = 0;
         info.unitId = kRootUnitId;
         info.defaultNormalizedValue = engine_->getParameter(engine_, i);
-        auto* parameter = new GenericParameter(engine_, info);
+        // The engine's description of the parameter: steps (a list when they have names), its unit, and the
+        // places it links to nothing, which keep their ids but are neither listed nor automated.
+        std::optional<ParameterFace> described;
+        protocol::ParameterFaceRecord record{};
+        if (dispatch(effVendorSpecific, protocol::kParameterFaceRequest, i, &record) != 0)
+        {
+            ParameterFace& face = described.emplace();
+            record.unit[sizeof record.unit - 1] = '\0';
+            face.scale.minimum = record.minimum;
+            face.scale.maximum = record.maximum;
+            face.scale.taper = static_cast<kx4::parameters::Taper>(record.taper);
+            face.scale.steps = record.steps;
+            face.scale.reversed = (record.flags & protocol::kFaceReversed) != 0;
+            for (int32 step = 0; step < record.steps; ++step)
+            {
+                char valueName[protocol::kParameterTextSize] = {};
+                if (dispatch(effVendorSpecific, protocol::kParameterValueNameRequest, i, valueName,
+                             static_cast<float>(step)) == 0)
+                {
+                    face.valueNames.clear();
+                    break;
+                }
+                valueName[sizeof valueName - 1] = '\0';
+                face.valueNames.emplace_back(valueName);
+            }
+            kx4::vst3::Utf8ToUtf16(record.unit, info.units, 128);
+            info.stepCount = face.scale.IsStepped() ? face.scale.steps - 1 : 0;
+            info.flags = (record.flags & protocol::kFaceAutomatable) != 0 ? ParameterInfo::kCanAutomate : 0;
+            if (!face.valueNames.empty())
+                info.flags |= ParameterInfo::kIsList;
+            if ((record.flags & protocol::kFaceShown) == 0)
+                info.flags |= ParameterInfo::kIsHidden;
+        }
+        if ((record.flags & protocol::kFaceDescribed) == 0)
+            described.reset(); // its text stays the engine's own
+        auto* parameter = new GenericParameter(engine_, info, std::move(described));
         parameter->Parameter::setNormalized(info.defaultNormalizedValue);
         parameters.addParameter(parameter);
     }

@@ -2,15 +2,20 @@
 
 #include "shells/vst3/utf_text.h"
 
+#include "parameters/host_parameter_text.h"
+
 #include "platform/vst2/vst2_opcodes.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <utility>
 
 namespace Steinberg::Vst
 {
 
-GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info) : Parameter(info), engine_(engine)
+GenericParameter::GenericParameter(AEffect* engine, const ParameterInfo& info, std::optional<ParameterFace> face)
+    : Parameter(info), engine_(engine), face_(face.value_or(ParameterFace{})), described_(face.has_value())
 {
 }
 
@@ -25,6 +30,13 @@ bool GenericParameter::setNormalized(ParamValue value)
 
 void GenericParameter::toString(ParamValue value, String128 string) const
 {
+    // A described parameter shows the value asked about (an automation lane's labels, a host's own slider), not
+    // only the engine's current one.
+    if (described_)
+    {
+        kx4::vst3::Utf8ToUtf16(kx4::parameters::UnitsText(face_.scale, face_.valueNames, value), string, 128);
+        return;
+    }
     char text[2048] = {};
     if (engine_ != nullptr)
         engine_->dispatcher(engine_, effGetParamDisplay, static_cast<VstInt32>(info.id), 0, text, 0.0f);
@@ -39,9 +51,31 @@ void GenericParameter::toString(ParamValue value, String128 string) const
     kx4::vst3::Utf8ToUtf16(text, string, 128);
 }
 
-bool GenericParameter::fromString(const TChar*, ParamValue&) const
+bool GenericParameter::fromString(const TChar* string, ParamValue& value) const
 {
-    return false;
+    std::string typed = kx4::vst3::Utf16ToUtf8(string, 128, 512);
+    const auto first = typed.find_first_not_of(" \t");
+    typed.erase(0, first == std::string::npos ? typed.size() : first);
+    for (std::size_t step = 0; step < face_.valueNames.size(); ++step)
+    {
+        if (typed == face_.valueNames[step])
+        {
+            value = face_.scale.ToNormalised(face_.scale.minimum + static_cast<double>(step));
+            return true;
+        }
+    }
+    std::replace(typed.begin(), typed.end(), ',', '.');
+    if (typed.rfind("-inf", 0) == 0 && face_.scale.taper == kx4::parameters::Taper::faderDecibels)
+    {
+        value = 0.0;
+        return true;
+    }
+    double units = 0.0;
+    const auto parsed = std::from_chars(typed.data(), typed.data() + typed.size(), units);
+    if (parsed.ec != std::errc() || parsed.ptr == typed.data() || !std::isfinite(units))
+        return false;
+    value = face_.scale.ToNormalised(units);
+    return true;
 }
 
 int ProgramOfValue(ParamValue value) noexcept

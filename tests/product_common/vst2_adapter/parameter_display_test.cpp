@@ -79,6 +79,47 @@ TEST_F(ParameterDisplay, BipolarParametersShowTheMirroredValue)
     EXPECT_EQ(std::string(expected).find('-'), 0u) << expected;
 }
 
+TEST_F(ParameterDisplay, DescribedParametersShowTheirUnitsValue)
+{
+    HostFace gain;
+    gain.described = true;
+    gain.unit = "dB";
+    gain.scale.minimum = -80.0f;
+    gain.scale.maximum = static_cast<float>(20.0 * std::log10(4.0));
+    gain.scale.taper = kx4::parameters::Taper::faderDecibels;
+    storage.DefineParameter(3, "Gain", 0.0f, 1.0f, 0.5f, false, true, nullptr, 1.0f, {}, false, gain);
+    HostFace tempo;
+    tempo.described = true;
+    tempo.scale.minimum = 5.0f;
+    tempo.scale.maximum = 500.0f;
+    tempo.scale.taper = kx4::parameters::Taper::logarithmic;
+    storage.DefineParameter(2, "Tempo", 0.0f, 1.0f, 0.5f, false, true, nullptr, 1.0f, {}, false, tempo);
+    HostFace division;
+    division.described = true;
+    division.scale.maximum = 2.0f;
+    division.scale.steps = 3;
+    division.valueNames = {"1/4", "1/8", "1/16"};
+    storage.DefineParameter(1, "Division", 0.0f, 1.0f, 0.5f, false, true, nullptr, 1.0f, {}, false, division);
+    const struct
+    {
+        std::uint64_t index;
+        float normalised;
+        const char* shown;
+    } cases[] = {
+        {3, 0.5f, "0.00"},   // unity, never "-0.00"
+        {3, 0.0f, "-inf"},   // the fader's floor
+        {3, 0.25f, "-12.0"}, // a quarter of the travel: a sixteenth of the top amplitude
+        {3, 1.0f, "12.0"},   // fewer decimals from 10 up
+        {2, 0.5f, "50.0"},   // the middle of 5..500 BPM on a logarithmic taper
+        {2, 1.0f, "500.0"},  // one decimal from 100 up
+        {1, 0.5f, "1/8"},    // the step the engine plays
+        {1, 0.7f, "1/16"},   // the top share
+        {1, NAN, "1/4"},     // not a number: the first
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c.index, c.normalised), c.shown) << c.index << " at " << c.normalised;
+}
+
 TEST_F(ParameterDisplay, NamesAreCutToTheHostsField)
 {
     storage.DefineParameter(0, "Long", 0.0f, 1.0f, 0.0f, true, true, nullptr, 1.0f, {"Sawtooth wave", "Square"});

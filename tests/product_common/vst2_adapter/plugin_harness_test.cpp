@@ -2,12 +2,15 @@
 // private requests of our shells, the state chunk, bypass, and a library that cannot find its scripts.
 
 #include "plugin_under_test.h"
+#include "support/host_parameter_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace vst2_adapter_test
 {
@@ -81,7 +84,10 @@ TEST_P(PlugInHarness, AnswersTheNumberedRequests)
         {effGetProgram, 0, 0, nullptr, 0},
         {effSetProgram, 0, 0, nullptr, 0},
         {effCanBeAutomated, 3, 0, nullptr, 1},
-        {effGetParameterProperties, 0, 0, &properties, 0},
+        {effCanBeAutomated, 33, 0, nullptr, 0}, // a spare place
+        {effCanBeAutomated, 38, 0, nullptr, 0}, // beyond the last
+        {effGetParameterProperties, 0, 0, &properties, 1},
+        {effGetParameterProperties, 38, 0, &properties, 0},
         {effGetVstVersion, 0, 0, nullptr, kVstVersion},
         {effEditKeyDown, 'a', 0, nullptr, 0},
         {effEditKeyUp, 'a', 0, nullptr, 0},
@@ -123,8 +129,8 @@ TEST_P(PlugInHarness, ParametersStoreTheHostsValuesAndShowThem)
     EXPECT_EQ(text(effGetParamDisplay, fx.numParams), "");
 
     char label[16] = "unchanged";
-    dispatch(effGetParamLabel, 0, 0, label);
-    EXPECT_STREQ(label, "unchanged");
+    dispatch(effGetParamLabel, fx.numParams, 0, label);
+    EXPECT_STREQ(label, "");
 
     // Displays never pass 8 bytes, whatever value the host stored.
     for (float value : {0.0f, 0.5f, 1.0f, -3.0f, 7.0f, NAN})
@@ -138,6 +144,62 @@ TEST_P(PlugInHarness, ParametersStoreTheHostsValuesAndShowThem)
             EXPECT_LT(std::strlen(display), 8u) << "parameter " << i << " at " << value;
         }
     }
+}
+
+TEST_P(PlugInHarness, EveryParameterTellsItsUnitStepsAndWhetherItIsAutomated)
+{
+    AEffect& fx = plugIn->effect();
+    const std::vector<kx4::testing::HostParameterRow> rows = kx4::testing::ExpectedHostParameters(effect());
+    ASSERT_EQ(static_cast<VstInt32>(rows.size()), fx.numParams);
+    std::cout << "VST2 " << (effect() ? "effect" : "synth")
+              << ": index | name | label | automatable | flags | integers | category | display of default\n";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const kx4::testing::HostParameterRow& row = rows[i];
+        const auto index = static_cast<VstInt32>(i);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(text(effGetParamName, index), row.name);
+        EXPECT_EQ(text(effGetParamLabel, index), row.steps > 0 ? "" : row.unit);
+        EXPECT_EQ(dispatch(effCanBeAutomated, index), row.spare ? 0 : 1);
+
+        VstParameterProperties properties{};
+        ASSERT_EQ(dispatch(effGetParameterProperties, index, 0, &properties), 1);
+        EXPECT_EQ((properties.flags & kVstParameterIsSwitch) != 0, row.isSwitch);
+        EXPECT_EQ((properties.flags & kVstParameterUsesIntegerMinMax) != 0, row.steps > 0);
+        if (row.steps > 0)
+        {
+            EXPECT_EQ(properties.minInteger, 0);
+            EXPECT_EQ(properties.maxInteger, row.steps - 1);
+            EXPECT_EQ(properties.stepInteger, 1);
+        }
+        EXPECT_EQ(properties.category != 0, !row.spare);
+        EXPECT_EQ((properties.flags & kVstParameterSupportsDisplayCategory) != 0, !row.spare);
+
+        // The display of the default: a step's name, or the number in the unit.
+        const std::string shown = text(effGetParamDisplay, index);
+        if (row.steps > 0)
+        {
+            EXPECT_EQ(shown, row.valueNames[static_cast<std::size_t>(row.defaultValue)]);
+        }
+        std::cout << "  " << i << " | " << row.name << " | " << text(effGetParamLabel, index) << " | "
+                  << dispatch(effCanBeAutomated, index) << " | " << properties.flags << " | " << properties.minInteger
+                  << ".." << properties.maxInteger << " | " << properties.categoryLabel << " ("
+                  << properties.numParametersInCategory << ") | " << shown << "\n";
+    }
+    // The categories, in the order their groups first come: the clock's four parameters share the last.
+    VstParameterProperties tempo{};
+    ASSERT_EQ(dispatch(effGetParameterProperties, effect() ? 22 : 18, 0, &tempo), 1);
+    EXPECT_STREQ(tempo.categoryLabel, "Clock");
+    EXPECT_EQ(tempo.numParametersInCategory, 4);
+    EXPECT_EQ(tempo.category, effect() ? 4 : 3);
+
+    // A value in the units, shown: 90 BPM, a gain at its floor, half left.
+    fx.setParameter(&fx, effect() ? 22 : 18, static_cast<float>(std::log(90.0 / 5.0) / std::log(100.0)));
+    EXPECT_EQ(text(effGetParamDisplay, effect() ? 22 : 18), "90.0");
+    fx.setParameter(&fx, effect() ? 14 : 12, 0.0f);
+    EXPECT_EQ(text(effGetParamDisplay, effect() ? 14 : 12), "-inf");
+    fx.setParameter(&fx, effect() ? 7 : 5, 0.25f);
+    EXPECT_EQ(text(effGetParamDisplay, effect() ? 7 : 5), "-50.0");
 }
 
 TEST_P(PlugInHarness, CanDoAnswers)

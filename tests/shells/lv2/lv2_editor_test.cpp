@@ -299,7 +299,7 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
     // The host tells the editor of Macro 1 at its top (its own port keeps the old value, so only the editor's path
     // can turn the knob): the knob turns on the screen.
     const std::uint32_t macro = synth.Index("param_0");
-    const float top = 1.0f;
+    const float top = 10.0f; // volts
     descriptor->port_event(editor, macro, sizeof(float), 0, &top);
     Area knob;
     EXPECT_TRUE(idleUntil([&] { return !(knob = ChangedArea(shot, Capture(x.get(), window, width, height))).Empty(); }))
@@ -318,7 +318,7 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
         idleUntil([&] { return !host.touches.empty() && !host.touches.back().second; });
         ASSERT_FALSE(host.writes.empty()) << "the turn reached the host not at all";
         EXPECT_EQ(host.writes.back().first, macro);
-        EXPECT_LT(host.writes.back().second, 1.0f);
+        EXPECT_LT(host.writes.back().second, top);
         ASSERT_GE(host.touches.size(), 2u);
         EXPECT_EQ(host.touches.front(), std::make_pair(macro, true));
         EXPECT_EQ(host.touches.back(), std::make_pair(macro, false));

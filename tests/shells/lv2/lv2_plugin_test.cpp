@@ -46,8 +46,8 @@ struct Bundle
 
 const Bundle kSynth{"synth", VOLTARIUM_KX4_LV2_SYNTH, "urn:orrexa:voltarium-kx4:synth",
                     LV2_CORE__InstrumentPlugin, 0, 2, 34, false};
-const Bundle kEffect{"effect", VOLTARIUM_KX4_LV2_EFFECT, "urn:orrexa:voltarium-kx4:effect", LV2_CORE_PREFIX "EffectPlugin",
-                     2, 2, 38, true};
+const Bundle kEffect{
+    "effect", VOLTARIUM_KX4_LV2_EFFECT, "urn:orrexa:voltarium-kx4:effect", LV2_CORE__ModulatorPlugin, 2, 2, 38, true};
 const Bundle kBundles[] = {kSynth, kEffect};
 
 /** Scripts from the source tree; one world for both bundles. */
@@ -168,10 +168,9 @@ TEST_F(Lv2Host, TheWorldReadsBothBundlesPortsAndEditor)
             LilvNode* maximum = nullptr;
             lilv_port_get_range(plugin, port, &defaultValue, &minimum, &maximum);
             ASSERT_TRUE(defaultValue != nullptr && minimum != nullptr && maximum != nullptr) << symbol;
-            EXPECT_EQ(lilv_node_as_float(minimum), 0.0f) << symbol;
-            EXPECT_EQ(lilv_node_as_float(maximum), 1.0f) << symbol;
-            EXPECT_GE(lilv_node_as_float(defaultValue), 0.0f) << symbol;
-            EXPECT_LE(lilv_node_as_float(defaultValue), 1.0f) << symbol;
+            EXPECT_LT(lilv_node_as_float(minimum), lilv_node_as_float(maximum)) << symbol;
+            EXPECT_GE(lilv_node_as_float(defaultValue), lilv_node_as_float(minimum)) << symbol;
+            EXPECT_LE(lilv_node_as_float(defaultValue), lilv_node_as_float(maximum)) << symbol;
             lilv_node_free(defaultValue);
             lilv_node_free(minimum);
             lilv_node_free(maximum);
@@ -360,10 +359,14 @@ TEST_F(Lv2Host, EveryParameterTakesItsMinimumMaximumAndDefault)
         instance.Run(kBlock);
         const std::string before = instance.SaveState();
         const std::vector<float> defaults = instance.Controls();
+        const std::uint32_t ports = lilv_plugin_get_num_ports(instance.Plugin());
+        std::vector<float> minimum(ports), maximum(ports), unused(ports);
+        lilv_plugin_get_port_ranges_float(instance.Plugin(), minimum.data(), maximum.data(), unused.data());
         for (std::uint32_t p = 0; p < bundle.parameters; ++p)
         {
-            float& value = instance.Control(("param_" + std::to_string(p)).c_str());
-            for (const float setting : {0.0f, 1.0f, defaults[instance.Index(("param_" + std::to_string(p)).c_str())]})
+            const std::uint32_t port = instance.Index(("param_" + std::to_string(p)).c_str());
+            float& value = instance.Controls()[port];
+            for (const float setting : {minimum[port], maximum[port], defaults[port]})
             {
                 value = setting;
                 instance.Run(kBlock, {{0, NoteOn(60, 100)}});

@@ -152,10 +152,13 @@ TEST(TurtleSchema, EveryStatementHasTheTypeItsPropertysRangeDeclares)
         ASSERT_NE(plugin, nullptr) << uri;
         lilv_node_free(lilv_plugin_get_name(plugin));
     }
-    // Properties whose schema gives no range: a control port's values are numbers; the state's key is ours.
+    // Properties whose schema gives no range: a control port's values and a scale point's are numbers; the state's
+    // keys are ours.
     const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
-    const std::set<std::string> numbers = {lv2 + "default", lv2 + "minimum", lv2 + "maximum"};
-    const std::set<std::string> ours = {"urn:orrexa:voltarium-kx4:state#patch"};
+    const std::set<std::string> numbers = {lv2 + "default", lv2 + "minimum", lv2 + "maximum",
+                                           "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"};
+    const std::set<std::string> ours = {"urn:orrexa:voltarium-kx4:state#patch",
+                                        "urn:orrexa:voltarium-kx4:state#portUnits"};
 
     for (const char* bundle : {VOLTARIUM_KX4_LV2_SYNTH, VOLTARIUM_KX4_LV2_EFFECT})
         for (const char* file : {"manifest.ttl", "plugin.ttl", "editor.ttl"})

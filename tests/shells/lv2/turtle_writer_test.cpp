@@ -34,7 +34,14 @@ TEST(TurtleWriter, NamesAndThePatchReadBackAsWritten)
     description.audioInputs = {{"in_l", "Input L"}, {"in_r", "Input R"}};
     description.audioOutputs = {{"out_l", "Output L"}, {"out_r", "Output R"}};
     const std::string awkward[] = {"Say \"Hi\"", "Back\\slash \"\"\" and ends", "Grüße\tüber\nZeilen"};
-    description.parameters = {{awkward[0], 0.0f}, {awkward[1], 1e-7f}, {awkward[2], 0.333333f}};
+    const float starts[] = {0.0f, 1e-7f, 0.333333f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        ParameterPort port;
+        port.name = awkward[i];
+        port.defaultValue = starts[i];
+        description.parameters.push_back(port);
+    }
     description.defaultPatch = "{\n  name = \"A \\\"quoted\\\" \"\"\" patch\",\n}\n";
     description.hasEditor = true;
     const auto write = [&](const char* file, const std::string& text) { std::ofstream(bundle / file) << text; };

@@ -16,11 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/host_parameter_table.h"
 #include "support/x_desktop.h"
+
+#include "shells/vst3/utf_text.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,7 +220,8 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
             const std::string title = ToUtf8(info.title);
             if (index < n)
             {
-                EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate) << index;
+                // The spare places are hidden and not automated (EveryParameterShowsItsUnitsStepsAndFlags).
+                EXPECT_NE(info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsHidden), 0) << index;
                 EXPECT_FALSE(title.empty()) << index;
             }
             else if (index < n + 2080)
@@ -243,7 +250,8 @@ TEST_F(Vst3Host, ScanBusesParametersAndMidiMapping)
                 EXPECT_EQ(info.stepCount, 1);
             }
         }
-        EXPECT_EQ(listed, n + (bundle.effect ? 1 : 0));
+        // The spares: 14 of the synth's places, 15 of the effect's.
+        EXPECT_EQ(listed, n - (bundle.effect ? 15 : 14) + (bundle.effect ? 1 : 0));
         ParameterInfo first{};
         controller->getParameterInfo(0, first);
         EXPECT_EQ(ToUtf8(first.title), "Macro 1");
@@ -348,6 +356,112 @@ TEST_F(Vst3Host, TheEffectPassesItsInputOneEngineBlockLater)
     }
     for (std::size_t i = kBlock * 8; i < received.size(); ++i)
         ASSERT_NEAR(received[i], sent[i - 24], 1e-5f) << "frame " << i;
+}
+
+TEST_F(Vst3Host, EveryParameterShowsItsUnitsStepsAndFlags)
+{
+    for (const Bundle& bundle : kBundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        auto instance = Load(bundle);
+        ASSERT_NE(instance, nullptr);
+        auto controller = Query<IEditController>(*instance);
+        ASSERT_TRUE(controller);
+        const std::vector<kx4::testing::HostParameterRow> rows = kx4::testing::ExpectedHostParameters(bundle.effect);
+        ASSERT_EQ(static_cast<int>(rows.size()), bundle.engineParameters);
+        std::cout << "VST3 " << bundle.name << ": id | title | units | stepCount | flags | default | its text\n";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const kx4::testing::HostParameterRow& row = rows[i];
+            SCOPED_TRACE(row.name);
+            ParameterInfo info{};
+            ASSERT_EQ(controller->getParameterInfo(static_cast<int32>(i), info), kResultOk);
+            EXPECT_EQ(ToUtf8(info.title), row.name);
+            EXPECT_EQ(ToUtf8(info.units), row.steps > 0 ? "" : row.unit);
+            EXPECT_EQ(info.stepCount, row.steps > 0 ? row.steps - 1 : 0);
+            const int32 flags = (row.spare ? ParameterInfo::kIsHidden : ParameterInfo::kCanAutomate) |
+                                (row.steps > 0 ? ParameterInfo::kIsList : 0);
+            EXPECT_EQ(info.flags, flags);
+
+            // The default reads as the musician's value, and typed back in gives the same normalised value.
+            String128 text{};
+            ASSERT_EQ(controller->getParamStringByValue(info.id, info.defaultNormalizedValue, text), kResultOk);
+            const std::string shown = ToUtf8(text);
+            const std::string expected =
+                row.steps > 0 ? row.valueNames[static_cast<std::size_t>(row.defaultValue)]
+                              : juce::String(row.defaultValue, row.defaultValue >= 100.0f ? 1 : 2).toStdString();
+            EXPECT_EQ(shown, expected);
+            ParamValue typed = -1.0;
+            ASSERT_EQ(controller->getParamValueByString(info.id, text, typed), kResultOk);
+            EXPECT_NEAR(typed, info.defaultNormalizedValue, 1e-5);
+            std::cout << "  " << i << " | " << row.name << " | " << ToUtf8(info.units) << " | " << info.stepCount
+                      << " | " << (info.flags & ParameterInfo::kCanAutomate ? "automate " : "")
+                      << (info.flags & ParameterInfo::kIsList ? "list " : "")
+                      << (info.flags & ParameterInfo::kIsHidden ? "hidden " : "") << "| " << info.defaultNormalizedValue
+                      << " | " << shown << "\n";
+        }
+        // The text of a value other than the current one, as an automation lane labels it.
+        String128 other{};
+        ASSERT_EQ(controller->getParamStringByValue(static_cast<ParamID>(TempoId(bundle)),
+                                                    std::log(90.0 / 5.0) / std::log(100.0), other),
+                  kResultOk);
+        EXPECT_EQ(ToUtf8(other), "90.0");
+        ASSERT_EQ(controller->getParamStringByValue(static_cast<ParamID>(TempoId(bundle) + 3), 0.0, other), kResultOk);
+        EXPECT_EQ(ToUtf8(other), "1/4");
+        // Values as a musician types them: a tempo, a step by its name; a word that is neither is refused.
+        const int tempo = TempoId(bundle);
+        ParamValue value = 0.0;
+        String128 typed{};
+        kx4::vst3::Utf8ToUtf16("90 BPM", typed, 128);
+        ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(tempo), typed, value), kResultOk);
+        EXPECT_NEAR(value, std::log(90.0 / 5.0) / std::log(100.0), 1e-6);
+        kx4::vst3::Utf8ToUtf16("1/8", typed, 128);
+        ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(tempo + 3), typed, value), kResultOk);
+        EXPECT_NEAR(value, 2.0 / 6.0, 1e-6);
+        kx4::vst3::Utf8ToUtf16("fast", typed, 128);
+        EXPECT_EQ(controller->getParamValueByString(static_cast<ParamID>(tempo), typed, value), kResultFalse);
+        instance->releaseResources();
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(Vst3Host, AStateSavedBeforeTheUnitsLoadsTheSameValues)
+{
+    // States of the earlier plug-ins, with a macro, a pan, the output gain, the limiter, the tempo, the swing and the
+    // division (and on the effect the input gain, dry/wet and its curve) moved.
+    struct Expected
+    {
+        int id;
+        double normalised;
+    };
+    // (The synth's state holds Effect 1 Amount at 4 V too, but the engine takes the amount from the delay's own wet
+    // knob when it opens a patch, as it did then.)
+    const std::vector<Expected> synth = {{0, 0.75}, {5, 0.3},  {12, 0.6},      {13, 1.0},
+                                         {18, 0.5}, {20, 0.7}, {21, 1.0 / 6.0}};
+    const std::vector<Expected> effect = {{0, 0.75},  {4, 0.35}, {7, 0.3},  {14, 0.6}, {15, 1.0},
+                                          {18, 0.45}, {19, 1.0}, {22, 0.5}, {24, 0.7}, {25, 1.0 / 6.0}};
+    for (const Bundle& bundle : kBundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        const std::string state =
+            ReadFile(std::string(VOLTARIUM_VST3_STATES) + "/" + bundle.name + "-before-units.llon");
+        ASSERT_FALSE(state.empty());
+        auto instance = Load(bundle);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(LoadState(*instance, state), kResultOk);
+        Settle(*instance, 2);
+        auto controller = Query<IEditController>(*instance);
+        for (const Expected& e : bundle.effect ? effect : synth)
+            EXPECT_NEAR(controller->getParamNormalized(static_cast<ParamID>(e.id)), e.normalised, 1e-5) << e.id;
+        instance->releaseResources();
+    }
 }
 
 TEST_F(Vst3Host, AStateRestoredInASecondInstanceRendersTheSame)

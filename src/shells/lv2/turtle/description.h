@@ -5,6 +5,9 @@
 #include "shells/lv2/identity.h"
 #include "shells/lv2/port_layout.h"
 
+#include "parameters/host_parameter_scale.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,16 @@ struct ParameterPort
 {
     std::string name;
     float defaultValue = 0.0f; // normalised, as the engine starts
+    /** The default in the port's units: the engine's description of it when that is the value the engine starts
+        at, so that float rounding shows no "120.00003"; none to convert defaultValue. */
+    std::optional<float> defaultUnits;
+    /** The units the port carries; a port the engine describes not reads as its normalised value. */
+    parameters::HostParameterScale scale;
+    std::string unit;                    // "dB"; empty for none
+    std::vector<std::string> valueNames; // one per step of a stepped scale, or none
+    bool isSwitch = false;
+    bool shown = true;
+    bool automatable = true;
 };
 
 struct PluginDescription

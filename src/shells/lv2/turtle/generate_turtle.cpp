@@ -12,6 +12,7 @@
 #include "product_common/vst2_adapter/own_shell_protocol.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -86,6 +87,42 @@ std::string ParameterName(AEffect* engine, VstInt32 index)
     return name[0] != '\0' ? name : "Parameter " + std::to_string(index + 1);
 }
 
+/** The parameter's face as the engine describes it: its units, steps and flags. */
+ParameterPort Parameter(AEffect* engine, VstInt32 index)
+{
+    ParameterPort port;
+    port.name = ParameterName(engine, index);
+    port.defaultValue = engine->getParameter(engine, index);
+    protocol::ParameterFaceRecord face{};
+    if (Dispatch(engine, effVendorSpecific, protocol::kParameterFaceRequest, index, &face) == 0)
+        return port;
+    face.unit[sizeof face.unit - 1] = '\0';
+    port.unit = face.unit;
+    port.scale.minimum = face.minimum;
+    port.scale.maximum = face.maximum;
+    port.scale.taper = static_cast<kx4::parameters::Taper>(face.taper);
+    port.scale.steps = face.steps;
+    port.scale.reversed = (face.flags & protocol::kFaceReversed) != 0;
+    port.isSwitch = (face.flags & protocol::kFaceSwitch) != 0;
+    port.shown = (face.flags & protocol::kFaceShown) != 0;
+    port.automatable = (face.flags & protocol::kFaceAutomatable) != 0;
+    if (std::fabs(port.scale.ToNormalised(face.defaultValue) - port.defaultValue) < 1e-5)
+        port.defaultUnits = face.defaultValue;
+    for (std::int32_t step = 0; step < face.steps; ++step)
+    {
+        char name[protocol::kParameterTextSize] = {};
+        if (Dispatch(engine, effVendorSpecific, protocol::kParameterValueNameRequest, index, name,
+                     static_cast<float>(step)) == 0)
+        {
+            port.valueNames.clear();
+            break;
+        }
+        name[sizeof name - 1] = '\0';
+        port.valueNames.emplace_back(name);
+    }
+    return port;
+}
+
 PluginDescription Describe(AEffect* engine, const Identity& identity, const std::string& libraryFileName)
 {
     PluginDescription description;
@@ -101,7 +138,7 @@ PluginDescription Describe(AEffect* engine, const Identity& identity, const std:
     description.audioInputs = AudioPorts(engine, protocol::kInputPinsSelector, "in", engine->numInputs);
     description.audioOutputs = AudioPorts(engine, protocol::kOutputPinsSelector, "out", engine->numOutputs);
     for (VstInt32 i = 0; i < engine->numParams; ++i)
-        description.parameters.push_back({ParameterName(engine, i), engine->getParameter(engine, i)});
+        description.parameters.push_back(Parameter(engine, i));
     void* chunk = nullptr;
     const VstIntPtr size = Dispatch(engine, effGetChunk, 0, 0, &chunk);
     if (size > 0 && chunk != nullptr)

@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace kx4::lv2
 {
@@ -20,6 +22,8 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
                                   "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
+                                  "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                  "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                   "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
@@ -74,6 +78,69 @@ std::string Uri(const char* uri)
     return std::string("<") + uri + ">";
 }
 
+/** The LV2 unit of a unit text, else a unit of our own that hosts render as "12.5 V". */
+std::string UnitOf(const std::string& unit)
+{
+    static constexpr std::pair<const char*, const char*> kKnown[] = {
+        {"dB", "units:db"}, {"BPM", "units:bpm"}, {"%", "units:pc"}, {"Hz", "units:hz"},
+        {"ms", "units:ms"}, {"s", "units:s"},     {"st", "units:semitone12TET"},
+    };
+    for (const auto& [text, uri] : kKnown)
+        if (unit == text)
+            return uri;
+    std::string render = "%.2f ";
+    for (const char c : unit)
+        render += c == '%' ? std::string("%%") : std::string(1, c);
+    return "[\n            a units:Unit ;\n            rdfs:label " + Literal(unit) + " ;\n            units:symbol " +
+           Literal(unit) + " ;\n            units:render " + Literal(render) + "\n        ]";
+}
+
+/** One control input: its range and default in the units a musician reads, the kind of value, and whether hosts
+    show and automate it. */
+void AddParameterPort(std::string& out, const ParameterPort& parameter, std::uint32_t index, std::size_t number)
+{
+    const parameters::HostParameterScale& scale = parameter.scale;
+    out += " , [\n        a lv2:ControlPort , lv2:InputPort ;\n";
+    out += "        lv2:index " + std::to_string(index) + " ;\n";
+    out += "        lv2:symbol \"param_" + std::to_string(number) + "\" ;\n";
+    out += "        lv2:name " + Literal(parameter.name) + " ;\n";
+    const float defaultUnits =
+        parameter.defaultUnits.value_or(static_cast<float>(scale.ToUnits(parameter.defaultValue)));
+    out += "        lv2:default " + Decimal(defaultUnits) + " ;\n";
+    out += "        lv2:minimum " + Decimal(scale.minimum) + " ;\n";
+    out += "        lv2:maximum " + Decimal(scale.maximum);
+
+    std::vector<std::string> properties;
+    if (parameter.isSwitch)
+        properties.emplace_back("lv2:toggled");
+    else if (scale.IsStepped())
+    {
+        properties.emplace_back("lv2:integer");
+        if (!parameter.valueNames.empty())
+            properties.emplace_back("lv2:enumeration");
+    }
+    else if (scale.taper == parameters::Taper::logarithmic)
+        properties.emplace_back("pprops:logarithmic");
+    if (!parameter.shown)
+        properties.emplace_back("pprops:notOnGUI");
+    if (!parameter.automatable)
+        properties.emplace_back("pprops:notAutomatic");
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        out += (i == 0 ? " ;\n        lv2:portProperty " : " , ") + properties[i];
+    if (!parameter.unit.empty() && !scale.IsStepped())
+        out += " ;\n        units:unit " + UnitOf(parameter.unit);
+    if (scale.IsStepped() && !parameter.isSwitch)
+    {
+        for (std::size_t step = 0; step < parameter.valueNames.size(); ++step)
+        {
+            out += step == 0 ? " ;\n        lv2:scalePoint " : " , ";
+            out += "[\n            rdfs:label " + Literal(parameter.valueNames[step]) + " ;\n            rdf:value " +
+                   Decimal(scale.minimum + static_cast<float>(step)) + "\n        ]";
+        }
+    }
+    out += "\n    ]";
+}
+
 void AddAudioPorts(std::string& out, const std::vector<AudioPort>& ports, std::uint32_t first, const char* direction)
 {
     for (std::size_t i = 0; i < ports.size(); ++i)
@@ -111,7 +178,7 @@ std::string PluginTurtle(const PluginDescription& description)
     const Identity& identity = *description.identity;
     const PortLayout layout(description.counts);
     std::string out = kPrefixes;
-    out += Uri(identity.uri) + "\n    a lv2:Plugin , " + identity.pluginClass + " ;\n";
+    out += Uri(identity.uri) + "\n    a lv2:Plugin , " + identity.pluginClass + " , doap:Project ;\n";
     out += "    doap:name " + Literal(identity.name) + " ;\n";
     out += "    doap:license " + Uri(kLicence) + " ;\n";
     out += "    doap:maintainer [\n        foaf:name " + Literal(kVendorName) +
@@ -126,7 +193,8 @@ std::string PluginTurtle(const PluginDescription& description)
     if (description.hasEditor)
         out += "    ui:ui " + Uri(identity.uiUri) + " ;\n";
     out += "    state:state [\n        <" + std::string(kPatchStateKey) + "> " + Literal(description.defaultPatch) +
-           "\n    ] ;\n";
+           " ;\n        <" + std::string(kPortUnitsStateKey) + "> " +
+           Literal(std::string(description.parameters.size(), '1')) + "\n    ] ;\n";
 
     out += "    lv2:port [\n        a atom:AtomPort , lv2:InputPort ;\n";
     out += "        lv2:index " + std::to_string(layout.Events()) + " ;\n";
@@ -150,16 +218,16 @@ std::string PluginTurtle(const PluginDescription& description)
         out += "        lv2:default 1 ;\n        lv2:minimum 0 ;\n        lv2:maximum 1\n    ]";
     }
     for (std::size_t i = 0; i < description.parameters.size(); ++i)
-    {
-        const ParameterPort& parameter = description.parameters[i];
-        out += " , [\n        a lv2:ControlPort , lv2:InputPort ;\n";
-        out += "        lv2:index " + std::to_string(layout.FirstParameter() + i) + " ;\n";
-        out += "        lv2:symbol \"param_" + std::to_string(i) + "\" ;\n";
-        out += "        lv2:name " + Literal(parameter.name) + " ;\n";
-        out += "        lv2:default " + Decimal(parameter.defaultValue) + " ;\n";
-        out += "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
-    }
-    out += " .\n";
+        AddParameterPort(out, description.parameters[i], layout.FirstParameter() + static_cast<std::uint32_t>(i), i);
+    out += " .\n\n";
+    // The state's keys, declared so that a validator and a host's state browser know what they hold.
+    out += Uri(kPatchStateKey) + "\n    a rdf:Property ;\n    rdfs:label \"patch\" ;\n";
+    out += "    rdfs:comment \"The running patch as Llon text, with its name and editor settings.\" ;\n";
+    out += "    rdfs:range atom:String .\n\n";
+    out += Uri(kPortUnitsStateKey) + "\n    a rdf:Property ;\n    rdfs:label \"port units\" ;\n";
+    out += "    rdfs:comment \"One character per parameter port: 1 when it carries its value in its units, 0 when it "
+           "carries the normalised value of an earlier version.\" ;\n";
+    out += "    rdfs:range atom:String .\n";
     return out;
 }
 
