@@ -5,7 +5,7 @@
 //
 // Run alone (--benchmark_filter=VersusReference), pinned to one core (taskset -c N). Under callgrind, set
 // KX4_VERSUS_PASSES=1 KX4_VERSUS_ROUNDS=1 and read the inclusive count of each Case* function: it runs
-// kBlocksPerRound blocks of its case per call.
+// kBlocksPerRound blocks of its case per call (twice: once to settle, once timed).
 
 #include <benchmark/benchmark.h>
 
@@ -180,6 +180,12 @@ void VersusReference(benchmark::State& state)
         {"huovilainen 2x oversampled", 1, CaseHuovilainen2x1},
         {"huovilainen 2x oversampled", 2, CaseHuovilainen2x2},
     };
+    const std::size_t all = cases.size();
+    // KX4_VERSUS_ONLY=<name> keeps the cases of that name (for callgrind's line counts).
+    if (const char* only = std::getenv("KX4_VERSUS_ONLY"); only != nullptr)
+    {
+        std::erase_if(cases, [&](const Case& c) { return std::string(c.name) != only; });
+    }
     for (Case& c : cases)
     {
         c.run(*rig); // settle
@@ -206,6 +212,10 @@ void VersusReference(benchmark::State& state)
                 cases[c].best = pass == 0 ? perSample : std::min(cases[c].best, perSample);
             }
         }
+    }
+    if (cases.size() != all) // the table needs every case
+    {
+        return;
     }
     for (const Case& c : cases)
     {

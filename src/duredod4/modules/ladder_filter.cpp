@@ -42,6 +42,11 @@ constexpr float kFeedbackLimitPerVolt = 0.14499998f;
 
 constexpr int kMaxIterations = 10;
 constexpr float kSolvedStep = 0.00001f;
+/** The largest error a full Newton step may leave in the loop output (1.5 uV at the output): the solve ends on
+    the first step whose bound on what it left is below it, most often the first one. */
+constexpr float kSolveTolerance = 1e-7f;
+/** The clipper's curvature never exceeds 8/9 x 1.5 (at the edge of its curve), which bounds what a step leaves. */
+constexpr float kHalfClipperCurvature = 0.6666667f;
 constexpr float kClipStart = 1.5f;
 
 constexpr std::uint64_t kNoiseMultiplier = 279470273u;
@@ -103,6 +108,15 @@ struct LaneState
     V estimate;
 };
 
+/** The soft clipper after the first stage: y - 4/27 y^3, which meets +-1 with slope 0 at +-1.5 and stays there. */
+template <typename V>
+inline __attribute__((always_inline)) V Clip(V y) noexcept
+{
+    const V magnitude = y < 0.0f ? -y : y;
+    const V cubic = y - 0.14814815f * (y * y) * y;
+    return magnitude >= kClipStart ? (y > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : cubic;
+}
+
 /** Solves the feedback loop for input x, feedback k and stage gain G, and advances the stages. Lanes are solved
     together; a lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the
     steps it would take alone. */
@@ -124,10 +138,12 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
     const V fourthPerFirst = t2 * t;
     const V fourthRest = (secondFree * t + thirdFree) * t + fourthFree;
 
+    // A full Newton step s leaves at most (L / 2) s^2 with L = |y4''| <= 4/3 k^2 t^5 (the loop's slope only
+    // helps: 1 + slope x loopGain >= 1), so the solve may end once that is below the tolerance. A halved step
+    // leaves about as much as it moved, so only the old test ends a solve after one.
+    const V curvature = kHalfClipperCurvature * (firstPerW * firstPerW) * fourthPerFirst;
     V w = loop.estimate;
     V previousStep = zero;
-    V y1c = zero;
-    V y4 = zero;
     auto solving = zero == zero;
     for (int iteration = 0; iteration < kMaxIterations; ++iteration)
     {
@@ -137,7 +153,7 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
         const V square = y1 * y1;
         // The slope of the clipper at y1.
         const V slope = clipped ? zero : 1.0f - 0.44444445f * square;
-        const V y1cNow = clipped ? (y1 > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : y1 - 0.14814815f * square * y1;
+        const V y1cNow = Clip(y1);
         // The reciprocal is ready before y4, so it costs no time on the loop's path.
         const V inverse = 1.0f / (1.0f + slope * loopGain);
         const V y4Now = y1cNow * fourthPerFirst + fourthRest;
@@ -147,16 +163,18 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
         step = reverses ? step * 0.5f : step;
         w = solving ? w + step : w;
         previousStep = solving ? step : previousStep;
-        y1c = solving ? y1cNow : y1c;
-        y4 = solving ? y4Now : y4;
         const V stepMagnitude = step < 0.0f ? -step : step;
-        solving = solving && !(stepMagnitude <= kSolvedStep);
+        const auto settled = stepMagnitude <= kSolvedStep || (!reverses && curvature * (step * step) <= kSolveTolerance);
+        solving = solving && !settled;
         if (!AnyLane(solving))
         {
             break;
         }
     }
 
+    // The stages are taken at the solved output itself (the last step's values were for the one before it).
+    const V y1c = Clip(firstFree - firstPerW * w);
+    const V y4 = y1c * fourthPerFirst + fourthRest;
     const V y2 = y1c * t + secondFree;
     const V y3 = y2 * t + thirdFree;
     const V g = 2.0f * G;

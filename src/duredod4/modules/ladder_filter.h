@@ -12,7 +12,8 @@ namespace nd4
 
 /** One channel of the ladder filter: four one-pole low-pass stages in series in zero-delay-feedback form, a cubic
     soft clipper after the first stage, and resonance fed back from the fourth stage to the input, the loop solved
-    each sample by a damped Newton iteration (at most 10 steps).
+    each sample by a damped Newton iteration (at most 10 steps) that ends once what a step can have left is
+    below 1e-7 (1.5 uV at the output); most samples take one step.
 
     Audio enters divided by 15 (15 V is 1.0 inside the filter) and every output is multiplied by 15 again.
     - "inCutoff": 261.62558 x 2^v Hz, held between 0.1 Hz and 20 kHz (and below 0.49 of the rate).

@@ -245,7 +245,20 @@ void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept
 template <std::size_t Lanes>
 void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept
 {
-    using V = typename FloatLanes<Lanes>::type;
+    // A pair runs in a whole SSE register whose upper lanes repeat the lower two: they take the same decisions and
+    // cost nothing more, and the loop's constants can then be read straight from memory.
+    constexpr std::size_t Width = Lanes == 1 ? 1 : 4;
+    using V = typename FloatLanes<Width>::type;
+    const auto repeat = [](V v) noexcept {
+        if constexpr (Width == Lanes)
+        {
+            return v;
+        }
+        else
+        {
+            return __builtin_shufflevector(v, v, 0, 1, 0, 1);
+        }
+    };
 
     // Each channel reads its controls as its own block would, in channel order.
     const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
@@ -259,11 +272,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         {
             SetLane(v, n, field(*channels[n], controls[n]));
         }
-        return v;
+        return repeat(v);
     };
 
-    const float* in[Lanes];
-    const float* fm[Lanes];
+    const float* in[Width];
+    const float* fm[Width];
     float* outs[Lanes][5];
     bool modulated = false;
     bool fmConnected = false;
@@ -287,6 +300,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
         kickPhase[n] = f.loop.kickPhase;
+    }
+    for (std::size_t n = Lanes; n < Width; ++n)
+    {
+        in[n] = in[n % Lanes];
+        fm[n] = fm[n % Lanes];
     }
 
     using F = const StateVariableFilter&;
@@ -331,8 +349,9 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
-    // One loop is made for each case of the block, so that no sample tests what the block already knows.
-    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept {
+    // One loop is made for each case of the block, so that no sample tests what the block already knows. Each is
+    // kept in line: left a separate function, the loop would take the states it captures through memory.
+    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept __attribute__((always_inline)) {
         for (std::size_t i = 0; i < frames; ++i)
         {
             if constexpr (decltype(fmOn)::value)
@@ -350,6 +369,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 {
                     SetLane(H, n, std::exp2(Lane(octaves, n)));
                 }
+                H = repeat(H);
                 K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
                 K2 = K + K;
                 scales = ScalesFor(K, J);
@@ -411,6 +431,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                                 kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
                             }
                         }
+                        kick = repeat(kick);
                     }
                     const V kicked = regulationGain * regulationPole + kDenormalGuard22;
                     regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
@@ -461,7 +482,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
         }
     };
-    const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept {
+    const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept __attribute__((always_inline)) {
         if (regulating)
         {
             run(fmOn, modulatedOn, std::true_type{});
