@@ -1,5 +1,8 @@
 #pragma once
 
+#include <xmmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,19 +69,27 @@ inline bool AnyLane(int mask) noexcept
     return mask != 0;
 }
 
-/** A vector comparison sets every bit of a true lane, so one integer test covers the whole mask. */
+/** A vector comparison sets every bit of a true lane, so one integer test covers the whole mask; a mask of four
+    lanes gives its sign bits to one instruction. */
 template <typename Mask>
 bool AnyLane(const Mask& mask) noexcept
 {
-    static_assert(sizeof(Mask) % sizeof(std::uint64_t) == 0);
-    std::uint64_t words[sizeof(Mask) / sizeof(std::uint64_t)];
-    std::memcpy(words, &mask, sizeof(Mask));
-    std::uint64_t any = 0;
-    for (std::uint64_t word : words)
+    if constexpr (sizeof(Mask) == sizeof(__m128))
     {
-        any |= word;
+        return _mm_movemask_ps(std::bit_cast<__m128>(mask)) != 0;
     }
-    return any != 0;
+    else
+    {
+        static_assert(sizeof(Mask) % sizeof(std::uint64_t) == 0);
+        std::uint64_t words[sizeof(Mask) / sizeof(std::uint64_t)];
+        std::memcpy(words, &mask, sizeof(Mask));
+        std::uint64_t any = 0;
+        for (std::uint64_t word : words)
+        {
+            any |= word;
+        }
+        return any != 0;
+    }
 }
 
 /** x limited to lo..hi (lo <= hi) in every lane, NaN giving lo: the same as LimitTo, in the form that compiles to

@@ -117,67 +117,104 @@ inline __attribute__((always_inline)) V Clip(V y) noexcept
     return magnitude >= kClipStart ? (y > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : cubic;
 }
 
-/** Solves the feedback loop for input x, feedback k and stage gain G, and advances the stages. Lanes are solved
-    together; a lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the
-    steps it would take alone. */
+/** What one sample's solve takes from the stage gain G and the feedback k; the same for a whole block unless FM
+    moves the cutoff. Each stage is y = t x input + h x state, so the fourth stage is an affine function of the
+    clipped first: y4 = t^3 y1c + rest. */
 template <typename V>
-inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V k, V G) noexcept
+struct LoopGains
 {
-    // Each stage is y = t x input + h x state, so the fourth stage is an affine function of the clipped first:
-    // y4 = t^3 y1c + rest. The iteration only walks that short path; the middle stages are taken once at the end.
-    const V zero = Splat<V>(0.0f);
+    V G;
+    V h;              ///< 1 / (1 + G)
+    V t;              ///< G / (1 + G)
+    V loopGain;       ///< k t^4
+    V firstPerW;      ///< k t: how the first stage falls as the loop output rises
+    V fourthPerFirst; ///< t^3
+    /** A full Newton step s leaves at most (L / 2) s^2 with L = |y4''| <= 4/3 k^2 t^5 (the loop's own slope only
+        helps: 1 + slope x loopGain >= 1); this is L / 2. */
+    V curvature;
+};
+
+template <typename V>
+inline __attribute__((always_inline)) LoopGains<V> LoopGainsFor(V G, V k) noexcept
+{
     const V h = 1.0f / (1.0f + G);
     const V t = G * h;
     const V t2 = t * t;
-    const V loopGain = k * t2 * t2; // k G^4 / (1 + G)^4
-    const V firstFree = (x * G + loop.s1) * h;
     const V firstPerW = k * t;
-    const V secondFree = loop.s2 * h;
-    const V thirdFree = loop.s3 * h;
-    const V fourthFree = loop.s4 * h;
     const V fourthPerFirst = t2 * t;
-    const V fourthRest = (secondFree * t + thirdFree) * t + fourthFree;
+    return {G,
+            h,
+            t,
+            k * t2 * t2,
+            firstPerW,
+            fourthPerFirst,
+            kHalfClipperCurvature * (firstPerW * firstPerW) * fourthPerFirst};
+}
 
-    // A full Newton step s leaves at most (L / 2) s^2 with L = |y4''| <= 4/3 k^2 t^5 (the loop's slope only
-    // helps: 1 + slope x loopGain >= 1), so the solve may end once that is below the tolerance. A halved step
-    // leaves about as much as it moved, so only the old test ends a solve after one.
-    const V curvature = kHalfClipperCurvature * (firstPerW * firstPerW) * fourthPerFirst;
-    V w = loop.estimate;
-    V previousStep = zero;
-    auto solving = zero == zero;
-    for (int iteration = 0; iteration < kMaxIterations; ++iteration)
+/** Solves the feedback loop for input x and feedback k, and advances the stages. Lanes are solved together; a
+    lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the steps it
+    would take alone. The solve ends once what the last full step can have left is below the tolerance, most often
+    after the first step. */
+template <typename V>
+inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V k, const LoopGains<V>& c) noexcept
+{
+    // The iteration only walks the short path to the fourth stage; the middle stages are taken once at the end.
+    const V zero = Splat<V>(0.0f);
+    const V firstFree = (x * c.G + loop.s1) * c.h;
+    const V secondFree = loop.s2 * c.h;
+    const V thirdFree = loop.s3 * c.h;
+    const V fourthFree = loop.s4 * c.h;
+    const V fourthRest = (secondFree * c.t + thirdFree) * c.t + fourthFree;
+
+    // One Newton step on w = y4(w) from w.
+    const auto newtonStep = [&](V w) noexcept __attribute__((always_inline))
     {
-        const V y1 = firstFree - firstPerW * w;
+        const V y1 = firstFree - c.firstPerW * w;
         const V magnitude = y1 < 0.0f ? -y1 : y1;
-        const auto clipped = magnitude >= kClipStart;
-        const V square = y1 * y1;
         // The slope of the clipper at y1.
-        const V slope = clipped ? zero : 1.0f - 0.44444445f * square;
-        const V y1cNow = Clip(y1);
+        const V slope = magnitude >= kClipStart ? zero : 1.0f - 0.44444445f * (y1 * y1);
         // The reciprocal is ready before y4, so it costs no time on the loop's path.
-        const V inverse = 1.0f / (1.0f + slope * loopGain);
-        const V y4Now = y1cNow * fourthPerFirst + fourthRest;
-        V step = (y4Now - w) * inverse;
-        // A step that reverses the previous one is halved, which damps a solve that would swing about the answer.
-        const auto reverses = (previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f);
-        step = reverses ? step * 0.5f : step;
-        w = solving ? w + step : w;
-        previousStep = solving ? step : previousStep;
-        const V stepMagnitude = step < 0.0f ? -step : step;
-        const auto settled = stepMagnitude <= kSolvedStep || (!reverses && curvature * (step * step) <= kSolveTolerance);
-        solving = solving && !settled;
-        if (!AnyLane(solving))
+        const V inverse = 1.0f / (1.0f + slope * c.loopGain);
+        const V y4 = Clip(y1) * c.fourthPerFirst + fourthRest;
+        return (y4 - w) * inverse;
+    };
+    const auto settled = [&](V step) noexcept __attribute__((always_inline))
+    {
+        const V magnitude = step < 0.0f ? -step : step;
+        return magnitude <= kSolvedStep || c.curvature * (step * step) <= kSolveTolerance;
+    };
+
+    // The first step starts from the last sample's output and is never damped.
+    V step = newtonStep(loop.estimate);
+    V w = loop.estimate + step;
+    auto solving = !settled(step);
+    if (AnyLane(solving)) [[unlikely]]
+    {
+        V previousStep = step;
+        for (int iteration = 1; iteration < kMaxIterations; ++iteration)
         {
-            break;
+            step = newtonStep(w);
+            // A step that reverses the previous one is halved, which damps a solve that would swing about the
+            // answer. A halved step leaves about as much as it moved, so only the size test ends a solve after one.
+            const auto reverses = (previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f);
+            step = reverses ? step * 0.5f : step;
+            w = solving ? w + step : w;
+            previousStep = solving ? step : previousStep;
+            const V magnitude = step < 0.0f ? -step : step;
+            solving = solving && !(magnitude <= kSolvedStep || (!reverses && settled(step)));
+            if (!AnyLane(solving))
+            {
+                break;
+            }
         }
     }
 
-    // The stages are taken at the solved output itself (the last step's values were for the one before it).
-    const V y1c = Clip(firstFree - firstPerW * w);
-    const V y4 = y1c * fourthPerFirst + fourthRest;
-    const V y2 = y1c * t + secondFree;
-    const V y3 = y2 * t + thirdFree;
-    const V g = 2.0f * G;
+    // The stages are taken at the solved output itself.
+    const V y1c = Clip(firstFree - c.firstPerW * w);
+    const V y4 = y1c * c.fourthPerFirst + fourthRest;
+    const V y2 = y1c * c.t + secondFree;
+    const V y3 = y2 * c.t + thirdFree;
+    const V g = 2.0f * c.G;
     loop.s1 += g * (x - k * w - y1c);
     loop.s2 += g * (y1c - y2);
     loop.s3 += g * (y2 - y3);
@@ -350,7 +387,8 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     // What does not depend on the filter's state is worked out for the whole block first, at full speed, instead of
     // inside the loop that waits on the solve: each frame's input and stage gain.
     V inputs[kAudioBufferSize];
-    V stageGains[kAudioBufferSize];
+    LoopGains<V> loopGains[kAudioBufferSize];
+    const LoopGains<V> steadyGains = LoopGainsFor(0.5f * g0, k);
     for (std::size_t i = 0; i < frames; ++i)
     {
         if (fmConnected)
@@ -361,18 +399,18 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
             l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
         }
-        V gi = g0;
         if (modulated)
         {
             const V octaves = fmDepth * l;
             V factor;
+            V gi;
             for (std::size_t n = 0; n < Lanes; ++n)
             {
                 SetLane(factor, n, std::exp2(Lane(octaves, n)));
             }
             gi = LimitLanes(g0 * factor, lowestG, highestG);
+            loopGains[i] = LoopGainsFor(0.5f * gi, k);
         }
-        stageGains[i] = 0.5f * gi;
 
         V floor;
         for (std::size_t n = 0; n < Lanes; ++n)
@@ -383,42 +421,54 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
         drive += driveStep;
     }
 
-    for (std::size_t i = 0; i < frames; ++i)
+    // The solve's gains come per frame only while FM moves them; one loop is made for each case.
+    const auto run = [&](auto modulatedOn) noexcept __attribute__((always_inline))
     {
-        const Stages<V> y = Tick(state, inputs[i], k, stageGains[i]);
-
-        V z = slope;
-        slope += slopeStep;
-        if (AnyLane(z < 0.0f || z > 3.0f))
+        for (std::size_t i = 0; i < frames; ++i)
         {
+            const Stages<V> y = Tick(state, inputs[i], k, decltype(modulatedOn)::value ? loopGains[i] : steadyGains);
+
+            V z = slope;
+            slope += slopeStep;
+            if (AnyLane(z < 0.0f || z > 3.0f))
+            {
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    const float lane = Lane(z, n);
+                    SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+                }
+            }
+            const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
+                        : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
+                                   : y.y4 + (3.0f - z) * (y.y3 - y.y4);
+
+            const V out = kVoltageScale * gain;
+            gain += gainStep;
+            const V audio = out * o;
+            const V filter24 = out * state.estimate;
+            const V filter18 = out * y.y3;
+            const V filter12 = out * y.y2;
+            const V filter6 = out * y.y1c;
             for (std::size_t n = 0; n < Lanes; ++n)
             {
-                const float lane = Lane(z, n);
-                SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+                outs[n][0][i] = Lane(audio, n);
+                outs[n][1][i] = Lane(filter24, n);
+                outs[n][2][i] = Lane(filter18, n);
+                outs[n][3][i] = Lane(filter12, n);
+                outs[n][4][i] = Lane(filter6, n);
             }
-        }
-        const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
-                    : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
-                               : y.y4 + (3.0f - z) * (y.y3 - y.y4);
 
-        const V out = kVoltageScale * gain;
-        gain += gainStep;
-        const V audio = out * o;
-        const V filter24 = out * state.estimate;
-        const V filter18 = out * y.y3;
-        const V filter12 = out * y.y2;
-        const V filter6 = out * y.y1c;
-        for (std::size_t n = 0; n < Lanes; ++n)
-        {
-            outs[n][0][i] = Lane(audio, n);
-            outs[n][1][i] = Lane(filter24, n);
-            outs[n][2][i] = Lane(filter18, n);
-            outs[n][3][i] = Lane(filter12, n);
-            outs[n][4][i] = Lane(filter6, n);
+            const V magnitude = o < 0.0f ? -o : o;
+            peak = magnitude > peak ? magnitude : peak;
         }
-
-        const V magnitude = o < 0.0f ? -o : o;
-        peak = magnitude > peak ? magnitude : peak;
+    };
+    if (modulated)
+    {
+        run(std::true_type{});
+    }
+    else
+    {
+        run(std::false_type{});
     }
 
     for (std::size_t n = 0; n < Lanes; ++n)

@@ -1,6 +1,8 @@
 #include "duredod4/modules/state_variable_filter.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -193,8 +195,32 @@ void StateVariableFilter::UpdateCoefficients(float fc, float qc) noexcept
     damping = qc >= kSelfOscillationQ ? 0.0f : 1.0f / std::exp2(q);
 }
 
+bool StateVariableFilter::ControlsUnchanged(std::size_t frames) const noexcept
+{
+    if (!steadyControlsValid || resetPending || frames != steadyFrames || inFM.IsAudioConnected() != steadyWithFM)
+    {
+        return false;
+    }
+    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps.
+    for (const InputVar* input :
+         {&inCutoff, &inQ, &inLPHPMix, &inBPMix, &inSelfModulation, &inFMAmount, &inAudioInAttenuator})
+    {
+        if (input->IsFirstRead() ||
+            std::bit_cast<std::uint32_t>(input->Peek()) != std::bit_cast<std::uint32_t>(input->lastValue))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t frames) noexcept
 {
+    // Reading again what was read before would change nothing, so a steady block costs only the comparisons.
+    if (ControlsUnchanged(frames))
+    {
+        return steadyControls;
+    }
     const float rate = sampleRate;
 
     bool update = (!inCutoff.IsFirstRead() && inCutoff.Peek() != inCutoff.lastValue) ||
@@ -232,8 +258,17 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
     }
 
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
-    const float m = inFM.IsAudioConnected() ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
-    return {lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+    const bool withFM = inFM.IsAudioConnected();
+    const float m = withFM ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
+    const BlockControls controls{lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+    steadyControls = controls;
+    steadyControls.lphp = BlockRamp(lphp.current, lphp.current, frames);
+    steadyControls.bpMix = BlockRamp(bpMix.current, bpMix.current, frames);
+    steadyControls.attenuator = BlockRamp(attenuator.current, attenuator.current, frames);
+    steadyControlsValid = true;
+    steadyWithFM = withFM;
+    steadyFrames = frames;
+    return controls;
 }
 
 void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept

@@ -104,6 +104,9 @@ private:
 
     /** Reads the controls (each previous value before its input) and updates the coefficients if needed. */
     BlockControls ReadControls(std::size_t frames) noexcept;
+    /** True when reading the controls would give `steadyControls` again: no control moved since the last read, the
+        FM cable is where it was and no reset is pending. */
+    bool ControlsUnchanged(std::size_t frames) const noexcept;
     void ShowClip(float excess, std::size_t frames) noexcept;
     void UpdateCoefficients(float fc, float qc) noexcept;
 
@@ -116,6 +119,11 @@ private:
     float damping = 1.0f;         ///< J
     LoopState loop;
     float coefficientCeiling = 0.0f;
+    /** What the last read gave, with its ramps arrived: the next block's controls while nothing moves. */
+    BlockControls steadyControls{{0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, 0.0f, 0.0f, 0.0f, false};
+    bool steadyControlsValid = false;
+    bool steadyWithFM = false;
+    std::size_t steadyFrames = 0;
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     RegulationPoles poles;
