@@ -4,12 +4,14 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/exp2_lanes.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/float_lanes.h"
 
@@ -39,6 +41,9 @@ constexpr float kMixLimit = 1e30f;
 constexpr float kFMAmountLimit = 1e6f;
 constexpr float kSelfModulationLimit = 1e6f;
 constexpr float kFMSignalLimit = 1e6f;
+
+/** Frames whose FM coefficients are worked out ahead at a time. */
+constexpr std::size_t kAheadFrames = 32;
 
 constexpr float kSaturationThreshold = 10.0f;
 constexpr float kSaturationCeiling = 20.0f;
@@ -260,7 +265,8 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
     const bool withFM = inFM.IsAudioConnected();
     const float m = withFM ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
-    const BlockControls controls{lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+    const BlockControls controls{
+        lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
     steadyControls = controls;
     steadyControls.lphp = BlockRamp(lphp.current, lphp.current, frames);
     steadyControls.bpMix = BlockRamp(bpMix.current, bpMix.current, frames);
@@ -314,6 +320,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     const float* fm[Width];
     float* outs[Lanes][5];
     bool modulated = false;
+    bool selfModulated = false;
     bool fmConnected = false;
     bool regulating = false;
     bool blendMoves = false;
@@ -331,6 +338,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             outs[n][k] = buffers[k]->samples;
         }
         modulated = modulated || b.m != 0.0f || b.g != 0.0f;
+        selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
@@ -384,160 +392,247 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
-    // One loop is made for each case of the block, so that no sample tests what the block already knows. Each is
-    // kept in line: left a separate function, the loop would take the states it captures through memory.
-    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept __attribute__((always_inline)) {
-        for (std::size_t i = 0; i < frames; ++i)
+
+    // FM alone moves the cutoff independently of the filter, so its coefficients are worked out ahead, a chunk of
+    // frames at a time, four values to an instruction and off the filter's own path.
+    using Quad = typename FloatLanes<4>::type;
+    const auto toQuad = [](V v) noexcept {
+        if constexpr (Width == 4)
         {
-            if constexpr (decltype(fmOn)::value)
-            {
-                // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-                V fmIn = LoadLanes(fm, i);
-                fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-                fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
-                fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
-            }
-            if constexpr (decltype(modulatedOn)::value)
-            {
-                const V octaves = m * fmState + g * previousLowpass;
-                for (std::size_t n = 0; n < Lanes; ++n)
-                {
-                    SetLane(H, n, std::exp2(Lane(octaves, n)));
-                }
-                H = repeat(H);
-                K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
-                K2 = K + K;
-                scales = ScalesFor(K, J);
-            }
-
-            // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-            const V drive = 0.1f * attenuator * LoadLanes(in, i);
-            attenuator += attenuatorStep;
-            V x = drive;
-            if constexpr (decltype(regulatingOn)::value)
-            {
-                // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then the
-                // band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
-                const V zero = Splat<V>(0.0f);
-                const auto kicking = selfOscillating && energy < kOscillatingEnergy;
-                const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
-                const auto quiet = energy < kLoudEnergy;
-                const auto veryLoud = !(energy < kVeryLoudEnergy);
-                // While every lane holds an oscillation on the same side of the energy thresholds, a branch (which
-                // the processor predicts) takes the decisions, so the gain does not wait for this sample's energy.
-                if (!AnyLane(!holding) && (!AnyLane(quiet) || !AnyLane(!quiet)) &&
-                    (!AnyLane(veryLoud) || !AnyLane(!veryLoud)))
-                {
-                    if (IsLaneSet(quiet, 0))
-                    {
-                        regulationPole = slowPole;
-                        regulationGain = (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22;
-                    }
-                    else
-                    {
-                        const V target = IsLaneSet(veryLoud, 0) ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
-                        regulationPole = settlePole;
-                        regulationGain = (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-                    }
-                    x = drive + (zero + regulationGain * previousBandpass) + regulationGain * previousBandpass;
-                }
-                else
-                {
-                    const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
-                    const V decayed = regulationGain * decayPole + kDenormalGuard22;
-                    const V target = veryLoud ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
-                    const V held = quiet
-                                       ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
-                                       : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-                    V kick = zero;
-                    if (AnyLane(kicking))
-                    {
-                        for (std::size_t n = 0; n < Lanes; ++n)
-                        {
-                            if (IsLaneSet(kicking, n))
-                            {
-                                SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
-                                float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
-                                if (phase > 1.0f)
-                                {
-                                    phase -= std::floor(phase);
-                                }
-                                // An infinite step leaves no phase to keep.
-                                kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
-                            }
-                        }
-                        kick = repeat(kick);
-                    }
-                    const V kicked = regulationGain * regulationPole + kDenormalGuard22;
-                    regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
-                                     : kicking ? kicked
-                                     : holding ? held
-                                               : regulationGain;
-                    regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
-                    const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
-                    const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
-                    x = drive + (kick + share * previousBandpass) + o * previousBandpass;
-                }
-            }
-
-            // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
-            // the outputs are taken beside that path.
-            const V hp = (x - s2) * scales.first - scales.firstState * s1;
-            const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
-            const V bp = Saturate(bpIn, excess);
-            const V lp = s2 + K * bp + kDenormalGuard22;
-            s1 = bp + (bpIn - s1);
-            s2 = (s2 + kDenormalGuard22) + K2 * bp;
-
-            const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
-            const V bp2 = Saturate(bp2In, excess);
-            const V lp2 = s4 + K * bp2;
-            s3 = bp2 + (bp2In - s3);
-            s4 = s4 + K2 * bp2;
-
-            if (blendMoves)
-            {
-                blend = BlendAt(lphp, bpMix);
-                lphp += lphpStep;
-                bpMix += bpMixStep;
-            }
-            const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-            const V notch = x - J * bp;
-            for (std::size_t n = 0; n < Lanes; ++n)
-            {
-                outs[n][0][i] = Lane(main, n);
-                outs[n][1][i] = Lane(lp2, n);
-                outs[n][2][i] = Lane(hp, n);
-                outs[n][3][i] = Lane(bp, n);
-                outs[n][4][i] = Lane(notch, n);
-            }
-
-            previousLowpass = lp;
-            previousBandpass = bp;
-            energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
-        }
-    };
-    const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept __attribute__((always_inline)) {
-        if (regulating)
-        {
-            run(fmOn, modulatedOn, std::true_type{});
+            return v;
         }
         else
         {
-            run(fmOn, modulatedOn, std::false_type{});
+            return Quad{} + v;
         }
     };
-    if (fmConnected)
+    const Quad quadK0 = toQuad(K0);
+    const Quad quadJ = toQuad(J);
+    const Quad quadCeiling = toQuad(ceiling);
+    alignas(16) float aheadH[kAheadFrames * Width];
+    alignas(16) float aheadK[kAheadFrames * Width];
+    alignas(16) float aheadScales[5][kAheadFrames * Width];
+    const auto at = [](const float* values, std::size_t j) noexcept {
+        V v;
+        std::memcpy(&v, values + j * Width, sizeof(V));
+        return v;
+    };
+    const auto workAhead = [&](std::size_t begin, std::size_t end) noexcept __attribute__((always_inline))
     {
-        dispatch(std::true_type{}, std::true_type{});
+        for (std::size_t i = begin; i < end; ++i)
+        {
+            V fmIn = LoadLanes(fm, i);
+            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+            fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+            fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+            const V octaves = m * fmState;
+            std::memcpy(aheadH + (i - begin) * Width, &octaves, sizeof(V));
+        }
+        // Whole quads: a short chunk's last one works on octaves of 0 that nothing reads.
+        const std::size_t count = (end - begin) * Width;
+        for (std::size_t q = count; q % 4 != 0; ++q)
+        {
+            aheadH[q] = 0.0f;
+        }
+        for (std::size_t q = 0; q < count; q += 4)
+        {
+            Quad h;
+            std::memcpy(&h, aheadH + q, sizeof(Quad));
+            h = std::bit_cast<Quad>(Exp2Lanes(std::bit_cast<__m128>(h)));
+            const Quad k = LimitLanes(quadK0 * h, Quad{}, quadCeiling);
+            const SectionScales<Quad> quadScales = ScalesFor(k, quadJ);
+            std::memcpy(aheadH + q, &h, sizeof(Quad));
+            std::memcpy(aheadK + q, &k, sizeof(Quad));
+            std::memcpy(aheadScales[0] + q, &quadScales.first, sizeof(Quad));
+            std::memcpy(aheadScales[1] + q, &quadScales.firstState, sizeof(Quad));
+            std::memcpy(aheadScales[2] + q, &quadScales.firstInput, sizeof(Quad));
+            std::memcpy(aheadScales[3] + q, &quadScales.secondKeep, sizeof(Quad));
+            std::memcpy(aheadScales[4] + q, &quadScales.second, sizeof(Quad));
+        }
+    };
+
+    // One loop is made for each case of the block, so that no sample tests what the block already knows. Each is
+    // kept in line: left a separate function, the loop would take the states it captures through memory.
+    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn, auto aheadOn) noexcept
+        __attribute__((always_inline))
+    {
+        for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
+        {
+            const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+            if constexpr (decltype(aheadOn)::value)
+            {
+                workAhead(begin, end);
+            }
+            for (std::size_t i = begin; i < end; ++i)
+            {
+                if constexpr (decltype(aheadOn)::value)
+                {
+                    const std::size_t j = i - begin;
+                    H = at(aheadH, j);
+                    K = at(aheadK, j);
+                    K2 = K + K;
+                    scales = {at(aheadScales[0], j), at(aheadScales[1], j), at(aheadScales[2], j),
+                              at(aheadScales[3], j), at(aheadScales[4], j)};
+                }
+                else if constexpr (decltype(fmOn)::value)
+                {
+                    // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as
+                    // 0.
+                    V fmIn = LoadLanes(fm, i);
+                    fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+                    fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                    fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+                }
+                if constexpr (decltype(modulatedOn)::value && !decltype(aheadOn)::value)
+                {
+                    const V octaves = m * fmState + g * previousLowpass;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        SetLane(H, n, std::exp2(Lane(octaves, n)));
+                    }
+                    H = repeat(H);
+                    K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
+                    K2 = K + K;
+                    scales = ScalesFor(K, J);
+                }
+
+                // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
+                const V drive = 0.1f * attenuator * LoadLanes(in, i);
+                attenuator += attenuatorStep;
+                V x = drive;
+                if constexpr (decltype(regulatingOn)::value)
+                {
+                    // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then
+                    // the band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
+                    const V zero = Splat<V>(0.0f);
+                    const auto kicking = selfOscillating && energy < kOscillatingEnergy;
+                    const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
+                    const auto quiet = energy < kLoudEnergy;
+                    const auto veryLoud = !(energy < kVeryLoudEnergy);
+                    // While every lane holds an oscillation on the same side of the energy thresholds, a branch (which
+                    // the processor predicts) takes the decisions, so the gain does not wait for this sample's energy.
+                    if (!AnyLane(!holding) && (!AnyLane(quiet) || !AnyLane(!quiet)) &&
+                        (!AnyLane(veryLoud) || !AnyLane(!veryLoud)))
+                    {
+                        if (IsLaneSet(quiet, 0))
+                        {
+                            regulationPole = slowPole;
+                            regulationGain = (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22;
+                        }
+                        else
+                        {
+                            const V target = IsLaneSet(veryLoud, 0) ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                            regulationPole = settlePole;
+                            regulationGain =
+                                (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                        }
+                        x = drive + (zero + regulationGain * previousBandpass) + regulationGain * previousBandpass;
+                    }
+                    else
+                    {
+                        const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
+                        const V decayed = regulationGain * decayPole + kDenormalGuard22;
+                        const V target = veryLoud ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                        const V held =
+                            quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
+                                  : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                        V kick = zero;
+                        if (AnyLane(kicking))
+                        {
+                            for (std::size_t n = 0; n < Lanes; ++n)
+                            {
+                                if (IsLaneSet(kicking, n))
+                                {
+                                    SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
+                                    float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
+                                    if (phase > 1.0f)
+                                    {
+                                        phase -= std::floor(phase);
+                                    }
+                                    // An infinite step leaves no phase to keep.
+                                    kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
+                                }
+                            }
+                            kick = repeat(kick);
+                        }
+                        const V kicked = regulationGain * regulationPole + kDenormalGuard22;
+                        regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
+                                         : kicking ? kicked
+                                         : holding ? held
+                                                   : regulationGain;
+                        regulationPole = fading    ? decayPole
+                                         : holding ? (quiet ? slowPole : settlePole)
+                                                   : regulationPole;
+                        const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
+                        const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
+                        x = drive + (kick + share * previousBandpass) + o * previousBandpass;
+                    }
+                }
+
+                // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
+                // the outputs are taken beside that path.
+                const V hp = (x - s2) * scales.first - scales.firstState * s1;
+                const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
+                const V bp = Saturate(bpIn, excess);
+                const V lp = s2 + K * bp + kDenormalGuard22;
+                s1 = bp + (bpIn - s1);
+                s2 = (s2 + kDenormalGuard22) + K2 * bp;
+
+                const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
+                const V bp2 = Saturate(bp2In, excess);
+                const V lp2 = s4 + K * bp2;
+                s3 = bp2 + (bp2In - s3);
+                s4 = s4 + K2 * bp2;
+
+                if (blendMoves)
+                {
+                    blend = BlendAt(lphp, bpMix);
+                    lphp += lphpStep;
+                    bpMix += bpMixStep;
+                }
+                const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
+                const V notch = x - J * bp;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][0][i] = Lane(main, n);
+                    outs[n][1][i] = Lane(lp2, n);
+                    outs[n][2][i] = Lane(hp, n);
+                    outs[n][3][i] = Lane(bp, n);
+                    outs[n][4][i] = Lane(notch, n);
+                }
+
+                previousLowpass = lp;
+                previousBandpass = bp;
+                energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
+            }
+        }
+    };
+    const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
+    {
+        if (regulating)
+        {
+            run(fmOn, modulatedOn, std::true_type{}, aheadOn);
+        }
+        else
+        {
+            run(fmOn, modulatedOn, std::false_type{}, aheadOn);
+        }
+    };
+    if (fmConnected && !selfModulated)
+    {
+        dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+    }
+    else if (fmConnected)
+    {
+        dispatch(std::true_type{}, std::true_type{}, std::false_type{});
     }
     else if (modulated)
     {
-        dispatch(std::false_type{}, std::true_type{});
+        dispatch(std::false_type{}, std::true_type{}, std::false_type{});
     }
     else
     {
-        dispatch(std::false_type{}, std::false_type{});
+        dispatch(std::false_type{}, std::false_type{}, std::false_type{});
     }
 
     for (std::size_t n = 0; n < Lanes; ++n)
