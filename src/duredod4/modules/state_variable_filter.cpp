@@ -84,6 +84,36 @@ V Splat(float x) noexcept
     }
 }
 
+/** Lanes 0 and 1 of `a` then of `b`, for a register that holds two channels twice; a plain float is itself. */
+template <typename V>
+inline __attribute__((always_inline)) V LowerHalves(V a, V b) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        (void)b;
+        return a;
+    }
+    else
+    {
+        return __builtin_shufflevector(a, b, 0, 1, 4, 5);
+    }
+}
+
+/** Lanes 2 and 3 of `a` then of `b`. */
+template <typename V>
+inline __attribute__((always_inline)) V UpperHalves(V a, V b) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        (void)b;
+        return a;
+    }
+    else
+    {
+        return __builtin_shufflevector(a, b, 2, 3, 6, 7);
+    }
+}
+
 /** The factors of both sections for one coefficient K and damping J. The first section's high-pass is
     (x - s2) first - firstState s1 and its band-pass, before the saturator, s1 + K hp, which is
     first s1 + firstInput (x - s2): taken that way, the states reach it in fewer steps. The second section's
@@ -607,6 +637,100 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             }
         }
     };
+    // A pair's plain block: the register's upper lanes, idle otherwise, run the second section a frame behind the
+    // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
+    // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
+    // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
+    const auto runStaggered = [&](auto) noexcept __attribute__((always_inline))
+    {
+        const V keep = LowerHalves(scales.first, scales.secondKeep);
+        const V input = LowerHalves(scales.firstInput, scales.second);
+        const V guard = LowerHalves(Splat<V>(kDenormalGuard22), Splat<V>(0.0f));
+        V sa = LowerHalves(s1, s3);
+        V sb = LowerHalves(s2, s4);
+        V lp = previousLowpass;
+        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`.
+        const auto frame = [&](std::size_t i, auto first, auto second) noexcept __attribute__((always_inline))
+        {
+            constexpr bool kFirst = decltype(first)::value;
+            constexpr bool kSecond = decltype(second)::value;
+            V x = lp;
+            if constexpr (kFirst)
+            {
+                x = 0.1f * attenuator * LoadLanes(in, i);
+                attenuator += attenuatorStep;
+            }
+            const V hp = (x - sb) * scales.first - scales.firstState * sa;
+            const V bpIn = keep * sa + (input * LowerHalves(x, lp) - input * sb);
+            // Both halves count towards the clip light only where both run.
+            V frameExcess = Splat<V>(0.0f);
+            const V bp = Saturate(bpIn, kFirst && kSecond ? excess : frameExcess);
+            const V nextLp = sb + K * bp + guard;
+            const V nextSa = bp + (bpIn - sa);
+            const V nextSb = (sb + guard) + K2 * bp;
+            if constexpr (kFirst && kSecond)
+            {
+                sa = nextSa;
+                sb = nextSb;
+            }
+            else if constexpr (kFirst)
+            {
+                sa = LowerHalves(nextSa, UpperHalves(sa, sa));
+                sb = LowerHalves(nextSb, UpperHalves(sb, sb));
+                excess += LowerHalves(frameExcess, Splat<V>(0.0f));
+            }
+            else
+            {
+                sa = LowerHalves(sa, UpperHalves(nextSa, nextSa));
+                sb = LowerHalves(sb, UpperHalves(nextSb, nextSb));
+                excess += LowerHalves(Splat<V>(0.0f), UpperHalves(frameExcess, frameExcess));
+            }
+            if constexpr (kSecond)
+            {
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][1][i - 1] = Lane(nextLp, n + 2);
+                }
+            }
+            if constexpr (kFirst)
+            {
+                if (blendMoves)
+                {
+                    blend = BlendAt(lphp, bpMix);
+                    lphp += lphpStep;
+                    bpMix += bpMixStep;
+                }
+                const V main = blend.lowpass * nextLp + blend.highpass * hp + blend.bandpass * bp;
+                const V notch = x - J * bp;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][0][i] = Lane(main, n);
+                    outs[n][2][i] = Lane(hp, n);
+                    outs[n][3][i] = Lane(bp, n);
+                    outs[n][4][i] = Lane(notch, n);
+                }
+                lp = nextLp;
+                previousBandpass = bp;
+                energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
+            }
+        };
+        if (frames > 0)
+        {
+            frame(0, std::true_type{}, std::false_type{});
+            for (std::size_t i = 1; i < frames; ++i)
+            {
+                frame(i, std::true_type{}, std::true_type{});
+            }
+            frame(frames, std::false_type{}, std::true_type{});
+        }
+        s1 = LowerHalves(sa, sa);
+        s2 = LowerHalves(sb, sb);
+        s3 = UpperHalves(sa, sa);
+        s4 = UpperHalves(sb, sb);
+        previousLowpass = LowerHalves(lp, lp);
+        excess = excess + UpperHalves(excess, excess);
+    };
+
     const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
     {
         if (regulating)
@@ -629,6 +753,17 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     else if (modulated)
     {
         dispatch(std::false_type{}, std::true_type{}, std::false_type{});
+    }
+    else if constexpr (Width == 4)
+    {
+        if (regulating)
+        {
+            dispatch(std::false_type{}, std::false_type{}, std::false_type{});
+        }
+        else
+        {
+            runStaggered(std::true_type{});
+        }
     }
     else
     {
