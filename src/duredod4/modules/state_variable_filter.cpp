@@ -439,16 +439,37 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     const Quad quadK0 = toQuad(K0);
     const Quad quadJ = toQuad(J);
     const Quad quadCeiling = toQuad(ceiling);
-    alignas(16) float aheadH[kAheadFrames * Width];
-    alignas(16) float aheadK[kAheadFrames * Width];
-    alignas(16) float aheadScales[5][kAheadFrames * Width];
-    const auto at = [](const float* values, std::size_t j) noexcept {
-        V v;
-        std::memcpy(&v, values + j * Width, sizeof(V));
-        return v;
+    // Each array holds one value per channel and frame, a frame in each slot from 1 on; slot 0 keeps the last
+    // frame of the chunk before, which a pair's second section, a frame behind, still needs.
+    constexpr std::size_t kSlots = (kAheadFrames + 1) * Lanes + 3; // room for the last quad's spare lanes
+    float aheadH[kSlots];
+    float aheadK[kSlots];
+    float aheadScales[5][kSlots];
+    // One frame's values as the lanes of V, each channel's repeated in the upper half of a pair.
+    const auto at = [](const float* values, std::size_t slot) noexcept {
+        if constexpr (Width == 1)
+        {
+            return values[slot];
+        }
+        else
+        {
+            // Loaded straight into the register's lower half: a copy through memory would wait on its own store.
+            const __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(values + slot * Lanes));
+            return std::bit_cast<V>(_mm_movelh_ps(pair, pair));
+        }
     };
     const auto workAhead = [&](std::size_t begin, std::size_t end) noexcept __attribute__((always_inline))
     {
+        const std::size_t count = (end - begin) * Lanes;
+        // Slot 0: the last frame of the chunk before (a whole one), or nothing the block reads.
+        for (float* values :
+             {aheadH, aheadK, aheadScales[0], aheadScales[1], aheadScales[2], aheadScales[3], aheadScales[4]})
+        {
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                values[n] = begin > 0 ? values[kAheadFrames * Lanes + n] : 0.0f;
+            }
+        }
         for (std::size_t i = begin; i < end; ++i)
         {
             V fmIn = LoadLanes(fm, i);
@@ -456,15 +477,22 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
             fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
             const V octaves = m * fmState;
-            std::memcpy(aheadH + (i - begin) * Width, &octaves, sizeof(V));
+            if constexpr (Width == 1)
+            {
+                aheadH[i - begin + 1] = octaves;
+            }
+            else
+            {
+                _mm_storel_pi(reinterpret_cast<__m64*>(aheadH + (i - begin + 1) * Lanes),
+                              std::bit_cast<__m128>(octaves));
+            }
         }
-        // Whole quads: a short chunk's last one works on octaves of 0 that nothing reads.
-        const std::size_t count = (end - begin) * Width;
+        // Whole quads: the last one's spare lanes work on octaves of 0 that nothing reads.
         for (std::size_t q = count; q % 4 != 0; ++q)
         {
-            aheadH[q] = 0.0f;
+            aheadH[Lanes + q] = 0.0f;
         }
-        for (std::size_t q = 0; q < count; q += 4)
+        for (std::size_t q = Lanes; q < Lanes + count; q += 4)
         {
             Quad h;
             std::memcpy(&h, aheadH + q, sizeof(Quad));
@@ -497,7 +525,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             {
                 if constexpr (decltype(aheadOn)::value)
                 {
-                    const std::size_t j = i - begin;
+                    const std::size_t j = i - begin + 1;
                     H = at(aheadH, j);
                     K = at(aheadK, j);
                     K2 = K + K;
@@ -641,16 +669,42 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
     // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
     // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
-    const auto runStaggered = [&](auto) noexcept __attribute__((always_inline))
+    const auto runStaggered = [&](auto aheadOn) noexcept __attribute__((always_inline))
     {
-        const V keep = LowerHalves(scales.first, scales.secondKeep);
-        const V input = LowerHalves(scales.firstInput, scales.second);
+        // What a frame takes from the cutoff: both halves' section factors, and the first's for its high-pass.
+        struct Coefficients
+        {
+            V K;
+            V K2;
+            V keep;
+            V input;
+            V first;
+            V firstState;
+        };
+        const Coefficients steady{K,
+                                  K2,
+                                  LowerHalves(scales.first, scales.secondKeep),
+                                  LowerHalves(scales.firstInput, scales.second),
+                                  scales.first,
+                                  scales.firstState};
+        // Worked out ahead: the first half's at slot `now`, the second's at `before`.
+        const auto aheadAt = [&](std::size_t now, std::size_t before) noexcept __attribute__((always_inline))
+        {
+            const V k = LowerHalves(at(aheadK, now), at(aheadK, before));
+            return Coefficients{k,
+                                k + k,
+                                LowerHalves(at(aheadScales[0], now), at(aheadScales[3], before)),
+                                LowerHalves(at(aheadScales[2], now), at(aheadScales[4], before)),
+                                at(aheadScales[0], now),
+                                at(aheadScales[1], now)};
+        };
         const V guard = LowerHalves(Splat<V>(kDenormalGuard22), Splat<V>(0.0f));
         V sa = LowerHalves(s1, s3);
         V sb = LowerHalves(s2, s4);
         V lp = previousLowpass;
         // One frame: the first section at `i` when `first`, the second at i - 1 when `second`.
-        const auto frame = [&](std::size_t i, auto first, auto second) noexcept __attribute__((always_inline))
+        const auto frame = [&](std::size_t i, auto first, auto second, const Coefficients& c) noexcept
+            __attribute__((always_inline))
         {
             constexpr bool kFirst = decltype(first)::value;
             constexpr bool kSecond = decltype(second)::value;
@@ -660,14 +714,14 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 x = 0.1f * attenuator * LoadLanes(in, i);
                 attenuator += attenuatorStep;
             }
-            const V hp = (x - sb) * scales.first - scales.firstState * sa;
-            const V bpIn = keep * sa + (input * LowerHalves(x, lp) - input * sb);
+            const V hp = (x - sb) * c.first - c.firstState * sa;
+            const V bpIn = c.keep * sa + (c.input * LowerHalves(x, lp) - c.input * sb);
             // Both halves count towards the clip light only where both run.
             V frameExcess = Splat<V>(0.0f);
             const V bp = Saturate(bpIn, kFirst && kSecond ? excess : frameExcess);
-            const V nextLp = sb + K * bp + guard;
+            const V nextLp = sb + c.K * bp + guard;
             const V nextSa = bp + (bpIn - sa);
-            const V nextSb = (sb + guard) + K2 * bp;
+            const V nextSb = (sb + guard) + c.K2 * bp;
             if constexpr (kFirst && kSecond)
             {
                 sa = nextSa;
@@ -714,14 +768,39 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
             }
         };
-        if (frames > 0)
+        if constexpr (decltype(aheadOn)::value)
         {
-            frame(0, std::true_type{}, std::false_type{});
+            std::size_t last = 0;
+            for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
+            {
+                const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+                workAhead(begin, end);
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    last = i - begin + 1;
+                    if (i == 0)
+                    {
+                        frame(i, std::true_type{}, std::false_type{}, aheadAt(last, last - 1));
+                    }
+                    else
+                    {
+                        frame(i, std::true_type{}, std::true_type{}, aheadAt(last, last - 1));
+                    }
+                }
+            }
+            if (frames > 0)
+            {
+                frame(frames, std::false_type{}, std::true_type{}, aheadAt(last, last));
+            }
+        }
+        else if (frames > 0)
+        {
+            frame(0, std::true_type{}, std::false_type{}, steady);
             for (std::size_t i = 1; i < frames; ++i)
             {
-                frame(i, std::true_type{}, std::true_type{});
+                frame(i, std::true_type{}, std::true_type{}, steady);
             }
-            frame(frames, std::false_type{}, std::true_type{});
+            frame(frames, std::false_type{}, std::true_type{}, steady);
         }
         s1 = LowerHalves(sa, sa);
         s2 = LowerHalves(sb, sb);
@@ -744,7 +823,21 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     };
     if (fmConnected && !selfModulated)
     {
-        dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+        if constexpr (Width == 4)
+        {
+            if (!regulating)
+            {
+                runStaggered(std::true_type{});
+            }
+            else
+            {
+                dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+            }
+        }
+        else
+        {
+            dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+        }
     }
     else if (fmConnected)
     {
@@ -762,7 +855,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
         else
         {
-            runStaggered(std::true_type{});
+            runStaggered(std::false_type{});
         }
     }
     else
