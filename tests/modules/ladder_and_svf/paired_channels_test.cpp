@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "duredod4/modules/multi_channel_ladder_filter.h"
@@ -299,5 +300,58 @@ TEST(PairedChannels, LadderFilterSoundsAsItsSingleChannels)
         EXPECT_NEAR(std::sqrt(comparison.gotSquares), std::sqrt(comparison.wantSquares),
                     0.02 * std::sqrt(comparison.wantSquares));
         EXPECT_GT(comparison.peak, 1.0f) << "the case made no sound";
+    }
+}
+
+TEST(PairedChannels, StateVariableFilterPairEqualsItsChannelsAloneAtLongerBlocks)
+{
+    // Above 64 kHz a block is longer than the stretch of FM coefficients worked out at a time, so the pair carries
+    // the second section's coefficients from one stretch into the next.
+    for (float rate : {44100.0f, 96000.0f, 192000.0f})
+    {
+        for (bool fmWired : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, FM " << fmWired);
+            nd4::MultiChannelStateVariableFilter<2> dsp(rate);
+            nd4::StateVariableFilter left(rate);
+            nd4::StateVariableFilter right(rate);
+            Inputs inputs;
+            dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
+            dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
+            left.inAudio.SetSource(&inputs.left.buffer);
+            right.inAudio.SetSource(&inputs.right.buffer);
+            if (fmWired)
+            {
+                dsp.inFM.SetSource(&inputs.fm.buffer);
+                left.inFM.SetSource(&inputs.fm.buffer);
+                right.inFM.SetSource(&inputs.fm.buffer);
+            }
+            const auto set = [](auto& f) {
+                f.inCutoff.value = 2.0f;
+                f.inQ.value = 3.0f;
+                f.inLPHPMix.value = 3.0f;
+                f.inFMAmount.value = 5.0f;
+            };
+            set(dsp);
+            set(left);
+            set(right);
+            const std::size_t frames = BlockLength(rate);
+            Comparison alone;
+            for (std::size_t b = 0; b < 200; ++b)
+            {
+                inputs.Next(frames, 8.0f, true);
+                dsp.Process(frames);
+                left.Process(frames);
+                right.Process(frames);
+                for (const auto& [got, want] : {std::pair{&dsp.channel1, &left}, std::pair{&dsp.channel2, &right}})
+                {
+                    alone.Compare(got->outAudio, want->outAudio, frames, "main", b);
+                    alone.Compare(got->outLowpass, want->outLowpass, frames, "low-pass", b);
+                    alone.Compare(got->outNotch, want->outNotch, frames, "notch", b);
+                }
+            }
+            EXPECT_EQ(alone.largest, 0.0f) << alone.where;
+            EXPECT_GT(alone.peak, 1.0f) << "the case made no sound";
+        }
     }
 }

@@ -57,8 +57,8 @@ TEST(ResponseTable, LadderAnswersAsItsReferenceChannel)
         float emphasis;
         float amplitude;
     };
-    const Setting settings[] = {{0.0f, 0.15f}, {5.0f, 0.15f}, {9.0f, 0.15f}, {0.0f, 10.0f}, {5.0f, 10.0f},
-                                {9.0f, 10.0f}};
+    const Setting settings[] = {{0.0f, 0.15f}, {5.0f, 0.15f}, {9.0f, 0.15f},
+                                {0.0f, 10.0f}, {5.0f, 10.0f}, {9.0f, 10.0f}};
     std::printf("| ladder: outAudio (24 dB), outFilter6; now / before (dB) |\n");
     for (const Setting& s : settings)
     {
@@ -76,8 +76,8 @@ TEST(ResponseTable, LadderAnswersAsItsReferenceChannel)
             };
             set(now);
             set(before);
-            const std::vector<double> gainsNow = SineGains(now, now.inAudio, {&now.outAudio, &now.outFilter6}, hz,
-                                                           s.amplitude);
+            const std::vector<double> gainsNow =
+                SineGains(now, now.inAudio, {&now.outAudio, &now.outFilter6}, hz, s.amplitude);
             const std::vector<double> gainsBefore =
                 SineGains(before, before.inAudio, {&before.outAudio, &before.outFilter6}, hz, s.amplitude);
             PrintRow(name, gainsNow, gainsBefore);
@@ -115,8 +115,8 @@ TEST(ResponseTable, StateVariableFilterAnswersAsItsReferenceChannel)
             };
             set(now);
             set(before);
-            const std::vector<double> gainsNow = SineGains(
-                now, now.inAudio, {&now.outAudio, &now.outLowpass, &now.outBandpass}, hz, s.amplitude);
+            const std::vector<double> gainsNow =
+                SineGains(now, now.inAudio, {&now.outAudio, &now.outLowpass, &now.outBandpass}, hz, s.amplitude);
             const std::vector<double> gainsBefore = SineGains(
                 before, before.inAudio, {&before.outAudio, &before.outLowpass, &before.outBandpass}, hz, s.amplitude);
             PrintRow(name, gainsNow, gainsBefore);
