@@ -1,6 +1,7 @@
 #include "duredod4/modules/ladder_filter.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -39,6 +40,9 @@ constexpr float kLowFeedbackLimit = 4.3f;   ///< up to 2.5 kHz
 constexpr float kHighFeedbackLimit = 4.01f; ///< from 10 kHz
 constexpr float kFeedbackLimitAtZeroVolts = 4.772171f;
 constexpr float kFeedbackLimitPerVolt = 0.14499998f;
+
+/** Frames whose inputs (and, under FM, loop gains) are worked out ahead at a time. */
+constexpr std::size_t kAheadFrames = 64;
 
 constexpr int kMaxIterations = 10;
 constexpr float kSolvedStep = 0.00001f;
@@ -166,10 +170,9 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
     const V fourthFree = loop.s4 * c.h;
     const V fourthRest = (secondFree * c.t + thirdFree) * c.t + fourthFree;
 
-    // One Newton step on w = y4(w) from w.
-    const auto newtonStep = [&](V w) noexcept __attribute__((always_inline))
+    // One Newton step on w = y4(w) from w, where the first stage gives y1.
+    const auto newtonStepAt = [&](V w, V y1) noexcept __attribute__((always_inline))
     {
-        const V y1 = firstFree - c.firstPerW * w;
         const V magnitude = y1 < 0.0f ? -y1 : y1;
         // The slope of the clipper at y1.
         const V slope = magnitude >= kClipStart ? zero : 1.0f - 0.44444445f * (y1 * y1);
@@ -178,6 +181,10 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
         const V y4 = Clip(y1) * c.fourthPerFirst + fourthRest;
         return (y4 - w) * inverse;
     };
+    const auto newtonStep = [&](V w) noexcept __attribute__((always_inline))
+    {
+        return newtonStepAt(w, firstFree - c.firstPerW * w);
+    };
     const auto settled = [&](V step) noexcept __attribute__((always_inline))
     {
         const V magnitude = step < 0.0f ? -step : step;
@@ -185,11 +192,16 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
     };
 
     // The first step starts from the last sample's output and is never damped.
-    V step = newtonStep(loop.estimate);
+    const V y1First = firstFree - c.firstPerW * loop.estimate;
+    V step = newtonStepAt(loop.estimate, y1First);
     V w = loop.estimate + step;
+    // The first stage at the new output, one product from the step rather than two operations from w: it is what
+    // the next sample waits on.
+    V y1 = y1First - c.firstPerW * step;
     auto solving = !settled(step);
     if (AnyLane(solving)) [[unlikely]]
     {
+        const auto more = solving;
         V previousStep = step;
         for (int iteration = 1; iteration < kMaxIterations; ++iteration)
         {
@@ -207,10 +219,11 @@ inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V 
                 break;
             }
         }
+        y1 = more ? firstFree - c.firstPerW * w : y1;
     }
 
     // The stages are taken at the solved output itself.
-    const V y1c = Clip(firstFree - c.firstPerW * w);
+    const V y1c = Clip(y1);
     const V y4 = y1c * c.fourthPerFirst + fourthRest;
     const V y2 = y1c * c.t + secondFree;
     const V y3 = y2 * c.t + thirdFree;
@@ -267,8 +280,36 @@ void LadderFilter::ProcessAlternateBlock(std::size_t) noexcept
     loop = LoopState{};
 }
 
+bool LadderFilter::ControlsUnchanged(std::size_t frames) const noexcept
+{
+    if (!steadyControlsValid || frames != steadyFrames || inFM.IsAudioConnected() != steadyWithFM ||
+        std::bit_cast<std::uint32_t>(driveScale) != std::bit_cast<std::uint32_t>(steadyDriveScale))
+    {
+        return false;
+    }
+    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
+    // input must still read what the last read took, and have that as its previous value; a reset marks every
+    // input as unread, which sends the block the whole way.
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
+        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
+            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexcept
 {
+    // Reading again what was read before would change nothing, so a steady block costs only the comparisons.
+    if (ControlsUnchanged(frames))
+    {
+        return steadyControls;
+    }
     const float rate = sampleRate;
 
     const float c = Control(inCutoff.Read(), -kPitchLimit, kPitchLimit);
@@ -308,20 +349,47 @@ LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexc
 
     const float kLimit =
         LimitTo(kFeedbackLimitAtZeroVolts - kFeedbackLimitPerVolt * c, kHighFeedbackLimit, kLowFeedbackLimit);
-    return {BlockRamp(slopeStart, slopeEnd, frames),
-            BlockRamp(gainStart, gainEnd, frames),
-            BlockRamp(driveStart, driveEnd, frames),
-            cutoffG.value,
-            gMin,
-            gMax,
-            k0 < kLimit ? k0 : kLimit,
-            fmDepth};
+    const BlockControls controls{BlockRamp(slopeStart, slopeEnd, frames),
+                                 BlockRamp(gainStart, gainEnd, frames),
+                                 BlockRamp(driveStart, driveEnd, frames),
+                                 cutoffG.value,
+                                 gMin,
+                                 gMax,
+                                 k0 < kLimit ? k0 : kLimit,
+                                 fmDepth};
+    steadyControls = controls;
+    steadyControls.slope = BlockRamp(slopeEnd, slopeEnd, frames);
+    steadyControls.gain = BlockRamp(gainEnd, gainEnd, frames);
+    steadyControls.drive = BlockRamp(driveEnd, driveEnd, frames);
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        steadyInputs[n] = inputs[n]->lastValue;
+    }
+    steadyControlsValid = true;
+    steadyWithFM = inFM.IsAudioConnected();
+    steadyDriveScale = driveScale;
+    steadyFrames = frames;
+    return controls;
 }
 
 template <std::size_t Lanes>
 void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept
 {
-    using V = typename FloatLanes<Lanes>::type;
+    // A pair runs in a whole SSE register whose upper lanes repeat the lower two: they take the same decisions and
+    // cost nothing more, and the loop's constants can then be read straight from memory.
+    constexpr std::size_t Width = Lanes == 1 ? 1 : 4;
+    using V = typename FloatLanes<Width>::type;
+    const auto repeat = [](V v) noexcept {
+        if constexpr (Width == Lanes)
+        {
+            return v;
+        }
+        else
+        {
+            return __builtin_shufflevector(v, v, 0, 1, 0, 1);
+        }
+    };
 
     // Each channel reads its controls as its own block would, in channel order.
     const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
@@ -335,11 +403,11 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
         {
             SetLane(v, n, field(*channels[n], controls[n]));
         }
-        return v;
+        return repeat(v);
     };
 
-    const float* in[Lanes];
-    const float* fm[Lanes];
+    const float* in[Width];
+    const float* fm[Width];
     float* outs[Lanes][5];
     bool modulated = false;
     bool fmConnected = false;
@@ -358,6 +426,11 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
         modulated = modulated || controls[n].fmDepth != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         noise[n] = f.noiseState;
+    }
+    for (std::size_t n = Lanes; n < Width; ++n)
+    {
+        in[n] = in[n % Lanes];
+        fm[n] = fm[n % Lanes];
     }
 
     using F = const LadderFilter&;
@@ -384,82 +457,91 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V l = fmConnected ? gather([](F f, C) { return f.fmState; }) : Splat<V>(0.0f);
     V peak = Splat<V>(0.0f);
-    // What does not depend on the filter's state is worked out for the whole block first, at full speed, instead of
-    // inside the loop that waits on the solve: each frame's input and stage gain.
-    V inputs[kAudioBufferSize];
-    LoopGains<V> loopGains[kAudioBufferSize];
+    // What does not depend on the filter's state is worked out first, a stretch of frames at a time and at full
+    // speed, instead of inside the loop that waits on the solve: each frame's input and, under FM, its gains.
+    V inputs[kAheadFrames];
+    LoopGains<V> loopGains[kAheadFrames];
     const LoopGains<V> steadyGains = LoopGainsFor(0.5f * g0, k);
-    for (std::size_t i = 0; i < frames; ++i)
+    const auto workAhead = [&](std::size_t begin, std::size_t end) noexcept __attribute__((always_inline))
     {
-        if (fmConnected)
+        for (std::size_t i = begin; i < end; ++i)
         {
-            // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-            V fmIn = LoadLanes(fm, i);
-            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-            fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
-            l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
-        }
-        if (modulated)
-        {
-            const V octaves = fmDepth * l;
-            V factor;
-            V gi;
+            if (fmConnected)
+            {
+                // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
+                V fmIn = LoadLanes(fm, i);
+                fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+                fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
+            }
+            if (modulated)
+            {
+                const V octaves = fmDepth * l;
+                V factor{};
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    SetLane(factor, n, std::exp2(Lane(octaves, n)));
+                }
+                const V gi = LimitLanes(g0 * repeat(factor), lowestG, highestG);
+                loopGains[i - begin] = LoopGainsFor(0.5f * gi, k);
+            }
+
+            V floor{};
             for (std::size_t n = 0; n < Lanes; ++n)
             {
-                SetLane(factor, n, std::exp2(Lane(octaves, n)));
+                SetLane(floor, n, NextNoise(noise[n]));
             }
-            gi = LimitLanes(g0 * factor, lowestG, highestG);
-            loopGains[i] = LoopGainsFor(0.5f * gi, k);
+            inputs[i - begin] = (LoadLanes(in, i) * drive + repeat(floor)) / kVoltageScale;
+            drive += driveStep;
         }
-
-        V floor;
-        for (std::size_t n = 0; n < Lanes; ++n)
-        {
-            SetLane(floor, n, NextNoise(noise[n]));
-        }
-        inputs[i] = (LoadLanes(in, i) * drive + floor) / kVoltageScale;
-        drive += driveStep;
-    }
+    };
 
     // The solve's gains come per frame only while FM moves them; one loop is made for each case.
     const auto run = [&](auto modulatedOn) noexcept __attribute__((always_inline))
     {
-        for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
         {
-            const Stages<V> y = Tick(state, inputs[i], k, decltype(modulatedOn)::value ? loopGains[i] : steadyGains);
-
-            V z = slope;
-            slope += slopeStep;
-            if (AnyLane(z < 0.0f || z > 3.0f))
+            const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+            workAhead(begin, end);
+            for (std::size_t i = begin; i < end; ++i)
             {
+                const Stages<V> y = Tick(state, inputs[i - begin], k,
+                                         decltype(modulatedOn)::value ? loopGains[i - begin] : steadyGains);
+
+                V z = slope;
+                slope += slopeStep;
+                if (AnyLane(z < 0.0f || z > 3.0f))
+                {
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        const float lane = Lane(z, n);
+                        SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+                    }
+                    z = repeat(z);
+                }
+                const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
+                            : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
+                                       : y.y4 + (3.0f - z) * (y.y3 - y.y4);
+
+                const V out = kVoltageScale * gain;
+                gain += gainStep;
+                const V audio = out * o;
+                const V filter24 = out * state.estimate;
+                const V filter18 = out * y.y3;
+                const V filter12 = out * y.y2;
+                const V filter6 = out * y.y1c;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
-                    const float lane = Lane(z, n);
-                    SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+                    outs[n][0][i] = Lane(audio, n);
+                    outs[n][1][i] = Lane(filter24, n);
+                    outs[n][2][i] = Lane(filter18, n);
+                    outs[n][3][i] = Lane(filter12, n);
+                    outs[n][4][i] = Lane(filter6, n);
                 }
-            }
-            const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
-                        : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
-                                   : y.y4 + (3.0f - z) * (y.y3 - y.y4);
 
-            const V out = kVoltageScale * gain;
-            gain += gainStep;
-            const V audio = out * o;
-            const V filter24 = out * state.estimate;
-            const V filter18 = out * y.y3;
-            const V filter12 = out * y.y2;
-            const V filter6 = out * y.y1c;
-            for (std::size_t n = 0; n < Lanes; ++n)
-            {
-                outs[n][0][i] = Lane(audio, n);
-                outs[n][1][i] = Lane(filter24, n);
-                outs[n][2][i] = Lane(filter18, n);
-                outs[n][3][i] = Lane(filter12, n);
-                outs[n][4][i] = Lane(filter6, n);
+                const V magnitude = o < 0.0f ? -o : o;
+                peak = magnitude > peak ? magnitude : peak;
             }
-
-            const V magnitude = o < 0.0f ? -o : o;
-            peak = magnitude > peak ? magnitude : peak;
         }
     };
     if (modulated)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -100,6 +101,14 @@ private:
 
     /** Reads the controls, each previous value before its input. */
     BlockControls ReadControls(std::size_t frames) noexcept;
+    /** True when reading the controls would give `steadyControls` again: no control moved since the last read, the
+        FM cable and the drive scale are where they were. */
+    bool ControlsUnchanged(std::size_t frames) const noexcept;
+    /** The CV inputs whose values make up a block's controls. */
+    std::array<const InputVar*, 6> ControlledInputs() const noexcept
+    {
+        return {&inCutoff, &inEmphasis, &inDrive, &inSlope, &inFMAmount, &inOutputGain};
+    }
 
     template <std::size_t Lanes>
     static void ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
@@ -122,6 +131,14 @@ private:
     float fmPoleComplement = 1.0f;
     float fmState = 0.0f;
     float driveScale = 1.0f;
+    /** What the last read gave, with its ramps arrived: the next block's controls while nothing moves. */
+    BlockControls steadyControls{{0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool steadyControlsValid = false;
+    /** The control values that read gave, in the order ControlledInputs() lists them. */
+    std::array<float, 6> steadyInputs{};
+    bool steadyWithFM = false;
+    float steadyDriveScale = 1.0f;
+    std::size_t steadyFrames = 0;
 };
 
 } // namespace nd4

@@ -236,12 +236,15 @@ bool StateVariableFilter::ControlsUnchanged(std::size_t frames) const noexcept
     {
         return false;
     }
-    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps.
-    for (const InputVar* input :
-         {&inCutoff, &inQ, &inLPHPMix, &inBPMix, &inSelfModulation, &inFMAmount, &inAudioInAttenuator})
+    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
+    // input must still read what the last read took, and have that as its previous value; a reset marks every
+    // input as unread, which sends the block the whole way.
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
     {
-        if (input->IsFirstRead() ||
-            std::bit_cast<std::uint32_t>(input->Peek()) != std::bit_cast<std::uint32_t>(input->lastValue))
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
+        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
+            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
         {
             return false;
         }
@@ -301,6 +304,11 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
     steadyControls.lphp = BlockRamp(lphp.current, lphp.current, frames);
     steadyControls.bpMix = BlockRamp(bpMix.current, bpMix.current, frames);
     steadyControls.attenuator = BlockRamp(attenuator.current, attenuator.current, frames);
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        steadyInputs[n] = inputs[n]->lastValue;
+    }
     steadyControlsValid = true;
     steadyWithFM = withFM;
     steadyFrames = frames;
