@@ -131,4 +131,39 @@ typename FloatLanes<N>::type LoadLanes(const float* const (&from)[N], std::size_
     }
 }
 
+/** A register of `Width` lanes holding N values, repeated to fill its width (two values in four lanes); built in
+    registers, since setting lanes one at a time goes through memory and waits on its own stores. */
+template <std::size_t Width, std::size_t N>
+typename FloatLanes<Width>::type RepeatedLanes(const float (&values)[N]) noexcept
+{
+    if constexpr (Width == 1)
+    {
+        static_assert(N == 1);
+        return values[0];
+    }
+    else
+    {
+        static_assert(N == 2 && Width == 4, "two channels repeat in four lanes");
+        const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(values[0]), _mm_set_ss(values[1]));
+        return std::bit_cast<typename FloatLanes<4>::type>(_mm_movelh_ps(pair, pair));
+    }
+}
+
+/** The lanes of a register of `Width` lanes that holds the N channels read from one pointer each and repeats them
+    to fill its width (two channels in four lanes). */
+template <std::size_t Width, std::size_t N>
+typename FloatLanes<Width>::type LoadLanesRepeated(const float* const (&from)[N], std::size_t i) noexcept
+{
+    if constexpr (Width == N)
+    {
+        return LoadLanes(from, i);
+    }
+    else
+    {
+        static_assert(N == 2 && Width == 4, "two channels repeat in four lanes");
+        const __m128 pair = _mm_unpacklo_ps(_mm_load_ss(from[0] + i), _mm_load_ss(from[1] + i));
+        return std::bit_cast<typename FloatLanes<4>::type>(_mm_movelh_ps(pair, pair));
+    }
+}
+
 } // namespace nd4

@@ -398,16 +398,16 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     }
     (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
-        V v{};
+        float values[Lanes];
         for (std::size_t n = 0; n < Lanes; ++n)
         {
-            SetLane(v, n, field(*channels[n], controls[n]));
+            values[n] = field(*channels[n], controls[n]);
         }
-        return repeat(v);
+        return RepeatedLanes<Width>(values);
     };
 
-    const float* in[Width];
-    const float* fm[Width];
+    const float* in[Lanes];
+    const float* fm[Lanes];
     float* outs[Lanes][5];
     bool modulated = false;
     bool fmConnected = false;
@@ -426,11 +426,6 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
         modulated = modulated || controls[n].fmDepth != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         noise[n] = f.noiseState;
-    }
-    for (std::size_t n = Lanes; n < Width; ++n)
-    {
-        in[n] = in[n % Lanes];
-        fm[n] = fm[n % Lanes];
     }
 
     using F = const LadderFilter&;
@@ -469,7 +464,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             if (fmConnected)
             {
                 // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-                V fmIn = LoadLanes(fm, i);
+                V fmIn = LoadLanesRepeated<Width>(fm, i);
                 fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
                 fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
                 l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
@@ -491,7 +486,7 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
             {
                 SetLane(floor, n, NextNoise(noise[n]));
             }
-            inputs[i - begin] = (LoadLanes(in, i) * drive + repeat(floor)) / kVoltageScale;
+            inputs[i - begin] = (LoadLanesRepeated<Width>(in, i) * drive + repeat(floor)) / kVoltageScale;
             drive += driveStep;
         }
     };

@@ -346,16 +346,16 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     }
     (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
-        V v{};
+        float values[Lanes];
         for (std::size_t n = 0; n < Lanes; ++n)
         {
-            SetLane(v, n, field(*channels[n], controls[n]));
+            values[n] = field(*channels[n], controls[n]);
         }
-        return repeat(v);
+        return RepeatedLanes<Width>(values);
     };
 
-    const float* in[Width];
-    const float* fm[Width];
+    const float* in[Lanes];
+    const float* fm[Lanes];
     float* outs[Lanes][5];
     bool modulated = false;
     bool selfModulated = false;
@@ -381,11 +381,6 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
         kickPhase[n] = f.loop.kickPhase;
-    }
-    for (std::size_t n = Lanes; n < Width; ++n)
-    {
-        in[n] = in[n % Lanes];
-        fm[n] = fm[n % Lanes];
     }
 
     using F = const StateVariableFilter&;
@@ -480,7 +475,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
         for (std::size_t i = begin; i < end; ++i)
         {
-            V fmIn = LoadLanes(fm, i);
+            V fmIn = LoadLanesRepeated<Width>(fm, i);
             fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
             fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
             fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
@@ -542,9 +537,8 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 }
                 else if constexpr (decltype(fmOn)::value)
                 {
-                    // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as
-                    // 0.
-                    V fmIn = LoadLanes(fm, i);
+                    // Limiting the input rather than the state keeps the limit off the recursion's path; NaN is 0.
+                    V fmIn = LoadLanesRepeated<Width>(fm, i);
                     fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
                     fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
                     fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
@@ -563,7 +557,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 }
 
                 // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-                const V drive = 0.1f * attenuator * LoadLanes(in, i);
+                const V drive = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
                 attenuator += attenuatorStep;
                 V x = drive;
                 if constexpr (decltype(regulatingOn)::value)
@@ -719,7 +713,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             V x = lp;
             if constexpr (kFirst)
             {
-                x = 0.1f * attenuator * LoadLanes(in, i);
+                x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
                 attenuator += attenuatorStep;
             }
             const V hp = (x - sb) * c.first - c.firstState * sa;
