@@ -47,13 +47,34 @@ void Module::PullProcess() noexcept
 
 bool Module::RunBlock() noexcept
 {
+    // The usual block: every audio input reads its producer as it is and every CV input takes its value as it is.
+    // Checked here, with nothing else to keep across the body's call, so that it costs only the checks; anything
+    // else goes the whole way (the checks change nothing, and the plain CV gathering gives the same on a repeat).
     SynthState& state = *_synthState;
-    state.ResetScratch();
     const std::size_t frames = state.GetRenderBlockLength();
-    bool gathered = false; // whether any audio input took the full gathering, which a fade may need to finish
     for (AudioInputDesc* desc : _audioInputList)
     {
         if (!desc->IsSettledDirectRead(frames)) [[unlikely]]
+            return RunBlockGathering(frames);
+    }
+    for (VarInputDesc* desc : _varInputList)
+    {
+        if (!desc->TryGatherPlain()) [[unlikely]]
+            return RunBlockGathering(frames);
+    }
+    state.ResetScratch();
+    _dsp->Process(frames);
+    return false;
+}
+
+bool Module::RunBlockGathering(std::size_t frames) noexcept
+{
+    SynthState& state = *_synthState;
+    state.ResetScratch();
+    bool gathered = false; // whether any audio input took the full gathering, which a fade may need to finish
+    for (AudioInputDesc* desc : _audioInputList)
+    {
+        if (!desc->IsSettledDirectRead(frames))
         {
             desc->Gather(state);
             gathered = true;
@@ -67,7 +88,7 @@ bool Module::RunBlock() noexcept
 
     _dsp->Process(frames);
 
-    if (!gathered) [[likely]]
+    if (!gathered)
         return false;
     bool rewired = false;
     for (AudioInputDesc* desc : _audioInputList)

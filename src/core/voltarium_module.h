@@ -296,6 +296,9 @@ protected:
     void AttachDSP(nd4::ModuleBase& dsp) noexcept { _dsp = &dsp; }
 
 private:
+    /** RunBlock's way for a block where some input needs its full gathering. */
+    bool RunBlockGathering(std::size_t frames) noexcept;
+
     // Kept names: the load messages quote the table names ("in _varInputNameMap, but not _varInputs...").
     // What the engine reads for every module on every block comes first, so that it shares a cache line or two.
     SynthState* _synthState;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <xmmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,19 +69,27 @@ inline bool AnyLane(int mask) noexcept
     return mask != 0;
 }
 
-/** A vector comparison sets every bit of a true lane, so one integer test covers the whole mask. */
+/** A vector comparison sets every bit of a true lane, so one integer test covers the whole mask; a mask of four
+    lanes gives its sign bits to one instruction. */
 template <typename Mask>
 bool AnyLane(const Mask& mask) noexcept
 {
-    static_assert(sizeof(Mask) % sizeof(std::uint64_t) == 0);
-    std::uint64_t words[sizeof(Mask) / sizeof(std::uint64_t)];
-    std::memcpy(words, &mask, sizeof(Mask));
-    std::uint64_t any = 0;
-    for (std::uint64_t word : words)
+    if constexpr (sizeof(Mask) == sizeof(__m128))
     {
-        any |= word;
+        return _mm_movemask_ps(std::bit_cast<__m128>(mask)) != 0;
     }
-    return any != 0;
+    else
+    {
+        static_assert(sizeof(Mask) % sizeof(std::uint64_t) == 0);
+        std::uint64_t words[sizeof(Mask) / sizeof(std::uint64_t)];
+        std::memcpy(words, &mask, sizeof(Mask));
+        std::uint64_t any = 0;
+        for (std::uint64_t word : words)
+        {
+            any |= word;
+        }
+        return any != 0;
+    }
 }
 
 /** x limited to lo..hi (lo <= hi) in every lane, NaN giving lo: the same as LimitTo, in the form that compiles to
@@ -117,6 +128,41 @@ typename FloatLanes<N>::type LoadLanes(const float* const (&from)[N], std::size_
     else
     {
         return typename FloatLanes<N>::type{from[0][i], from[1][i], from[2][i], from[3][i]};
+    }
+}
+
+/** A register of `Width` lanes holding N values, repeated to fill its width (two values in four lanes); built in
+    registers, since setting lanes one at a time goes through memory and waits on its own stores. */
+template <std::size_t Width, std::size_t N>
+typename FloatLanes<Width>::type RepeatedLanes(const float (&values)[N]) noexcept
+{
+    if constexpr (Width == 1)
+    {
+        static_assert(N == 1);
+        return values[0];
+    }
+    else
+    {
+        static_assert(N == 2 && Width == 4, "two channels repeat in four lanes");
+        const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(values[0]), _mm_set_ss(values[1]));
+        return std::bit_cast<typename FloatLanes<4>::type>(_mm_movelh_ps(pair, pair));
+    }
+}
+
+/** The lanes of a register of `Width` lanes that holds the N channels read from one pointer each and repeats them
+    to fill its width (two channels in four lanes). */
+template <std::size_t Width, std::size_t N>
+typename FloatLanes<Width>::type LoadLanesRepeated(const float* const (&from)[N], std::size_t i) noexcept
+{
+    if constexpr (Width == N)
+    {
+        return LoadLanes(from, i);
+    }
+    else
+    {
+        static_assert(N == 2 && Width == 4, "two channels repeat in four lanes");
+        const __m128 pair = _mm_unpacklo_ps(_mm_load_ss(from[0] + i), _mm_load_ss(from[1] + i));
+        return std::bit_cast<typename FloatLanes<4>::type>(_mm_movelh_ps(pair, pair));
     }
 }
 

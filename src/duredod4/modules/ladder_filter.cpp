@@ -1,6 +1,7 @@
 #include "duredod4/modules/ladder_filter.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -40,8 +41,16 @@ constexpr float kHighFeedbackLimit = 4.01f; ///< from 10 kHz
 constexpr float kFeedbackLimitAtZeroVolts = 4.772171f;
 constexpr float kFeedbackLimitPerVolt = 0.14499998f;
 
+/** Frames whose inputs (and, under FM, loop gains) are worked out ahead at a time. */
+constexpr std::size_t kAheadFrames = 64;
+
 constexpr int kMaxIterations = 10;
 constexpr float kSolvedStep = 0.00001f;
+/** The largest error a full Newton step may leave in the loop output (1.5 uV at the output): the solve ends on
+    the first step whose bound on what it left is below it, most often the first one. */
+constexpr float kSolveTolerance = 1e-7f;
+/** The clipper's curvature never exceeds 8/9 x 1.5 (at the edge of its curve), which bounds what a step leaves. */
+constexpr float kHalfClipperCurvature = 0.6666667f;
 constexpr float kClipStart = 1.5f;
 
 constexpr std::uint64_t kNoiseMultiplier = 279470273u;
@@ -103,63 +112,122 @@ struct LaneState
     V estimate;
 };
 
-/** Solves the feedback loop for input x, feedback k and stage gain G, and advances the stages. Lanes are solved
-    together; a lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the
-    steps it would take alone. */
+/** The soft clipper after the first stage: y - 4/27 y^3, which meets +-1 with slope 0 at +-1.5 and stays there. */
 template <typename V>
-inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V k, V G) noexcept
+inline __attribute__((always_inline)) V Clip(V y) noexcept
 {
-    // Each stage is y = t x input + h x state, so the fourth stage is an affine function of the clipped first:
-    // y4 = t^3 y1c + rest. The iteration only walks that short path; the middle stages are taken once at the end.
-    const V zero = Splat<V>(0.0f);
+    const V magnitude = y < 0.0f ? -y : y;
+    const V cubic = y - 0.14814815f * (y * y) * y;
+    return magnitude >= kClipStart ? (y > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : cubic;
+}
+
+/** What one sample's solve takes from the stage gain G and the feedback k; the same for a whole block unless FM
+    moves the cutoff. Each stage is y = t x input + h x state, so the fourth stage is an affine function of the
+    clipped first: y4 = t^3 y1c + rest. */
+template <typename V>
+struct LoopGains
+{
+    V G;
+    V h;              ///< 1 / (1 + G)
+    V t;              ///< G / (1 + G)
+    V loopGain;       ///< k t^4
+    V firstPerW;      ///< k t: how the first stage falls as the loop output rises
+    V fourthPerFirst; ///< t^3
+    /** A full Newton step s leaves at most (L / 2) s^2 with L = |y4''| <= 4/3 k^2 t^5 (the loop's own slope only
+        helps: 1 + slope x loopGain >= 1); this is L / 2. */
+    V curvature;
+};
+
+template <typename V>
+inline __attribute__((always_inline)) LoopGains<V> LoopGainsFor(V G, V k) noexcept
+{
     const V h = 1.0f / (1.0f + G);
     const V t = G * h;
     const V t2 = t * t;
-    const V loopGain = k * t2 * t2; // k G^4 / (1 + G)^4
-    const V firstFree = (x * G + loop.s1) * h;
     const V firstPerW = k * t;
-    const V secondFree = loop.s2 * h;
-    const V thirdFree = loop.s3 * h;
-    const V fourthFree = loop.s4 * h;
     const V fourthPerFirst = t2 * t;
-    const V fourthRest = (secondFree * t + thirdFree) * t + fourthFree;
+    return {G,
+            h,
+            t,
+            k * t2 * t2,
+            firstPerW,
+            fourthPerFirst,
+            kHalfClipperCurvature * (firstPerW * firstPerW) * fourthPerFirst};
+}
 
-    V w = loop.estimate;
-    V previousStep = zero;
-    V y1c = zero;
-    V y4 = zero;
-    auto solving = zero == zero;
-    for (int iteration = 0; iteration < kMaxIterations; ++iteration)
+/** Solves the feedback loop for input x and feedback k, and advances the stages. Lanes are solved together; a
+    lane whose solve has ended keeps its result while the others go on, so each lane takes exactly the steps it
+    would take alone. The solve ends once what the last full step can have left is below the tolerance, most often
+    after the first step. */
+template <typename V>
+inline __attribute__((always_inline)) Stages<V> Tick(LaneState<V>& loop, V x, V k, const LoopGains<V>& c) noexcept
+{
+    // The iteration only walks the short path to the fourth stage; the middle stages are taken once at the end.
+    const V zero = Splat<V>(0.0f);
+    const V firstFree = (x * c.G + loop.s1) * c.h;
+    const V secondFree = loop.s2 * c.h;
+    const V thirdFree = loop.s3 * c.h;
+    const V fourthFree = loop.s4 * c.h;
+    const V fourthRest = (secondFree * c.t + thirdFree) * c.t + fourthFree;
+
+    // One Newton step on w = y4(w) from w, where the first stage gives y1.
+    const auto newtonStepAt = [&](V w, V y1) noexcept __attribute__((always_inline))
     {
-        const V y1 = firstFree - firstPerW * w;
         const V magnitude = y1 < 0.0f ? -y1 : y1;
-        const auto clipped = magnitude >= kClipStart;
-        const V square = y1 * y1;
         // The slope of the clipper at y1.
-        const V slope = clipped ? zero : 1.0f - 0.44444445f * square;
-        const V y1cNow = clipped ? (y1 > 0.0f ? Splat<V>(1.0f) : Splat<V>(-1.0f)) : y1 - 0.14814815f * square * y1;
+        const V slope = magnitude >= kClipStart ? zero : 1.0f - 0.44444445f * (y1 * y1);
         // The reciprocal is ready before y4, so it costs no time on the loop's path.
-        const V inverse = 1.0f / (1.0f + slope * loopGain);
-        const V y4Now = y1cNow * fourthPerFirst + fourthRest;
-        V step = (y4Now - w) * inverse;
-        // A step that reverses the previous one is halved, which damps a solve that would swing about the answer.
-        const auto reverses = (previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f);
-        step = reverses ? step * 0.5f : step;
-        w = solving ? w + step : w;
-        previousStep = solving ? step : previousStep;
-        y1c = solving ? y1cNow : y1c;
-        y4 = solving ? y4Now : y4;
-        const V stepMagnitude = step < 0.0f ? -step : step;
-        solving = solving && !(stepMagnitude <= kSolvedStep);
-        if (!AnyLane(solving))
+        const V inverse = 1.0f / (1.0f + slope * c.loopGain);
+        const V y4 = Clip(y1) * c.fourthPerFirst + fourthRest;
+        return (y4 - w) * inverse;
+    };
+    const auto newtonStep = [&](V w) noexcept __attribute__((always_inline))
+    {
+        return newtonStepAt(w, firstFree - c.firstPerW * w);
+    };
+    const auto settled = [&](V step) noexcept __attribute__((always_inline))
+    {
+        const V magnitude = step < 0.0f ? -step : step;
+        return magnitude <= kSolvedStep || c.curvature * (step * step) <= kSolveTolerance;
+    };
+
+    // The first step starts from the last sample's output and is never damped.
+    const V y1First = firstFree - c.firstPerW * loop.estimate;
+    V step = newtonStepAt(loop.estimate, y1First);
+    V w = loop.estimate + step;
+    // The first stage at the new output, one product from the step rather than two operations from w: it is what
+    // the next sample waits on.
+    V y1 = y1First - c.firstPerW * step;
+    auto solving = !settled(step);
+    if (AnyLane(solving)) [[unlikely]]
+    {
+        const auto more = solving;
+        V previousStep = step;
+        for (int iteration = 1; iteration < kMaxIterations; ++iteration)
         {
-            break;
+            step = newtonStep(w);
+            // A step that reverses the previous one is halved, which damps a solve that would swing about the
+            // answer. A halved step leaves about as much as it moved, so only the size test ends a solve after one.
+            const auto reverses = (previousStep < 0.0f && step > 0.0f) || (previousStep > 0.0f && step < 0.0f);
+            step = reverses ? step * 0.5f : step;
+            w = solving ? w + step : w;
+            previousStep = solving ? step : previousStep;
+            const V magnitude = step < 0.0f ? -step : step;
+            solving = solving && !(magnitude <= kSolvedStep || (!reverses && settled(step)));
+            if (!AnyLane(solving))
+            {
+                break;
+            }
         }
+        y1 = more ? firstFree - c.firstPerW * w : y1;
     }
 
-    const V y2 = y1c * t + secondFree;
-    const V y3 = y2 * t + thirdFree;
-    const V g = 2.0f * G;
+    // The stages are taken at the solved output itself.
+    const V y1c = Clip(y1);
+    const V y4 = y1c * c.fourthPerFirst + fourthRest;
+    const V y2 = y1c * c.t + secondFree;
+    const V y3 = y2 * c.t + thirdFree;
+    const V g = 2.0f * c.G;
     loop.s1 += g * (x - k * w - y1c);
     loop.s2 += g * (y1c - y2);
     loop.s3 += g * (y2 - y3);
@@ -212,8 +280,36 @@ void LadderFilter::ProcessAlternateBlock(std::size_t) noexcept
     loop = LoopState{};
 }
 
+bool LadderFilter::ControlsUnchanged(std::size_t frames) const noexcept
+{
+    if (!steadyControlsValid || frames != steadyFrames || inFM.IsAudioConnected() != steadyWithFM ||
+        std::bit_cast<std::uint32_t>(driveScale) != std::bit_cast<std::uint32_t>(steadyDriveScale))
+    {
+        return false;
+    }
+    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
+    // input must still read what the last read took, and have that as its previous value; a reset marks every
+    // input as unread, which sends the block the whole way.
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
+        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
+            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexcept
 {
+    // Reading again what was read before would change nothing, so a steady block costs only the comparisons.
+    if (ControlsUnchanged(frames))
+    {
+        return steadyControls;
+    }
     const float rate = sampleRate;
 
     const float c = Control(inCutoff.Read(), -kPitchLimit, kPitchLimit);
@@ -253,20 +349,47 @@ LadderFilter::BlockControls LadderFilter::ReadControls(std::size_t frames) noexc
 
     const float kLimit =
         LimitTo(kFeedbackLimitAtZeroVolts - kFeedbackLimitPerVolt * c, kHighFeedbackLimit, kLowFeedbackLimit);
-    return {BlockRamp(slopeStart, slopeEnd, frames),
-            BlockRamp(gainStart, gainEnd, frames),
-            BlockRamp(driveStart, driveEnd, frames),
-            cutoffG.value,
-            gMin,
-            gMax,
-            k0 < kLimit ? k0 : kLimit,
-            fmDepth};
+    const BlockControls controls{BlockRamp(slopeStart, slopeEnd, frames),
+                                 BlockRamp(gainStart, gainEnd, frames),
+                                 BlockRamp(driveStart, driveEnd, frames),
+                                 cutoffG.value,
+                                 gMin,
+                                 gMax,
+                                 k0 < kLimit ? k0 : kLimit,
+                                 fmDepth};
+    steadyControls = controls;
+    steadyControls.slope = BlockRamp(slopeEnd, slopeEnd, frames);
+    steadyControls.gain = BlockRamp(gainEnd, gainEnd, frames);
+    steadyControls.drive = BlockRamp(driveEnd, driveEnd, frames);
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        steadyInputs[n] = inputs[n]->lastValue;
+    }
+    steadyControlsValid = true;
+    steadyWithFM = inFM.IsAudioConnected();
+    steadyDriveScale = driveScale;
+    steadyFrames = frames;
+    return controls;
 }
 
 template <std::size_t Lanes>
 void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept
 {
-    using V = typename FloatLanes<Lanes>::type;
+    // A pair runs in a whole SSE register whose upper lanes repeat the lower two: they take the same decisions and
+    // cost nothing more, and the loop's constants can then be read straight from memory.
+    constexpr std::size_t Width = Lanes == 1 ? 1 : 4;
+    using V = typename FloatLanes<Width>::type;
+    const auto repeat = [](V v) noexcept {
+        if constexpr (Width == Lanes)
+        {
+            return v;
+        }
+        else
+        {
+            return __builtin_shufflevector(v, v, 0, 1, 0, 1);
+        }
+    };
 
     // Each channel reads its controls as its own block would, in channel order.
     const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
@@ -275,12 +398,12 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     }
     (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
-        V v{};
+        float values[Lanes];
         for (std::size_t n = 0; n < Lanes; ++n)
         {
-            SetLane(v, n, field(*channels[n], controls[n]));
+            values[n] = field(*channels[n], controls[n]);
         }
-        return v;
+        return RepeatedLanes<Width>(values);
     };
 
     const float* in[Lanes];
@@ -329,78 +452,100 @@ void LadderFilter::ProcessLanes(LadderFilter* const (&channels)[Lanes], std::siz
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V l = fmConnected ? gather([](F f, C) { return f.fmState; }) : Splat<V>(0.0f);
     V peak = Splat<V>(0.0f);
-    // What does not depend on the filter's state is worked out for the whole block first, at full speed, instead of
-    // inside the loop that waits on the solve: each frame's input and stage gain.
-    V inputs[kAudioBufferSize];
-    V stageGains[kAudioBufferSize];
-    for (std::size_t i = 0; i < frames; ++i)
+    // What does not depend on the filter's state is worked out first, a stretch of frames at a time and at full
+    // speed, instead of inside the loop that waits on the solve: each frame's input and, under FM, its gains.
+    V inputs[kAheadFrames];
+    LoopGains<V> loopGains[kAheadFrames];
+    const LoopGains<V> steadyGains = LoopGainsFor(0.5f * g0, k);
+    const auto workAhead = [&](std::size_t begin, std::size_t end) noexcept __attribute__((always_inline))
     {
-        if (fmConnected)
+        for (std::size_t i = begin; i < end; ++i)
         {
-            // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-            V fmIn = LoadLanes(fm, i);
-            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-            fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
-            l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
-        }
-        V gi = g0;
-        if (modulated)
-        {
-            const V octaves = fmDepth * l;
-            V factor;
+            if (fmConnected)
+            {
+                // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
+                V fmIn = LoadLanesRepeated<Width>(fm, i);
+                fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+                fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                l = fmPole * l + (fmPoleComplement * fmIn + kFMDenormalGuard);
+            }
+            if (modulated)
+            {
+                const V octaves = fmDepth * l;
+                V factor{};
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    SetLane(factor, n, std::exp2(Lane(octaves, n)));
+                }
+                const V gi = LimitLanes(g0 * repeat(factor), lowestG, highestG);
+                loopGains[i - begin] = LoopGainsFor(0.5f * gi, k);
+            }
+
+            V floor{};
             for (std::size_t n = 0; n < Lanes; ++n)
             {
-                SetLane(factor, n, std::exp2(Lane(octaves, n)));
+                SetLane(floor, n, NextNoise(noise[n]));
             }
-            gi = LimitLanes(g0 * factor, lowestG, highestG);
+            inputs[i - begin] = (LoadLanesRepeated<Width>(in, i) * drive + repeat(floor)) / kVoltageScale;
+            drive += driveStep;
         }
-        stageGains[i] = 0.5f * gi;
+    };
 
-        V floor;
-        for (std::size_t n = 0; n < Lanes; ++n)
+    // The solve's gains come per frame only while FM moves them; one loop is made for each case.
+    const auto run = [&](auto modulatedOn) noexcept __attribute__((always_inline))
+    {
+        for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
         {
-            SetLane(floor, n, NextNoise(noise[n]));
+            const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+            workAhead(begin, end);
+            for (std::size_t i = begin; i < end; ++i)
+            {
+                const Stages<V> y = Tick(state, inputs[i - begin], k,
+                                         decltype(modulatedOn)::value ? loopGains[i - begin] : steadyGains);
+
+                V z = slope;
+                slope += slopeStep;
+                if (AnyLane(z < 0.0f || z > 3.0f))
+                {
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        const float lane = Lane(z, n);
+                        SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
+                    }
+                    z = repeat(z);
+                }
+                const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
+                            : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
+                                       : y.y4 + (3.0f - z) * (y.y3 - y.y4);
+
+                const V out = kVoltageScale * gain;
+                gain += gainStep;
+                const V audio = out * o;
+                const V filter24 = out * state.estimate;
+                const V filter18 = out * y.y3;
+                const V filter12 = out * y.y2;
+                const V filter6 = out * y.y1c;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][0][i] = Lane(audio, n);
+                    outs[n][1][i] = Lane(filter24, n);
+                    outs[n][2][i] = Lane(filter18, n);
+                    outs[n][3][i] = Lane(filter12, n);
+                    outs[n][4][i] = Lane(filter6, n);
+                }
+
+                const V magnitude = o < 0.0f ? -o : o;
+                peak = magnitude > peak ? magnitude : peak;
+            }
         }
-        inputs[i] = (LoadLanes(in, i) * drive + floor) / kVoltageScale;
-        drive += driveStep;
+    };
+    if (modulated)
+    {
+        run(std::true_type{});
     }
-
-    for (std::size_t i = 0; i < frames; ++i)
+    else
     {
-        const Stages<V> y = Tick(state, inputs[i], k, stageGains[i]);
-
-        V z = slope;
-        slope += slopeStep;
-        if (AnyLane(z < 0.0f || z > 3.0f))
-        {
-            for (std::size_t n = 0; n < Lanes; ++n)
-            {
-                const float lane = Lane(z, n);
-                SetLane(z, n, lane < 0.0f || lane > 3.0f ? FoldSlope(lane) : lane);
-            }
-        }
-        const V o = z < 1.0f   ? y.y2 + (1.0f - z) * (y.y1c - y.y2)
-                    : z < 2.0f ? y.y3 + (2.0f - z) * (y.y2 - y.y3)
-                               : y.y4 + (3.0f - z) * (y.y3 - y.y4);
-
-        const V out = kVoltageScale * gain;
-        gain += gainStep;
-        const V audio = out * o;
-        const V filter24 = out * state.estimate;
-        const V filter18 = out * y.y3;
-        const V filter12 = out * y.y2;
-        const V filter6 = out * y.y1c;
-        for (std::size_t n = 0; n < Lanes; ++n)
-        {
-            outs[n][0][i] = Lane(audio, n);
-            outs[n][1][i] = Lane(filter24, n);
-            outs[n][2][i] = Lane(filter18, n);
-            outs[n][3][i] = Lane(filter12, n);
-            outs[n][4][i] = Lane(filter6, n);
-        }
-
-        const V magnitude = o < 0.0f ? -o : o;
-        peak = magnitude > peak ? magnitude : peak;
+        run(std::false_type{});
     }
 
     for (std::size_t n = 0; n < Lanes; ++n)

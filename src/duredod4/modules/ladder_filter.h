@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -12,7 +13,8 @@ namespace nd4
 
 /** One channel of the ladder filter: four one-pole low-pass stages in series in zero-delay-feedback form, a cubic
     soft clipper after the first stage, and resonance fed back from the fourth stage to the input, the loop solved
-    each sample by a damped Newton iteration (at most 10 steps).
+    each sample by a damped Newton iteration (at most 10 steps) that ends once what a step can have left is
+    below 1e-7 (1.5 uV at the output); most samples take one step.
 
     Audio enters divided by 15 (15 V is 1.0 inside the filter) and every output is multiplied by 15 again.
     - "inCutoff": 261.62558 x 2^v Hz, held between 0.1 Hz and 20 kHz (and below 0.49 of the rate).
@@ -99,6 +101,14 @@ private:
 
     /** Reads the controls, each previous value before its input. */
     BlockControls ReadControls(std::size_t frames) noexcept;
+    /** True when reading the controls would give `steadyControls` again: no control moved since the last read, the
+        FM cable and the drive scale are where they were. */
+    bool ControlsUnchanged(std::size_t frames) const noexcept;
+    /** The CV inputs whose values make up a block's controls. */
+    std::array<const InputVar*, 6> ControlledInputs() const noexcept
+    {
+        return {&inCutoff, &inEmphasis, &inDrive, &inSlope, &inFMAmount, &inOutputGain};
+    }
 
     template <std::size_t Lanes>
     static void ProcessLanes(LadderFilter* const (&channels)[Lanes], std::size_t frames) noexcept;
@@ -121,6 +131,14 @@ private:
     float fmPoleComplement = 1.0f;
     float fmState = 0.0f;
     float driveScale = 1.0f;
+    /** What the last read gave, with its ramps arrived: the next block's controls while nothing moves. */
+    BlockControls steadyControls{{0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool steadyControlsValid = false;
+    /** The control values that read gave, in the order ControlledInputs() lists them. */
+    std::array<float, 6> steadyInputs{};
+    bool steadyWithFM = false;
+    float steadyDriveScale = 1.0f;
+    std::size_t steadyFrames = 0;
 };
 
 } // namespace nd4

@@ -1,13 +1,17 @@
 #include "duredod4/modules/state_variable_filter.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/blocks/dsp_conventions.h"
+#include "duredod4/blocks/exp2_lanes.h"
 #include "duredod4/blocks/finite_values.h"
 #include "duredod4/blocks/float_lanes.h"
 
@@ -37,6 +41,9 @@ constexpr float kMixLimit = 1e30f;
 constexpr float kFMAmountLimit = 1e6f;
 constexpr float kSelfModulationLimit = 1e6f;
 constexpr float kFMSignalLimit = 1e6f;
+
+/** Frames whose FM coefficients are worked out ahead at a time. */
+constexpr std::size_t kAheadFrames = 32;
 
 constexpr float kSaturationThreshold = 10.0f;
 constexpr float kSaturationCeiling = 20.0f;
@@ -74,6 +81,36 @@ V Splat(float x) noexcept
     else
     {
         return V{} + x;
+    }
+}
+
+/** Lanes 0 and 1 of `a` then of `b`, for a register that holds two channels twice; a plain float is itself. */
+template <typename V>
+inline __attribute__((always_inline)) V LowerHalves(V a, V b) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        (void)b;
+        return a;
+    }
+    else
+    {
+        return __builtin_shufflevector(a, b, 0, 1, 4, 5);
+    }
+}
+
+/** Lanes 2 and 3 of `a` then of `b`. */
+template <typename V>
+inline __attribute__((always_inline)) V UpperHalves(V a, V b) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+    {
+        (void)b;
+        return a;
+    }
+    else
+    {
+        return __builtin_shufflevector(a, b, 2, 3, 6, 7);
     }
 }
 
@@ -193,8 +230,35 @@ void StateVariableFilter::UpdateCoefficients(float fc, float qc) noexcept
     damping = qc >= kSelfOscillationQ ? 0.0f : 1.0f / std::exp2(q);
 }
 
+bool StateVariableFilter::ControlsUnchanged(std::size_t frames) const noexcept
+{
+    if (!steadyControlsValid || resetPending || frames != steadyFrames || inFM.IsAudioConnected() != steadyWithFM)
+    {
+        return false;
+    }
+    // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
+    // input must still read what the last read took, and have that as its previous value; a reset marks every
+    // input as unread, which sends the block the whole way.
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
+        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
+            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t frames) noexcept
 {
+    // Reading again what was read before would change nothing, so a steady block costs only the comparisons.
+    if (ControlsUnchanged(frames))
+    {
+        return steadyControls;
+    }
     const float rate = sampleRate;
 
     bool update = (!inCutoff.IsFirstRead() && inCutoff.Peek() != inCutoff.lastValue) ||
@@ -232,8 +296,23 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
     }
 
     // Full FM depth up to middle C, falling to 0.4 three octaves above.
-    const float m = inFM.IsAudioConnected() ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
-    return {lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+    const bool withFM = inFM.IsAudioConnected();
+    const float m = withFM ? fmAmount * LimitTo(5.0f - c, 2.0f, 5.0f) * 0.2f : 0.0f;
+    const BlockControls controls{
+        lphp, bpMix, attenuator, m, 0.05f * selfModulation, fc / rate, qc >= kSelfOscillationQ};
+    steadyControls = controls;
+    steadyControls.lphp = BlockRamp(lphp.current, lphp.current, frames);
+    steadyControls.bpMix = BlockRamp(bpMix.current, bpMix.current, frames);
+    steadyControls.attenuator = BlockRamp(attenuator.current, attenuator.current, frames);
+    const auto inputs = ControlledInputs();
+    for (std::size_t n = 0; n < inputs.size(); ++n)
+    {
+        steadyInputs[n] = inputs[n]->lastValue;
+    }
+    steadyControlsValid = true;
+    steadyWithFM = withFM;
+    steadyFrames = frames;
+    return controls;
 }
 
 void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept
@@ -245,7 +324,20 @@ void StateVariableFilter::ShowClip(float excess, std::size_t frames) noexcept
 template <std::size_t Lanes>
 void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[Lanes], std::size_t frames) noexcept
 {
-    using V = typename FloatLanes<Lanes>::type;
+    // A pair runs in a whole SSE register whose upper lanes repeat the lower two: they take the same decisions and
+    // cost nothing more, and the loop's constants can then be read straight from memory.
+    constexpr std::size_t Width = Lanes == 1 ? 1 : 4;
+    using V = typename FloatLanes<Width>::type;
+    const auto repeat = [](V v) noexcept {
+        if constexpr (Width == Lanes)
+        {
+            return v;
+        }
+        else
+        {
+            return __builtin_shufflevector(v, v, 0, 1, 0, 1);
+        }
+    };
 
     // Each channel reads its controls as its own block would, in channel order.
     const auto controls = [&]<std::size_t... n>(std::index_sequence<n...>)
@@ -254,18 +346,19 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     }
     (std::make_index_sequence<Lanes>{});
     const auto gather = [&](auto&& field) noexcept {
-        V v{};
+        float values[Lanes];
         for (std::size_t n = 0; n < Lanes; ++n)
         {
-            SetLane(v, n, field(*channels[n], controls[n]));
+            values[n] = field(*channels[n], controls[n]);
         }
-        return v;
+        return RepeatedLanes<Width>(values);
     };
 
     const float* in[Lanes];
     const float* fm[Lanes];
     float* outs[Lanes][5];
     bool modulated = false;
+    bool selfModulated = false;
     bool fmConnected = false;
     bool regulating = false;
     bool blendMoves = false;
@@ -283,6 +376,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             outs[n][k] = buffers[k]->samples;
         }
         modulated = modulated || b.m != 0.0f || b.g != 0.0f;
+        selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
@@ -331,157 +425,444 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
-    // One loop is made for each case of the block, so that no sample tests what the block already knows.
-    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn) noexcept {
-        for (std::size_t i = 0; i < frames; ++i)
+
+    // FM alone moves the cutoff independently of the filter, so its coefficients are worked out ahead, a chunk of
+    // frames at a time, four values to an instruction and off the filter's own path.
+    using Quad = typename FloatLanes<4>::type;
+    const auto toQuad = [](V v) noexcept {
+        if constexpr (Width == 4)
         {
-            if constexpr (decltype(fmOn)::value)
-            {
-                // Limiting the input rather than the state keeps the limit off the recursion's path; NaN reads as 0.
-                V fmIn = LoadLanes(fm, i);
-                fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
-                fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
-                fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
-            }
-            if constexpr (decltype(modulatedOn)::value)
-            {
-                const V octaves = m * fmState + g * previousLowpass;
-                for (std::size_t n = 0; n < Lanes; ++n)
-                {
-                    SetLane(H, n, std::exp2(Lane(octaves, n)));
-                }
-                K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
-                K2 = K + K;
-                scales = ScalesFor(K, J);
-            }
-
-            // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
-            const V drive = 0.1f * attenuator * LoadLanes(in, i);
-            attenuator += attenuatorStep;
-            V x = drive;
-            if constexpr (decltype(regulatingOn)::value)
-            {
-                // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then the
-                // band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
-                const V zero = Splat<V>(0.0f);
-                const auto kicking = selfOscillating && energy < kOscillatingEnergy;
-                const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
-                const auto quiet = energy < kLoudEnergy;
-                const auto veryLoud = !(energy < kVeryLoudEnergy);
-                // While every lane holds an oscillation on the same side of the energy thresholds, a branch (which
-                // the processor predicts) takes the decisions, so the gain does not wait for this sample's energy.
-                if (!AnyLane(!holding) && (!AnyLane(quiet) || !AnyLane(!quiet)) &&
-                    (!AnyLane(veryLoud) || !AnyLane(!veryLoud)))
-                {
-                    if (IsLaneSet(quiet, 0))
-                    {
-                        regulationPole = slowPole;
-                        regulationGain = (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22;
-                    }
-                    else
-                    {
-                        const V target = IsLaneSet(veryLoud, 0) ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
-                        regulationPole = settlePole;
-                        regulationGain = (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-                    }
-                    x = drive + (zero + regulationGain * previousBandpass) + regulationGain * previousBandpass;
-                }
-                else
-                {
-                    const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
-                    const V decayed = regulationGain * decayPole + kDenormalGuard22;
-                    const V target = veryLoud ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
-                    const V held = quiet
-                                       ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
-                                       : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
-                    V kick = zero;
-                    if (AnyLane(kicking))
-                    {
-                        for (std::size_t n = 0; n < Lanes; ++n)
-                        {
-                            if (IsLaneSet(kicking, n))
-                            {
-                                SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
-                                float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
-                                if (phase > 1.0f)
-                                {
-                                    phase -= std::floor(phase);
-                                }
-                                // An infinite step leaves no phase to keep.
-                                kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
-                            }
-                        }
-                    }
-                    const V kicked = regulationGain * regulationPole + kDenormalGuard22;
-                    regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
-                                     : kicking ? kicked
-                                     : holding ? held
-                                               : regulationGain;
-                    regulationPole = fading ? decayPole : holding ? (quiet ? slowPole : settlePole) : regulationPole;
-                    const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
-                    const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
-                    x = drive + (kick + share * previousBandpass) + o * previousBandpass;
-                }
-            }
-
-            // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
-            // the outputs are taken beside that path.
-            const V hp = (x - s2) * scales.first - scales.firstState * s1;
-            const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
-            const V bp = Saturate(bpIn, excess);
-            const V lp = s2 + K * bp + kDenormalGuard22;
-            s1 = bp + (bpIn - s1);
-            s2 = (s2 + kDenormalGuard22) + K2 * bp;
-
-            const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
-            const V bp2 = Saturate(bp2In, excess);
-            const V lp2 = s4 + K * bp2;
-            s3 = bp2 + (bp2In - s3);
-            s4 = s4 + K2 * bp2;
-
-            if (blendMoves)
-            {
-                blend = BlendAt(lphp, bpMix);
-                lphp += lphpStep;
-                bpMix += bpMixStep;
-            }
-            const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-            const V notch = x - J * bp;
-            for (std::size_t n = 0; n < Lanes; ++n)
-            {
-                outs[n][0][i] = Lane(main, n);
-                outs[n][1][i] = Lane(lp2, n);
-                outs[n][2][i] = Lane(hp, n);
-                outs[n][3][i] = Lane(bp, n);
-                outs[n][4][i] = Lane(notch, n);
-            }
-
-            previousLowpass = lp;
-            previousBandpass = bp;
-            energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
-        }
-    };
-    const auto dispatch = [&](auto fmOn, auto modulatedOn) noexcept {
-        if (regulating)
-        {
-            run(fmOn, modulatedOn, std::true_type{});
+            return v;
         }
         else
         {
-            run(fmOn, modulatedOn, std::false_type{});
+            return Quad{} + v;
         }
     };
-    if (fmConnected)
+    const Quad quadK0 = toQuad(K0);
+    const Quad quadJ = toQuad(J);
+    const Quad quadCeiling = toQuad(ceiling);
+    // Each array holds one value per channel and frame, a frame in each slot from 1 on; slot 0 keeps the last
+    // frame of the chunk before, which a pair's second section, a frame behind, still needs.
+    constexpr std::size_t kSlots = (kAheadFrames + 1) * Lanes + 3; // room for the last quad's spare lanes
+    float aheadH[kSlots];
+    float aheadK[kSlots];
+    float aheadScales[5][kSlots];
+    // One frame's values as the lanes of V, each channel's repeated in the upper half of a pair.
+    const auto at = [](const float* values, std::size_t slot) noexcept {
+        if constexpr (Width == 1)
+        {
+            return values[slot];
+        }
+        else
+        {
+            // Loaded straight into the register's lower half: a copy through memory would wait on its own store.
+            const __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(values + slot * Lanes));
+            return std::bit_cast<V>(_mm_movelh_ps(pair, pair));
+        }
+    };
+    const auto workAhead = [&](std::size_t begin, std::size_t end) noexcept __attribute__((always_inline))
     {
-        dispatch(std::true_type{}, std::true_type{});
+        const std::size_t count = (end - begin) * Lanes;
+        // Slot 0: the last frame of the chunk before (a whole one), or nothing the block reads.
+        for (float* values :
+             {aheadH, aheadK, aheadScales[0], aheadScales[1], aheadScales[2], aheadScales[3], aheadScales[4]})
+        {
+            for (std::size_t n = 0; n < Lanes; ++n)
+            {
+                values[n] = begin > 0 ? values[kAheadFrames * Lanes + n] : 0.0f;
+            }
+        }
+        for (std::size_t i = begin; i < end; ++i)
+        {
+            V fmIn = LoadLanesRepeated<Width>(fm, i);
+            fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+            fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+            fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+            const V octaves = m * fmState;
+            if constexpr (Width == 1)
+            {
+                aheadH[i - begin + 1] = octaves;
+            }
+            else
+            {
+                _mm_storel_pi(reinterpret_cast<__m64*>(aheadH + (i - begin + 1) * Lanes),
+                              std::bit_cast<__m128>(octaves));
+            }
+        }
+        // Whole quads: the last one's spare lanes work on octaves of 0 that nothing reads.
+        for (std::size_t q = count; q % 4 != 0; ++q)
+        {
+            aheadH[Lanes + q] = 0.0f;
+        }
+        for (std::size_t q = Lanes; q < Lanes + count; q += 4)
+        {
+            Quad h;
+            std::memcpy(&h, aheadH + q, sizeof(Quad));
+            h = std::bit_cast<Quad>(Exp2Lanes(std::bit_cast<__m128>(h)));
+            const Quad k = LimitLanes(quadK0 * h, Quad{}, quadCeiling);
+            const SectionScales<Quad> quadScales = ScalesFor(k, quadJ);
+            std::memcpy(aheadH + q, &h, sizeof(Quad));
+            std::memcpy(aheadK + q, &k, sizeof(Quad));
+            std::memcpy(aheadScales[0] + q, &quadScales.first, sizeof(Quad));
+            std::memcpy(aheadScales[1] + q, &quadScales.firstState, sizeof(Quad));
+            std::memcpy(aheadScales[2] + q, &quadScales.firstInput, sizeof(Quad));
+            std::memcpy(aheadScales[3] + q, &quadScales.secondKeep, sizeof(Quad));
+            std::memcpy(aheadScales[4] + q, &quadScales.second, sizeof(Quad));
+        }
+    };
+
+    // One loop is made for each case of the block, so that no sample tests what the block already knows. Each is
+    // kept in line: left a separate function, the loop would take the states it captures through memory.
+    const auto run = [&](auto fmOn, auto modulatedOn, auto regulatingOn, auto aheadOn) noexcept
+        __attribute__((always_inline))
+    {
+        for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
+        {
+            const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+            if constexpr (decltype(aheadOn)::value)
+            {
+                workAhead(begin, end);
+            }
+            for (std::size_t i = begin; i < end; ++i)
+            {
+                if constexpr (decltype(aheadOn)::value)
+                {
+                    const std::size_t j = i - begin + 1;
+                    H = at(aheadH, j);
+                    K = at(aheadK, j);
+                    K2 = K + K;
+                    scales = {at(aheadScales[0], j), at(aheadScales[1], j), at(aheadScales[2], j),
+                              at(aheadScales[3], j), at(aheadScales[4], j)};
+                }
+                else if constexpr (decltype(fmOn)::value)
+                {
+                    // Limiting the input rather than the state keeps the limit off the recursion's path; NaN is 0.
+                    V fmIn = LoadLanesRepeated<Width>(fm, i);
+                    fmIn = fmIn == fmIn ? fmIn : Splat<V>(0.0f);
+                    fmIn = LimitLanes(fmIn, Splat<V>(-kFMSignalLimit), Splat<V>(kFMSignalLimit));
+                    fmState = fmPole * fmState + (fmPoleComplement * fmIn + kDenormalGuard22);
+                }
+                if constexpr (decltype(modulatedOn)::value && !decltype(aheadOn)::value)
+                {
+                    const V octaves = m * fmState + g * previousLowpass;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        SetLane(H, n, std::exp2(Lane(octaves, n)));
+                    }
+                    H = repeat(H);
+                    K = LimitLanes(K0 * H, Splat<V>(0.0f), ceiling);
+                    K2 = K + K;
+                    scales = ScalesFor(K, J);
+                }
+
+                // Drive: the input plus, while an oscillation is held or fading, the band-pass at the regulated gain.
+                const V drive = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
+                attenuator += attenuatorStep;
+                V x = drive;
+                if constexpr (decltype(regulatingOn)::value)
+                {
+                    // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then
+                    // the band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
+                    const V zero = Splat<V>(0.0f);
+                    const auto kicking = selfOscillating && energy < kOscillatingEnergy;
+                    const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
+                    const auto quiet = energy < kLoudEnergy;
+                    const auto veryLoud = !(energy < kVeryLoudEnergy);
+                    // While every lane holds an oscillation on the same side of the energy thresholds, a branch (which
+                    // the processor predicts) takes the decisions, so the gain does not wait for this sample's energy.
+                    if (!AnyLane(!holding) && (!AnyLane(quiet) || !AnyLane(!quiet)) &&
+                        (!AnyLane(veryLoud) || !AnyLane(!veryLoud)))
+                    {
+                        if (IsLaneSet(quiet, 0))
+                        {
+                            regulationPole = slowPole;
+                            regulationGain = (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22;
+                        }
+                        else
+                        {
+                            const V target = IsLaneSet(veryLoud, 0) ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                            regulationPole = settlePole;
+                            regulationGain =
+                                (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                        }
+                        x = drive + (zero + regulationGain * previousBandpass) + regulationGain * previousBandpass;
+                    }
+                    else
+                    {
+                        const auto fading = !selfOscillating && regulationGain > kRegulationFloor;
+                        const V decayed = regulationGain * decayPole + kDenormalGuard22;
+                        const V target = veryLoud ? Splat<V>(kVeryLoudTarget) : Splat<V>(kLoudTarget);
+                        const V held =
+                            quiet ? (1.0f - slowPole) + slowPole * regulationGain + kDenormalGuard22
+                                  : (1.0f - settlePole) * target + settlePole * regulationGain + kDenormalGuard22;
+                        V kick = zero;
+                        if (AnyLane(kicking))
+                        {
+                            for (std::size_t n = 0; n < Lanes; ++n)
+                            {
+                                if (IsLaneSet(kicking, n))
+                                {
+                                    SetLane(kick, n, kKickLevel * std::sin(kTwoPi * kickPhase[n]));
+                                    float phase = kickPhase[n] + Lane(H, n) * controls[n].kickStep;
+                                    if (phase > 1.0f)
+                                    {
+                                        phase -= std::floor(phase);
+                                    }
+                                    // An infinite step leaves no phase to keep.
+                                    kickPhase[n] = phase >= 0.0f && phase <= 1.0f ? phase : 0.0f;
+                                }
+                            }
+                            kick = repeat(kick);
+                        }
+                        const V kicked = regulationGain * regulationPole + kDenormalGuard22;
+                        regulationGain = fading    ? (decayed > kRegulationFloor ? decayed : zero)
+                                         : kicking ? kicked
+                                         : holding ? held
+                                                   : regulationGain;
+                        regulationPole = fading    ? decayPole
+                                         : holding ? (quiet ? slowPole : settlePole)
+                                                   : regulationPole;
+                        const V o = fading ? decayed : selfOscillating ? regulationGain : zero;
+                        const V share = kicking ? Splat<V>(kKickBandpassShare) : holding ? regulationGain : zero;
+                        x = drive + (kick + share * previousBandpass) + o * previousBandpass;
+                    }
+                }
+
+                // Each state reaches its next value through one product and two sums, which sets the pace of the loop;
+                // the outputs are taken beside that path.
+                const V hp = (x - s2) * scales.first - scales.firstState * s1;
+                const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
+                const V bp = Saturate(bpIn, excess);
+                const V lp = s2 + K * bp + kDenormalGuard22;
+                s1 = bp + (bpIn - s1);
+                s2 = (s2 + kDenormalGuard22) + K2 * bp;
+
+                const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
+                const V bp2 = Saturate(bp2In, excess);
+                const V lp2 = s4 + K * bp2;
+                s3 = bp2 + (bp2In - s3);
+                s4 = s4 + K2 * bp2;
+
+                if (blendMoves)
+                {
+                    blend = BlendAt(lphp, bpMix);
+                    lphp += lphpStep;
+                    bpMix += bpMixStep;
+                }
+                const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
+                const V notch = x - J * bp;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][0][i] = Lane(main, n);
+                    outs[n][1][i] = Lane(lp2, n);
+                    outs[n][2][i] = Lane(hp, n);
+                    outs[n][3][i] = Lane(bp, n);
+                    outs[n][4][i] = Lane(notch, n);
+                }
+
+                previousLowpass = lp;
+                previousBandpass = bp;
+                energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
+            }
+        }
+    };
+    // A pair's plain block: the register's upper lanes, idle otherwise, run the second section a frame behind the
+    // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
+    // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
+    // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
+    const auto runStaggered = [&](auto aheadOn) noexcept __attribute__((always_inline))
+    {
+        // What a frame takes from the cutoff: both halves' section factors, and the first's for its high-pass.
+        struct Coefficients
+        {
+            V K;
+            V K2;
+            V keep;
+            V input;
+            V first;
+            V firstState;
+        };
+        const Coefficients steady{K,
+                                  K2,
+                                  LowerHalves(scales.first, scales.secondKeep),
+                                  LowerHalves(scales.firstInput, scales.second),
+                                  scales.first,
+                                  scales.firstState};
+        // Worked out ahead: the first half's at slot `now`, the second's at `before`.
+        const auto aheadAt = [&](std::size_t now, std::size_t before) noexcept __attribute__((always_inline))
+        {
+            const V k = LowerHalves(at(aheadK, now), at(aheadK, before));
+            return Coefficients{k,
+                                k + k,
+                                LowerHalves(at(aheadScales[0], now), at(aheadScales[3], before)),
+                                LowerHalves(at(aheadScales[2], now), at(aheadScales[4], before)),
+                                at(aheadScales[0], now),
+                                at(aheadScales[1], now)};
+        };
+        const V guard = LowerHalves(Splat<V>(kDenormalGuard22), Splat<V>(0.0f));
+        V sa = LowerHalves(s1, s3);
+        V sb = LowerHalves(s2, s4);
+        V lp = previousLowpass;
+        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`.
+        const auto frame = [&](std::size_t i, auto first, auto second, const Coefficients& c) noexcept
+            __attribute__((always_inline))
+        {
+            constexpr bool kFirst = decltype(first)::value;
+            constexpr bool kSecond = decltype(second)::value;
+            V x = lp;
+            if constexpr (kFirst)
+            {
+                x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
+                attenuator += attenuatorStep;
+            }
+            const V hp = (x - sb) * c.first - c.firstState * sa;
+            const V bpIn = c.keep * sa + (c.input * LowerHalves(x, lp) - c.input * sb);
+            // Both halves count towards the clip light only where both run.
+            V frameExcess = Splat<V>(0.0f);
+            const V bp = Saturate(bpIn, kFirst && kSecond ? excess : frameExcess);
+            const V nextLp = sb + c.K * bp + guard;
+            const V nextSa = bp + (bpIn - sa);
+            const V nextSb = (sb + guard) + c.K2 * bp;
+            if constexpr (kFirst && kSecond)
+            {
+                sa = nextSa;
+                sb = nextSb;
+            }
+            else if constexpr (kFirst)
+            {
+                sa = LowerHalves(nextSa, UpperHalves(sa, sa));
+                sb = LowerHalves(nextSb, UpperHalves(sb, sb));
+                excess += LowerHalves(frameExcess, Splat<V>(0.0f));
+            }
+            else
+            {
+                sa = LowerHalves(sa, UpperHalves(nextSa, nextSa));
+                sb = LowerHalves(sb, UpperHalves(nextSb, nextSb));
+                excess += LowerHalves(Splat<V>(0.0f), UpperHalves(frameExcess, frameExcess));
+            }
+            if constexpr (kSecond)
+            {
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][1][i - 1] = Lane(nextLp, n + 2);
+                }
+            }
+            if constexpr (kFirst)
+            {
+                if (blendMoves)
+                {
+                    blend = BlendAt(lphp, bpMix);
+                    lphp += lphpStep;
+                    bpMix += bpMixStep;
+                }
+                const V main = blend.lowpass * nextLp + blend.highpass * hp + blend.bandpass * bp;
+                const V notch = x - J * bp;
+                for (std::size_t n = 0; n < Lanes; ++n)
+                {
+                    outs[n][0][i] = Lane(main, n);
+                    outs[n][2][i] = Lane(hp, n);
+                    outs[n][3][i] = Lane(bp, n);
+                    outs[n][4][i] = Lane(notch, n);
+                }
+                lp = nextLp;
+                previousBandpass = bp;
+                energy = energyKeep * energy + (energyStep * (bp * bp) + kEnergyDenormalGuard);
+            }
+        };
+        if constexpr (decltype(aheadOn)::value)
+        {
+            std::size_t last = 0;
+            for (std::size_t begin = 0; begin < frames; begin += kAheadFrames)
+            {
+                const std::size_t end = frames - begin < kAheadFrames ? frames : begin + kAheadFrames;
+                workAhead(begin, end);
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    last = i - begin + 1;
+                    if (i == 0)
+                    {
+                        frame(i, std::true_type{}, std::false_type{}, aheadAt(last, last - 1));
+                    }
+                    else
+                    {
+                        frame(i, std::true_type{}, std::true_type{}, aheadAt(last, last - 1));
+                    }
+                }
+            }
+            if (frames > 0)
+            {
+                frame(frames, std::false_type{}, std::true_type{}, aheadAt(last, last));
+            }
+        }
+        else if (frames > 0)
+        {
+            frame(0, std::true_type{}, std::false_type{}, steady);
+            for (std::size_t i = 1; i < frames; ++i)
+            {
+                frame(i, std::true_type{}, std::true_type{}, steady);
+            }
+            frame(frames, std::false_type{}, std::true_type{}, steady);
+        }
+        s1 = LowerHalves(sa, sa);
+        s2 = LowerHalves(sb, sb);
+        s3 = UpperHalves(sa, sa);
+        s4 = UpperHalves(sb, sb);
+        previousLowpass = LowerHalves(lp, lp);
+        excess = excess + UpperHalves(excess, excess);
+    };
+
+    const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
+    {
+        if (regulating)
+        {
+            run(fmOn, modulatedOn, std::true_type{}, aheadOn);
+        }
+        else
+        {
+            run(fmOn, modulatedOn, std::false_type{}, aheadOn);
+        }
+    };
+    if (fmConnected && !selfModulated)
+    {
+        if constexpr (Width == 4)
+        {
+            if (!regulating)
+            {
+                runStaggered(std::true_type{});
+            }
+            else
+            {
+                dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+            }
+        }
+        else
+        {
+            dispatch(std::true_type{}, std::true_type{}, std::true_type{});
+        }
+    }
+    else if (fmConnected)
+    {
+        dispatch(std::true_type{}, std::true_type{}, std::false_type{});
     }
     else if (modulated)
     {
-        dispatch(std::false_type{}, std::true_type{});
+        dispatch(std::false_type{}, std::true_type{}, std::false_type{});
+    }
+    else if constexpr (Width == 4)
+    {
+        if (regulating)
+        {
+            dispatch(std::false_type{}, std::false_type{}, std::false_type{});
+        }
+        else
+        {
+            runStaggered(std::false_type{});
+        }
     }
     else
     {
-        dispatch(std::false_type{}, std::false_type{});
+        dispatch(std::false_type{}, std::false_type{}, std::false_type{});
     }
 
     for (std::size_t n = 0; n < Lanes; ++n)

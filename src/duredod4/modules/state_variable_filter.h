@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "duredod4/blocks/block_ramp.h"
@@ -104,6 +105,14 @@ private:
 
     /** Reads the controls (each previous value before its input) and updates the coefficients if needed. */
     BlockControls ReadControls(std::size_t frames) noexcept;
+    /** True when reading the controls would give `steadyControls` again: no control moved since the last read, the
+        FM cable is where it was and no reset is pending. */
+    bool ControlsUnchanged(std::size_t frames) const noexcept;
+    /** The CV inputs whose values make up a block's controls. */
+    std::array<const InputVar*, 7> ControlledInputs() const noexcept
+    {
+        return {&inCutoff, &inQ, &inLPHPMix, &inBPMix, &inSelfModulation, &inFMAmount, &inAudioInAttenuator};
+    }
     void ShowClip(float excess, std::size_t frames) noexcept;
     void UpdateCoefficients(float fc, float qc) noexcept;
 
@@ -116,6 +125,13 @@ private:
     float damping = 1.0f;         ///< J
     LoopState loop;
     float coefficientCeiling = 0.0f;
+    /** What the last read gave, with its ramps arrived: the next block's controls while nothing moves. */
+    BlockControls steadyControls{{0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}, 0.0f, 0.0f, 0.0f, false};
+    bool steadyControlsValid = false;
+    /** The control values that read gave, in the order ControlledInputs() lists them. */
+    std::array<float, 7> steadyInputs{};
+    bool steadyWithFM = false;
+    std::size_t steadyFrames = 0;
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     RegulationPoles poles;

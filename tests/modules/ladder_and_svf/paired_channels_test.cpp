@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "duredod4/modules/multi_channel_ladder_filter.h"
@@ -191,7 +192,7 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
     }
 }
 
-TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
+TEST(PairedChannels, LadderFilterSoundsAsItsSingleChannels)
 {
     struct Case
     {
@@ -203,15 +204,19 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
         bool fmWired;
         bool controlsMove; ///< slope (through the fold beyond 0..10), output gain and drive
         bool rightWired;
+        float tolerance; ///< largest difference in volts; 0 compares levels only
     };
+    // The solve now ends once what its last step can have left is below 1e-7 inside the filter, where the old one
+    // took a second step to confirm, so a sample may differ by some 1e-5 V (-100 dB); a self-oscillation keeps
+    // that as a drift of its phase, so there only the level is compared.
     const Case cases[] = {
-        {"plain", 5.0f, 5.0f, 3.0f, 0.0f, false, false, true},
-        {"fm wired", 5.0f, 5.0f, 3.0f, 5.0f, true, false, true},
-        {"fm amount, no cable", 5.0f, 5.0f, 3.0f, 5.0f, false, false, true},
-        {"moving slope, gain and drive", 7.0f, 5.0f, 3.0f, 0.0f, false, true, true},
-        {"clipping", 8.0f, 20.0f, 10.0f, 0.0f, false, false, true},
-        {"self-oscillation", 10.75f, 0.0f, 0.0f, 0.0f, false, false, true},
-        {"one silent channel", 9.0f, 5.0f, 3.0f, 2.0f, true, true, false},
+        {"plain", 5.0f, 5.0f, 3.0f, 0.0f, false, false, true, 2e-4f},
+        {"fm wired", 5.0f, 5.0f, 3.0f, 5.0f, true, false, true, 2e-4f},
+        {"fm amount, no cable", 5.0f, 5.0f, 3.0f, 5.0f, false, false, true, 2e-4f},
+        {"moving slope, gain and drive", 7.0f, 5.0f, 3.0f, 0.0f, false, true, true, 2e-4f},
+        {"clipping", 8.0f, 20.0f, 10.0f, 0.0f, false, false, true, 2e-4f},
+        {"self-oscillation", 10.75f, 0.0f, 0.0f, 0.0f, false, false, true, 0.0f},
+        {"one silent channel", 9.0f, 5.0f, 3.0f, 2.0f, true, true, false, 2e-4f},
     };
     for (const Case& c : cases)
     {
@@ -220,12 +225,15 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
         dsp.SetDriveScale(0.3321928f);
         nd4::reference::LadderFilter left(kRate);
         nd4::reference::LadderFilter right(kRate);
+        nd4::LadderFilter single(kRate); // the same kernel, one channel alone
+        single.SetDriveScale(0.3321928f);
         // The noise floor that starts a self-oscillation has its own fixed seed in each channel.
         left.SeedNoise(nd4::LadderFilter::kNoiseSeed);
         right.SeedNoise(nd4::MultiChannelLadderFilter<2>::kSecondChannelNoiseSeed);
         Inputs inputs;
         dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
         left.inAudio.SetSource(&inputs.left.buffer);
+        single.inAudio.SetSource(&inputs.left.buffer);
         if (c.rightWired)
         {
             dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
@@ -236,9 +244,11 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
             dsp.inFM.SetSource(&inputs.fm.buffer);
             left.inFM.SetSource(&inputs.fm.buffer);
             right.inFM.SetSource(&inputs.fm.buffer);
+            single.inFM.SetSource(&inputs.fm.buffer);
         }
         const std::size_t frames = BlockLength(kRate);
         Comparison comparison;
+        Comparison alone;
         float led = 0.0f;
         for (std::size_t b = 0; b < kBlocks; ++b)
         {
@@ -257,12 +267,17 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
             set(dsp);
             set(left);
             set(right);
+            set(single);
             left.SetDriveScale(0.3321928f);
             right.SetDriveScale(0.3321928f);
             inputs.Next(frames, c.level, c.rightWired);
             dsp.Process(frames);
             left.Process(frames);
             right.Process(frames);
+            single.Process(frames);
+            alone.Compare(single.outAudio, dsp.channel1.outAudio, frames, "main", b);
+            alone.Compare(single.outFilter24, dsp.channel1.outFilter24, frames, "24", b);
+            alone.Compare(single.outFilter6, dsp.channel1.outFilter6, frames, "6", b);
             const auto compare = [&](const nd4::LadderFilter& got, const nd4::reference::LadderFilter& want,
                                      const std::string& channel) {
                 comparison.Compare(got.outAudio, want.outAudio, frames, channel + " out", b);
@@ -275,9 +290,68 @@ TEST(PairedChannels, LadderFilterSoundsExactlyAsItsSingleChannels)
             compare(dsp.channel1, left, "left");
             compare(dsp.channel2, right, "right");
         }
-        // Each lane does the old arithmetic step for step, so nothing may differ.
-        EXPECT_EQ(comparison.largest, 0.0f) << comparison.where;
-        EXPECT_EQ(led, 0.0f);
+        // Each lane takes exactly the steps it would take alone.
+        EXPECT_EQ(alone.largest, 0.0f) << "a channel alone differs from the pair: " << alone.where;
+        if (c.tolerance > 0.0f)
+        {
+            EXPECT_LE(comparison.largest, c.tolerance) << comparison.where;
+            EXPECT_LE(led, 1e-3f);
+        }
+        EXPECT_NEAR(std::sqrt(comparison.gotSquares), std::sqrt(comparison.wantSquares),
+                    0.02 * std::sqrt(comparison.wantSquares));
         EXPECT_GT(comparison.peak, 1.0f) << "the case made no sound";
+    }
+}
+
+TEST(PairedChannels, StateVariableFilterPairEqualsItsChannelsAloneAtLongerBlocks)
+{
+    // Above 64 kHz a block is longer than the stretch of FM coefficients worked out at a time, so the pair carries
+    // the second section's coefficients from one stretch into the next.
+    for (float rate : {44100.0f, 96000.0f, 192000.0f})
+    {
+        for (bool fmWired : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, FM " << fmWired);
+            nd4::MultiChannelStateVariableFilter<2> dsp(rate);
+            nd4::StateVariableFilter left(rate);
+            nd4::StateVariableFilter right(rate);
+            Inputs inputs;
+            dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
+            dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
+            left.inAudio.SetSource(&inputs.left.buffer);
+            right.inAudio.SetSource(&inputs.right.buffer);
+            if (fmWired)
+            {
+                dsp.inFM.SetSource(&inputs.fm.buffer);
+                left.inFM.SetSource(&inputs.fm.buffer);
+                right.inFM.SetSource(&inputs.fm.buffer);
+            }
+            const auto set = [](auto& f) {
+                f.inCutoff.value = 2.0f;
+                f.inQ.value = 3.0f;
+                f.inLPHPMix.value = 3.0f;
+                f.inFMAmount.value = 5.0f;
+            };
+            set(dsp);
+            set(left);
+            set(right);
+            const std::size_t frames = BlockLength(rate);
+            Comparison alone;
+            for (std::size_t b = 0; b < 200; ++b)
+            {
+                inputs.Next(frames, 8.0f, true);
+                dsp.Process(frames);
+                left.Process(frames);
+                right.Process(frames);
+                for (const auto& [got, want] : {std::pair{&dsp.channel1, &left}, std::pair{&dsp.channel2, &right}})
+                {
+                    alone.Compare(got->outAudio, want->outAudio, frames, "main", b);
+                    alone.Compare(got->outLowpass, want->outLowpass, frames, "low-pass", b);
+                    alone.Compare(got->outNotch, want->outNotch, frames, "notch", b);
+                }
+            }
+            EXPECT_EQ(alone.largest, 0.0f) << alone.where;
+            EXPECT_GT(alone.peak, 1.0f) << "the case made no sound";
+        }
     }
 }
