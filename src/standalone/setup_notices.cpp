@@ -37,6 +37,16 @@ std::string playingOfflineNotice()
            "JACK or ALSA and one of its outputs.";
 }
 
+std::string offlineWhileOutputOfferedNotice(const std::vector<std::string>& families)
+{
+    std::string offered;
+    for (const std::string& family : families)
+        offered += (offered.empty() ? "" : " and ") + family;
+    return "Offline is saved, so the program plays without sound, though " + offered +
+           (families.size() > 1 ? " offer" : " offers") + " an output now. To hear it, choose it below; to stay "
+           "silent, close this dialog.";
+}
+
 std::string noOutputSavedNotice(const std::string& type)
 {
     std::string text = "No output of " + type + " was saved. Choose the audio device and its output below.";

@@ -14,10 +14,10 @@
 // steps keep what they changed, so that a save that fails before its commit puts every name back at its end, and
 // says what it could not put back.
 //
-// A save's own entries have names of two kinds. ".saving-" and twelve letters: what the save wrote and nothing else
-// (its text, a link), which the clean-up of a later save removes once a day old. ".replaced-" and twelve letters: an
-// entry that is exchanged with what is at a name, so that the name it keeps may come to hold a file the save
-// displaced; no clean-up removes these.
+// A save's own entries have names of two kinds. ".saving-" and twelve letters: what the save wrote (its text, a
+// link), or after an exchange what a name held that the save replaces as the user asked, which the clean-up of a
+// later save removes once a day old. ".replaced-" and twelve letters: a file another program wrote that a save
+// displaced, kept until the save gives it its name back; no clean-up removes these.
 
 namespace orx::patch_save
 {

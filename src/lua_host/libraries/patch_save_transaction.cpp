@@ -460,8 +460,9 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
     std::string link;
     for (int attempt = 0;; ++attempt)
     {
-        // Where it is exchanged with what is at the new name, its name comes to hold that.
-        if ((error = attempt == 100 ? EEXIST : newName(link, replacing)) != 0)
+        // The save's own until it takes the new name; where it is exchanged with what is there, its name comes to
+        // hold that, which the user agreed to replace and which goes once the save is done.
+        if ((error = attempt == 100 ? EEXIST : newName(link)) != 0)
             return Failed(path, error);
         if (calls_.symlinkAt(target.c_str(), linkFolder->fd(), link.c_str()) == 0)
             break;

@@ -226,10 +226,41 @@ bool Names(const std::string& words, const fs::path& path)
     return false;
 }
 
-/** The leftovers that are not accounted for, one line each: each is the save's own, or the outcome names it; and no
-    file of the user's is under a name that the clean-up removes. */
+/** Whether the leftover holds what a name held before the save that holds what the save gives it now: the text the
+    user replaced, displaced by the exchange that put the new text in its place. */
+bool IsReplacedAsAsked(const fs::path& root, const std::string& name, const Tree& before, const Tree& after,
+                       const Tree& now)
+{
+    const std::string what = ValueOf(root / name);
+    for (const auto& [entry, was] : before)
+        if (const auto it = after.find(entry); was == what && it != after.end() && it->second != was)
+            if (const auto there = now.find(entry); there != now.end() && there->second == it->second)
+                return true;
+    return false;
+}
+
+/** Whether the leftover is a second name of a file that an entry of the tree still has: removing it loses nothing. */
+bool IsSecondName(const fs::path& root, const std::string& name, const Tree& now)
+{
+    struct stat leftover{};
+    if (::lstat((root / name).c_str(), &leftover) != 0 || !S_ISREG(leftover.st_mode))
+        return false;
+    for (const auto& [entry, what] : now)
+    {
+        struct stat named{};
+        if (what != "/" && ::lstat((root / entry).c_str(), &named) == 0 && named.st_dev == leftover.st_dev &&
+            named.st_ino == leftover.st_ino)
+            return true;
+    }
+    return false;
+}
+
+/** The leftovers that are not accounted for, one line each: each is the save's own, or what the user replaced, or
+    the outcome names it; no file of the user's is under a name that the clean-up removes, and nothing of the save's
+    own under one that it keeps. */
 std::string Unaccounted(const fs::path& root, const std::vector<std::string>& leftovers,
-                        const std::vector<std::string>& log, const SaveOutcome& outcome)
+                        const std::vector<std::string>& log, const SaveOutcome& outcome, const Tree& before = {},
+                        const Tree& after = {}, const Tree& now = {})
 {
     std::string words = outcome.message;
     for (const std::string& warning : outcome.warnings)
@@ -237,9 +268,17 @@ std::string Unaccounted(const fs::path& root, const std::vector<std::string>& le
     std::string unaccounted;
     for (const std::string& name : leftovers)
     {
+        const bool keptByCleanUp = fs::path(name).filename().string().rfind(".replaced-", 0) == 0;
         if (IsOwn(root, name, log))
+        {
+            if (keptByCleanUp)
+                unaccounted += "  the save's own under a name no clean-up removes: " + name + " " +
+                               ValueOf(root / name).substr(0, 30) + "\n";
             continue;
-        if (fs::path(name).filename().string().rfind(".saving-", 0) == 0)
+        }
+        if (!keptByCleanUp && (IsReplacedAsAsked(root, name, before, after, now) || IsSecondName(root, name, now)))
+            continue;
+        if (!keptByCleanUp)
             unaccounted += "  a file of the user's under a name the clean-up removes: " + name + " " +
                            ValueOf(root / name).substr(0, 30) + "\n";
         else if (!Names(words, root / name))
@@ -562,7 +601,7 @@ TEST(PatchSaveTransaction, ACrashAfterAnyCallLeavesEachNameWithItsOldOrItsNewTex
             const std::string row =
                 std::string(scenario.what) + ", crash at " + (crash < clean.log.size() ? clean.log[crash] : "the end");
             EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
-            EXPECT_EQ(Unaccounted(stage.root(), temporaries, crashing.log, outcome), "") << row;
+            EXPECT_EQ(Unaccounted(stage.root(), temporaries, crashing.log, outcome, before, after, now), "") << row;
         }
     }
     std::cout << "crash table: " << rows << " rows" << std::endl;
@@ -597,7 +636,7 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
                 std::vector<std::string> leftovers;
                 const Tree now = Snapshot(stage.root(), &leftovers);
                 EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
-                EXPECT_EQ(Unaccounted(stage.root(), leftovers, faulty.log, outcome), "") << row;
+                EXPECT_EQ(Unaccounted(stage.root(), leftovers, faulty.log, outcome, before, after, now), "") << row;
                 if (!outcome.saved())
                 {
                     EXPECT_EQ(Lost(before, now, stage.root(), leftovers, outcome.message), "") << row;
@@ -615,7 +654,9 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
                     const struct timespec old[2] = {{std::time(nullptr) - 3 * 24 * 3600, 0},
                                                     {std::time(nullptr) - 3 * 24 * 3600, 0}};
                     ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
-                    if (!IsOwn(stage.root(), name, faulty.log))
+                    if (!IsOwn(stage.root(), name, faulty.log) &&
+                        !IsReplacedAsAsked(stage.root(), name, before, after, now) &&
+                        !IsSecondName(stage.root(), name, now))
                         kept[name] = ValueOf(path);
                 }
                 displacing += kept.empty() ? 0 : 1;
