@@ -513,9 +513,12 @@ void SaveSteps::removeOld(const std::string& path, const struct stat& entry)
     int error = look(path, now, exists);
     if (error == 0 && exists && SameFile(now, entry) && calls_.unlinkAt(AT_FDCWD, path.c_str(), 0) != 0)
         error = errno;
-    if (error != 0)
-        warnings_.push_back("patches: the patch is saved, but its old file \"" + Shown(path) +
-                            "\" could not be removed (" + ErrorText(error) + ")");
+    if (error == 0)
+        return;
+    warnings_.push_back("patches: the patch is saved, but its old file \"" + Shown(path) + "\" could not be removed (" +
+                        ErrorText(error) + ")");
+    notices_.push_back("The patch is saved under its new name, but its old file \"" + Shown(path) +
+                       "\" could not be removed (" + ErrorText(error) + "): it is still there, with the old text.");
 }
 
 } // namespace orx::patch_save

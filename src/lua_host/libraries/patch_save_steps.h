@@ -124,6 +124,8 @@ public:
     void removeOld(const std::string& path, const struct stat& entry);
     /** Removes what an undoable placing replaced. */
     void removeReplaced();
+    /** Sentences for the user about what a save that is made left otherwise than asked. */
+    const std::vector<std::string>& notices() const { return notices_; }
     /** Ends the save: one that failed is taken back. The terminal lines said. */
     std::vector<std::string> end(bool saved);
     /** What taking a failed save back could not do, a sentence each naming where things lie: empty when every name
@@ -163,6 +165,7 @@ private:
 
     std::string_view text_;
     std::vector<std::string> warnings_;
+    std::vector<std::string> notices_;
     std::vector<std::unique_ptr<Folder>> folders_;
     std::vector<std::string> made_; // folders made, outermost first
     std::vector<Temporary> temporaries_;

@@ -83,6 +83,8 @@ struct SaveOutcome
                                        // name concerned
     std::string identity;              // saved: the saved file's identity
     std::vector<std::string> warnings; // terminal lines: what did not hold and does not undo the save
+    std::vector<std::string> notices;  // saved: sentences for the user about what the save left otherwise than asked
+                                       // (an old file that could not be removed, a second name with the old text)
     bool asItWas = true; // not saved: every name holds what it held; else the message says what does not, and where
                          // a file it displaced lies
 

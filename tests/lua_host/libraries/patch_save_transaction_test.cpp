@@ -648,21 +648,22 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
 
                 // A later save into the folder of each leftover keeps every one that is not the save's own.
                 std::map<std::string, std::string> kept;
+                std::set<fs::path> folders;
                 for (const std::string& name : leftovers)
                 {
                     const fs::path path = stage.root() / name;
                     const struct timespec old[2] = {{std::time(nullptr) - 3 * 24 * 3600, 0},
                                                     {std::time(nullptr) - 3 * 24 * 3600, 0}};
                     ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
-                    if (!IsOwn(stage.root(), name, faulty.log) &&
-                        !IsReplacedAsAsked(stage.root(), name, before, after, now) &&
+                    if (IsOwn(stage.root(), name, faulty.log))
+                        continue;
+                    folders.insert(path.parent_path());
+                    // What the user replaced, or a second name of a file that keeps its own, may go.
+                    if (!IsReplacedAsAsked(stage.root(), name, before, after, now) &&
                         !IsSecondName(stage.root(), name, now))
                         kept[name] = ValueOf(path);
                 }
-                displacing += kept.empty() ? 0 : 1;
-                std::set<fs::path> folders;
-                for (const auto& [name, what] : kept)
-                    folders.insert((stage.root() / name).parent_path());
+                displacing += folders.empty() ? 0 : 1;
                 for (const fs::path& folder : folders)
                 {
                     WatchedCalls later(stage.root().string());
@@ -673,7 +674,7 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
             }
     }
     std::cout << "persistent fault table: " << rows << " rows (each call failing, and every call after it), "
-              << displacing << " of them leaving a file the save displaced" << std::endl;
+              << displacing << " of them leaving a file the save displaced or replaced" << std::endl;
     EXPECT_GT(displacing, 0u) << "no row displaces a file: the later saves show nothing";
 }
 
@@ -1267,6 +1268,56 @@ TEST_F(PatchSaveOnRealFiles, AReadOnlyFileAndANameThatCannotBeShownAreRefused)
 // What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table,
 // saveFile as it was, createFolder making a folder by the bytes of its name, and fileInfo's id, one for every path to
 // a file.
+// What a save that is made leaves otherwise than the user asked is said to the user, not only to the terminal: the
+// second name of a file saved in place keeps the old text (the save writes a new file, so that a crash never leaves
+// one half written), and a renamed patch's old file that could not be removed is still there. A plain save says
+// nothing.
+TEST_F(PatchSaveOnRealFiles, WhatASaveLeavesOtherwiseThanAskedIsToldToTheUser)
+{
+    struct Case
+    {
+        const char* what;
+        bool secondName;
+        bool renamed;
+        const char* failing; // the call that fails with EPERM
+        const char* told;    // a part of the one notice; empty for none
+    };
+    for (const Case& c : {Case{"a plain save", false, false, "", ""},
+                          Case{"a save of a file with a second name", true, false, "",
+                               "had another name (a hard link), which keeps the old text"},
+                          Case{"a rename whose old file stays", false, true, "unlinkat Patches/Zed.llon",
+                               "its old file \""},
+                          Case{"a rename that removes its old file", false, true, "", ""}})
+    {
+        fs::remove_all(root() / "Patches");
+        Make(root(), {"Patches/Zed.llon = old"});
+        if (c.secondName)
+            fs::create_hard_link(at("Patches/Zed.llon"), at("Patches/Twin.llon"));
+        WatchedCalls calls(root().string());
+        calls.failFirst = c.failing;
+        calls.failWith = EPERM;
+        const SaveOutcome outcome = c.renamed
+                                        ? RenameAndSave(calls, at("Patches/Zed.llon"), at("Patches/Zen.llon"), kNew, {})
+                                        : SaveInPlace(calls, at("Patches/Zed.llon"), kNew, {});
+        ASSERT_TRUE(outcome.saved()) << c.what << ": " << outcome.message;
+        if (std::string(c.told).empty())
+        {
+            EXPECT_EQ(outcome.notices, std::vector<std::string>{}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(outcome.notices.size(), 1u) << c.what;
+        EXPECT_NE(outcome.notices[0].find(c.told), std::string::npos) << c.what << ": " << outcome.notices[0];
+        EXPECT_NE(outcome.notices[0].find(at("Patches/Zed.llon")), std::string::npos) << outcome.notices[0];
+        EXPECT_EQ(Read(at(c.secondName ? "Patches/Twin.llon" : "Patches/Zed.llon")), "old") << c.what;
+    }
+    // The scripts get the sentences.
+    Make(root(), {"Patches/Zed.llon = old"});
+    fs::create_hard_link(at("Patches/Zed.llon"), at("Patches/Twin2.llon"));
+    EXPECT_EQ(eval("#orx.savePatch{ intent = 'save', path = " + Quoted(at("Patches/Zed.llon")) +
+                   ", text = 'new' }.notices"),
+              "1");
+}
+
 TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
 {
     Make(root(), {"P/Other.llon = other"});

@@ -95,6 +95,18 @@ int ShowReplaceSaveAsCancelBox(lua_State* L)
     return 1;
 }
 
+/** showOpenRemoveKeepBox(title, message) -> "open", "remove" or "keep": the question about a file a save put aside.
+    Removing it loses what it holds, so no key takes it: Return opens it, and Escape keeps it. */
+int ShowOpenRemoveKeepBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showOpenRemoveKeepBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"Open", 1, juce::KeyPress::returnKey}, {"Remove", 2, 0},
+                               {"Keep", 0, juce::KeyPress::escapeKey}});
+    lua_pushstring(L, result == 1 ? "open" : result == 2 ? "remove" : "keep");
+    return 1;
+}
+
 /** showMessageBox(title, message). */
 int ShowMessageBox(lua_State* L)
 {
@@ -177,6 +189,7 @@ constexpr luaL_Reg kMessageBoxFunctions[] = {
     {"showOkCancelBox", ShowOkCancelBox},
     {"showSaveDiscardCancelBox", ShowSaveDiscardCancelBox},
     {"showReplaceSaveAsCancelBox", ShowReplaceSaveAsCancelBox},
+    {"showOpenRemoveKeepBox", ShowOpenRemoveKeepBox},
     {"showMessageBox", ShowMessageBox},
     {"showSaveDialog", ShowSaveDialog},
 };
