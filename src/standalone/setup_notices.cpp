@@ -34,7 +34,7 @@ std::string nothingChosenNotice()
 std::string playingOfflineNotice()
 {
     return "Offline plays: the program runs without sound, as no audio device opened by itself. To hear it, choose "
-           "JACK or ALSA and one of its outputs.";
+           "JACK or ALSA and one of its outputs; Close keeps Offline.";
 }
 
 std::string offlineWhileOutputOfferedNotice(const std::vector<std::string>& families)

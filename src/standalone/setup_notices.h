@@ -12,7 +12,7 @@ namespace orx
 /** Nothing chosen yet: a first start, or saved settings that name no audio device. */
 std::string nothingChosenNotice();
 
-/** Nothing chosen yet, and the Offline device plays, as no other opened by itself. */
+/** Nothing chosen yet, and the Offline device plays, as no other opened by itself: the dialog's Close takes it. */
 std::string playingOfflineNotice();
 
 /** The saved device is Offline, which plays without sound, while the system's `families` (JACK, ALSA; at least
