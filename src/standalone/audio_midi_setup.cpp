@@ -8,6 +8,7 @@
 #include "standalone/midi_sequencer.h"
 #include "standalone/offline_audio_device.h"
 #include "standalone/setup_notices.h"
+#include "standalone/system_outputs.h"
 
 namespace orx
 {
@@ -126,7 +127,11 @@ StandaloneSettings AudioMidiSetup::readSettings()
 StandaloneSettings AudioMidiSetup::settingsToWrite() const
 {
     StandaloneSettings next;
-    if (!storedDeviceUnavailable && isPlaying())
+    // The silent Offline device is written only once chosen: opened by itself (a first start without JACK) and
+    // saved, it would keep every later start silent without asking. A device that plays sound is kept as it is.
+    const bool unchosenOffline =
+        choiceMissing && deviceManager->getCurrentAudioDeviceType() == juce::String(kOfflineDeviceTypeName);
+    if (!storedDeviceUnavailable && !unchosenOffline && isPlaying())
     {
         next.audioDevice = deviceManager->getCurrentAudioDeviceType().toStdString();
         next.audioOutput = getOutputDeviceName();
@@ -165,6 +170,12 @@ void AudioMidiSetup::writeSettings()
     // What is written is the stored choice from now on, the one kept while a later choice has no device open.
     settings = next;
     choiceMissing = choiceMissing && !namesAnOutput(next);
+}
+
+void AudioMidiSetup::acceptPlayingDevice()
+{
+    if (isPlaying() && !storedDeviceUnavailable)
+        noteChoice();
 }
 
 void AudioMidiSetup::writeSettingsIfChanged()
@@ -300,6 +311,19 @@ void AudioMidiSetup::applyStoredChoice()
         if (onStoredDeviceUnavailable)
             onStoredDeviceUnavailable();
     }
+    else if (settings.audioDevice == kOfflineDeviceTypeName)
+        tellOfOutputsOfferedWhileOffline();
+}
+
+void AudioMidiSetup::tellOfOutputsOfferedWhileOffline()
+{
+    const std::vector<std::string> families = systemFamiliesOfferingAnOutput();
+    if (families.empty())
+        return;
+    offlineNotice = offlineWhileOutputOfferedNotice(families);
+    kx4::os::LogText("%s\n", offlineNotice.c_str());
+    if (onOutputOfferedWhileOffline)
+        onOutputOfferedWhileOffline();
 }
 
 std::string AudioMidiSetup::describeStoredDeviceProblem() const
@@ -317,6 +341,8 @@ std::string AudioMidiSetup::describeProblem() const
 {
     if (storedDeviceUnavailable)
         return storedDeviceProblem;
+    if (!offlineNotice.empty())
+        return offlineNotice;
     if (deviceStopped)
         return deviceStoppedNotice(stoppedType, stoppedOutput);
     const std::string type = deviceManager->getCurrentAudioDeviceType().toStdString();
@@ -409,6 +435,7 @@ void AudioMidiSetup::noteChoice() noexcept
 {
     storedDeviceUnavailable = false;
     choiceMissing = false;
+    offlineNotice.clear();
 }
 
 void AudioMidiSetup::setDeviceType(const std::string& name)

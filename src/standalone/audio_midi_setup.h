@@ -19,9 +19,11 @@ namespace orx
     switched on); puts the stored device choice into effect on the device manager's first change message; follows
     MIDI inputs that are plugged in (every second, while the program plays on a system device or an input is
     switched on); offers the set-up panel its lists and setters, and the reason when no sound can play, and tells
-    it, through its own change messages, about every change; writes the file when asked: when the set-up dialog
+    it, through its own change messages, about every change; writes the file when asked (the Offline device only
+    once it was chosen, or taken by the dialog's Close, never as it opened by itself): when the set-up dialog
     closes with a changed choice, and at the end of the program.
-    A start on the stored "Offline" device leaves the system alone: the MIDI inputs are looked for (and the
+    A start on the stored "Offline" device says so when JACK or ALSA offers an output, and otherwise leaves the
+    system alone: the MIDI inputs are looked for (and the
     system's device families offered) only once the set-up dialog asks for them, through rescanDevices. Without
     a MIDI sequencer no input is ever looked for, and the terminal is told so once.
     Everything runs on the message thread. */
@@ -47,6 +49,9 @@ public:
         family has no device open (JACK without its server): a family is never written without its output.
         A file that cannot be written is left as it was, and the terminal says so. */
     void writeSettings();
+    /** The user takes the device that plays as their choice (the set-up dialog's Close): a device that opened by
+        itself, even Offline, is saved from now on. Nothing while none plays. */
+    void acceptPlayingDevice();
     /** Writes the settings when they differ from what the file holds since it was read or last written. */
     void writeSettingsIfChanged();
 
@@ -71,6 +76,9 @@ public:
     bool startsOffline() const;
     /** Called once, on the message thread, when the stored device cannot be opened at start. */
     std::function<void()> onStoredDeviceUnavailable;
+    /** Called once, on the message thread, when the stored device is Offline while JACK or ALSA offers an output:
+        the start is silent though it need not be, which describeProblem says until a choice is made. */
+    std::function<void()> onOutputOfferedWhileOffline;
 
     /** Puts the stored device choice into effect, the first time only. The device manager's first change message
         does it too; without any device opened at start there is none, so the engine host also calls it. */
@@ -149,6 +157,8 @@ private:
     void noteChoice() noexcept;
     void applyStoredChoice();
     std::string describeStoredDeviceProblem() const;
+    /** For a start on the stored Offline device: says so when the system offers an output now. */
+    void tellOfOutputsOfferedWhileOffline();
     /** Applies a changed set-up as the chosen device. */
     void applySetup(const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     /** The device open, while it plays; null otherwise. */
@@ -179,6 +189,8 @@ private:
     /** Names of the inputs switched on now. */
     std::vector<std::string> inputsOn;
     std::string storedDeviceProblem;
+    /** What a start on the stored Offline device said of the outputs offered; until the next choice. */
+    std::string offlineNotice;
     /** The file's text as read or last written; empty when there is none. */
     std::string writtenText;
     /** What the device manager answered the last set-up change: empty, or why the device did not open. */

@@ -70,6 +70,8 @@ MainContentComponent::MainContentComponent(StatusBar statusBar)
     }
     // A saved device that is not there at start (a server down): the user chooses, the file keeps the old choice.
     audioMidiSetup.onStoredDeviceUnavailable = [this] { showAudioMidiSetup(); };
+    // A start on the saved Offline device is silent though JACK or ALSA could play it: the user chooses.
+    audioMidiSetup.onOutputOfferedWhileOffline = [this] { showAudioMidiSetup(); };
     setSize(200, 200);
 }
 

@@ -77,6 +77,21 @@ bool IsOwnFile(const std::string& path, struct stat* info = nullptr)
     return true;
 }
 
+/** Whether the copy at `path` may be offered: a plain file of the user's with no other name (a hard link put there
+    while the folder was open to others would hand out, and later remove, a file of the user's elsewhere). One wider
+    than private is narrowed first, through the file opened, never through a link. */
+bool IsOfferableCopy(const std::string& path, struct stat& info)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    bool offerable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
+    if (offerable && (info.st_mode & 077) != 0)
+        offerable = ::fchmod(fd, info.st_mode & 0700) == 0;
+    ::close(fd);
+    return offerable;
+}
+
 /** 0 once every byte is written, else the error number. */
 int WriteAll(int fd, std::string_view text)
 {
@@ -378,7 +393,7 @@ std::optional<RecoveryCopies::LeftCopy> RecoveryCopies::takeLeftCopy()
         const std::string path = pathOf(id, kCopyExtension);
         // Another program may have taken and removed it since the folder was read.
         struct stat info{};
-        if (!IsOwnFile(path, &info))
+        if (!IsOfferableCopy(path, info))
         {
             release(left);
             continue;

@@ -20,8 +20,9 @@ namespace orx
     A patch's unsaved changes are as private as the patch: the folder is the user's own, with no access for group or
     others. Each level this makes is made so; an existing folder of the user's that is wider is narrowed; one that is
     another user's, or that cannot be made private, is not used at all (the terminal says so once). A copy is
-    private from its making, and a copy that is another user's, or a link, is never handed out: it may have been put
-    there while the folder was open to others.
+    private from its making, and a copy that is another user's, a link, or a file with a second name (a hard link)
+    is never handed out: it may have been put there while the folder was open to others. A copy handed out that is
+    wider than private is narrowed first.
 
     Message thread only; several programs (processes) may use one folder at once. */
 class RecoveryCopies

@@ -289,6 +289,9 @@ void SetupMenu::buttonClicked(juce::Button* button)
     }
     else if (button == &closeButton)
     {
+        // Close takes what plays, the Offline device that opened by itself included; Escape and the title bar's
+        // close take nothing.
+        setup->acceptPlayingDevice();
         if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
             dialog->exitModalState(0);
     }

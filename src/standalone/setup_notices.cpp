@@ -34,7 +34,17 @@ std::string nothingChosenNotice()
 std::string playingOfflineNotice()
 {
     return "Offline plays: the program runs without sound, as no audio device opened by itself. To hear it, choose "
-           "JACK or ALSA and one of its outputs.";
+           "JACK or ALSA and one of its outputs; Close keeps Offline.";
+}
+
+std::string offlineWhileOutputOfferedNotice(const std::vector<std::string>& families)
+{
+    std::string offered;
+    for (const std::string& family : families)
+        offered += (offered.empty() ? "" : " and ") + family;
+    return "Offline is saved, so the program plays without sound, though " + offered +
+           (families.size() > 1 ? " offer" : " offers") + " an output now. To hear it, choose it below; to stay "
+           "silent, close this dialog.";
 }
 
 std::string noOutputSavedNotice(const std::string& type)

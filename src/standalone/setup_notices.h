@@ -4,6 +4,7 @@
 // musician what happened and what to do about it.
 
 #include <string>
+#include <vector>
 
 namespace orx
 {
@@ -11,8 +12,12 @@ namespace orx
 /** Nothing chosen yet: a first start, or saved settings that name no audio device. */
 std::string nothingChosenNotice();
 
-/** Nothing chosen yet, and the Offline device plays, as no other opened by itself. */
+/** Nothing chosen yet, and the Offline device plays, as no other opened by itself: the dialog's Close takes it. */
 std::string playingOfflineNotice();
+
+/** The saved device is Offline, which plays without sound, while the system's `families` (JACK, ALSA; at least
+    one) offer an output now. */
+std::string offlineWhileOutputOfferedNotice(const std::vector<std::string>& families);
 
 /** Saved settings that name a device family (`type`) but none of its outputs. */
 std::string noOutputSavedNotice(const std::string& type);

@@ -286,10 +286,16 @@ TEST_F(RecoveryCopy, CopiesAndTheirFolderAreTheUsersAlone)
     ASSERT_TRUE(Holds(CopyTexts(), "Add ADSR"));
     EXPECT_EQ(copyModes(), std::vector<mode_t>(2, 0600u));
 
-    // A folder left open to everyone is narrowed as the next program starts, before anything is offered from it.
+    // A folder left open to everyone is narrowed as the next program starts, before anything is offered from it,
+    // and so is a copy in it that was left readable to others.
     fs::permissions(Copies(), fs::perms::all);
+    const fs::path left = Copies() / "00000000000000d4.llon";
+    PlantCopy(left, "Left");
+    fs::permissions(left, fs::perms(0644), fs::perm_options::replace);
     auto next = Start();
     EXPECT_EQ(ModeOf(Copies()), 0700u);
+    EXPECT_EQ(next->Eval("#offers"), "1");
+    EXPECT_EQ(ModeOf(left), 0600u) << "offered while others could read it";
     umask(mask);
 }
 
@@ -305,10 +311,15 @@ TEST_F(RecoveryCopy, OnlyTheUsersOwnCopiesAreOffered)
     PlantCopy(theirs, "Theirs");
     const bool givenAway = GiveAway(theirs);
 
-    auto program = Start("'restore', 'restore'");
+    // A second name of a file of the user's elsewhere: restoring it would show that file, and discarding it remove it.
+    PlantCopy(root_ / "mine.llon", "Hard");
+    fs::create_hard_link(root_ / "mine.llon", Copies() / "00000000000000c3.llon");
+
+    auto program = Start("'restore', 'restore', 'restore'");
     EXPECT_EQ(program->Eval("#offers"), "0") << program->Eval("offers[1]");
     EXPECT_EQ(program->Eval("app.session.name"), "Untitled Patch");
     EXPECT_TRUE(fs::is_symlink(Copies() / "00000000000000b2.llon"));
+    EXPECT_TRUE(fs::exists(root_ / "mine.llon"));
     EXPECT_TRUE(fs::exists(theirs));
     if (!givenAway)
         GTEST_SKIP() << "another user's copy needs a privileged user to make it; only the link was tried";
@@ -337,6 +348,26 @@ TEST_F(RecoveryCopy, AFolderOfAnotherUsersIsNotUsedAndTheTerminalSaysSoOnce)
         ++lines;
     EXPECT_EQ(lines, 1u) << said;
     EXPECT_NE(said.find("is another user's"), std::string::npos) << said;
+}
+
+// A changed factory patch has no file of the user's: the offer names the factory patch it came from, and so does the
+// copy of the program that restores it.
+TEST_F(RecoveryCopy, TheOfferOfAChangedFactoryPatchNamesIt)
+{
+    const fs::path factory = root_ / "data/Patches/Synth/Bass.llon";
+    fs::create_directories(factory.parent_path());
+    std::ofstream(factory) << "{\n  racks = {},\n  version = \"v\",\n}";
+    {
+        auto changed = Start();
+        changed->Run("app.commands:openFactory('Bass'); edit('Add LFO'); tickAt(10); tickAt(13)");
+        ASSERT_EQ(changed->Eval("app.session.file"), "nil");
+        ASSERT_TRUE(Holds(CopyTexts(), "factory=\"Bass\""));
+    }
+    auto taker = Start("'restore'");
+    ASSERT_EQ(taker->Eval("#offers"), "1");
+    const std::string offer = taker->Eval("offers[1]");
+    EXPECT_NE(offer.find("\nFile: none: a change of the factory patch \"Bass\"\n"), std::string::npos) << offer;
+    EXPECT_EQ(taker->Eval("state().factory"), "Bass");
 }
 
 // When the last change was copied, in local time as of the moment the offer is made.

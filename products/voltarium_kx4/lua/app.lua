@@ -19,6 +19,7 @@ local PatchBrowser = require 'patch_browser'
 local PatchCommands = require 'patch_commands'
 local PatchMenu = require 'patch_menu'
 local PatchRecovery = require 'patch_recovery'
+local PatchPutAside = require 'patch_put_aside'
 local session = require 'patch_session'
 
 callbacks = callbacks or {}
@@ -168,6 +169,16 @@ recovery = PatchRecovery.new({
     redrawMain()
   end,
 })
+
+-- The standalone names the files a save put aside (patch_put_aside.lua) once, after any copy of unsaved changes.
+local putAside = PatchPutAside.new({
+  askAboutPutAside = function(title, message)
+    return gui().showOpenRemoveKeepBox(title, message)
+  end,
+  tell = function(title, message)
+    gui().showMessageBox(title, message)
+  end,
+}, commands)
 
 local topBar = TopBar.new({
   undo = function()
@@ -545,6 +556,9 @@ end, false)
 callbacks.onTimer = guarded('timer', function()
   refreshTopBar()
   recovery:tick()
+  if rawget(_G, 'ORX_IS_STANDALONE') == true then
+    putAside:offer()
+  end
   if editor.main then
     placeViews() -- a patch loaded or undone since brings its own keyboard
   end

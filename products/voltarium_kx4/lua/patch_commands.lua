@@ -51,8 +51,8 @@ end
 
 -- Loads the text as the patch `name` (from `file`, nil for a factory patch, which was `identity` when read), or says
 -- why it cannot.
-function Commands:loadText(text, name, file, identity)
-  local ok, message = session.load(text, { name = name, file = file, identity = identity })
+function Commands:loadText(text, name, file, identity, factory)
+  local ok, message = session.load(text, { name = name, file = file, identity = identity, factory = factory })
   if not ok then
     self.ui.tell('Open Patch', 'The patch "' .. name .. '" could not be loaded:\n' .. message)
   elseif message ~= '' then
@@ -84,7 +84,7 @@ function Commands:openFile(path)
   -- A factory patch is read only: saving it again asks for a file of the user's own.
   local factoryFolder = factoryPatches.folder() .. '/'
   local factory = path:sub(1, #factoryFolder) == factoryFolder
-  return self:loadText(text, name, not factory and path or nil, identity)
+  return self:loadText(text, name, not factory and path or nil, identity, factory and name or nil)
 end
 
 function Commands:openFactory(name)
@@ -175,9 +175,14 @@ function Commands:store(intent, path, from)
     local outcome = orx.savePatch(request)
     if outcome.saved then
       session.name = name
-      session.file, session.identity = outcome.path or path, outcome.identity
+      session.file, session.identity, session.factory = outcome.path or path, outcome.identity, nil
       session.markSaved()
       self.ui.changed()
+      -- What the save left otherwise than asked (an old file kept, a second name with the old text): the user
+      -- hears it, not only the terminal.
+      if outcome.notices and #outcome.notices > 0 then
+        self.ui.tell('Save Patch', table.concat(outcome.notices, '\n'))
+      end
       return true
     end
     local agreed, again = self:agree(outcome, request)

@@ -1,9 +1,9 @@
--- The editor's own entry in a patch's text: the patch's name and the cables' opacity, and in the copy the host
--- keeps also the file the patch came from, what that file was when the patch last read or wrote it (its identity),
--- whether it had unsaved changes and whether it was renamed since that file was saved. The engine writes and reads
--- the rest of the text and passes over an entry it does not know, so a patch file or a host's state carries the
--- entry and loads all the same. The entry is the first line inside the patch's outer braces, written and read only
--- here:
+-- The editor's own entry in a patch's text: the patch's name and the cables' opacity, and in the copy the host keeps
+-- also the file the patch came from (or the factory patch, for one that has no file of the user's), what that file was
+-- when the patch last read or wrote it (its identity), whether it had unsaved changes and whether it was renamed since
+-- that file was saved. The engine writes and reads the rest of the text and passes over an entry it does not know, so a
+-- patch file or a host's state carries the entry and loads all the same. The entry is the first line inside the patch's
+-- outer braces, written and read only here:
 --
 --   {
 --     kx4Editor = {cableLevel=128,modified=false,name="Acid Bass",},
@@ -60,6 +60,9 @@ local function checked(fields)
   if type(fields.file) == 'string' and fields.file ~= '' then
     settings.file = fields.file
   end
+  if type(fields.factory) == 'string' and fields.factory ~= '' then
+    settings.factory = fields.factory
+  end
   if type(fields.identity) == 'string' and fields.identity ~= '' then
     settings.identity = fields.identity
   end
@@ -72,7 +75,8 @@ local function checked(fields)
   return settings
 end
 
--- The settings the text's entry holds (name, cableLevel, file, identity, modified, renamed; each may be missing), or
+-- The settings the text's entry holds (name, cableLevel, factory, file, identity, modified, renamed; each may be
+-- missing), or
 -- nil when the text has no entry or a damaged one.
 function M.read(text)
   if type(text) ~= 'string' or text:sub(1, #PREFIX) ~= PREFIX then
@@ -115,10 +119,13 @@ function M.strip(text)
   return '{' .. text:sub(lineEnd)
 end
 
--- The patch text with an entry holding `settings` (name, cableLevel, and optionally file, identity, modified and
--- renamed) in place of any entry it had.
+-- The patch text with an entry holding `settings` (name, cableLevel, and optionally factory, file, identity, modified
+-- and renamed) in place of any entry it had.
 function M.add(text, settings)
   local fields = { 'cableLevel=' .. string.format('%d', settings.cableLevel) }
+  if settings.factory then
+    fields[#fields + 1] = 'factory=' .. quote(settings.factory)
+  end
   if settings.file then
     fields[#fields + 1] = 'file=' .. quote(settings.file)
   end

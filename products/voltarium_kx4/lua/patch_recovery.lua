@@ -86,7 +86,9 @@ end
 local function offerText(text, written)
   local settings = entry.read(text) or {}
   local name = settings.name or session.UNTITLED
-  local file = settings.file and session.shown(settings.file) or 'none, never saved'
+  local file = settings.file and session.shown(settings.file)
+    or settings.factory and ('none: a change of the factory patch "' .. session.shown(settings.factory) .. '"')
+    or 'none, never saved'
   return name, 'The patch "' .. session.shown(name) .. '" had unsaved changes when the program ended.\n' ..
     'Last change: ' .. Recovery.whenText(written, os.time()) .. '\nFile: ' .. file .. '\n\nRestore them?'
 end

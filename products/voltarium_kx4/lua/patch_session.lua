@@ -22,6 +22,7 @@ local session = {
   name = 'Untitled Patch',
   cableLevel = 255,
   file = nil, -- the patch's file, nil for one never saved (or a factory patch)
+  factory = nil, -- the name of the factory patch it came from, while it has no file of the user's
   -- What the file was when the patch was last read from it or written to it (orx.fileIdentity's opaque text), so
   -- that Save can tell when another program has changed it since; nil when not known.
   identity = nil,
@@ -125,7 +126,8 @@ function session.hostState()
     renamed, identity = session.renamed, session.identity
   end
   return entry.add(text, { name = session.name, cableLevel = session.cableLevel, file = session.file,
-    identity = identity, modified = session.isModified(), renamed = renamed })
+    factory = session.file == nil and session.factory or nil, identity = identity, modified = session.isModified(),
+    renamed = renamed })
 end
 
 -- The file's name without its folder and its extension.
@@ -133,7 +135,8 @@ local function fileBaseName(path)
   return path:match('([^/]*)$'):sub(1, -#'.llon' - 1)
 end
 
--- Loads a patch text. `defaults` gives the name (and file, with the identity it had when read) for a text whose
+-- Loads a patch text. `defaults` gives the name (and file, with the identity it had when read, or the factory patch it
+-- is) for a text whose
 -- entry has none; with `restoring`, the file, its identity and the unsaved-changes mark of a host's state are taken
 -- back too. Returns true and the loader's first warning (empty when none), or false and the loader's first message;
 -- a patch that does not load changes nothing.
@@ -155,6 +158,7 @@ function session.load(text, defaults, restoring)
   session.name = (defaults.file and defaults.name) or settings.name or defaults.name or session.UNTITLED
   session.file = defaults.file
   session.identity = defaults.file and defaults.identity
+  session.factory = defaults.factory or (restoring and settings.factory) or nil
   -- A host's state names the file that Save writes to: only an absolute path to a patch file (its extension in any
   -- case, as the browser lists it) is taken, so a project from elsewhere cannot make Save overwrite any other file.
   local restoredFile = restoring and settings.file

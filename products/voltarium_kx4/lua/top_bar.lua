@@ -35,16 +35,13 @@ function TopBar.new(actions)
 end
 
 -- The name as the bar shows it: as the patch browser lists it (U+FFFD for a bad byte, U+2423 for each space at its
--- ends, so "Zed" and "Zed " read apart), then " *" while it has unsaved changes.
+-- ends, so "Zed" and "Zed " read apart), marked in front while it has unsaved changes, as desktop editors mark their
+-- titles ("*Zed"): the window's title shows the same before the program's name.
 function TopBar.nameText(patchName, modified)
-  return browser.rowName(patchName) .. (modified and ' *' or '')
-end
-
--- The name as the standalone's window title shows it before the program's name: as the bar shows it, marked in
--- front while it has unsaved changes, as desktop editors mark their titles ("*Zed").
-function TopBar.titleText(patchName, modified)
   return (modified and '*' or '') .. browser.rowName(patchName)
 end
+
+TopBar.titleText = TopBar.nameText
 
 -- The rectangles of the bar's controls for the bar at `bar`.
 function TopBar.controls(bar)

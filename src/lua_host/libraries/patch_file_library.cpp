@@ -227,6 +227,8 @@ int SavePatch(lua_State* L)
         SetString(L, "identity", outcome.identity);
         PushStringList(L, outcome.warnings);
         lua_setfield(L, -2, "warnings");
+        PushStringList(L, outcome.notices);
+        lua_setfield(L, -2, "notices");
         return 1;
     }
     lua_pushstring(L, ReasonText(outcome.refusal));

@@ -19,7 +19,8 @@ namespace orx
 //       changedAgreed = the user agreed to replace a file another program changed } -> always a table, never an
 //     error for trouble with the file system:
 //       { saved = true, path = the patch's file now (a link stays named as the link), identity = its identity now,
-//         warnings = { terminal lines, printed already } }
+//         warnings = { terminal lines, printed already }, notices = { sentences for the user: an old file that
+//         could not be removed, a second name that keeps the old text } }
 //       { saved = false, reason = 'changed' | 'exists' | 'notAFile' | 'readOnly' | 'unreachable' | 'badName' |
 //         'failed', message = a sentence for the user, path = the name concerned, asItWas = every name holds what
 //         it held (false only where a failed step could not be taken back: the message says what is where) }

@@ -14,12 +14,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -283,11 +285,117 @@ int ReadFile(lua_State* L)
     return 1;
 }
 
+/** Whether the name is one a save gives a file another program wrote that it displaced: ".replaced-" and twelve
+    lower-case letters or digits. */
+bool IsDisplacedName(const std::string& name)
+{
+    constexpr std::string_view prefix = ".replaced-";
+    constexpr std::size_t letters = 12;
+    if (name.size() != prefix.size() + letters || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+struct Displaced
+{
+    std::string path;
+    std::time_t modified = 0;
+};
+
+/** The displaced files of the user's in the folder and the folders below it, links not followed (a link to a
+    parent would never end) and no deeper than `depth`. Folders that cannot be read are passed over. */
+void FindDisplaced(const std::string& path, int depth, std::vector<Displaced>& found)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
+    if (folder == nullptr)
+        return;
+    std::vector<std::string> below;
+    while (const dirent* entry = readdir(folder.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info{};
+        if (fstatat(dirfd(folder.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode) && depth > 0)
+            below.push_back(name);
+        else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && IsDisplacedName(name))
+            found.push_back({path + "/" + name, info.st_mtim.tv_sec});
+    }
+    for (const std::string& name : below)
+        FindDisplaced(path + "/" + name, depth - 1, found);
+}
+
+constexpr int kDisplacedDepth = 16;
+
+int DisplacedFiles(lua_State* L)
+{
+    const juce::File folder = FolderArgument(L);
+    if (folder == juce::File())
+    {
+        lua_pushnil(L);
+        lua_pushstring(L, "the folder's path is not absolute");
+        return 2;
+    }
+    std::vector<Displaced> found;
+    FindDisplaced(NativePath(L, folder), kDisplacedDepth, found);
+    std::sort(found.begin(), found.end(), [](const Displaced& a, const Displaced& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
+    });
+    lua_createtable(L, static_cast<int>(found.size()), 0);
+    for (std::size_t i = 0; i < found.size(); ++i)
+    {
+        lua_createtable(L, 0, 2);
+        lua_pushlstring(L, found[i].path.data(), found[i].path.size());
+        lua_setfield(L, -2, "path");
+        lua_pushnumber(L, static_cast<lua_Number>(found[i].modified));
+        lua_setfield(L, -2, "modified");
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
+int RemoveDisplacedFile(lua_State* L)
+{
+    std::size_t length = 0;
+    const char* given = luaL_checklstring(L, 1, &length);
+    const std::string path(given, length);
+    const std::size_t slash = path.rfind('/');
+    struct stat info{};
+    // Only what displacedFiles lists: a plain file of the user's under such a name, never through a link.
+    if (path.empty() || path[0] != '/' || slash == std::string::npos || !IsDisplacedName(path.substr(slash + 1)) ||
+        path.find('\0') != std::string::npos)
+    {
+        lua_pushnil(L);
+        lua_pushstring(L, "not a file that a save put aside");
+        return 2;
+    }
+    int error = 0;
+    if (lstat(path.c_str(), &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_uid != geteuid())
+        error = EPERM;
+    else if (unlink(path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+    {
+        lua_pushnil(L);
+        lua_pushstring(L, ErrorText(error).c_str());
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
 const luaL_Reg kPatchFolderFunctions[] = {
     {"listFiles", ListFiles},
     {"listFolder", ListFolder},
     {"createFolder", CreateFolder},
     {"readFile", ReadFile},
+    {"displacedFiles", DisplacedFiles},
+    {"removeDisplacedFile", RemoveDisplacedFile},
     {"shownText", LuaShownText},
     {nullptr, nullptr},
 };

@@ -25,6 +25,11 @@ namespace orx
 //     nothing, that the file it links to is missing, named). The path's bytes go to the system as they are,
 //     nothing expanded: a name listFolder gave opens even when it is not UTF-8, which io.open (sanitising its
 //     texts) cannot do.
+//   orx.displacedFiles(folder) -> { { path = ..., modified = seconds since 1970 } } for each file of the user's
+//     named ".replaced-" and twelve letters in the folder and the folders below it (links not followed): what a
+//     save put aside that another program had written and could not give its name back (patch_save_transaction.h).
+//     Oldest first; nil and why for a path that is not absolute.
+//   orx.removeDisplacedFile(path) -> true, or nil and why not: only such a file, never through a link.
 //   orx.shownText(text) -> the text as the program shows it, U+FFFD for each byte that is not part of a UTF-8
 //     character (shown_text.h).
 // The others take absolute paths as given, a leading "~" expanded as juce::File expands it (the home folder, or a named

@@ -417,7 +417,7 @@ int SaveSteps::place(Folder& folder, const std::string& temporary, const std::st
         for (int attempt = 0;; ++attempt)
         {
             // A second name of what is there, which it keeps should the rename not be taken back.
-            if (const int error = attempt == 100 ? EEXIST : newName(backup, true); error != 0)
+            if (const int error = attempt == 100 ? EEXIST : newName(backup); error != 0)
                 return error;
             if (calls_.linkAt(fd, name.c_str(), fd, backup.c_str(), 0) == 0)
                 break;
@@ -445,7 +445,34 @@ int SaveSteps::placeChecked(Folder& folder, const std::string& temporary, const 
 {
     changed = false;
     const int fd = folder.fd();
-    // What the exchange displaces takes the temporary file's name: first one that no clean-up removes.
+    // The temporary file keeps its ".saving-" name up to the exchange: a crash before it leaves only the save's own
+    // text, which a later clean-up removes.
+    if (calls_.renameAt(fd, temporary.c_str(), fd, name.c_str(), RENAME_EXCHANGE) != 0)
+    {
+        if (!Unsupported(errno))
+            return errno;
+        // A file system that cannot exchange names (NFS, CIFS, FUSE): the file is looked at once more right before
+        // it is replaced, which leaves only the moment of the rename itself for another program's change to be lost.
+        struct stat now{};
+        bool there = false;
+        if (const int error = look(folder.path() + "/" + name, now, there); error != 0)
+            return error;
+        changed = !there || !Unchanged(checked, now);
+        return changed ? 0 : place(folder, temporary, name, Placing::replacing);
+    }
+    undo_.push_back({Undo::Kind::exchangeBack, &folder, name, temporary, {}});
+    // A file written there since the last look, in place or by a rename, is what was displaced now.
+    struct stat displaced{};
+    if (calls_.fstatAt(fd, temporary.c_str(), displaced, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    changed = !Unchanged(checked, displaced);
+    if (!changed)
+    {
+        // The text the user replaces, as it was looked at: it goes once the save is done.
+        replaced_.push_back({&folder, temporary});
+        return 0;
+    }
+    // Another program's file: under a name that no clean-up removes until the end of the save gives it its name back.
     std::string kept;
     for (int attempt = 0;; ++attempt)
     {
@@ -453,23 +480,12 @@ int SaveSteps::placeChecked(Folder& folder, const std::string& temporary, const 
             return error;
         if (calls_.renameAt(fd, temporary.c_str(), fd, kept.c_str(), RENAME_NOREPLACE) == 0)
             break;
-        if (Unsupported(errno))
-            return place(folder, temporary, name, Placing::replacing);
         if (errno != EEXIST)
             return errno;
     }
     forget(folder, temporary);
     temporaries_.push_back({&folder, kept});
-    if (calls_.renameAt(fd, kept.c_str(), fd, name.c_str(), RENAME_EXCHANGE) != 0)
-        return Unsupported(errno) ? place(folder, kept, name, Placing::replacing) : errno;
-    undo_.push_back({Undo::Kind::exchangeBack, &folder, name, kept, {}});
-    // A file written there since the last look, in place or by a rename, is what was displaced now.
-    struct stat displaced{};
-    if (calls_.fstatAt(fd, kept.c_str(), displaced, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    changed = !Unchanged(checked, displaced);
-    if (!changed)
-        replaced_.push_back({&folder, kept});
+    undo_.back().other = kept;
     return 0;
 }
 
@@ -497,9 +513,12 @@ void SaveSteps::removeOld(const std::string& path, const struct stat& entry)
     int error = look(path, now, exists);
     if (error == 0 && exists && SameFile(now, entry) && calls_.unlinkAt(AT_FDCWD, path.c_str(), 0) != 0)
         error = errno;
-    if (error != 0)
-        warnings_.push_back("patches: the patch is saved, but its old file \"" + Shown(path) +
-                            "\" could not be removed (" + ErrorText(error) + ")");
+    if (error == 0)
+        return;
+    warnings_.push_back("patches: the patch is saved, but its old file \"" + Shown(path) + "\" could not be removed (" +
+                        ErrorText(error) + ")");
+    notices_.push_back("The patch is saved under its new name, but its old file \"" + Shown(path) +
+                       "\" could not be removed (" + ErrorText(error) + "): it is still there, with the old text.");
 }
 
 } // namespace orx::patch_save

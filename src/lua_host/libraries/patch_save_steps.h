@@ -14,10 +14,10 @@
 // steps keep what they changed, so that a save that fails before its commit puts every name back at its end, and
 // says what it could not put back.
 //
-// A save's own entries have names of two kinds. ".saving-" and twelve letters: what the save wrote and nothing else
-// (its text, a link), which the clean-up of a later save removes once a day old. ".replaced-" and twelve letters: an
-// entry that is exchanged with what is at a name, so that the name it keeps may come to hold a file the save
-// displaced; no clean-up removes these.
+// A save's own entries have names of two kinds. ".saving-" and twelve letters: what the save wrote (its text, a
+// link), or after an exchange what a name held that the save replaces as the user asked, which the clean-up of a
+// later save removes once a day old. ".replaced-" and twelve letters: a file another program wrote that a save
+// displaced, kept until the save gives it its name back; no clean-up removes these.
 
 namespace orx::patch_save
 {
@@ -124,6 +124,8 @@ public:
     void removeOld(const std::string& path, const struct stat& entry);
     /** Removes what an undoable placing replaced. */
     void removeReplaced();
+    /** Sentences for the user about what a save that is made left otherwise than asked. */
+    const std::vector<std::string>& notices() const { return notices_; }
     /** Ends the save: one that failed is taken back. The terminal lines said. */
     std::vector<std::string> end(bool saved);
     /** What taking a failed save back could not do, a sentence each naming where things lie: empty when every name
@@ -163,6 +165,7 @@ private:
 
     std::string_view text_;
     std::vector<std::string> warnings_;
+    std::vector<std::string> notices_;
     std::vector<std::unique_ptr<Folder>> folders_;
     std::vector<std::string> made_; // folders made, outermost first
     std::vector<Temporary> temporaries_;

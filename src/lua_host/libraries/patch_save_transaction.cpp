@@ -148,6 +148,8 @@ private:
 SaveOutcome Transaction::finish(SaveOutcome outcome)
 {
     outcome.warnings = end(outcome.saved());
+    if (outcome.saved())
+        outcome.notices.insert(outcome.notices.end(), notices().begin(), notices().end());
     if (outcome.saved() || notUndone().empty())
         return outcome;
     // A save that could not be taken back whole has failed, whatever stopped it: the user hears what is where now.
@@ -255,6 +257,11 @@ SaveOutcome Transaction::writeFile(const std::string& path, const Resolved& file
     SaveOutcome outcome;
     outcome.path = path;
     outcome.identity = IdentityOf(written.info);
+    // A new file takes the name, so that no crash leaves it half written: a second name (a hard link) keeps the
+    // file that was there. Editors that write such a file in place lose that safety; this save says so instead.
+    if (file.exists && file.info.st_nlink > 1)
+        outcome.notices.push_back("The patch is saved, but its file \"" + Shown(file.file) + "\" had another name " +
+                                  "(a hard link), which keeps the old text: Save writes a new file in its place.");
     return outcome;
 }
 
@@ -460,8 +467,9 @@ SaveOutcome Transaction::moveLink(const std::string& from, const struct stat& fr
     std::string link;
     for (int attempt = 0;; ++attempt)
     {
-        // Where it is exchanged with what is at the new name, its name comes to hold that.
-        if ((error = attempt == 100 ? EEXIST : newName(link, replacing)) != 0)
+        // The save's own until it takes the new name; where it is exchanged with what is there, its name comes to
+        // hold that, which the user agreed to replace and which goes once the save is done.
+        if ((error = attempt == 100 ? EEXIST : newName(link)) != 0)
             return Failed(path, error);
         if (calls_.symlinkAt(target.c_str(), linkFolder->fd(), link.c_str()) == 0)
             break;

@@ -19,10 +19,11 @@
 //   4. Where a change by another program is to be asked about (an identity given, no change agreed), F is looked
 //      at again: a change since step 1 removes T and answers 'changed'.
 //   5. T takes F's name (without replacing anything when F was not there). The commit: a failure removes T, every
-//      name as it was; after it, F holds the new text. Where a change is to be asked about, T is first renamed to a
-//      ".replaced-" name K and exchanged with F, and what K holds then must be F as step 1 saw it: a file another
-//      program wrote meanwhile (in place or by a rename) is given its name back and the answer is 'changed'. K is
-//      removed. (A file system that cannot exchange names has T replace F.)
+//      name as it was; after it, F holds the new text. Where a change is to be asked about, T is exchanged with F,
+//      and what T's name holds then must be F as step 1 saw it: a file another program wrote meanwhile (in place or
+//      by a rename) is first renamed to a ".replaced-" name K, then given its name back, and the answer is
+//      'changed'. What was displaced is removed. (A file system that cannot exchange names has F looked at once more
+//      and T replace it.)
 //   6. D is flushed. A failure is a terminal line: the patch is saved.
 // Save as (P a new name): P is looked at (nothing, a patch file or a link to one when agreed, anything else refused);
 //   the missing folders on P's way are made (a failure later removes them again); then steps 2 to 6 at the file P
@@ -42,10 +43,11 @@
 //              again; T takes F's name as in step 5 above: the commit; a failure puts P back as it was.  7. A, and what was at P, are removed; a failure is a
 //              terminal line.  8. Folders flushed. No folder is made for a link's target ('unreachable').
 //   A P that leads to the patch's own file (a link to it, a second name of it) is a save in place through P.
-//   Where the user agreed to replace something at P, L is made under a ".replaced-" name, which then holds that.
-// A crash at any step leaves each name with its old or its new text whole. What else it leaves is the save's own
-// under a ".saving-" name, which a later save into its folder removes once it is a day old, or under a ".replaced-"
-// name, which may hold a file the save displaced and which no save removes. A save that fails and cannot take a step
+//   Where the user agreed to replace something at P, L's name then holds that until the save is done.
+// A crash at any step leaves each name with its old or its new text whole. What else it leaves lies under a
+// ".saving-" name: the save's own, or what a name held that holds its new text now (the text the user replaced),
+// which a later save into its folder removes once it is a day old; or under a ".replaced-" name, a file another
+// program wrote that the save displaced, which no save removes. A save that fails and cannot take a step
 // back (a disk gone bad) says in its message what is where.
 
 namespace orx::patch_save
@@ -81,6 +83,8 @@ struct SaveOutcome
                                        // name concerned
     std::string identity;              // saved: the saved file's identity
     std::vector<std::string> warnings; // terminal lines: what did not hold and does not undo the save
+    std::vector<std::string> notices;  // saved: sentences for the user about what the save left otherwise than asked
+                                       // (an old file that could not be removed, a second name with the old text)
     bool asItWas = true; // not saved: every name holds what it held; else the message says what does not, and where
                          // a file it displaced lies
 

@@ -65,6 +65,12 @@ TEST_F(MessageBoxes, EachButtonAndKeyGivesItsAnswer)
         {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {"Cancel", 0}, "cancel", nullptr},
         {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {nullptr, XK_Return}, "saveAs", nullptr},
         {"showReplaceSaveAsCancelBox('Patch File Changed', 'Replace it?')", {nullptr, XK_Escape}, "cancel", nullptr},
+        // Open (Return), Remove, Keep (Escape): the question about a file a save put aside.
+        {"showOpenRemoveKeepBox('File Put Aside', 'Open it?')", {"Open", 0}, "open", "open-remove-keep-box.png"},
+        {"showOpenRemoveKeepBox('File Put Aside', 'Open it?')", {"Remove", 0}, "remove", nullptr},
+        {"showOpenRemoveKeepBox('File Put Aside', 'Open it?')", {"Keep", 0}, "keep", nullptr},
+        {"showOpenRemoveKeepBox('File Put Aside', 'Open it?')", {nullptr, XK_Return}, "open", nullptr},
+        {"showOpenRemoveKeepBox('File Put Aside', 'Open it?')", {nullptr, XK_Escape}, "keep", nullptr},
         {"showMessageBox('Preset saved', 'The preset was saved in your user folder.')", {"OK", 0}, "", "message-box.png"},
         {"showMessageBox('Preset saved', 'Saved.')", {nullptr, XK_Return}, "", nullptr},
     };

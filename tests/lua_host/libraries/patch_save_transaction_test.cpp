@@ -226,10 +226,41 @@ bool Names(const std::string& words, const fs::path& path)
     return false;
 }
 
-/** The leftovers that are not accounted for, one line each: each is the save's own, or the outcome names it; and no
-    file of the user's is under a name that the clean-up removes. */
+/** Whether the leftover holds what a name held before the save that holds what the save gives it now: the text the
+    user replaced, displaced by the exchange that put the new text in its place. */
+bool IsReplacedAsAsked(const fs::path& root, const std::string& name, const Tree& before, const Tree& after,
+                       const Tree& now)
+{
+    const std::string what = ValueOf(root / name);
+    for (const auto& [entry, was] : before)
+        if (const auto it = after.find(entry); was == what && it != after.end() && it->second != was)
+            if (const auto there = now.find(entry); there != now.end() && there->second == it->second)
+                return true;
+    return false;
+}
+
+/** Whether the leftover is a second name of a file that an entry of the tree still has: removing it loses nothing. */
+bool IsSecondName(const fs::path& root, const std::string& name, const Tree& now)
+{
+    struct stat leftover{};
+    if (::lstat((root / name).c_str(), &leftover) != 0 || !S_ISREG(leftover.st_mode))
+        return false;
+    for (const auto& [entry, what] : now)
+    {
+        struct stat named{};
+        if (what != "/" && ::lstat((root / entry).c_str(), &named) == 0 && named.st_dev == leftover.st_dev &&
+            named.st_ino == leftover.st_ino)
+            return true;
+    }
+    return false;
+}
+
+/** The leftovers that are not accounted for, one line each: each is the save's own, or what the user replaced, or
+    the outcome names it; no file of the user's is under a name that the clean-up removes, and nothing of the save's
+    own under one that it keeps. */
 std::string Unaccounted(const fs::path& root, const std::vector<std::string>& leftovers,
-                        const std::vector<std::string>& log, const SaveOutcome& outcome)
+                        const std::vector<std::string>& log, const SaveOutcome& outcome, const Tree& before = {},
+                        const Tree& after = {}, const Tree& now = {})
 {
     std::string words = outcome.message;
     for (const std::string& warning : outcome.warnings)
@@ -237,9 +268,17 @@ std::string Unaccounted(const fs::path& root, const std::vector<std::string>& le
     std::string unaccounted;
     for (const std::string& name : leftovers)
     {
+        const bool keptByCleanUp = fs::path(name).filename().string().rfind(".replaced-", 0) == 0;
         if (IsOwn(root, name, log))
+        {
+            if (keptByCleanUp)
+                unaccounted += "  the save's own under a name no clean-up removes: " + name + " " +
+                               ValueOf(root / name).substr(0, 30) + "\n";
             continue;
-        if (fs::path(name).filename().string().rfind(".saving-", 0) == 0)
+        }
+        if (!keptByCleanUp && (IsReplacedAsAsked(root, name, before, after, now) || IsSecondName(root, name, now)))
+            continue;
+        if (!keptByCleanUp)
             unaccounted += "  a file of the user's under a name the clean-up removes: " + name + " " +
                            ValueOf(root / name).substr(0, 30) + "\n";
         else if (!Names(words, root / name))
@@ -562,7 +601,7 @@ TEST(PatchSaveTransaction, ACrashAfterAnyCallLeavesEachNameWithItsOldOrItsNewTex
             const std::string row =
                 std::string(scenario.what) + ", crash at " + (crash < clean.log.size() ? clean.log[crash] : "the end");
             EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
-            EXPECT_EQ(Unaccounted(stage.root(), temporaries, crashing.log, outcome), "") << row;
+            EXPECT_EQ(Unaccounted(stage.root(), temporaries, crashing.log, outcome, before, after, now), "") << row;
         }
     }
     std::cout << "crash table: " << rows << " rows" << std::endl;
@@ -597,7 +636,7 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
                 std::vector<std::string> leftovers;
                 const Tree now = Snapshot(stage.root(), &leftovers);
                 EXPECT_TRUE(EachNameHoldsOneOf(now, before, after)) << row << "\n" << Describe(now);
-                EXPECT_EQ(Unaccounted(stage.root(), leftovers, faulty.log, outcome), "") << row;
+                EXPECT_EQ(Unaccounted(stage.root(), leftovers, faulty.log, outcome, before, after, now), "") << row;
                 if (!outcome.saved())
                 {
                     EXPECT_EQ(Lost(before, now, stage.root(), leftovers, outcome.message), "") << row;
@@ -609,19 +648,22 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
 
                 // A later save into the folder of each leftover keeps every one that is not the save's own.
                 std::map<std::string, std::string> kept;
+                std::set<fs::path> folders;
                 for (const std::string& name : leftovers)
                 {
                     const fs::path path = stage.root() / name;
                     const struct timespec old[2] = {{std::time(nullptr) - 3 * 24 * 3600, 0},
                                                     {std::time(nullptr) - 3 * 24 * 3600, 0}};
                     ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
-                    if (!IsOwn(stage.root(), name, faulty.log))
+                    if (IsOwn(stage.root(), name, faulty.log))
+                        continue;
+                    folders.insert(path.parent_path());
+                    // What the user replaced, or a second name of a file that keeps its own, may go.
+                    if (!IsReplacedAsAsked(stage.root(), name, before, after, now) &&
+                        !IsSecondName(stage.root(), name, now))
                         kept[name] = ValueOf(path);
                 }
-                displacing += kept.empty() ? 0 : 1;
-                std::set<fs::path> folders;
-                for (const auto& [name, what] : kept)
-                    folders.insert((stage.root() / name).parent_path());
+                displacing += folders.empty() ? 0 : 1;
                 for (const fs::path& folder : folders)
                 {
                     WatchedCalls later(stage.root().string());
@@ -632,7 +674,7 @@ TEST(PatchSaveTransaction, APersistentFaultLosesNoFileAndSaysWhereADisplacedOneL
             }
     }
     std::cout << "persistent fault table: " << rows << " rows (each call failing, and every call after it), "
-              << displacing << " of them leaving a file the save displaced" << std::endl;
+              << displacing << " of them leaving a file the save displaced or replaced" << std::endl;
     EXPECT_GT(displacing, 0u) << "no row displaces a file: the later saves show nothing";
 }
 
@@ -1226,6 +1268,56 @@ TEST_F(PatchSaveOnRealFiles, AReadOnlyFileAndANameThatCannotBeShownAreRefused)
 // What the scripts see: the identity of a file (nil where nothing is), the outcome of each intent as a table,
 // saveFile as it was, createFolder making a folder by the bytes of its name, and fileInfo's id, one for every path to
 // a file.
+// What a save that is made leaves otherwise than the user asked is said to the user, not only to the terminal: the
+// second name of a file saved in place keeps the old text (the save writes a new file, so that a crash never leaves
+// one half written), and a renamed patch's old file that could not be removed is still there. A plain save says
+// nothing.
+TEST_F(PatchSaveOnRealFiles, WhatASaveLeavesOtherwiseThanAskedIsToldToTheUser)
+{
+    struct Case
+    {
+        const char* what;
+        bool secondName;
+        bool renamed;
+        const char* failing; // the call that fails with EPERM
+        const char* told;    // a part of the one notice; empty for none
+    };
+    for (const Case& c : {Case{"a plain save", false, false, "", ""},
+                          Case{"a save of a file with a second name", true, false, "",
+                               "had another name (a hard link), which keeps the old text"},
+                          Case{"a rename whose old file stays", false, true, "unlinkat Patches/Zed.llon",
+                               "its old file \""},
+                          Case{"a rename that removes its old file", false, true, "", ""}})
+    {
+        fs::remove_all(root() / "Patches");
+        Make(root(), {"Patches/Zed.llon = old"});
+        if (c.secondName)
+            fs::create_hard_link(at("Patches/Zed.llon"), at("Patches/Twin.llon"));
+        WatchedCalls calls(root().string());
+        calls.failFirst = c.failing;
+        calls.failWith = EPERM;
+        const SaveOutcome outcome = c.renamed
+                                        ? RenameAndSave(calls, at("Patches/Zed.llon"), at("Patches/Zen.llon"), kNew, {})
+                                        : SaveInPlace(calls, at("Patches/Zed.llon"), kNew, {});
+        ASSERT_TRUE(outcome.saved()) << c.what << ": " << outcome.message;
+        if (std::string(c.told).empty())
+        {
+            EXPECT_EQ(outcome.notices, std::vector<std::string>{}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(outcome.notices.size(), 1u) << c.what;
+        EXPECT_NE(outcome.notices[0].find(c.told), std::string::npos) << c.what << ": " << outcome.notices[0];
+        EXPECT_NE(outcome.notices[0].find(at("Patches/Zed.llon")), std::string::npos) << outcome.notices[0];
+        EXPECT_EQ(Read(at(c.secondName ? "Patches/Twin.llon" : "Patches/Zed.llon")), "old") << c.what;
+    }
+    // The scripts get the sentences.
+    Make(root(), {"Patches/Zed.llon = old"});
+    fs::create_hard_link(at("Patches/Zed.llon"), at("Patches/Twin2.llon"));
+    EXPECT_EQ(eval("#orx.savePatch{ intent = 'save', path = " + Quoted(at("Patches/Zed.llon")) +
+                   ", text = 'new' }.notices"),
+              "1");
+}
+
 TEST_F(PatchSaveOnRealFiles, TheScriptsGetAnOutcomeForEachIntent)
 {
     Make(root(), {"P/Other.llon = other"});

@@ -39,6 +39,7 @@ TEST_F(PlatformGUITable, HoldsEveryNativeFunctionAndKeepsWhatTheScriptsPutThere)
                                  "showOkCancelBox",
                                  "showSaveDiscardCancelBox",
                                  "showReplaceSaveAsCancelBox",
+                                 "showOpenRemoveKeepBox",
                                  "showMessageBox",
                                  "showSaveDialog",
                                  "showTextField",

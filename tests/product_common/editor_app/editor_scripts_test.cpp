@@ -143,22 +143,25 @@ TEST_F(EditorScripts, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
     };
     const Case cases[] = {
         {"'Zed'", false, "Zed"},
-        {"'Zed'", true, "Zed *"},
+        {"'Zed'", true, "*Zed"},
         {"'Zed '", false, "Zed" + space},
-        {"'Zed '", true, "Zed" + space + " *"},
-        {"'  Zed'", true, space + space + "Zed *"},
+        {"'Zed '", true, "*Zed" + space},
+        {"'  Zed'", true, "*" + space + space + "Zed"},
         {"'Two  Words'", false, "Two  Words"},
-        {"'Soft \\195'", true, "Soft \xef\xbf\xbd *"},
+        {"'Soft \\195'", true, "*Soft \xef\xbf\xbd"},
     };
+    // The bar and the window's title mark unsaved changes the same way.
     for (const Case& c : cases)
-        EXPECT_EQ(Eval(std::string("app.topBar.nameText(") + c.name + ", " + (c.modified ? "true" : "false") + ")"),
-                  c.shown)
-            << c.name;
+        for (const char* function : {"nameText", "titleText"})
+            EXPECT_EQ(Eval(std::string("app.topBar.") + function + "(" + c.name + ", " +
+                           (c.modified ? "true" : "false") + ")"),
+                      c.shown)
+                << function << " " << c.name;
 
     // And so it is drawn.
     Run("app.session.name = 'Zed '; app.session.setCableLevel(100); callbacks.onTimer(); shown = {}; "
         "local l = callbacks.onPaint(0, 0, 1200, 800); for i = 1, l.n do shown[i] = tostring(l[i]) end");
-    EXPECT_EQ(Eval("table.concat(shown, '|'):find('Zed" + space + " *', 1, true) ~= nil"), "true")
+    EXPECT_EQ(Eval("table.concat(shown, '|'):find('*Zed" + space + "', 1, true) ~= nil"), "true")
         << Eval("table.concat(shown, '|')");
 }
 

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,6 +203,52 @@ TEST_F(PatchRename, AFileOpensUnderItsOwnNameAndSaveLeavesItWhereItIs)
         fs::remove_all(Patches());
         fs::create_directories(Patches());
     }
+}
+
+// A Save that leaves something otherwise than asked tells the user: a file with a second name (a hard link) is
+// replaced by a new file, and the other name keeps the old text.
+TEST_F(PatchRename, ASaveThatLeavesTheOldTextUnderASecondNameSaysSo)
+{
+    const fs::path file = OpenMyAcidLine();
+    fs::create_hard_link(file, Patches() / "Twin.llon");
+    Run("undoItems = { 'Add LFO' }");
+    Choose("Save");
+    EXPECT_EQ(Eval("#calls"), "1");
+    EXPECT_EQ(Eval("calls[1]"), "tell Save Patch The patch is saved, but its file \"" + file.string() +
+                                    "\" had another name (a hard link), which keeps the old text: Save writes a new "
+                                    "file in its place.");
+    EXPECT_NE(Read(file).find("Add LFO"), std::string::npos);
+    EXPECT_EQ(Read(Patches() / "Twin.llon").find("Add LFO"), std::string::npos);
+}
+
+// A file a save put aside (another program's, which a save cut short could not give its name back) is named at the
+// standalone's start, oldest first, and the user opens it as a patch without a file, removes it, or keeps it. Only
+// plain files of that name are named: no link, nothing else hidden.
+TEST_F(PatchRename, AtStartTheFilesASavePutAsideAreNamedAndOpenedOrRemoved)
+{
+    const fs::path older = Patches() / "Pads/.replaced-bbbbbbbbbbbb";
+    const fs::path newer = Patches() / ".replaced-aaaaaaaaaaaa";
+    Write(older, "{\n  kx4Editor = {cableLevel=200,name=\"Old Pad\",},\n  racks = {},\n  version = \"v\",\n}");
+    Write(newer, "{\n  kx4Editor = {cableLevel=200,name=\"Theirs\",},\n  racks = {},\n  version = \"v\",\n}");
+    const struct timespec then[2] = {{1797465600, 0}, {1797465600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), then, 0), 0);
+    fs::create_symlink(newer, Patches() / ".replaced-cccccccccccc");
+    Write(Patches() / ".replaced-short", "x");
+    Write(Patches() / ".saving-dddddddddddd", "x");
+
+    Run("ORX_IS_STANDALONE = true; calls = {}; answers = { 'remove', 'open' }; callbacks.onTimer()");
+    Run("asked = {}; for _, c in ipairs(calls) do asked[#asked + 1] = c:match('^askAboutPutAside File Put Aside "
+        ".-\\n\"(.-)\"') end");
+    ASSERT_EQ(Eval("#asked"), "2") << Eval("table.concat(calls, '|')");
+    EXPECT_EQ(Eval("asked[1]"), older.string());
+    EXPECT_EQ(Eval("asked[2]"), newer.string());
+    EXPECT_FALSE(fs::exists(older)) << "Remove kept it";
+    EXPECT_TRUE(fs::exists(newer)) << "opening it removed it";
+    EXPECT_EQ(Eval("app.session.name .. '|' .. tostring(app.session.file)"), "Theirs|nil");
+
+    // Named once for a start: later timers ask nothing.
+    Run("calls = {}; callbacks.onTimer()");
+    EXPECT_EQ(Eval("#calls"), "0") << Eval("calls[1]");
 }
 
 // Another patch has the new name: Save asks first. Yes replaces it and removes the old file; No writes nothing and
@@ -540,7 +587,9 @@ TEST_F(PatchRename, SaveWritesWhereThePatchLiesAndNothingElse)
          acid + "rename('Alias'); choose('Save')", "",
          {{"Alias.llon", After::Link}, {"My Acid Line.llon", After::Saved}}, "Alias.llon"},
         {"a rename to a second name of its own file", {"My Acid Line.llon", "Hard.llon => My Acid Line.llon"},
-         acid + "rename('Hard'); choose('Save')", "",
+         acid + "rename('Hard'); choose('Save')",
+         "tell Save Patch The patch is saved, but its file \"P/Hard.llon\" had another name (a hard link), which keeps "
+         "the old text: Save writes a new file in its place.",
          {{"Hard.llon", After::Saved}, {"My Acid Line.llon", After::Kept}}, "Hard.llon"},
         {"a private patch", {"Private.llon #600"}, "open(P .. '/Private.llon'); " + edit + "choose('Save')", "",
          {{"Private.llon", After::Saved}}, "Private.llon", "", {{"Private.llon", fs::perms(0600)}}},

@@ -55,6 +55,9 @@ inline constexpr const char* kStandInHost = R"lua(
     showReplaceSaveAsCancelBox = function(title, message)
       record('askToReplaceChanged', title, message); return table.remove(answers, 1)
     end,
+    showOpenRemoveKeepBox = function(title, message)
+      record('askAboutPutAside', title, message); return table.remove(answers, 1) or 'keep'
+    end,
     showMessageBox = function(title, message) record('tell', title, message) end,
     -- `chosenFile` answers, or the next of `chosenFiles` while there are any.
     showSaveDialog = function(title, path, pattern)

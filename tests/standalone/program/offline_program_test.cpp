@@ -98,7 +98,13 @@ TEST_F(StandaloneOffline, ChosenInSetupItPlaysFromMidiAndTheNextStartTakesItFrom
 
     ExpectTheInitPatchPlaysANote(*window);
 
-    dialog->exitModalState(0);
+    // Close takes what plays: Offline was what the box showed already, so choosing it again changed nothing.
+    juce::Button* close = nullptr;
+    for (juce::Component* child : menu->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "Close")
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->triggerClick();
     ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
     window.reset();
 

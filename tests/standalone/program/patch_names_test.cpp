@@ -164,7 +164,7 @@ TEST_P(PatchNames, TheTopBarShowsANamesEndSpacesAsTheBrowserDoes)
     pumpUntil([&] { return RunLua(*editor_, "return tostring(package.loaded.app.topBar.modified)") == "true"; }, 3000);
     EXPECT_EQ(RunLua(*editor_,
                      "local bar = package.loaded.app.topBar\nreturn bar.nameText(bar.patchName, bar.modified)"),
-              "Zed" + kSpaceSign + " *");
+              "*Zed" + kSpaceSign);
     NameOnScreen();
     SaveScreenshot(x_.CaptureScreen().getClippedImage(OnScreen(x_, *editor_).withHeight(60)),
                    "standalone/patch_names_top_bar_end_space_modified_" + Desktop() + ".png");

@@ -238,6 +238,38 @@ TEST_F(StandaloneProgram, AStartWithTheSavedDeviceMissingOpensSetupAndKeepsTheSa
     EXPECT_EQ(read.settings.bufferSize, 256);
 }
 
+// A start on the saved Offline device while a JACK server runs would be silent without a word: it opens the dialog,
+// which says that JACK offers an output, and so does the terminal. A close keeps Offline, which the user chose.
+TEST_F(StandaloneProgram, AStartOnTheSavedOfflineDeviceSaysThatJackOffersAnOutput)
+{
+    ASSERT_TRUE(jack.isRunning()) << "jackd (package jackd2) could not be started";
+    ASSERT_TRUE(orx::writeFileAtomically(settingsFile(), kOfflineSettings));
+
+    testing::internal::CaptureStderr();
+    auto window = openWindow();
+    const bool opened = pumpUntil([] { return findSetupDialog() != nullptr; }, 5000);
+    const std::string captured = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << "a silent start with nothing said; " << captured;
+    EXPECT_NE(captured.find("Offline is saved, so the program plays without sound, though JACK offers an output now"),
+              std::string::npos)
+        << captured;
+    EXPECT_EQ(window->getContent().getAudioMidiSetup().getDeviceManager().getCurrentAudioDeviceType(), "Offline");
+    auto* form = dynamic_cast<orx::SetupMenu*>(findSetupDialog()->getContentComponent());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return TopLine(*form).isNotEmpty(); }, 3000));
+    EXPECT_TRUE(TopLine(*form).startsWith("Offline is saved")) << TopLine(*form);
+    EXPECT_TRUE(TopLine(*form).contains("JACK offers an output now")) << TopLine(*form);
+    pump(300);
+    kx4::testing::SaveScreenshot(findSetupDialog()->createComponentSnapshot(findSetupDialog()->getLocalBounds()),
+                                 "standalone/setup_offline_saved_jack_offered.png");
+
+    findSetupDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+    std::ostringstream errors;
+    EXPECT_EQ(orx::readStandaloneSettingsFile(settingsFile(), errors).settings.audioDevice, "Offline");
+}
+
 // A device with one output channel: the engine's second channel goes to scratch, never past the device's list.
 // One with three shows the single pair 1/2.
 class StandaloneOddDevices : public StandaloneFixture, public ::testing::WithParamInterface<int>

@@ -121,6 +121,40 @@ TEST_F(SetupChoice, AFirstStartOnOfflineSaysItIsSilentAndWhatToChoose)
     window.reset();
 }
 
+// A first start that chooses nothing saves no device: the Offline device that opened by itself, closed by Escape, is
+// no choice, so the next start asks again instead of starting silent without a word.
+TEST_F(SetupChoice, AFirstStartThatChoosesNothingSavesNoDeviceAndTheNextStartAsksAgain)
+{
+    for (const char* start : {"first", "second"})
+    {
+        SCOPED_TRACE(start);
+        testing::internal::CaptureStderr();
+        auto window = openWindowWithSetup();
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(Form(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return TopLine(*Form()).isNotEmpty(); }, 3000));
+        EXPECT_TRUE(TopLine(*Form()).startsWith("Offline plays")) << TopLine(*Form());
+        CloseSetup();
+        window.reset();
+        const orx::StandaloneSettings saved = readSettings().settings;
+        EXPECT_EQ(saved.audioDevice, "") << "a device nobody chose was saved";
+        ExpectNoHalfChoice(saved);
+    }
+
+    // The dialog's Close takes what plays, Offline included.
+    auto window = openWindowWithSetup();
+    ASSERT_NE(Form(), nullptr);
+    juce::Button* close = nullptr;
+    for (juce::Component* child : Form()->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == "Close")
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->triggerClick();
+    ASSERT_TRUE(pumpUntil([] { return findSetupDialog() == nullptr; }, 3000));
+    window.reset();
+    EXPECT_EQ(readSettings().settings.audioDevice, "Offline");
+}
+
 // Choosing JACK while no server runs: the dialog says at once why there is no output, and the file never holds
 // JACK without an output. The next start asks again and says why.
 TEST_F(SetupChoice, ChoosingJackWithoutItsServerSaysWhyAndSavesNoOutputNobodyChose)

@@ -129,10 +129,13 @@ StandaloneFixture::StandaloneFixture(int playbackChannels)
     : configFolder(juce::File(), juce::TemporaryFile::useHiddenFile),
       config("XDG_CONFIG_HOME", configFolder.getFile().getFullPathName().toStdString()),
       scripts("ORX_LOAD_FROM_BUILD_DIRECTORY", "1"), jack(playbackChannels),
-      jackServerName("JACK_DEFAULT_SERVER", jack.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1")
+      jackServerName("JACK_DEFAULT_SERVER", jack.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1"),
+      noAlsaOutputs("ALSA_CONFIG_PATH", configFolder.getFile().getChildFile("no-outputs-alsa.conf")
+                                            .getFullPathName().toStdString())
 {
     kx4::testing::IgnoreXErrors();
     configFolder.getFile().createDirectory();
+    configFolder.getFile().getChildFile("no-outputs-alsa.conf").replaceWithText("# No sound card, no output.\n");
 }
 
 StandaloneFixture::~StandaloneFixture()

@@ -177,6 +177,9 @@ protected:
     JackServer jack;
     ScopedEnvironment jackServerName;
     ScopedEnvironment noReservation;
+    /** An ALSA without sound cards or outputs, whatever the machine has: a start on the saved Offline device asks
+        ALSA whether it could play, and the machine's answer would open the Setup dialog in some tests only. */
+    ScopedEnvironment noAlsaOutputs;
     /** The user's state folder, the test's own: the copies of unsaved changes one test leaves are offered to no
         other, nor to the user. */
     OwnFolder stateFolder{"kx4_state"};

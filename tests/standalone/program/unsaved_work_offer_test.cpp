@@ -218,6 +218,75 @@ TEST_P(UnsavedWorkOffer, TwoCopiesOfOnePatchAreToldApart)
     window.reset();
 }
 
+// The offer answers the keys every box of the program answers: Space (as Return) presses the focused button, which
+// is Restore as the box opens; Tab moves the focus to Discard, which Space or Return then presses.
+TEST_P(UnsavedWorkOffer, TheOfferAnswersTheKeysOfEveryOtherBox)
+{
+    const juce::File folder = stateFolder.get().getChildFile("Orrexa/Voltarium KX-4/Recovery");
+    struct Row
+    {
+        std::vector<KeySym> keys;
+        bool restores;
+    };
+    const Row rows[] = {
+        {{XK_space}, true},
+        {{XK_Return}, true},
+        {{XK_Tab, XK_space}, false},
+        {{XK_Tab, XK_Return}, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("keys " + std::to_string(row.keys.size()) + (row.restores ? ", restores" : ", discards"));
+        ASSERT_TRUE(folder.deleteRecursively());
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_EQ(chmod(folder.getFullPathName().toRawUTF8(), 0700), 0);
+        // A copy the engine loads: its entry, no modules, and the program's version.
+        const char* const copy = "{\n  kx4Editor = {modified=true,name=\"Keyed\",},\n  connections = {},\n"
+                                 "  racks = {},\n  version = \"{\\n  1,\\n  \\\"Voltarium KX-4\\\",\\n  "
+                                 "\\\"2.0.2\\\",\\n}\",\n}";
+        ASSERT_TRUE(folder.getChildFile("00000000000000c3.llon").replaceWithText(copy, false, false, "\n"));
+        // Without a window manager the focus follows the pointer: onto the box first, then the keys.
+        steps.When([] { return ShowingModal<juce::AlertWindow>() != nullptr; },
+                   [this] {
+                       auto* box = ShowingModal<juce::AlertWindow>();
+                       hand.MoveTo(box->getScreenBounds().getCentre().withY(box->getScreenY() + 10));
+                   });
+        std::string focused = "(none)";
+        steps.When(
+            [] {
+                auto* box = ShowingModal<juce::AlertWindow>();
+                return box != nullptr && box->getPeer() != nullptr && box->getPeer()->isFocused();
+            },
+            [this, &row, &focused] {
+                auto* box = ShowingModal<juce::AlertWindow>();
+                pump(200);
+                if (row.keys.size() == 1 && row.keys[0] == XK_space)
+                    kx4::testing::SaveScreenshot(hand.Capture(box->getScreenBounds()),
+                                                 "standalone/recovery_offer_keys_" + Desktop() + ".png");
+                if (auto* button = dynamic_cast<juce::Button*>(juce::Component::getCurrentlyFocusedComponent()))
+                    focused = button->getButtonText().toStdString();
+                for (const KeySym key : row.keys)
+                    hand.Key(key);
+            });
+        auto window = openWindow();
+        ASSERT_TRUE(pumpUntil([&] { return steps.AllTaken(); }, 20000)) << "no offer, or it never had the keys";
+        EXPECT_EQ(focused, "Restore") << "the box opened with another button focused";
+        ASSERT_TRUE(pumpUntil([] { return ShowingModal<juce::AlertWindow>() == nullptr; }, 5000))
+            << "the keys did not answer the offer";
+        if (row.restores)
+        {
+            EXPECT_TRUE(pumpUntil([&] { return Lua("return package.loaded.app.session.name") == "Keyed"; }, 5000));
+            EXPECT_EQ(Lua("return tostring(package.loaded.app.session.isModified())"), "true");
+        }
+        else
+        {
+            EXPECT_TRUE(pumpUntil([&] { return Copies().isEmpty(); }, 5000)) << "the copy was not discarded";
+            EXPECT_EQ(Lua("return package.loaded.app.session.name"), "Init");
+        }
+        window.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, UnsavedWorkOffer, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Managed" : "Bare"); });
 

@@ -21,8 +21,8 @@ std::span<const luaL_Reg> ModalDialogFunctions();
 /** createModalWindow, closeModalWindow, setWindowSizeLegacy, closeModalDialog, startDraggingWindow. */
 std::span<const luaL_Reg> ModalWindowFunctions();
 
-/** showYesNoBox, showOkCancelBox, showSaveDiscardCancelBox, showReplaceSaveAsCancelBox, showMessageBox,
-    showSaveDialog. */
+/** showYesNoBox, showOkCancelBox, showSaveDiscardCancelBox, showReplaceSaveAsCancelBox, showOpenRemoveKeepBox,
+    showMessageBox, showSaveDialog. */
 std::span<const luaL_Reg> MessageBoxFunctions();
 
 } // namespace orx::platform_gui

@@ -1,6 +1,7 @@
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/dialogs/dialog_functions.h"
 #include "lua_host/gui/dialogs/dialog_look.h"
+#include "lua_host/gui/dialogs/message_box.h"
 #include "lua_host/gui/dialogs/new_folder_box.h"
 #include "lua_host/gui/dialogs/save_dialog_answer.h"
 #include "lua_host/gui/dialogs/save_dialog_name_field.h"
@@ -20,89 +21,12 @@ namespace orx::platform_gui
 namespace
 {
 
-struct BoxButton
+/** A box of the program's (message_box.h) centred on `associated`. A message may quote a file's name, which need
+    not be UTF-8. */
+int RunBox(LuaComponent& associated, const char* title, const char* message,
+           std::initializer_list<MessageBoxButton> buttons)
 {
-    const char* text; // UTF-8
-    int result;
-    int key;
-};
-
-/** The keys of a box, as on the desktop's own dialogs: Return and Space press the button that has the keyboard
-    focus (the Return button as the box opens); Return on the box itself, when no button of it has the focus,
-    presses the Return button, and Escape presses the Escape button wherever the focus is. The framework's own
-    button shortcuts are not used: a shortcut button is pressed as its key comes up even when Return went to another
-    button, and which of the two answered depended on how fast the key was let go. */
-class BoxKeys final : public juce::KeyListener
-{
-public:
-    BoxKeys(juce::Button* returnButton, juce::Button* escapeButton)
-        : returnButton_(returnButton), escapeButton_(escapeButton)
-    {}
-
-    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
-    {
-        juce::Button* pressed = nullptr;
-        if (key.isKeyCode(juce::KeyPress::escapeKey))
-            pressed = escapeButton_;
-        else if (auto* button = dynamic_cast<juce::Button*>(origin))
-            // Return on a focused button is the button's own; Space is this.
-            pressed = key.isKeyCode(juce::KeyPress::spaceKey) && !key.getModifiers().isAnyModifierKeyDown() ? button
-                                                                                                            : nullptr;
-        else if (key.isKeyCode(juce::KeyPress::returnKey))
-            pressed = returnButton_;
-        if (pressed == nullptr)
-            return false;
-        pressed->triggerClick();
-        return true;
-    }
-
-private:
-    juce::Button* returnButton_;
-    juce::Button* escapeButton_;
-};
-
-/** A modal alert window without icon in the product's look, centred on `associated`; the result of the button
-    (or key) that closed it. The button that Return presses has the keyboard focus as the box opens and shows it, so
-    that Return and Space give the same answer wherever the desktop sends the keys; a box without such a button
-    focuses its first. */
-int RunBox(LuaComponent& associated, const char* title, const char* message, std::initializer_list<BoxButton> buttons)
-{
-    DialogLook look;
-    // A message may quote a file's name, which need not be UTF-8.
-    juce::AlertWindow box(ShownText(title), ShownText(message), juce::MessageBoxIconType::NoIcon, &associated);
-    box.setLookAndFeel(&look);
-    for (const BoxButton& button : buttons)
-        box.addButton(juce::String::fromUTF8(button.text), button.result);
-    // The box orders its children as it lays them out: each button is found by its text.
-    juce::Button* returnButton = nullptr;
-    juce::Button* escapeButton = nullptr;
-    std::vector<juce::Button*> added;
-    for (const BoxButton& button : buttons)
-        for (auto* child : box.getChildren())
-            if (auto* made = dynamic_cast<juce::Button*>(child);
-                made != nullptr && made->getButtonText() == juce::String::fromUTF8(button.text))
-            {
-                added.push_back(made);
-                // The box gives the focus to the first button in focus order: the one Return presses comes first.
-                made->setExplicitFocusOrder(button.key == juce::KeyPress::returnKey ? 1 : 2);
-                if (button.key == juce::KeyPress::returnKey)
-                    returnButton = made;
-                else if (button.key == juce::KeyPress::escapeKey)
-                    escapeButton = made;
-                break;
-            }
-    // A box without an Escape button (a message) closes on Escape as the framework closes it.
-    box.setEscapeKeyCancels(escapeButton == nullptr);
-    BoxKeys keys(returnButton, escapeButton);
-    box.addKeyListener(&keys);
-    for (juce::Button* button : added)
-        button->addKeyListener(&keys);
-    const int result = box.runModalLoop();
-    for (juce::Button* button : added)
-        button->removeKeyListener(&keys);
-    box.removeKeyListener(&keys);
-    box.setLookAndFeel(nullptr);
-    return result;
+    return RunMessageBox(&associated, ShownText(title), ShownText(message), buttons);
 }
 
 struct BoxText
@@ -169,6 +93,18 @@ int ShowReplaceSaveAsCancelBox(lua_State* L)
                               {{"Replace", 1, 0}, {"Save As\xE2\x80\xA6", 2, juce::KeyPress::returnKey},
                                {"Cancel", 0, juce::KeyPress::escapeKey}});
     lua_pushstring(L, result == 1 ? "replace" : result == 2 ? "saveAs" : "cancel");
+    return 1;
+}
+
+/** showOpenRemoveKeepBox(title, message) -> "open", "remove" or "keep": the question about a file a save put aside.
+    Removing it loses what it holds, so no key takes it: Return opens it, and Escape keeps it. */
+int ShowOpenRemoveKeepBox(lua_State* L)
+{
+    const BoxText box = CheckBoxArguments(L, "showOpenRemoveKeepBox");
+    const int result = RunBox(*box.associated, box.title, box.message,
+                              {{"Open", 1, juce::KeyPress::returnKey}, {"Remove", 2, 0},
+                               {"Keep", 0, juce::KeyPress::escapeKey}});
+    lua_pushstring(L, result == 1 ? "open" : result == 2 ? "remove" : "keep");
     return 1;
 }
 
@@ -264,6 +200,7 @@ constexpr luaL_Reg kMessageBoxFunctions[] = {
     {"showOkCancelBox", ShowOkCancelBox},
     {"showSaveDiscardCancelBox", ShowSaveDiscardCancelBox},
     {"showReplaceSaveAsCancelBox", ShowReplaceSaveAsCancelBox},
+    {"showOpenRemoveKeepBox", ShowOpenRemoveKeepBox},
     {"showMessageBox", ShowMessageBox},
     {"showSaveDialog", ShowSaveDialog},
 };

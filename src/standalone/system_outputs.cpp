@@ -1,0 +1,39 @@
+#include "standalone/system_outputs.h"
+
+#include "standalone/jack_messages.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+namespace orx
+{
+namespace
+{
+
+bool offersAnOutput(juce::AudioIODeviceType* made)
+{
+    const std::unique_ptr<juce::AudioIODeviceType> type(made);
+    if (type == nullptr)
+        return false;
+    type->scanForDevices();
+    return !type->getDeviceNames(false).isEmpty();
+}
+
+} // namespace
+
+std::vector<std::string> systemFamiliesOfferingAnOutput()
+{
+    std::vector<std::string> families;
+    const bool serverMissingBefore = jack_messages::serverMissing();
+    if (offersAnOutput(juce::AudioIODeviceType::createAudioIODeviceType_JACK()))
+        families.push_back("JACK");
+    // An Offline start has no use for JACK: its absence found by this look is no news to say.
+    else if (!serverMissingBefore && jack_messages::serverMissing())
+        jack_messages::markServerMissingSaid();
+    if (offersAnOutput(juce::AudioIODeviceType::createAudioIODeviceType_ALSA()))
+        families.push_back("ALSA");
+    return families;
+}
+
+} // namespace orx
