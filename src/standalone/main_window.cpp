@@ -11,6 +11,8 @@
 namespace
 {
 
+constexpr int kFrameKnownMilliseconds = 500;
+
 int rounded(double value)
 {
     return static_cast<int>(std::lround(value));
@@ -51,6 +53,11 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
 
     placeAtStart();
     setVisible(true);
+    // A window manager frames the window a moment after it shows; the limits count the frame once it is known.
+    juce::Timer::callAfterDelay(kFrameKnownMilliseconds, [self = SafePointer<MainWindow>(this)] {
+        if (self != nullptr)
+            self->updateSizeLimits();
+    });
     content->repaint(content->getLocalBounds());
     editorFocus = std::make_unique<orx::EmbeddedEditorFocus>(*this);
 
@@ -84,6 +91,15 @@ void AudioAppExampleApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();
     fitEditorToContent();
+    // The window manager's limits are the framework's reckoning of the frame, which can fall short by a few
+    // pixels at a fractional desktop scale: a window left smaller than the smallest editor grows back to it.
+    const juce::Point<int> smallest = orx::smallestWindow(getZoom());
+    if (content != nullptr && (content->getWidth() < smallest.x || content->getHeight() < smallest.y))
+        juce::MessageManager::callAsync([self = SafePointer<MainWindow>(this), smallest] {
+            if (self != nullptr && self->content != nullptr)
+                self->content->setSize(std::max(self->content->getWidth(), smallest.x),
+                                       std::max(self->content->getHeight(), smallest.y));
+        });
 }
 
 double AudioAppExampleApplication::MainWindow::getZoom() const
@@ -96,13 +112,14 @@ orx::LuaComponent* AudioAppExampleApplication::MainWindow::editorComponent() con
 {
     if (content == nullptr || content->getEffect() == nullptr)
         return nullptr;
-    // The editor is a window of its own inside this one, in this process: its top-level component holds it.
-    juce::Component* wrapper = orx::findEmbeddedEditor(const_cast<MainWindow&>(*this));
-    if (wrapper == nullptr)
-        return nullptr;
-    for (juce::Component* child : wrapper->getChildren())
-        if (auto* editor = dynamic_cast<orx::LuaComponent*>(child))
-            return editor;
+    // The editor is a window of its own inside this one, in this process: a top-level component of the desktop
+    // holds it. Asked through the framework, not the X server, which places the editor's window a moment later.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (juce::Component* wrapper = desktop.getComponent(i); wrapper != this)
+            for (juce::Component* child : wrapper->getChildren())
+                if (auto* editor = dynamic_cast<orx::LuaComponent*>(child))
+                    return editor;
     return nullptr;
 }
 
@@ -142,10 +159,9 @@ void AudioAppExampleApplication::MainWindow::askForEditorSize(int width, int hei
     int allowedHeight = height;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
     {
-        const int top = static_cast<int>(std::ceil(orx::kFrameTop / display->scale));
-        const int side = static_cast<int>(std::ceil(orx::kFrameSide / display->scale));
-        allowedWidth = std::min(width, display->userArea.getWidth() - 2 * side);
-        allowedHeight = std::min(height, display->userArea.getHeight() - top - side);
+        const juce::Rectangle<int> room = orx::roomFor({display->userArea, display->scale});
+        allowedWidth = std::min(width, room.getWidth());
+        allowedHeight = std::min(height, room.getHeight());
     }
     content->setSize(allowedWidth, allowedHeight + content->getStatusBarHeight());
     fitEditorToContent();
@@ -163,9 +179,21 @@ void AudioAppExampleApplication::MainWindow::updateSizeLimits()
 {
     const juce::Point<int> smallest = orx::smallestWindow(getZoom());
     const int statusBar = content != nullptr ? content->getStatusBarHeight() : 0;
-    const juce::BorderSize<int> border = getContentComponentBorder();
-    setResizeLimits(smallest.x + border.getLeftAndRight(), smallest.y + statusBar + border.getTopAndBottom(),
-                    1 << 15, 1 << 15);
+    // The framework takes the limits for the window with its frame and gives the window manager the limits of its
+    // inside without it: the frame (in the screen's pixels) is added back.
+    juce::BorderSize<int> frame = getContentComponentBorder();
+    if (const juce::ComponentPeer* peer = getPeer())
+    {
+        const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto known = peer->getFrameSizeIfPresent();
+        const juce::BorderSize<int> native = known ? *known : juce::BorderSize<int>();
+        frame = {frame.getTop() + static_cast<int>(std::ceil(native.getTop() / scale)),
+                 frame.getLeft() + static_cast<int>(std::ceil(native.getLeft() / scale)),
+                 frame.getBottom() + static_cast<int>(std::ceil(native.getBottom() / scale)),
+                 frame.getRight() + static_cast<int>(std::ceil(native.getRight() / scale))};
+    }
+    setResizeLimits(smallest.x + frame.getLeftAndRight(), smallest.y + statusBar + frame.getTopAndBottom(), 1 << 15,
+                    1 << 15);
 }
 
 void AudioAppExampleApplication::MainWindow::rememberWindow() const

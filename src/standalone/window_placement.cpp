@@ -13,13 +13,18 @@ int scaled(int size, double factor)
     return static_cast<int>(std::lround(static_cast<double>(size) * factor));
 }
 
-/** The part of the user area a window's inside may take, a frame's room left around it. */
+} // namespace
+
 juce::Rectangle<int> roomFor(const ScreenArea& screen)
 {
+    // A title bar's room below as well: some window managers put the frame where the inside was asked to be.
     const int top = static_cast<int>(std::ceil(kFrameTop / screen.scale));
     const int side = static_cast<int>(std::ceil(kFrameSide / screen.scale));
-    return screen.userArea.withTrimmedTop(top).reduced(side, 0).withTrimmedBottom(side);
+    return screen.userArea.withTrimmedTop(top).reduced(side, 0).withTrimmedBottom(top);
 }
+
+namespace
+{
 
 /** The screen whose user area holds the point; none when the point is off every screen. */
 const ScreenArea* screenAt(std::span<const ScreenArea> screens, juce::Point<int> point)

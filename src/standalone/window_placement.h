@@ -53,6 +53,10 @@ double nearestZoomStep(double zoom);
     primary screen. */
 StartWindow placeAtStart(const std::optional<StoredWindow>& stored, std::span<const ScreenArea> screens);
 
+/** The part of the screen's user area a window's inside may take: room for a frame's title bar above and below
+    (where a window manager puts the frame at the place asked for the inside) and its borders at the sides. */
+juce::Rectangle<int> roomFor(const ScreenArea& screen);
+
 /** The smallest size of the window's inside for an editor at `zoom`, in the program's coordinates. */
 juce::Point<int> smallestWindow(double zoom);
 

@@ -23,7 +23,8 @@ void ExpectFramedInside(const orx::StartWindow& window, const orx::ScreenArea& s
 {
     const int top = static_cast<int>(orx::kFrameTop / screen.scale + 0.999);
     const int side = static_cast<int>(orx::kFrameSide / screen.scale + 0.999);
-    const juce::Rectangle<int> framed = window.bounds.withTrimmedTop(-top).expanded(side, 0).withTrimmedBottom(-side);
+    // The frame above the inside, or (as some window managers place it) the inside below the frame's place.
+    const juce::Rectangle<int> framed = window.bounds.withTrimmedTop(-top).expanded(side, 0).withTrimmedBottom(-top);
     EXPECT_TRUE(screen.userArea.contains(framed)) << framed.toString() << " in " << screen.userArea.toString();
 }
 
@@ -37,7 +38,7 @@ TEST(WindowPlacement, AFirstStartFitsTheLargestZoomUpTo100PercentInsideTheScreen
     };
     const Case cases[] = {
         {1920, 1080, 1.0, 1.0},  {1920, 1080, 1.5, 0.8}, {1920, 1080, 2.0, 0.5},
-        {1600, 1000, 1.0, 1.0},  {1600, 1000, 1.5, 0.75}, {1600, 1000, 2.0, 0.5},
+        {1600, 1000, 1.0, 1.0},  {1600, 1000, 1.5, 0.67}, {1600, 1000, 2.0, 0.5},
         {1366, 768, 1.0, 0.8},   {1366, 768, 1.5, 0.5},  {1366, 768, 2.0, 0.5},
         {3840, 2160, 1.0, 1.0},
     };
@@ -69,7 +70,7 @@ TEST(WindowPlacement, AStoredWindowOpensWhereItWasUnlessThatIsOffEveryScreenOrTh
 
     // Off every screen (a monitor unplugged since): centred on the primary one.
     window = orx::placeAtStart(orx::StoredWindow{5000, 3000, 1000, 700, 1.0, 1920, 1052}, screens);
-    EXPECT_EQ(window.bounds.getCentre(), juce::Point<int>(960, 28 + 40 + (1052 - 48) / 2));
+    EXPECT_EQ(window.bounds.getCentre(), juce::Point<int>(960, 28 + 40 + (1052 - 80) / 2));
 
     // Stored on a larger screen than this one: as a first start, the zoom chosen afresh.
     const std::vector<orx::ScreenArea> laptop = {Screen(1366, 768, 1.0)};
