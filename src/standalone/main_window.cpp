@@ -11,8 +11,6 @@
 namespace
 {
 
-constexpr int kFrameKnownMilliseconds = 500;
-
 int rounded(double value)
 {
     return static_cast<int>(std::lround(value));
@@ -53,11 +51,6 @@ AudioAppExampleApplication::MainWindow::MainWindow(const juce::String& name, con
 
     placeAtStart();
     setVisible(true);
-    // A window manager frames the window a moment after it shows; the limits count the frame once it is known.
-    juce::Timer::callAfterDelay(kFrameKnownMilliseconds, [self = SafePointer<MainWindow>(this)] {
-        if (self != nullptr)
-            self->updateSizeLimits();
-    });
     content->repaint(content->getLocalBounds());
     editorFocus = std::make_unique<orx::EmbeddedEditorFocus>(*this);
 
@@ -87,25 +80,54 @@ void AudioAppExampleApplication::MainWindow::closeButtonPressed()
         application->systemRequestedQuit();
 }
 
+void AudioAppExampleApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    noticeFrame();
+}
+
 void AudioAppExampleApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();
+    noticeFrame();
     fitEditorToContent();
     // The window manager's limits are the framework's reckoning of the frame, which can fall short by a few
-    // pixels at a fractional desktop scale: a window left smaller than the smallest editor grows back to it.
-    const juce::Point<int> smallest = orx::smallestWindow(getZoom());
-    if (content != nullptr && (content->getWidth() < smallest.x || content->getHeight() < smallest.y))
-        juce::MessageManager::callAsync([self = SafePointer<MainWindow>(this), smallest] {
-            if (self != nullptr && self->content != nullptr)
+    // pixels at a fractional desktop scale: a window left smaller than the smallest editor grows back to it. The
+    // smallest size is taken when the message runs: the zoom may have changed in between (the start's own).
+    if (editorComponent() != nullptr && isSmallerThanEditor())
+        juce::MessageManager::callAsync([self = SafePointer<MainWindow>(this)] {
+            if (self != nullptr && self->editorComponent() != nullptr && self->isSmallerThanEditor())
+            {
+                const juce::Point<int> smallest = orx::smallestWindow(self->getZoom());
+                const int statusBar = self->content->getStatusBarHeight();
                 self->content->setSize(std::max(self->content->getWidth(), smallest.x),
-                                       std::max(self->content->getHeight(), smallest.y));
+                                       std::max(self->content->getHeight(), smallest.y + statusBar));
+            }
         });
+}
+
+juce::BorderSize<int> AudioAppExampleApplication::MainWindow::estimatedFrame() const
+{
+    // Before a window manager has told its frame: the room the start leaves for one.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    const double scale = display != nullptr ? display->scale : 1.0;
+    const int top = static_cast<int>(std::ceil(orx::kFrameTop / scale));
+    const int side = static_cast<int>(std::ceil(orx::kFrameSide / scale));
+    return {top, side, top, side};
+}
+
+bool AudioAppExampleApplication::MainWindow::isSmallerThanEditor() const
+{
+    const juce::Point<int> smallest = orx::smallestWindow(getZoom());
+    return content != nullptr &&
+           (content->getWidth() < smallest.x || content->getHeight() - content->getStatusBarHeight() < smallest.y);
 }
 
 double AudioAppExampleApplication::MainWindow::getZoom() const
 {
     const orx::LuaComponent* editor = editorComponent();
-    return editor != nullptr ? editor->GetScaleFactor() : 1.0;
+    // The editor keeps its scale as a float: taken back to the step it stands for.
+    return editor != nullptr ? orx::nearestZoomStep(editor->GetScaleFactor()) : 1.0;
 }
 
 orx::LuaComponent* AudioAppExampleApplication::MainWindow::editorComponent() const
@@ -150,29 +172,62 @@ void AudioAppExampleApplication::MainWindow::fitEditorToContent()
     updateSizeLimits();
 }
 
+juce::BorderSize<int> AudioAppExampleApplication::MainWindow::frameSize()
+{
+    const juce::BorderSize<int> own = getContentComponentBorder();
+    const juce::ComponentPeer* peer = getPeer();
+    const juce::ComponentPeer::OptionalBorderSize native =
+        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    if (!native)
+        return own;
+    // The framework keeps the frame in the platform's pixels; the program's coordinates carry its own scale too.
+    const double scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    const auto inProgram = [scale](int side) { return static_cast<int>(std::ceil(side / scale)); };
+    return {own.getTop() + inProgram((*native).getTop()), own.getLeft() + inProgram((*native).getLeft()),
+            own.getBottom() + inProgram((*native).getBottom()), own.getRight() + inProgram((*native).getRight())};
+}
+
+void AudioAppExampleApplication::MainWindow::noticeFrame()
+{
+    // A window manager frames the window a moment after it shows, and may change its frame later: the limits
+    // count the frame, and a frame first known is brought onto the screen where the start's room was too small.
+    const juce::BorderSize<int> frame = frameSize();
+    if (frame == knownFrame)
+        return;
+    const bool first = knownFrame == juce::BorderSize<int>();
+    knownFrame = frame;
+    updateSizeLimits();
+    if (first && editorComponent() != nullptr)
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
+            if (const auto inside = orx::keptOnScreen(getBounds(), frame, display->userArea); inside != getBounds())
+                setBounds(inside);
+}
+
 void AudioAppExampleApplication::MainWindow::askForEditorSize(int width, int height)
 {
-    // The zoom came with the request: the window is kept at least as large as the smallest editor at it, and no
-    // larger than the screen's user area below its frame.
+    // The zoom came with the request. The window takes as much of the asked size as the screen's user area holds
+    // with the frame around it, and moves back inside that area where it grew past its edge. A zoom whose smallest
+    // editor the area cannot hold is lowered to one it can: the scripts show the zoom the editor has.
+    const juce::BorderSize<int> frame = knownFrame != juce::BorderSize<int>() ? knownFrame : estimatedFrame();
+    juce::Rectangle<int> inside = getBounds().withSize(width, height + content->getStatusBarHeight());
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
+    {
+        const juce::Rectangle<int> room = frame.subtractedFrom(display->userArea);
+        orx::LuaComponent* editor = editorComponent();
+        const double zoom = getZoom();
+        const double fitting =
+            orx::largestZoomThatFits(zoom, {room.getWidth(), room.getHeight() - content->getStatusBarHeight()});
+        if (editor != nullptr && fitting < zoom)
+        {
+            editor->SetScaleFactor(static_cast<float>(fitting));
+            inside.setSize(rounded(width * fitting / zoom),
+                           rounded(height * fitting / zoom) + content->getStatusBarHeight());
+        }
+        inside = orx::keptOnScreen(inside, frame, display->userArea);
+    }
     updateSizeLimits();
-    int allowedWidth = width;
-    int allowedHeight = height;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
-    {
-        const juce::Rectangle<int> room = orx::roomFor({display->userArea, display->scale});
-        allowedWidth = std::min(width, room.getWidth());
-        allowedHeight = std::min(height, room.getHeight());
-    }
-    content->setSize(allowedWidth, allowedHeight + content->getStatusBarHeight());
+    setBounds(getContentComponentBorder().addedTo(inside));
     fitEditorToContent();
-    // Grown, the window may reach past the screen's edge: it moves back inside.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
-    {
-        const juce::Rectangle<int> area = display->userArea;
-        const juce::Rectangle<int> bounds = getBounds();
-        setTopLeftPosition(std::clamp(bounds.getX(), area.getX(), std::max(area.getX(), area.getRight() - bounds.getWidth())),
-                           std::clamp(bounds.getY(), area.getY(), std::max(area.getY(), area.getBottom() - bounds.getHeight())));
-    }
 }
 
 void AudioAppExampleApplication::MainWindow::updateSizeLimits()
@@ -180,18 +235,8 @@ void AudioAppExampleApplication::MainWindow::updateSizeLimits()
     const juce::Point<int> smallest = orx::smallestWindow(getZoom());
     const int statusBar = content != nullptr ? content->getStatusBarHeight() : 0;
     // The framework takes the limits for the window with its frame and gives the window manager the limits of its
-    // inside without it: the frame (in the screen's pixels) is added back.
-    juce::BorderSize<int> frame = getContentComponentBorder();
-    if (const juce::ComponentPeer* peer = getPeer())
-    {
-        const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
-        const auto known = peer->getFrameSizeIfPresent();
-        const juce::BorderSize<int> native = known ? *known : juce::BorderSize<int>();
-        frame = {frame.getTop() + static_cast<int>(std::ceil(native.getTop() / scale)),
-                 frame.getLeft() + static_cast<int>(std::ceil(native.getLeft() / scale)),
-                 frame.getBottom() + static_cast<int>(std::ceil(native.getBottom() / scale)),
-                 frame.getRight() + static_cast<int>(std::ceil(native.getRight() / scale))};
-    }
+    // inside without it: the frame is added back.
+    const juce::BorderSize<int> frame = frameSize();
     setResizeLimits(smallest.x + frame.getLeftAndRight(), smallest.y + statusBar + frame.getTopAndBottom(), 1 << 15,
                     1 << 15);
 }

@@ -32,6 +32,7 @@ public:
     void closeButtonPressed() override;
     /** The window's focus goes on to the engine's editor inside it. */
     void focusGained(FocusChangeType cause) override;
+    void moved() override;
     void resized() override;
 
     MainContentComponent& getContent() noexcept { return *content; }
@@ -45,14 +46,25 @@ private:
     void placeAtStart();
     /** Gives the editor the window's size at its zoom. */
     void fitEditorToContent();
+    /** The window manager's frame around the window's inside, in the program's coordinates (with the window's own
+        border); the window's own border alone while no frame is known. */
+    juce::BorderSize<int> frameSize();
+    /** The room left for a frame before one is known. */
+    juce::BorderSize<int> estimatedFrame() const;
+    /** Takes a frame the window manager gave or changed: the limits count it, and a first one is kept on screen. */
+    void noticeFrame();
     /** The editor asks for a window of that size: as much of it as the screen's user area holds. */
     void askForEditorSize(int width, int height);
+    /** True while the window's inside is smaller than the smallest editor at its zoom. */
+    bool isSmallerThanEditor() const;
     /** The smallest size the user may give the window: the smallest editor at its zoom. */
     void updateSizeLimits();
     void rememberWindow() const;
 
     std::unique_ptr<MainContentComponent> content;
     bool fitting = false;
+    /** The frame last counted in the limits. */
+    juce::BorderSize<int> knownFrame;
     std::unique_ptr<orx::EmbeddedEditorFocus> editorFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)

@@ -58,6 +58,27 @@ juce::Point<int> smallestWindow(double zoom)
     return {scaled(kEditorMinimumWidth, zoom), scaled(kEditorMinimumHeight, zoom)};
 }
 
+double largestZoomThatFits(double zoom, juce::Point<int> room)
+{
+    double fitting = kEditorZoomSteps[0];
+    for (const double step : kEditorZoomSteps)
+    {
+        const juce::Point<int> smallest = smallestWindow(step);
+        if (step <= zoom && smallest.x <= room.x && smallest.y <= room.y)
+            fitting = step;
+    }
+    return fitting;
+}
+
+juce::Rectangle<int> keptOnScreen(juce::Rectangle<int> inside, const juce::BorderSize<int>& frame,
+                                  juce::Rectangle<int> area)
+{
+    const juce::Rectangle<int> room = frame.subtractedFrom(area);
+    inside.setSize(std::min(inside.getWidth(), std::max(1, room.getWidth())),
+                   std::min(inside.getHeight(), std::max(1, room.getHeight())));
+    return keptInside(inside, room);
+}
+
 StartWindow placeAtStart(const std::optional<StoredWindow>& stored, std::span<const ScreenArea> screens)
 {
     if (screens.empty())
@@ -99,7 +120,7 @@ StartWindow placeAtStart(const std::optional<StoredWindow>& stored, std::span<co
     }
     else
     {
-        start.zoom = nearestZoomStep(stored->zoom);
+        start.zoom = largestZoomThatFits(nearestZoomStep(stored->zoom), {room.getWidth(), room.getHeight()});
         const juce::Point<int> smallest = smallestWindow(start.zoom);
         size = {std::max(static_cast<int>(std::lround(stored->width / screen.scale)), smallest.x),
                 std::max(static_cast<int>(std::lround(stored->height / screen.scale)), smallest.y)};

@@ -47,9 +47,9 @@ double nearestZoomStep(double zoom);
 
     A first start (nothing stored), or a start on a screen smaller than the one stored: the default editor at the
     largest zoom step up to 100 % that fits the screen's user area with a frame around it (50 % when none does, the
-    window then as large as the area), centred. Otherwise the stored size and zoom, the size kept inside the area
-    and at least the smallest editor at that zoom, at the stored place when that lies on a screen (its title bar
-    there), moved inside that screen's area; a place off every screen is not used and the window is centred on the
+    window then as large as the area), centred. Otherwise the stored size and zoom (lowered to one whose smallest
+    editor the area holds), the size kept inside the area and at least the smallest editor at that zoom, at the
+    stored place when that lies on a screen (its title bar there), moved inside that screen's area; a place off every screen is not used and the window is centred on the
     primary screen. */
 StartWindow placeAtStart(const std::optional<StoredWindow>& stored, std::span<const ScreenArea> screens);
 
@@ -59,5 +59,14 @@ juce::Rectangle<int> roomFor(const ScreenArea& screen);
 
 /** The smallest size of the window's inside for an editor at `zoom`, in the program's coordinates. */
 juce::Point<int> smallestWindow(double zoom);
+
+/** The largest step up to `zoom` at which the smallest window fits `room` (the room for the window's inside); the
+    smallest step when none does. A zoom the screen cannot hold would leave the keyboard below its edge. */
+double largestZoomThatFits(double zoom, juce::Point<int> room);
+
+/** `inside` (the window's inside) made no larger than `area` holds with `frame` around it, and moved no further
+    than needed to bring its frame into `area`. */
+juce::Rectangle<int> keptOnScreen(juce::Rectangle<int> inside, const juce::BorderSize<int>& frame,
+                                  juce::Rectangle<int> area);
 
 } // namespace orx

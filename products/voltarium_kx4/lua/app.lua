@@ -261,28 +261,40 @@ local function rounded(value)
   return math.floor(value + 0.5)
 end
 
+-- True while the callback runs for the editor's own component (not the browser's window).
+local function inEditor()
+  local g = gui()
+  return g ~= nil and editor.main ~= nil and g.getComponentRef() == editor.main
+end
+
+-- The zoom the editor is drawn at: its component's own scale, which a host (the standalone program fitting its
+-- window to the screen) may have set as well; the instance's zoom while the editor is not there.
+local function shownZoom()
+  if inEditor() then
+    return Zoom.nearest(gui().getScaling())
+  end
+  return Zoom.current()
+end
+
 -- Draws the editor at `factor` (taken to a step). The editor keeps its own size and the host is asked for a window
 -- of the new size; a host that cannot resize keeps its window, and the editor's own size changes instead so that
--- it still fills it. Only the editor's own events change the zoom at once: one asked elsewhere (a host restoring
--- its state, on its own thread) waits for the editor's next tick. A zoom the user chose is a plug-in user's
--- default for new instances.
+-- it still fills it. Only the editor's own events change the zoom at once: one restored elsewhere (a host's state,
+-- on its own thread) waits for the editor's next tick. A zoom the user chose is a plug-in user's default for new
+-- instances.
 local function applyZoom(factor, chosenByUser)
   factor = Zoom.nearest(factor)
   Zoom.factor = factor
   if chosenByUser and not standalone() then
     Zoom.writeDefault(factor)
   end
+  if not inEditor() then
+    Zoom.pending = factor
+    return
+  end
+  Zoom.pending = nil
   local g = gui()
-  if not (g and editor.main) then
-    return
-  end
-  if g.getComponentRef() ~= editor.main then
-    editor.pendingZoom = factor
-    return
-  end
-  editor.pendingZoom = nil
   local old = g.getScaling()
-  if old ~= factor then
+  if Zoom.nearest(old) ~= factor then
     local width, height = editor.width, editor.height
     g.setScaling(factor)
     local hostSide = rawget(_G, 'host')
@@ -292,19 +304,37 @@ local function applyZoom(factor, chosenByUser)
       g.setComponentSize(rounded(width * old / factor), rounded(height * old / factor), editor.main)
     end
   end
-  if topBar:setZoom(factor) then
+  -- The host may have drawn the line lower than asked (a window the screen cannot hold): the bar shows what is.
+  Zoom.factor = shownZoom()
+  if topBar:setZoom(Zoom.factor) then
+    redrawMain()
+  end
+end
+
+-- The editor's tick: a restored zoom is applied; one the host set is taken as the instance's and shown in the bar.
+local function followZoom()
+  if not inEditor() then
+    return
+  end
+  if Zoom.pending then
+    applyZoom(Zoom.pending, false)
+    return
+  end
+  local shown = shownZoom()
+  Zoom.factor = shown
+  if topBar:setZoom(shown) then
     redrawMain()
   end
 end
 
 local function zoomBy(direction)
-  applyZoom(Zoom.step(Zoom.current(), direction), true)
+  applyZoom(Zoom.step(shownZoom(), direction), true)
 end
 
 -- The zoom menu, below its button in the bar: every step, the one in use ticked.
 showZoomMenu = function(r)
   local menu = {}
-  local current = Zoom.current()
+  local current = shownZoom()
   for i, step in ipairs(Zoom.STEPS) do
     menu[i] = { Zoom.label(step), id = i, checked = step == current,
       keys = standalone() and (step == 1 and 'Ctrl+0' or nil) or nil }
@@ -653,9 +683,7 @@ callbacks.onTimer = guarded('timer', function()
   refreshTopBar()
   recovery:tick()
   if editor.main then
-    if editor.pendingZoom or (Zoom.factor and Zoom.factor ~= topBar.zoom) then
-      applyZoom(editor.pendingZoom or Zoom.factor, false)
-    end
+    followZoom()
     placeViews() -- a patch loaded or undone since brings its own keyboard
   end
 end)

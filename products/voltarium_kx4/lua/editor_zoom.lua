@@ -7,6 +7,7 @@ local M = {
   STEPS = { 0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2 },
   DEFAULT = 1,
   factor = nil, -- the instance's zoom once known (the editor's, or a host's restored state)
+  pending = nil, -- a zoom restored with a host's state, for the editor to take at its next tick
   size = nil, -- the editor's last size in its own pixels, { width, height }
 }
 
@@ -66,6 +67,12 @@ function M.writeDefault(factor)
   if not ok then
     io.stdout:write('editor: the default zoom could not be kept: ', tostring(why), '\n')
   end
+end
+
+-- Takes a zoom kept with a host's state as the instance's; an open editor takes it at its next tick.
+function M.restore(factor)
+  M.factor = M.nearest(factor)
+  M.pending = M.factor
 end
 
 -- The instance's zoom: the one it has, else (a plug-in's first) the user's default; 1 in the standalone program,

@@ -153,9 +153,10 @@ function callbacks.saveState()
     error('the engine gave no patch to save')
   end
   -- The host keeps the editor's zoom with the instance; a patch file never carries it.
-  local settings = editorZoom.factor and patchEntry.read(patch)
+  local zoom = editorZoom.pending or editorZoom.factor
+  local settings = zoom and patchEntry.read(patch)
   if settings then
-    settings.zoom = editorZoom.factor
+    settings.zoom = zoom
     patch = patchEntry.add(patch, settings)
   end
   return patch
@@ -171,6 +172,6 @@ function callbacks.restoreState(state)
   -- The editor takes a restored zoom at its next tick (or opens at it).
   local settings = patchEntry.read(state)
   if settings and settings.zoom then
-    editorZoom.factor = editorZoom.nearest(settings.zoom)
+    editorZoom.restore(settings.zoom)
   end
 end

@@ -106,6 +106,20 @@ TEST_F(EditorZoom, TheMenuKeysAndWheelStepTheZoomAndAskTheHostForTheWindow)
     EXPECT_EQ(Eval("lastCall()"), "resizeWindow 1080 720");
 }
 
+TEST_F(EditorZoom, TheStepsGoOnFromTheZoomTheHostGaveTheEditor)
+{
+    // The standalone program fits its window to the screen by the editor's scale alone, its size unchanged.
+    Run("ORX_IS_STANDALONE = true; scales[MAIN] = 0.5; callbacks.onTimer()");
+    EXPECT_EQ(Eval("app.topBar.zoom .. ' ' .. app.zoom.current()"), "0.5 0.5");
+    Run("scales[MAIN] = 0.5");
+    EXPECT_EQ(Eval("on(MAIN, 'onKeyPressed', '=', '=', false, true, false)"), "true");
+    EXPECT_EQ(Eval("platformGUI.getScaling() .. ' ' .. lastCall()"), "0.67 resizeWindow 804 536");
+
+    // A host that can give no window as large draws the editor at a smaller zoom: the bar shows that one.
+    Run("host.resizeWindow = function(w, h) scales[MAIN] = 1.5; return true end; app.zoom.set(2)");
+    EXPECT_EQ(Eval("app.topBar.zoom .. ' ' .. app.zoom.current()"), "1.5 1.5");
+}
+
 TEST_F(EditorZoom, AHostThatKeepsItsWindowGetsTheEditorAtTheNewZoomFillingIt)
 {
     Run("hostResizes = false; app.zoom.set(2)");
