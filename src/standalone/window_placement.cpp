@@ -64,7 +64,8 @@ double largestZoomThatFits(double zoom, juce::Point<int> room)
     for (const double step : kEditorZoomSteps)
     {
         const juce::Point<int> smallest = smallestWindow(step);
-        if (step <= zoom && smallest.x <= room.x && smallest.y <= room.y)
+        // A zoom kept as a float (the editor's own) stands for the step just above it.
+        if (step <= zoom + 1e-4 && smallest.x <= room.x && smallest.y <= room.y)
             fitting = step;
     }
     return fitting;

@@ -84,6 +84,37 @@ TEST(WindowPlacement, AStoredWindowOpensWhereItWasUnlessThatIsOffEveryScreenOrTh
     EXPECT_EQ(window.bounds.getHeight(), 750);
 }
 
+TEST(WindowPlacement, AZoomTheScreenCannotHoldIsLoweredAndAGrownWindowKeepsItsFrameOnTheScreen)
+{
+    struct Case
+    {
+        double zoom;
+        juce::Point<int> room;
+        double fitting;
+    };
+    const Case cases[] = {
+        {2.0, {1918, 1055}, 2.0},  {2.0, {1364, 743}, 1.25}, {static_cast<float>(0.9), {1918, 1055}, 0.9},
+        {1.1, {880, 549}, 1.0},    {1.0, {300, 200}, 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(orx::largestZoomThatFits(c.zoom, c.room), c.fitting)
+            << c.zoom << " in " << c.room.toString();
+
+    // Stored at 200 % on a screen of the same size whose desktop now scales by 1.5: a zoom whose smallest editor
+    // fits, and the window inside the screen.
+    const std::vector<orx::ScreenArea> laptop = {Screen(1366, 768, 1.5)};
+    const orx::StartWindow window = orx::placeAtStart(orx::StoredWindow{0, 40, 1300, 700, 2.0, 1300, 700}, laptop);
+    EXPECT_DOUBLE_EQ(window.zoom, 0.8);
+    ExpectFramedInside(window, laptop[0]);
+
+    // Grown past the screen's bottom-right corner: moved back, the frame (title bar above, border below) inside.
+    const juce::BorderSize<int> frame(20, 1, 5, 1);
+    const juce::Rectangle<int> screen(0, 0, 1920, 1080);
+    EXPECT_EQ(orx::keptOnScreen({1800, 900, 1904, 1000}, frame, screen), juce::Rectangle<int>(15, 75, 1904, 1000));
+    EXPECT_EQ(orx::keptOnScreen({-50, -50, 3000, 2000}, frame, screen), juce::Rectangle<int>(1, 20, 1918, 1055));
+    EXPECT_EQ(orx::keptOnScreen({100, 100, 800, 500}, frame, screen), juce::Rectangle<int>(100, 100, 800, 500));
+}
+
 TEST(WindowSettings, TheStoredWindowReadsBackAndADamagedFileIsNone)
 {
     const orx::StoredWindow stored{-20, 35, 1400, 900, 1.25, 1920, 1052};

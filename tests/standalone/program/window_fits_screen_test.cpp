@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +269,7 @@ protected:
                     editor.width, editor.height);
     }
 
+    /** Presses the key (with Ctrl) and lets it go, through the server's keyboard. */
     void Key(KeySym key, bool ctrl)
     {
         const KeyCode control = XKeysymToKeycode(x_, XK_Control_L);
@@ -277,15 +281,97 @@ protected:
         if (ctrl)
             XTestFakeKeyEvent(x_, control, False, CurrentTime);
         XFlush(x_);
-        Sleep(400);
     }
 
-    /** Asks for a new size of the window's inside, as a user's drag of its corner ends. */
+    /** Clicks (or turns the wheel a notch with Ctrl: button 4 up, 5 down) at a point of the window's inside. */
+    void Press(double x, double y, unsigned button = Button1)
+    {
+        const Geometry inside = Inside(window_);
+        XTestFakeMotionEvent(x_, DefaultScreen(x_), inside.x + static_cast<int>(x), inside.y + static_cast<int>(y),
+                             CurrentTime);
+        const KeyCode control = XKeysymToKeycode(x_, XK_Control_L);
+        if (button != Button1)
+            XTestFakeKeyEvent(x_, control, True, CurrentTime);
+        XTestFakeButtonEvent(x_, button, True, CurrentTime);
+        XTestFakeButtonEvent(x_, button, False, CurrentTime);
+        if (button != Button1)
+            XTestFakeKeyEvent(x_, control, False, CurrentTime);
+        XFlush(x_);
+    }
+
+    /** Whether the keyboard's focus is in the program's window (or the editor's window inside it). */
+    bool HasFocus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x_, &focus, &revert);
+        for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(x_);)
+        {
+            if (w == window_)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(x_, w, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            w = parent;
+        }
+        return false;
+    }
+
+    /** A click into the empty rack gives the window the keyboard's focus, as a window manager does on a click. */
+    void Focus()
+    {
+        const Geometry inside = Inside(window_);
+        Press(inside.width * 0.75, inside.height * 0.55);
+        ASSERT_TRUE(WaitUntil([&] { return HasFocus(); }, 10000)) << "the window never took the focus";
+    }
+
+    /** A mapped window of the screen's own (a pop-up menu) that was not there in `before`; 0 when none is. */
+    Window NewPopup(const std::vector<Window>& before) const
+    {
+        for (Window w : TopLevels())
+        {
+            XWindowAttributes a{};
+            if (std::find(before.begin(), before.end(), w) == before.end() &&
+                XGetWindowAttributes(x_, w, &a) != 0 && a.map_state == IsViewable && a.override_redirect)
+                return w;
+        }
+        return 0;
+    }
+
+    std::vector<Window> TopLevels() const
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<Window> all;
+        if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            all.assign(children, children + count);
+            XFree(children);
+        }
+        return all;
+    }
+
+    /** Waits until the window's inside has that width (within the rounding of a zoom), and then until it stands
+        still; false when it never did. */
+    bool WidthBecomes(double width)
+    {
+        if (!WaitUntil([&] { return std::abs(Inside(window_).width - width) <= 1.0; }, 20000))
+            return false;
+        window_ = Settled();
+        return window_ != 0;
+    }
+
+    /** Asks for a new size of the window's inside, as a user's drag of its corner ends, and waits until the window
+        has taken a size of its own choice (its smallest, where that is larger). */
     void Resize(int width, int height)
     {
+        const Geometry before = Inside(window_);
         XResizeWindow(x_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFlush(x_);
-        Sleep(300);
+        EXPECT_TRUE(WaitUntil([&] { return !(Inside(window_) == before); }, 20000)) << "the window kept its size";
         window_ = Settled();
     }
 
@@ -299,8 +385,7 @@ protected:
     Window window_ = 0;
 };
 
-// Disabled until the start zoom is applied reliably at desktop scales of 1.5 and 2.
-TEST_P(WindowOnScreen, DISABLED_OpensOnTheScreenWholeAndFollowsResizes)
+TEST_P(WindowOnScreen, OpensOnTheScreenWholeAndFollowsResizes)
 {
     Start();
     ExpectWholeOnScreen("start");
@@ -343,41 +428,53 @@ class ZoomAcrossARestart : public WindowOnScreen
 {
 };
 
-TEST_P(ZoomAcrossARestart, DISABLED_TheZoomKeysAreRememberedWithTheWindow)
+TEST_P(ZoomAcrossARestart, TheKeysTheMenuAndTheWheelZoomAndTheZoomIsRememberedWithTheWindow)
 {
     Start();
-    const Geometry before = Inside(window_);
-    // Keys reach the editor under the pointer where no window manager gives the focus.
-    XWarpPointer(x_, None, window_, 0, 0, 0, 0, before.width / 2, 20);
-    XSetInputFocus(x_, PointerRoot, RevertToPointerRoot, CurrentTime);
-    Sleep(300);
-    Key(XK_minus, true);
-    Key(XK_minus, true);
-    window_ = Settled();
-    const Geometry after = Inside(window_);
-    EXPECT_EQ(after.width, static_cast<int>(before.width * 0.8 + 0.5)) << "100 % to 80 % in two steps";
-    Shoot("zoom_80");
-    Key(XK_minus, true);
-    Key(XK_minus, true);
-    Key(XK_minus, true);
-    Key(XK_minus, true);
-    window_ = Settled();
+    ASSERT_EQ(Inside(window_).width, 1200) << "a first start at 100 %";
+    Focus();
+    // Ctrl+- a step smaller each: 90, 80, 75, 67 and 50 %, the window as large as the editor at each.
+    for (const int width : {1080, 960, 900, 804, 600})
+    {
+        Key(XK_minus, true);
+        ASSERT_TRUE(WidthBecomes(width)) << "Ctrl+- to " << width << ", the window is " << Inside(window_).width;
+        if (width == 960)
+            Shoot("zoom_80");
+    }
     ExpectWholeOnScreen("50 %");
     Shoot("zoom_50");
     Stop();
     EXPECT_NE(Stored().find("\"zoom\": 0.5"), std::string::npos) << Stored();
 
+    // Opened at 50 % again, and the steps go on from there; the bar's menu (its zoom button, then its last step by
+    // the keys) to 200 %: as large as the screen holds, the frame on it.
     Start();
-    EXPECT_EQ(Inside(window_).width, static_cast<int>(before.width * 0.5 + 0.5)) << "opened at 50 % again";
-    XWarpPointer(x_, None, window_, 0, 0, 0, 0, 100, 20);
-    Sleep(300);
-    for (int i = 0; i < 11; ++i)
-        Key(XK_equal, true);
+    ASSERT_EQ(Inside(window_).width, 600) << "opened at 50 % again";
+    Focus();
+    Key(XK_equal, true);
+    ASSERT_TRUE(WidthBecomes(804)) << "Ctrl+= a step up from 50 %: " << Inside(window_).width;
+    const std::vector<Window> before = TopLevels();
+    Press((1200 - 268) * 0.67, 20 * 0.67); // the zoom button, right of the patch's name
+    Window menu = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = NewPopup(before)) != 0; }, 10000)) << "no zoom menu";
+    Key(XK_Up, false);
+    Key(XK_Return, false);
+    ASSERT_TRUE(WaitUntil([&] { return Inside(window_).width > 1800; }, 20000)) << Inside(window_).width;
     window_ = Settled();
     ExpectWholeOnScreen("200 %");
     Shoot("zoom_200");
+
+    // Ctrl+0 back to 100 %, then Ctrl and the wheel over the rack's empty space a step down: the editor keeps its
+    // size in its own pixels, the window follows its zoom.
+    const int at200 = Inside(window_).width;
+    Key(XK_0, true);
+    ASSERT_TRUE(WidthBecomes(at200 / 2.0)) << "Ctrl+0 from " << at200 << ": " << Inside(window_).width;
+    const int at100 = Inside(window_).width;
+    Press(at100 * 0.75, Inside(window_).height * 0.55, Button5);
+    ASSERT_TRUE(WidthBecomes(at100 * 0.9)) << "Ctrl+wheel over the rack from " << at100 << ": "
+                                           << Inside(window_).width;
     Stop();
-    EXPECT_NE(Stored().find("\"zoom\": 2"), std::string::npos) << Stored();
+    EXPECT_NE(Stored().find("\"zoom\": 0.9"), std::string::npos) << Stored();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ZoomAcrossARestart, ::testing::Values(Screen{1920, 1080, 96, true}),
