@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -46,6 +47,11 @@ std::string NameOf(const Screen& s)
 {
     return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + std::to_string(s.dpi) + "dpi_" +
            (s.managed ? "openbox" : "bare");
+}
+
+void PrintTo(const Screen& s, std::ostream* out)
+{
+    *out << NameOf(s);
 }
 
 /** An Xvfb server of the given screen size, the process's DISPLAY while it runs. */
