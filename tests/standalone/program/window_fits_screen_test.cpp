@@ -326,11 +326,12 @@ protected:
         return false;
     }
 
-    /** A click into the empty rack gives the window the keyboard's focus, as a window manager does on a click. */
+    /** A click gives the window the keyboard's focus: on the keyboard's strip, left of the keys, where it does
+        nothing else (in the rack it would open the modules to add). */
     void Focus()
     {
         const Geometry inside = Inside(window_);
-        Press(inside.width * 0.75, inside.height * 0.55);
+        Press(inside.width * 0.05, inside.height - 8);
         ASSERT_TRUE(WaitUntil([&] { return HasFocus(); }, 10000)) << "the window never took the focus";
     }
 
