@@ -14,7 +14,8 @@
 namespace orx
 {
 
-/** The editor's zoom steps, as its menu offers them; the program picks its start zoom among them. */
+/** The editor's zoom steps, as its menu offers them (editor_zoom.lua; a test keeps the two equal); the program
+    picks its start zoom among them. */
 inline constexpr double kEditorZoomSteps[] = {0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0};
 /** The editor's size in its own pixels when nothing else is known, and the smallest that keeps every control. */
 inline constexpr int kEditorDefaultWidth = 1200;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -113,6 +117,34 @@ TEST(WindowPlacement, AZoomTheScreenCannotHoldIsLoweredAndAGrownWindowKeepsItsFr
     EXPECT_EQ(orx::keptOnScreen({1800, 900, 1904, 1000}, frame, screen), juce::Rectangle<int>(15, 75, 1904, 1000));
     EXPECT_EQ(orx::keptOnScreen({-50, -50, 3000, 2000}, frame, screen), juce::Rectangle<int>(1, 20, 1918, 1055));
     EXPECT_EQ(orx::keptOnScreen({100, 100, 800, 500}, frame, screen), juce::Rectangle<int>(100, 100, 800, 500));
+}
+
+// The program picks its start zoom among the steps the editor's scripts offer in their menu, and sizes the window
+// by the editor's own default and smallest sizes: the scripts' figures.
+TEST(WindowPlacement, TheZoomStepsAndSizesAreTheEditorScriptsOwn)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const auto field = [L](const char* script, const char* name) {
+        EXPECT_EQ(luaL_dofile(L, (std::string(VOLTARIUM_PRODUCT_SCRIPTS "/") + script).c_str()), 0)
+            << lua_tostring(L, -1);
+        lua_getfield(L, -1, name);
+    };
+    field("editor_zoom.lua", "STEPS");
+    std::vector<double> steps;
+    for (int i = 1; lua_rawgeti(L, -1, i), !lua_isnil(L, -1); ++i, lua_pop(L, 1))
+        steps.push_back(lua_tonumber(L, -1));
+    EXPECT_EQ(steps, std::vector<double>(std::begin(orx::kEditorZoomSteps), std::end(orx::kEditorZoomSteps)));
+    const auto number = [&](const char* script, const char* name) {
+        lua_settop(L, 0);
+        field(script, name);
+        return lua_tointeger(L, -1);
+    };
+    EXPECT_EQ(number("editor_layout.lua", "minWidth"), orx::kEditorMinimumWidth);
+    EXPECT_EQ(number("editor_layout.lua", "minHeight"), orx::kEditorMinimumHeight);
+    EXPECT_EQ(number("shared/app_info.lua", "defaultViewWidth"), orx::kEditorDefaultWidth);
+    EXPECT_EQ(number("shared/app_info.lua", "defaultViewHeight"), orx::kEditorDefaultHeight);
+    lua_close(L);
 }
 
 TEST(WindowSettings, TheStoredWindowReadsBackAndADamagedFileIsNone)
