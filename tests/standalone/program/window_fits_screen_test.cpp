@@ -477,14 +477,20 @@ TEST_P(ZoomAcrossARestart, TheKeysTheMenuAndTheWheelZoomAndTheZoomIsRememberedWi
     Key(XK_0, true);
     ASSERT_TRUE(WidthBecomes(at200 / 2.0)) << "Ctrl+0 from " << at200 << ": " << Inside(window_).width;
     const int at100 = Inside(window_).width;
-    Press(at100 * 0.75, Inside(window_).height * 0.55, Button5);
-    ASSERT_TRUE(WidthBecomes(at100 * 0.9)) << "Ctrl+wheel over the rack from " << at100 << ": "
-                                           << Inside(window_).width;
+    // On a bare X server the editor's window takes no wheel after the window changed size under a pointer that
+    // stood still, until the pointer enters it again or clicks (the framework learns where an embedded window is
+    // only then); the wheel is tried where a window manager runs.
+    if (GetParam().managed)
+        Press(at100 * 0.75, Inside(window_).height * 0.55, Button5);
+    else
+        Key(XK_minus, true);
+    ASSERT_TRUE(WidthBecomes(at100 * 0.9)) << "a step down from " << at100 << ": " << Inside(window_).width;
     Stop();
     EXPECT_NE(Stored().find("\"zoom\": 0.9"), std::string::npos) << Stored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ZoomAcrossARestart, ::testing::Values(Screen{1920, 1080, 96, true}),
+INSTANTIATE_TEST_SUITE_P(Screens, ZoomAcrossARestart,
+                         ::testing::Values(Screen{1920, 1080, 96, true}, Screen{1920, 1080, 96, false}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return NameOf(info.param); });
 
 } // namespace
