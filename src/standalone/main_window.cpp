@@ -93,16 +93,25 @@ void AudioAppExampleApplication::MainWindow::resized()
     fitEditorToContent();
     // The window manager's limits are the framework's reckoning of the frame, which can fall short by a few
     // pixels at a fractional desktop scale: a window left smaller than the smallest editor grows back to it. The
-    // smallest size is taken when the message runs: the zoom may have changed in between (the start's own).
-    if (editorComponent() != nullptr && isSmallerThanEditor())
+    // smallest size is taken when the message runs: the zoom may have changed in between (the start's own). A
+    // window manager that keeps the window smaller (a tiling one) is asked once, not again at each answer: the
+    // editor is then shown cut off at its right and bottom.
+    if (editorComponent() == nullptr)
+        return;
+    if (!isSmallerThanEditor())
+        askedToGrowTo = {};
+    else
         juce::MessageManager::callAsync([self = SafePointer<MainWindow>(this)] {
-            if (self != nullptr && self->editorComponent() != nullptr && self->isSmallerThanEditor())
-            {
-                const juce::Point<int> smallest = orx::smallestWindow(self->getZoom());
-                const int statusBar = self->content->getStatusBarHeight();
-                self->content->setSize(std::max(self->content->getWidth(), smallest.x),
-                                       std::max(self->content->getHeight(), smallest.y + statusBar));
-            }
+            if (self == nullptr || self->editorComponent() == nullptr || !self->isSmallerThanEditor())
+                return;
+            const juce::Point<int> smallest = orx::smallestWindow(self->getZoom());
+            const int statusBar = self->content->getStatusBarHeight();
+            const juce::Point<int> grown(std::max(self->content->getWidth(), smallest.x),
+                                         std::max(self->content->getHeight(), smallest.y + statusBar));
+            if (grown == self->askedToGrowTo)
+                return;
+            self->askedToGrowTo = grown;
+            self->content->setSize(grown.x, grown.y);
         });
 }
 

@@ -63,6 +63,8 @@ private:
 
     std::unique_ptr<MainContentComponent> content;
     bool fitting = false;
+    /** The size the window last grew itself to, back to the smallest editor; none once it is that large. */
+    juce::Point<int> askedToGrowTo;
     /** The frame last counted in the limits. */
     juce::BorderSize<int> knownFrame;
     std::unique_ptr<orx::EmbeddedEditorFocus> editorFocus;
