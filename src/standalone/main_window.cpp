@@ -80,6 +80,16 @@ void AudioAppExampleApplication::MainWindow::closeButtonPressed()
         application->systemRequestedQuit();
 }
 
+void AudioAppExampleApplication::MainWindow::broughtToFront()
+{
+    juce::DocumentWindow::broughtToFront();
+    // The framework finds the component under the mouse among its desktop windows from the front one back: the
+    // editor's window, inside this one, stays in front of it, or a wheel over the editor would find this window.
+    if (orx::LuaComponent* editor = editorComponent())
+        if (juce::Component* wrapper = editor->getParentComponent(); wrapper != nullptr && wrapper->isOnDesktop())
+            wrapper->toFront(false);
+}
+
 void AudioAppExampleApplication::MainWindow::moved()
 {
     juce::DocumentWindow::moved();

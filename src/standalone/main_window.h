@@ -32,6 +32,7 @@ public:
     void closeButtonPressed() override;
     /** The window's focus goes on to the engine's editor inside it. */
     void focusGained(FocusChangeType cause) override;
+    void broughtToFront() override;
     void moved() override;
     void resized() override;
 

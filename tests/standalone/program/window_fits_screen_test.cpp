@@ -471,22 +471,22 @@ TEST_P(ZoomAcrossARestart, TheKeysTheMenuAndTheWheelZoomAndTheZoomIsRememberedWi
     ExpectWholeOnScreen("200 %");
     Shoot("zoom_200");
 
-    // Ctrl+0 back to 100 %, then Ctrl and the wheel over the rack's empty space a step down: the editor keeps its
-    // size in its own pixels, the window follows its zoom.
+    // Ctrl+0 back to 100 %, then Ctrl and the wheel over the rack's empty space a step down and up: the editor keeps
+    // its size in its own pixels, the window follows its zoom.
     const int at200 = Inside(window_).width;
     Key(XK_0, true);
     ASSERT_TRUE(WidthBecomes(at200 / 2.0)) << "Ctrl+0 from " << at200 << ": " << Inside(window_).width;
+    // The pointer stands still over the editor while the window changes size under it: the next notch still
+    // reaches the editor.
     const int at100 = Inside(window_).width;
-    // On a bare X server the editor's window takes no wheel after the window changed size under a pointer that
-    // stood still, until the pointer enters it again or clicks (the framework learns where an embedded window is
-    // only then); the wheel is tried where a window manager runs.
-    if (GetParam().managed)
-        Press(at100 * 0.75, Inside(window_).height * 0.55, Button5);
-    else
-        Key(XK_minus, true);
-    ASSERT_TRUE(WidthBecomes(at100 * 0.9)) << "a step down from " << at100 << ": " << Inside(window_).width;
+    const double x = at100 * 0.6, y = Inside(window_).height * 0.5;
+    Press(x, y, Button5);
+    ASSERT_TRUE(WidthBecomes(at100 * 0.9)) << "Ctrl+wheel over the rack from " << at100 << ": "
+                                           << Inside(window_).width;
+    Press(x, y, Button4);
+    ASSERT_TRUE(WidthBecomes(at100)) << "Ctrl+wheel back up: " << Inside(window_).width;
     Stop();
-    EXPECT_NE(Stored().find("\"zoom\": 0.9"), std::string::npos) << Stored();
+    EXPECT_NE(Stored().find("\"zoom\": 1"), std::string::npos) << Stored();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ZoomAcrossARestart,
