@@ -11,6 +11,9 @@
 namespace
 {
 
+/** How many of the window's past sizes are kept to tell a late answer from a user's resize. */
+constexpr std::size_t kSizesRemembered = 32;
+
 int rounded(double value)
 {
     return static_cast<int>(std::lround(value));
@@ -101,27 +104,30 @@ void AudioAppExampleApplication::MainWindow::resized()
     juce::DocumentWindow::resized();
     noticeFrame();
     fitEditorToContent();
-    // The window manager's limits are the framework's reckoning of the frame, which can fall short by a few
-    // pixels at a fractional desktop scale: a window left smaller than the smallest editor grows back to it. The
-    // smallest size is taken when the message runs: the zoom may have changed in between (the start's own). A
-    // window manager that keeps the window smaller (a tiling one) is asked once, not again at each answer: the
+    // The window manager's limits are the framework's reckoning of the frame, which can fall short at a
+    // fractional desktop scale: a window left smaller than the smallest editor grows back to it. The smallest size
+    // is taken when the message runs: the zoom may have changed in between. A size the window had before is no
+    // user's: it is the window manager answering an earlier request late (the start's own placement is still on
+    // its way), or one that keeps the window smaller (a tiling one) answering again: neither is fought; the
     // editor is then shown cut off at its right and bottom.
-    if (editorComponent() == nullptr)
+    if (content == nullptr)
         return;
-    if (!isSmallerThanEditor())
-        askedToGrowTo = {};
-    else
+    const juce::Point<int> size(content->getWidth(), content->getHeight());
+    const bool hadSize = std::find(sizesHad.begin(), sizesHad.end(), size) != sizesHad.end();
+    if (!hadSize)
+    {
+        sizesHad.push_back(size);
+        if (sizesHad.size() > kSizesRemembered)
+            sizesHad.erase(sizesHad.begin());
+    }
+    if (!hadSize && editorComponent() != nullptr && isSmallerThanEditor())
         juce::MessageManager::callAsync([self = SafePointer<MainWindow>(this)] {
             if (self == nullptr || self->editorComponent() == nullptr || !self->isSmallerThanEditor())
                 return;
             const juce::Point<int> smallest = orx::smallestWindow(self->getZoom());
             const int statusBar = self->content->getStatusBarHeight();
-            const juce::Point<int> grown(std::max(self->content->getWidth(), smallest.x),
-                                         std::max(self->content->getHeight(), smallest.y + statusBar));
-            if (grown == self->askedToGrowTo)
-                return;
-            self->askedToGrowTo = grown;
-            self->content->setSize(grown.x, grown.y);
+            self->content->setSize(std::max(self->content->getWidth(), smallest.x),
+                                   std::max(self->content->getHeight(), smallest.y + statusBar));
         });
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orx
 {
@@ -64,8 +65,8 @@ private:
 
     std::unique_ptr<MainContentComponent> content;
     bool fitting = false;
-    /** The size the window last grew itself to, back to the smallest editor; none once it is that large. */
-    juce::Point<int> askedToGrowTo;
+    /** The sizes of the window's inside so far (the latest last, a bounded number). */
+    std::vector<juce::Point<int>> sizesHad;
     /** The frame last counted in the limits. */
     juce::BorderSize<int> knownFrame;
     std::unique_ptr<orx::EmbeddedEditorFocus> editorFocus;
