@@ -318,6 +318,11 @@ VstIntPtr MainContentComponent::audioMasterRequest(AEffect*, VstInt32 opcode, Vs
     switch (opcode)
     {
     case audioMasterSizeWindow:
+        if (onEditorSizeRequest)
+        {
+            onEditorSizeRequest(index, static_cast<int>(value));
+            return 1;
+        }
         setSize(index, static_cast<int>(value) + statusBarHeight);
         getTopLevelComponent()->repaint();
         return 1;

@@ -13,6 +13,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 
 /** The standalone program's main window content and the whole host side of the program.
@@ -86,6 +87,10 @@ public:
 
     VstIntPtr audioMasterRequest(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) override;
+
+    /** Asked instead of resizing to the engine's asked size (its window request), when set: the window decides how
+        much of the asked size the screen allows. Width and height of the editor, without the status bar. */
+    std::function<void(int width, int height)> onEditorSizeRequest;
 
     void buttonClicked(juce::Button* button) override;
     void timerCallback() override;

@@ -21,6 +21,7 @@ local PatchMenu = require 'patch_menu'
 local PatchRecovery = require 'patch_recovery'
 local PatchPutAside = require 'patch_put_aside'
 local session = require 'patch_session'
+local Zoom = require 'editor_zoom'
 
 callbacks = callbacks or {}
 
@@ -130,6 +131,7 @@ modulesPanel = ModulesPanel.new(catalogue, panelActions)
 local browser = PatchBrowser.new()
 local refreshTopBar
 local showPatchMenu
+local showZoomMenu
 local startNameEdit
 local recovery
 
@@ -202,6 +204,9 @@ local topBar = TopBar.new({
   editName = function(r)
     startNameEdit(r)
   end,
+  openZoomMenu = function(r)
+    showZoomMenu(r)
+  end,
 })
 
 -- The standalone's window title names the patch as the bar does; a plug-in's window is its host's.
@@ -255,6 +260,125 @@ showPatchMenu = function(r)
     minWidth = 200,
     highlightColor = theme.colours.accent,
   })
+end
+
+-- Zoom ----------------------------------------------------------------------------------------------------------
+
+local function standalone()
+  return rawget(_G, 'ORX_IS_STANDALONE') == true
+end
+
+local function rounded(value)
+  return math.floor(value + 0.5)
+end
+
+-- True while the callback runs for the editor's own component (not the browser's window).
+local function inEditor()
+  local g = gui()
+  return g ~= nil and editor.main ~= nil and g.getComponentRef() == editor.main
+end
+
+-- The zoom the editor is drawn at: its component's own scale, which a host (the standalone program fitting its
+-- window to the screen) may have set as well; the instance's zoom while the editor is not there.
+local function shownZoom()
+  if inEditor() then
+    return Zoom.nearest(gui().getScaling())
+  end
+  return Zoom.current()
+end
+
+-- Draws the editor at `factor` (taken to a step). The editor keeps its own size and the host is asked for a window
+-- of the new size; a host that cannot resize keeps its window, and the editor's own size changes instead so that
+-- it still fills it. Only the editor's own events change the zoom at once: one restored elsewhere (a host's state,
+-- on its own thread) waits for the editor's next tick. A zoom the user chose is a plug-in user's default for new
+-- instances.
+local function applyZoom(factor, chosenByUser)
+  factor = Zoom.nearest(factor)
+  Zoom.factor = factor
+  if chosenByUser and not standalone() then
+    Zoom.writeDefault(factor)
+  end
+  if not inEditor() then
+    Zoom.pending = factor
+    return
+  end
+  Zoom.pending = nil
+  local g = gui()
+  local old = g.getScaling()
+  if Zoom.nearest(old) ~= factor then
+    local width, height = editor.width, editor.height
+    g.setScaling(factor)
+    local hostSide = rawget(_G, 'host')
+    local resized = hostSide and hostSide.resizeWindow
+      and hostSide.resizeWindow(rounded(width * factor), rounded(height * factor))
+    if not resized then
+      g.setComponentSize(rounded(width * old / factor), rounded(height * old / factor), editor.main)
+    end
+  end
+  -- The host may have drawn the line lower than asked (a window the screen cannot hold): the bar shows what is.
+  Zoom.factor = shownZoom()
+  if topBar:setZoom(Zoom.factor) then
+    redrawMain()
+  end
+end
+
+-- The editor's tick: a restored zoom is applied; one the host set is taken as the instance's and shown in the bar.
+local function followZoom()
+  if not inEditor() then
+    return
+  end
+  if Zoom.pending then
+    applyZoom(Zoom.pending, false)
+    return
+  end
+  local shown = shownZoom()
+  Zoom.factor = shown
+  if topBar:setZoom(shown) then
+    redrawMain()
+  end
+end
+
+local function zoomBy(direction)
+  applyZoom(Zoom.step(shownZoom(), direction), true)
+end
+
+-- The zoom menu, below its button in the bar: every step, the one in use ticked.
+showZoomMenu = function(r)
+  local menu = {}
+  local current = shownZoom()
+  for i, step in ipairs(Zoom.STEPS) do
+    menu[i] = { Zoom.label(step), id = i, checked = step == current,
+      keys = standalone() and (step == 1 and 'Ctrl+0' or nil) or nil }
+  end
+  gui().showContextMenu(menu, guarded('zoom menu', function(number)
+    local step = Zoom.STEPS[number]
+    if step then
+      applyZoom(step, true)
+    end
+  end), {
+    font = theme.font('regular'),
+    x = r.x,
+    y = r.y + r.h + 2,
+    minWidth = r.w,
+    highlightColor = theme.colours.accent,
+  })
+end
+
+-- The zoom keys of the standalone program: Ctrl+= (or Ctrl++) larger, Ctrl+- smaller, Ctrl+0 back to 100 %.
+local function zoomKey(text, key, ctrl, alt)
+  if not ctrl or alt then
+    return false
+  end
+  if key == '=' or key == '+' or text == '+' then
+    zoomBy(1)
+  elseif key == '-' or text == '-' then
+    zoomBy(-1)
+  elseif key == '0' then
+    applyZoom(1, true)
+  else
+    return false
+  end
+  return true
 end
 
 -- The name is typed into a text field over the bar; Return or a click elsewhere in the bar keeps it, Escape or an
@@ -347,6 +471,8 @@ local function buildViews(main)
   local g = gui()
   editor.main = main
   editor.width, editor.height = g.getComponentSize(main)
+  Zoom.factor = Zoom.nearest(g.getScaling and g.getScaling() or Zoom.current())
+  topBar:setZoom(Zoom.factor)
   if g.Viewport then
     editor.rackView = newViewport(true)
     editor.rackView:SetParentUnsafe(main)
@@ -396,6 +522,12 @@ callbacks.windowSizeChanged = guarded('resizing', function(width, height)
   local g = gui()
   if editor.main ~= nil and g.getComponentRef() == editor.main then
     editor.width, editor.height = width, height
+    Zoom.size = { width, height }
+    -- The host may have set the zoom with the size (the standalone program fitting its window to the screen).
+    if g.getScaling then
+      Zoom.factor = Zoom.nearest(g.getScaling())
+      topBar:setZoom(Zoom.factor)
+    end
     placeViews()
   end
 end)
@@ -494,10 +626,15 @@ callbacks.onMouseUp = guarded('mouse up', function(x, y, button)
   end
 end)
 
--- Unhandled, so the view under the mouse scrolls.
-function callbacks.onMouseWheel()
-  return false
-end
+-- Ctrl and the wheel zoom where nothing under the mouse takes them (the rack's empty space, the bar); without Ctrl
+-- the wheel is left unhandled, so the view under the mouse scrolls.
+callbacks.onMouseWheel = guarded('wheel', function(x, y, deltaX, deltaY, inertial, shift, ctrl, alt)
+  if not ctrl or alt or deltaY == 0 or gui().getComponentRef() ~= editor.main then
+    return false
+  end
+  zoomBy(deltaY > 0 and 1 or -1)
+  return true
+end, false)
 
 -- When the browser's window gets the keys, its list takes them: no click is needed first.
 callbacks.onFocusGained = guarded('focus', function()
@@ -548,7 +685,7 @@ callbacks.onKeyPressed = guarded('key', function(text, key, shift, ctrl, alt)
     return true
   end
   if rawget(_G, 'ORX_IS_STANDALONE') == true and component == editor.main then
-    return DesktopKeys.run(desktopActions, key, shift, ctrl, alt)
+    return zoomKey(text, key, ctrl, alt) or DesktopKeys.run(desktopActions, key, shift, ctrl, alt)
   end
   return false
 end, false)
@@ -560,6 +697,7 @@ callbacks.onTimer = guarded('timer', function()
     putAside:offer()
   end
   if editor.main then
+    followZoom()
     placeViews() -- a patch loaded or undone since brings its own keyboard
   end
 end)
@@ -589,4 +727,9 @@ return {
   recovery = recovery,
   menu = PatchMenu,
   layout = layout,
+  zoom = {
+    steps = Zoom.STEPS,
+    set = function(factor) applyZoom(factor, true) end,
+    current = function() return Zoom.current() end,
+  },
 }

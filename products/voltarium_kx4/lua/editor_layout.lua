@@ -13,12 +13,17 @@
 --
 -- The modules panel takes its column only while it is open; the rack has the whole width otherwise. The keyboard
 -- strip is there only in a build whose patches have an on-screen keyboard (keyboardHeight 0 otherwise).
+--
+-- Below the smallest size every control of the bar, the keyboard with its octave buttons and a rack that scrolls
+-- still fit; a window made smaller than that shows the editor cut off at its right and bottom, laid out whole.
 
 local layout = {
   topBarHeight = 40,
   panelWidth = 420,
   panelHeaderHeight = 44,
   categoryWidth = 150,
+  minWidth = 800,
+  minHeight = 500,
 }
 
 local function rect(x, y, w, h)
@@ -32,6 +37,7 @@ end
 -- The rectangles of the editor's parts for a window of width × height, with the modules panel open or not and a
 -- keyboard strip of that height (nil or 0: none).
 function layout.compute(width, height, panelOpen, keyboardHeight)
+  width, height = math.max(width, layout.minWidth), math.max(height, layout.minHeight)
   local parts = {}
   local top = layout.topBarHeight
   parts.topBar = rect(0, 0, width, top)

@@ -1,9 +1,9 @@
 -- The editor's own entry in a patch's text: the patch's name and the cables' opacity, and in the copy the host keeps
 -- also the file the patch came from (or the factory patch, for one that has no file of the user's), what that file was
--- when the patch last read or wrote it (its identity), whether it had unsaved changes and whether it was renamed since
--- that file was saved. The engine writes and reads the rest of the text and passes over an entry it does not know, so a
--- patch file or a host's state carries the entry and loads all the same. The entry is the first line inside the patch's
--- outer braces, written and read only here:
+-- when the patch last read or wrote it (its identity), whether it had unsaved changes, whether it was renamed since
+-- that file was saved and the editor's zoom. The engine writes and reads the rest of the text and passes over an entry
+-- it does not know, so a patch file or a host's state carries the entry and loads all the same. The entry is the first
+-- line inside the patch's outer braces, written and read only here:
 --
 --   {
 --     kx4Editor = {cableLevel=128,modified=false,name="Acid Bass",},
@@ -72,12 +72,15 @@ local function checked(fields)
   if type(fields.renamed) == 'boolean' then
     settings.renamed = fields.renamed
   end
+  local zoom = fields.zoom
+  if type(zoom) == 'number' and zoom >= 0.25 and zoom <= 4 then
+    settings.zoom = zoom
+  end
   return settings
 end
 
--- The settings the text's entry holds (name, cableLevel, factory, file, identity, modified, renamed; each may be
--- missing), or
--- nil when the text has no entry or a damaged one.
+-- The settings the text's entry holds (name, cableLevel, factory, file, identity, modified, renamed, zoom; each may
+-- be missing), or nil when the text has no entry or a damaged one.
 function M.read(text)
   if type(text) ~= 'string' or text:sub(1, #PREFIX) ~= PREFIX then
     return nil
@@ -119,8 +122,8 @@ function M.strip(text)
   return '{' .. text:sub(lineEnd)
 end
 
--- The patch text with an entry holding `settings` (name, cableLevel, and optionally factory, file, identity, modified
--- and renamed) in place of any entry it had.
+-- The patch text with an entry holding `settings` (name, cableLevel, and optionally factory, file, identity, modified,
+-- renamed and the editor's zoom) in place of any entry it had.
 function M.add(text, settings)
   local fields = { 'cableLevel=' .. string.format('%d', settings.cableLevel) }
   if settings.factory then
@@ -138,6 +141,9 @@ function M.add(text, settings)
   fields[#fields + 1] = 'name=' .. quote(settings.name)
   if settings.renamed ~= nil then
     fields[#fields + 1] = 'renamed=' .. tostring(settings.renamed)
+  end
+  if settings.zoom then
+    fields[#fields + 1] = 'zoom=' .. string.format('%.2f', settings.zoom)
   end
   local rest = M.strip(text):gsub('^{\n?', '', 1)
   return PREFIX .. table.concat(fields, ',') .. ',},\n' .. rest

@@ -8,6 +8,9 @@ local appInfo = require 'app_info'
 local factoryPatches = require 'factory_patches'
 local folders = require 'patch_folders'
 local session = require 'patch_session'
+local patchEntry = require 'patch_entry'
+local editorLayout = require 'editor_layout'
+local editorZoom = require 'editor_zoom'
 
 callbacks = callbacks or {}
 
@@ -141,12 +144,22 @@ end
 
 -- The editor ------------------------------------------------------------------------------------------------
 
+-- The editor opens at the size and zoom it had last (its default size and the user's zoom the first time).
 function callbacks.getInitialWindowSize()
+  local size = editorZoom.size
+  if size then
+    return size[1], size[2]
+  end
   return appInfo.defaultViewWidth, appInfo.defaultViewHeight
 end
 
 function callbacks.getScaleFactor()
-  return 1
+  return editorZoom.current()
+end
+
+-- The smallest editor, in its own pixels: hosts keep their windows at least this size times the zoom.
+function callbacks.getMinimumWindowSize()
+  return editorLayout.minWidth, editorLayout.minHeight
 end
 
 -- State -------------------------------------------------------------------------------------------------------
@@ -155,6 +168,13 @@ function callbacks.saveState()
   local patch = session.hostState()
   if patch == nil then
     error('the engine gave no patch to save')
+  end
+  -- The host keeps the editor's zoom with the instance; a patch file never carries it.
+  local zoom = editorZoom.pending or editorZoom.factor
+  local settings = zoom and patchEntry.read(patch)
+  if settings then
+    settings.zoom = zoom
+    patch = patchEntry.add(patch, settings)
   end
   return patch
 end
@@ -165,5 +185,10 @@ function callbacks.restoreState(state)
   local loaded, message = session.load(state, {}, true)
   if not loaded then
     error('the saved patch could not be loaded: ' .. message)
+  end
+  -- The editor takes a restored zoom at its next tick (or opens at it).
+  local settings = patchEntry.read(state)
+  if settings and settings.zoom then
+    editorZoom.restore(settings.zoom)
   end
 end

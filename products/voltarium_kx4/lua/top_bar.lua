@@ -6,6 +6,7 @@
 local layout = require 'editor_layout'
 local theme = require 'editor_theme'
 local browser = require 'patch_browser'
+local Zoom = require 'editor_zoom'
 
 local TopBar = {}
 TopBar.__index = TopBar
@@ -16,10 +17,13 @@ local NAME_FIELD_WIDTH = 300
 local BUTTON_HEIGHT = 26
 local MARGIN = 10
 local SLIDER_WIDTH = 140
+local ZOOM_WIDTH = 72
+local NAME_HALF_WIDTH = 200
+local UNDO_LABEL_WIDTH = 180
 local MAX_LEVEL = 255
 
 -- actions: undo(), redo(), setCableLevel(level 0..255), openMenu(menu button rectangle), editName(field
--- rectangle).
+-- rectangle), openZoomMenu(zoom button rectangle).
 function TopBar.new(actions)
   return setmetatable({
     actions = actions,
@@ -30,6 +34,7 @@ function TopBar.new(actions)
     modified = false,
     editText = nil, -- the name being typed, nil while the name is not edited
     cableLevel = MAX_LEVEL,
+    zoom = 1,
     draggingSlider = false,
   }, TopBar)
 end
@@ -43,21 +48,31 @@ end
 
 TopBar.titleText = TopBar.nameText
 
--- The rectangles of the bar's controls for the bar at `bar`.
+-- The rectangles of the bar's controls for the bar at `bar`. The menu, undo and redo keep the left end and the
+-- zoom and the cables' slider the right; the name takes what is left between them, up to its own width, so that
+-- nothing overlaps in the narrowest editor.
 function TopBar.controls(bar)
   local buttonY = bar.y + math.floor((bar.h - BUTTON_HEIGHT) / 2)
   local sliderX = bar.x + bar.w - MARGIN - SLIDER_WIDTH
   local undoX = bar.x + MARGIN + MENU_WIDTH + 12
+  local redoX = undoX + BUTTON_WIDTH + 6
+  local zoomX = sliderX - 70 - 12 - ZOOM_WIDTH
   local centre = bar.x + math.floor(bar.w / 2)
+  local leftEnd = redoX + BUTTON_WIDTH
+  local half = math.max(0, math.min(NAME_HALF_WIDTH, centre - leftEnd - 12, zoomX - centre - 12))
+  local fieldWidth = math.min(NAME_FIELD_WIDTH, 2 * half)
+  local undoLabelX = leftEnd + 18
   return {
     menu = { x = bar.x + MARGIN, y = buttonY, w = MENU_WIDTH, h = BUTTON_HEIGHT },
     undo = { x = undoX, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
-    redo = { x = undoX + BUTTON_WIDTH + 6, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    redo = { x = redoX, y = buttonY, w = BUTTON_WIDTH, h = BUTTON_HEIGHT },
+    zoom = { x = zoomX, y = buttonY, w = ZOOM_WIDTH, h = BUTTON_HEIGHT },
     slider = { x = sliderX, y = buttonY, w = SLIDER_WIDTH, h = BUTTON_HEIGHT },
     sliderLabel = { x = sliderX - 70, y = bar.y, w = 62, h = bar.h },
-    undoLabel = { x = undoX + 2 * BUTTON_WIDTH + 18, y = bar.y, w = 180, h = bar.h },
-    name = { x = centre - 200, y = bar.y, w = 400, h = bar.h },
-    nameField = { x = centre - math.floor(NAME_FIELD_WIDTH / 2), y = buttonY, w = NAME_FIELD_WIDTH, h = BUTTON_HEIGHT },
+    undoLabel = { x = undoLabelX, y = bar.y, w = math.max(0, math.min(UNDO_LABEL_WIDTH, centre - half - 8 - undoLabelX)),
+      h = bar.h },
+    name = { x = centre - half, y = bar.y, w = 2 * half, h = bar.h },
+    nameField = { x = centre - math.floor(fieldWidth / 2), y = buttonY, w = fieldWidth, h = BUTTON_HEIGHT },
   }
 end
 
@@ -85,7 +100,8 @@ function TopBar:paint(list, bar)
   list:line(arrowX + 4, arrowY + 4, arrowX + 8, arrowY, c.text, 1.5)
   paintButton(list, r.undo, 'Undo', self.canUndo)
   paintButton(list, r.redo, 'Redo', self.canRedo)
-  if self.canUndo and self.undoLabel ~= '' then
+  paintButton(list, r.zoom, Zoom.label(self.zoom), true)
+  if self.canUndo and self.undoLabel ~= '' and r.undoLabel.w >= 40 then
     list:fittedText(r.undoLabel.x, r.undoLabel.y, r.undoLabel.w, r.undoLabel.h, TopBar.undoText(self.undoLabel), c.dimText,
       theme.font('small'), 'left')
   end
@@ -143,6 +159,9 @@ function TopBar:mouseDown(x, y, bar)
   elseif layout.contains(r.name, x, y) and self.editText == nil then
     self.actions.editName(TopBar.nameTextRect(r.nameField))
     return true
+  elseif layout.contains(r.zoom, x, y) then
+    self.actions.openZoomMenu(r.zoom)
+    return true
   elseif layout.contains(r.undo, x, y) then
     if self.canUndo then
       self.actions.undo()
@@ -173,6 +192,13 @@ function TopBar:mouseUp()
   local was = self.draggingSlider
   self.draggingSlider = false
   return was
+end
+
+-- The zoom the bar's button shows; true when it shows another one now.
+function TopBar:setZoom(factor)
+  local changed = factor ~= self.zoom
+  self.zoom = factor
+  return changed
 end
 
 -- Takes the undo manager's state and the patch's; true when the bar shows something else now.

@@ -22,6 +22,7 @@ inline constexpr const char* kStandInHost = R"lua(
   calls = {}
   local function record(...) calls[#calls + 1] = table.concat({ ... }, ' ') end
   local sizes = { [MAIN] = { 1200, 800 }, [TILES] = { 100, 100 } }
+  scales = {}
   current = MAIN
 
   Viewport = {}
@@ -44,6 +45,9 @@ inline constexpr const char* kStandInHost = R"lua(
     getComponentRef = function() return current end,
     getComponentSize = function(c) local s = sizes[c or current]; return s[1], s[2] end,
     setComponentSize = function(w, h, c) sizes[c or current] = { w, h } end,
+    -- The component's zoom; a size or zoom a host gives is told through windowSizeChanged, as the component does.
+    getScaling = function() return scales[current] or 1 end,
+    setScaling = function(factor) scales[current] = factor end,
     createRawLuaComponent = function() return TILES end,
     redraw = function() end,
     createFont = function() return 'font' end,
