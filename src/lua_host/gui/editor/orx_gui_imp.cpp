@@ -32,11 +32,17 @@ OrxGUIImp::OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& 
     // The scripts may have chosen their own size and scale while the component was made.
     const auto scaled = ScalableWrapperComponent::ScaledBounds(
         editorComponent_->GetLogicalWidth(), editorComponent_->GetLogicalHeight(), editorComponent_->GetScaleFactor());
-    wrapper_->setSize(scaled.getWidth(), scaled.getHeight());
+    {
+        const juce::ScopedValueSetter<bool> following(wrapper_->followingComponent_, true);
+        wrapper_->setSize(scaled.getWidth(), scaled.getHeight());
+    }
     wrapper_->setOpaque(true);
     wrapper_->setVisible(false);
 
-    embeddedStyleFlags_ = (keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses;
+    // Resizable: a fixed window publishes its size as both least and largest in its size hints, and hosts that
+    // read them (an LV2 host's X11 embedding) would then never let the user resize the editor.
+    embeddedStyleFlags_ = juce::ComponentPeer::windowIsResizable |
+                          ((keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses);
     if (parentWindow != nullptr)
         wrapper_->addToDesktop(embeddedStyleFlags_, parentWindow);
     else
