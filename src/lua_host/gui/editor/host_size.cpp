@@ -7,9 +7,11 @@
 
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/component/script_call.h"
+#include "lua_host/gui/editor/window_size_hints.h"
 
 namespace
 {
+
 
 /** The logical side that fills `side` framework pixels at `scale`; a part pixel is filled rather than left
     blank. */
@@ -43,6 +45,7 @@ void OrxGUIImp::ScalableWrapperComponent::resized()
     }
     else if (!followingComponent_)
         FitComponentToWindow();
+    PublishSmallestSize(); // the framework's resize wrote the window's size hints afresh
     if (onSizeChanged)
         onSizeChanged();
 }
@@ -55,6 +58,20 @@ void OrxGUIImp::ScalableWrapperComponent::FollowComponent()
     const auto scaled = ScaledBounds(editor->GetLogicalWidth(), editor->GetLogicalHeight(), editor->GetScaleFactor());
     const juce::ScopedValueSetter<bool> following(followingComponent_, true);
     setSize(scaled.getWidth(), scaled.getHeight());
+}
+
+void OrxGUIImp::ScalableWrapperComponent::PublishSmallestSize()
+{
+    orx::LuaComponent* editor = Editor();
+    juce::ComponentPeer* peer = getPeer();
+    if (editor == nullptr || peer == nullptr)
+        return;
+    const juce::Point<int> smallest = MinimumLogicalSize(*editor);
+    const float toPixels =
+        editor->GetScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor() *
+        static_cast<float>(peer->getPlatformScaleFactor());
+    orx::PublishMinimumWindowSize(*peer, static_cast<int>(static_cast<float>(smallest.x) * toPixels + 0.5f),
+                                  static_cast<int>(static_cast<float>(smallest.y) * toPixels + 0.5f));
 }
 
 void OrxGUIImp::ScalableWrapperComponent::FitComponentToWindow()

@@ -44,7 +44,10 @@ OrxGUIImp::OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& 
     embeddedStyleFlags_ = juce::ComponentPeer::windowIsResizable |
                           ((keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses);
     if (parentWindow != nullptr)
+    {
         wrapper_->addToDesktop(embeddedStyleFlags_, parentWindow);
+        wrapper_->PublishSmallestSize();
+    }
     else
         PlaceAsOwnWindow(width, height);
     wrapper_->setVisible(true);
@@ -92,6 +95,7 @@ void OrxGUIImp::Attach(OrxGUIImp* host, void* parentWindow)
     if (host == nullptr)
         return;
     host->wrapper_->addToDesktop(host->embeddedStyleFlags_, parentWindow);
+    host->wrapper_->PublishSmallestSize(); // the new window has none yet
     host->wrapper_->setVisible(true);
 }
 

@@ -71,6 +71,9 @@ public:
         void FitComponentToWindow();
         /** Takes the scaled size of the scripts' component. */
         void FollowComponent();
+        /** Publishes the scripts' smallest size at their scale in the native window's size hints, which an LV2
+            host's X11 embedding reads as the least size it may give the editor. */
+        void PublishSmallestSize();
         orx::LuaComponent* Editor() const;
 
         /** Set while the window follows its component, so that the component is not fitted back. */
