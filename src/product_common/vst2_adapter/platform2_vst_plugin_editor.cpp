@@ -1,6 +1,7 @@
 #include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -124,7 +125,9 @@ void Platform2VSTPlugInEditor::UpdateRectangle()
 bool Platform2VSTPlugInEditor::SetHostSize(int width, int height)
 {
     OrxGUIImp* host = guiKernel_->GetEditorWindowHost();
-    if (systemWindow == nullptr || host == nullptr || width <= 0 || height <= 0)
+    // The rectangle's sides are 16-bit: a larger window is no host's.
+    if (systemWindow == nullptr || host == nullptr || width <= 0 || height <= 0 || width > INT16_MAX ||
+        height > INT16_MAX)
         return false;
     const float guiScale = orx::vst2_adapter::GetGUIScale();
     OrxGUIImp::SetHostSize(host, static_cast<int>(static_cast<float>(width) / guiScale + 0.5f),

@@ -54,7 +54,7 @@ public:
         unless the plug-in hands it idle time: hence the timer that calls audioMasterIdle. */
     void idle() override;
     /** The host gave the editor a window of width × height pixels: the editor is laid out anew to fill it. False
-        while closed or for a size ≤ 0. */
+        while closed, and for a side ≤ 0 or beyond 32767. */
     bool SetHostSize(int width, int height);
     /** The smallest window in pixels that keeps every control reachable, at the editor's scale. False while the
         editor was never opened. */

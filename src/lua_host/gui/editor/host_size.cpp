@@ -12,7 +12,6 @@
 namespace
 {
 
-
 /** The logical side that fills `side` framework pixels at `scale`; a part pixel is filled rather than left
     blank. */
 int LogicalSide(int side, float scale)
