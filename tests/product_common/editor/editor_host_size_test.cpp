@@ -105,9 +105,13 @@ TEST_F(EditorTest, AWindowResizedFromOutsideLaysTheScriptsComponentOutAnew)
     HearSizes(*instance.kernel);
     void* native = host->GetWrapper()->getPeer()->getNativeHandle();
     // A host resizes the editor it shows: once the framework has placed its window.
-    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return ShownAtSize(native, 800, 600); }));
+    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return ShownAtSize(native, 800, 600); })) << "the editor never showed";
+    std::string widths;
+    host->GetWrapper()->onSizeChanged = [&] { widths += std::to_string(host->GetWrapper()->getWidth()) + ' '; };
     ResizeNativeWindow(native, 1000, 640);
-    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return host->GetWrapper()->getWidth() == 1000; }));
+    ASSERT_TRUE(kx4::testing::PumpUntil([&] { return host->GetWrapper()->getWidth() == 1000; }))
+        << "the window's new size never reached the editor; its widths: " << widths << "; the server's 1000 x 640: "
+        << ShownAtSize(native, 1000, 640) << ", 800 x 600: " << ShownAtSize(native, 800, 600);
     EXPECT_EQ(host->GetWrapper()->getHeight(), 640);
     EXPECT_EQ(host->GetEditorComponent()->getWidth(), 500);
     EXPECT_EQ(host->GetEditorComponent()->getHeight(), 320);

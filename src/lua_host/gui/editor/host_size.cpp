@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/standalone_flag.h"
 #include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/component/script_call.h"
 #include "lua_host/gui/editor/window_size_hints.h"
@@ -63,7 +64,8 @@ void OrxGUIImp::ScalableWrapperComponent::PublishSmallestSize()
 {
     orx::LuaComponent* editor = Editor();
     juce::ComponentPeer* peer = getPeer();
-    if (editor == nullptr || peer == nullptr)
+    // The standalone program embeds the editor in a window of its own, which reads no hints of it.
+    if (editor == nullptr || peer == nullptr || Voltarium::IsStandaloneFlagSet())
         return;
     const juce::Point<int> smallest = MinimumLogicalSize(*editor);
     const float toPixels =

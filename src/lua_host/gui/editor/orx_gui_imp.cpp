@@ -51,6 +51,19 @@ OrxGUIImp::OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& 
     else
         PlaceAsOwnWindow(width, height);
     wrapper_->setVisible(true);
+    PaintFirstFrameNow();
+}
+
+void OrxGUIImp::PaintFirstFrameNow()
+{
+    // The framework's first paint of a new window puts the window back to the size it last gave it: a host that
+    // resized the window before that paint would lose its size. Painting now, before the host has the window,
+    // leaves nothing to put back.
+    if (auto* peer = wrapper_->getPeer())
+    {
+        wrapper_->repaint();
+        peer->performAnyPendingRepaintsNow();
+    }
 }
 
 OrxGUIImp::~OrxGUIImp()
@@ -97,6 +110,7 @@ void OrxGUIImp::Attach(OrxGUIImp* host, void* parentWindow)
     host->wrapper_->addToDesktop(host->embeddedStyleFlags_, parentWindow);
     host->wrapper_->PublishSmallestSize(); // the new window has none yet
     host->wrapper_->setVisible(true);
+    host->PaintFirstFrameNow();
 }
 
 void OrxGUIImp::ResetPosition(OrxGUIImp* host)

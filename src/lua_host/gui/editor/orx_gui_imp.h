@@ -118,6 +118,8 @@ public:
 
 private:
     void PlaceAsOwnWindow(int width, int height);
+    /** Paints the newly shown window at once. */
+    void PaintFirstFrameNow();
 
     std::unique_ptr<ScalableWrapperComponent> wrapper_;
     std::unique_ptr<orx::LuaComponent> editorComponent_;
