@@ -16,6 +16,7 @@
 
 // Xlib after JUCE: its macros (None, Bool, Status) would break JUCE's headers.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace editor_test
 {
@@ -62,6 +63,22 @@ bool ShownAtSize(void* window, int width, int height)
     return shown;
 }
 
+/** The least size in the native window's size hints; (0, 0) when they name none. */
+std::pair<int, int> MinimumSizeHint(void* window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {0, 0};
+    XSizeHints hints{};
+    long supplied = 0;
+    std::pair<int, int> least{0, 0};
+    if (XGetWMNormalHints(display, reinterpret_cast<::Window>(window), &hints, &supplied) != 0 &&
+        (hints.flags & PMinSize) != 0)
+        least = {hints.min_width, hints.min_height};
+    XCloseDisplay(display);
+    return least;
+}
+
 TEST_F(EditorTest, AHostGivenSizeLaysTheScriptsComponentOutAnewAtItsScale)
 {
     Instance instance;
@@ -102,10 +119,13 @@ TEST_F(EditorTest, AWindowResizedFromOutsideLaysTheScriptsComponentOutAnew)
     HostWindow window;
     window.setSize(1000, 700);
     OrxGUIImp* host = MakeEditorHost(*instance.kernel, window.NativeHandle(), 400, 300, 2.0f);
+    const juce::Point<int> smallest = OrxGUIImp::MinimumLogicalSize(*host->GetEditorComponent()); // the product's
     HearSizes(*instance.kernel);
     void* native = host->GetWrapper()->getPeer()->getNativeHandle();
     // A host resizes the editor it shows: once the framework has placed its window.
     ASSERT_TRUE(kx4::testing::PumpUntil([&] { return ShownAtSize(native, 800, 600); })) << "the editor never showed";
+    // An LV2 host's embedding reads the least size it may give the editor from the window's size hints.
+    EXPECT_EQ(MinimumSizeHint(native), std::make_pair(smallest.x * 2, smallest.y * 2));
     std::string widths;
     host->GetWrapper()->onSizeChanged = [&] { widths += std::to_string(host->GetWrapper()->getWidth()) + ' '; };
     ResizeNativeWindow(native, 1000, 640);
@@ -116,6 +136,7 @@ TEST_F(EditorTest, AWindowResizedFromOutsideLaysTheScriptsComponentOutAnew)
     EXPECT_EQ(host->GetEditorComponent()->getWidth(), 500);
     EXPECT_EQ(host->GetEditorComponent()->getHeight(), 320);
     EXPECT_EQ(Evaluate(*instance.kernel, "heard"), "500x320;");
+    EXPECT_EQ(MinimumSizeHint(native), std::make_pair(600, 500)); // the scripts' smallest, 300 × 250, at scale 2
     // An LV2 host reads the window's size hints: a resizable window publishes no fixed size.
     EXPECT_NE(host->GetWrapper()->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsResizable, 0);
     ReleaseOrxGUIImp(host);

@@ -44,14 +44,13 @@ OrxGUIImp::OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& 
     embeddedStyleFlags_ = juce::ComponentPeer::windowIsResizable |
                           ((keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses);
     if (parentWindow != nullptr)
-    {
         wrapper_->addToDesktop(embeddedStyleFlags_, parentWindow);
-        wrapper_->PublishSmallestSize();
-    }
     else
         PlaceAsOwnWindow(width, height);
     wrapper_->setVisible(true);
     PaintFirstFrameNow();
+    if (parentWindow != nullptr)
+        wrapper_->PublishSmallestSize(); // after the first paint, which writes the window's size hints afresh
 }
 
 void OrxGUIImp::PaintFirstFrameNow()
@@ -108,9 +107,9 @@ void OrxGUIImp::Attach(OrxGUIImp* host, void* parentWindow)
     if (host == nullptr)
         return;
     host->wrapper_->addToDesktop(host->embeddedStyleFlags_, parentWindow);
-    host->wrapper_->PublishSmallestSize(); // the new window has none yet
     host->wrapper_->setVisible(true);
     host->PaintFirstFrameNow();
+    host->wrapper_->PublishSmallestSize(); // the new window has none, and the first paint wrote its hints afresh
 }
 
 void OrxGUIImp::ResetPosition(OrxGUIImp* host)
