@@ -10,6 +10,8 @@ namespace
 {
 
 constexpr float kScaleThreshold = 1.1f;
+/** Beyond any display: a larger "scale" is a host's mistake, and would make an editor no screen holds. */
+constexpr float kLargestHostScale = 8.0f;
 
 float guiScale = 1.0f;
 bool guiScaleTaken = false;
@@ -34,6 +36,17 @@ void TakeSystemGUIScaleOnce()
         SetGlobalGUIScale(scale);
         guiScaleTaken = true;
     }
+}
+
+bool SetHostGUIScale(float scale)
+{
+    if (Voltarium::IsStandaloneFlagSet() || !(scale > 0.0f && scale <= kLargestHostScale))
+        return false;
+    kx4::vst2::HostDrivenMessageLoop loop;
+    guiScale = scale;
+    SetGlobalGUIScale(scale);
+    guiScaleTaken = true;
+    return true;
 }
 
 } // namespace orx::vst2_adapter

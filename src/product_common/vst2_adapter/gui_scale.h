@@ -13,4 +13,10 @@ float GetGUIScale() noexcept;
     instance asks again. Call on the host's main thread. */
 void TakeSystemGUIScaleOnce();
 
+/** The host's scale for its windows (VST3 content scale, LV2 ui:scaleFactor): outside the standalone program it
+    becomes the GUI scale and JUCE's, for every editor of the library, and no display scale is taken after it.
+    False, changing nothing, for a scale that is not a number in (0, 8] and in the standalone program. Call on
+    the host's main thread. */
+bool SetHostGUIScale(float scale);
+
 } // namespace orx::vst2_adapter

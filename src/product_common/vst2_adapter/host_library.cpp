@@ -55,9 +55,12 @@ int ResizeWindow(lua_State* L)
     }
     const bool vst3 = adapter->GetWrapperType() == "VST3";
     char capability[] = "sizeWindow";
-    if (adapter->canHostDo(capability) == 0)
+    if (!quirk && !vst3 && adapter->canHostDo(capability) == 0)
     {
-        kx4::os::LogText("Host does not support sizeWindow, trying anyway.\n");
+        // The editor keeps the host's window; the scripts lay it out anew inside it.
+        kx4::os::LogText("Host does not support sizeWindow; the editor keeps its size.\n");
+        lua_pushboolean(L, 0);
+        return 1;
     }
     ERect saved{};
     if (editor != nullptr)

@@ -61,6 +61,20 @@ struct ParameterFaceRecord
     char unit[kParameterTextSize]; ///< zero-terminated; empty for none
 };
 
+/** The host gave the editor a window of the size in ptr (EditorSize, pixels); 1 when the open editor took it. */
+inline constexpr VstInt32 kEditorHostSize = CCONST('O', 'R', 'E', 'S');
+/** The smallest editor window into ptr (EditorSize, pixels); 1 when filled, 0 before the editor first opened. */
+inline constexpr VstInt32 kEditorMinimumSize = CCONST('O', 'R', 'E', 'M');
+/** The host's scale for its windows in opt (1 = 100 %), which every editor of the library takes; 1 when taken. */
+inline constexpr VstInt32 kHostScale = CCONST('O', 'R', 'H', 'S');
+
+/** Answer of kEditorMinimumSize, argument of kEditorHostSize. */
+struct EditorSize
+{
+    std::int32_t width;
+    std::int32_t height;
+};
+
 /** The opt values that select the input or the output pin list. Unusual floats, so that no stray request from a
     foreign host is read as an I/O descriptor query; the shells send exactly these. */
 inline constexpr float kInputPinsSelector = 0.898778f;

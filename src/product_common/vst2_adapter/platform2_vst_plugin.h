@@ -97,6 +97,8 @@ public:
     int GetInitialEditorWidth() const noexcept { return editorWidth_; }
     int GetInitialEditorHeight() const noexcept { return editorHeight_; }
     float GetEditorScale() const noexcept { return editorScale_; }
+    /** Asks the scripts for the editor's size and scale (callbacks.getInitialWindowSize, getScaleFactor). */
+    void AskScriptsForEditorSize();
 
     // The host-visible callbacks the host library sends.
     using AudioEffectX::sizeWindow;
@@ -105,7 +107,6 @@ public:
 
 private:
     void ProbeHost();
-    void AskScriptsForEditorSize();
     void ApplyBypass(BypassState::State state, float** outputs, VstInt32 outputCount, VstInt32 inputCount,
                      VstInt32 frames) noexcept;
     VstIntPtr AnswerIoDescriptorQuery(VstIntPtr value, void* ptr, float opt) const;

@@ -1,14 +1,18 @@
 #include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/standalone_flag.h"
+#include "lua_host/gui/component/lua_component.h"
 #include "lua_host/gui/editor/orx_gui_imp.h"
 #include "product_common/kernel/plug_in_gui_kernel.h"
+#include "product_common/vst2_adapter/gui_scale.h"
 #include "product_common/vst2_adapter/platform2_vst_plugin.h"
 #include "platform/os/os_log.h"
 
@@ -76,6 +80,9 @@ Platform2VSTPlugInEditor::~Platform2VSTPlugInEditor()
         guiKernel_->CloseEditor();
         systemWindow = nullptr;
     }
+    parentWatch_.reset();
+    if (OrxGUIImp* host = guiKernel_->GetEditorWindowHost())
+        host->GetWrapper()->onSizeChanged = nullptr; // a deferred release may outlive this object
     DeletePlugInGUIKernel(guiKernel_);
     // A script's modal loop may have deferred the editor's release; the Lua state must outlive it.
     const auto deadline = std::chrono::steady_clock::now() + kDeferredReleaseTimeout;
@@ -89,8 +96,74 @@ Platform2VSTPlugInEditor::~Platform2VSTPlugInEditor()
 
 bool Platform2VSTPlugInEditor::getRect(ERect** rect)
 {
+    if (systemWindow == nullptr)
+        UpdateRectangle();
     *rect = &rect_;
     return true;
+}
+
+void Platform2VSTPlugInEditor::UpdateRectangle()
+{
+    const float guiScale = orx::vst2_adapter::GetGUIScale();
+    OrxGUIImp* host = guiKernel_->GetEditorWindowHost();
+    if (systemWindow != nullptr && host != nullptr)
+    {
+        rect_.bottom = ScaledSide(host->GetWrapper()->getHeight(), 1.0f, guiScale);
+        rect_.right = ScaledSide(host->GetWrapper()->getWidth(), 1.0f, guiScale);
+        return;
+    }
+    if (hostInstance_ == nullptr)
+        return;
+    hostInstance_->AskScriptsForEditorSize();
+    width_ = hostInstance_->GetInitialEditorWidth();
+    height_ = hostInstance_->GetInitialEditorHeight();
+    scale_ = hostInstance_->GetEditorScale();
+    rect_.bottom = ScaledSide(height_, scale_, guiScale);
+    rect_.right = ScaledSide(width_, scale_, guiScale);
+}
+
+bool Platform2VSTPlugInEditor::SetHostSize(int width, int height)
+{
+    OrxGUIImp* host = guiKernel_->GetEditorWindowHost();
+    // The rectangle's sides are 16-bit: a larger window is no host's.
+    if (systemWindow == nullptr || host == nullptr || width <= 0 || height <= 0 || width > INT16_MAX ||
+        height > INT16_MAX)
+        return false;
+    const float guiScale = orx::vst2_adapter::GetGUIScale();
+    OrxGUIImp::SetHostSize(host, static_cast<int>(static_cast<float>(width) / guiScale + 0.5f),
+                           static_cast<int>(static_cast<float>(height) / guiScale + 0.5f));
+    // The host's own numbers: a size that a division and a rounding took a pixel from is still the host's.
+    rect_.right = static_cast<VstInt16>(width);
+    rect_.bottom = static_cast<VstInt16>(height);
+    return true;
+}
+
+bool Platform2VSTPlugInEditor::GetMinimumSize(int& width, int& height)
+{
+    OrxGUIImp* host = guiKernel_->GetEditorWindowHost();
+    if (host == nullptr || host->GetEditorComponent() == nullptr)
+        return false;
+    orx::LuaComponent& component = *host->GetEditorComponent();
+    const juce::Point<int> smallest = OrxGUIImp::MinimumLogicalSize(component);
+    const float scale = component.GetScaleFactor();
+    const float guiScale = orx::vst2_adapter::GetGUIScale();
+    width = ScaledSide(smallest.x, scale, guiScale);
+    height = ScaledSide(smallest.y, scale, guiScale);
+    return true;
+}
+
+void Platform2VSTPlugInEditor::ScaleChanged()
+{
+    UpdateRectangle();
+}
+
+void Platform2VSTPlugInEditor::FollowHostWindow()
+{
+    if (parentWatch_ == nullptr)
+        return;
+    if (const auto size = parentWatch_->TakeNewSize();
+        size.has_value() && (size->first != rect_.right - rect_.left || size->second != rect_.bottom - rect_.top))
+        SetHostSize(size->first, size->second);
 }
 
 bool Platform2VSTPlugInEditor::open(void* parentWindow)
@@ -103,6 +176,9 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
             messageLoop_.reset();
         return false;
     }
+    OrxGUIImp* const existing = guiKernel_->GetEditorWindowHost();
+    if (systemWindow == nullptr)
+        UpdateRectangle(); // the size and zoom the scripts ask for now
     try
     {
         guiKernel_->OpenEditor(parentWindow, hostInstance_->BuildHostInitText(), width_, height_, scale_);
@@ -117,6 +193,26 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
     }
     systemWindow = parentWindow;
     closeWhenIdleReturns_ = false;
+    if (OrxGUIImp* host = guiKernel_->GetEditorWindowHost())
+    {
+        orx::LuaComponent* component = host->GetEditorComponent();
+        if (host == existing && component != nullptr)
+        {
+            // Kept since the last open: it takes the zoom and size a state restored meanwhile brought.
+            if (component->GetScaleFactor() != scale_)
+                component->SetScaleFactor(scale_);
+            if (component->getWidth() != width_ || component->getHeight() != height_)
+                component->setSize(width_, height_);
+        }
+        host->GetWrapper()->onSizeChanged = [this] {
+            if (systemWindow != nullptr)
+                UpdateRectangle();
+        };
+    }
+    UpdateRectangle();
+    // The standalone program sizes its editor itself; a plug-in's host may resize the window it gave.
+    if (!Voltarium::IsStandaloneFlagSet())
+        parentWatch_ = std::make_unique<orx::vst2_adapter::ParentWindowWatch>(parentWindow);
     if (hostIdleTimer_ == nullptr)
         hostIdleTimer_ = std::make_unique<HostIdleTimer>(*this);
     return true;
@@ -124,6 +220,7 @@ bool Platform2VSTPlugInEditor::open(void* parentWindow)
 
 void Platform2VSTPlugInEditor::close()
 {
+    parentWatch_.reset();
     // Closing ends the scripts' modal loops (the editor's detach cancels them).
     guiKernel_->CloseEditor();
     systemWindow = nullptr;
@@ -142,6 +239,7 @@ void Platform2VSTPlugInEditor::idle()
 {
     if (messageLoop_ == nullptr || inIdle_)
         return;
+    FollowHostWindow();
     inIdle_ = true;
     idleEnteredMs_ = juce::Time::getMillisecondCounterHiRes();
     messageLoop_->pump();

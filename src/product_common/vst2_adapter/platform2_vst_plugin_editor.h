@@ -6,6 +6,7 @@
 
 #include "platform/vst2/aeff_editor.h"
 #include "platform/vst2/juce_runtime/juce_plugin_runtime.h"
+#include "product_common/vst2_adapter/parent_window_watch.h"
 
 class Platform2VSTPlugIn;
 
@@ -17,8 +18,10 @@ class PlugInKernel;
 
 /** Shows the scripted editor inside the host's window.
 
-    Made once by the adapter's constructor with the unscaled size and scale the scripts gave; every open passes
-    those same values on, whatever `resizeWindow` later made of the rectangle. While the editor is open the host's
+    Made once by the adapter's constructor with the unscaled size and scale the scripts gave. Each open asks the
+    scripts again, since a restored state may bring another size or zoom. While open, the rectangle is the editor
+    window's size, which follows a zoom chosen in the editor and a size the host gives; a VST2 host that resizes
+    the window it gave is heard at the next idle(). While the editor is open the host's
     user-interface thread is JUCE's message thread and idle() pumps JUCE's messages; while it is closed the
     library's background thread runs them. Closing only detaches the editor, so the scripts keep it between opens;
     it is torn down with this object. */
@@ -31,8 +34,11 @@ public:
     /** Closes an open editor first, then deletes the GUI kernel and with it the editor window. */
     ~Platform2VSTPlugInEditor() override;
 
+    /** Open, the rectangle is the editor window's size; closed, the size the scripts ask for now (a state
+        restored meanwhile may have brought another zoom). */
     bool getRect(ERect** rect) override;
-    /** Fails when there is no display to show the editor on. */
+    /** Fails when there is no display to show the editor on. The editor opens at the size and scale the scripts
+        ask for now. */
     bool open(void* parentWindow) override;
     void close() override;
     /** Pumps JUCE's messages. A modal loop of the scripts may run inside it, for as long as the user takes: the host
@@ -47,6 +53,14 @@ public:
         reason a script's modal loop inside idle() holds the host's thread, so the host's own loop stands still
         unless the plug-in hands it idle time: hence the timer that calls audioMasterIdle. */
     void idle() override;
+    /** The host gave the editor a window of width × height pixels: the editor is laid out anew to fill it. False
+        while closed, and for a side ≤ 0 or beyond 32767. */
+    bool SetHostSize(int width, int height);
+    /** The smallest window in pixels that keeps every control reachable, at the editor's scale. False while the
+        editor was never opened. */
+    bool GetMinimumSize(int& width, int& height);
+    /** The host's scale changed: the rectangle follows. */
+    void ScaleChanged();
     /** Forwards a host key to the editor. A key with neither character nor virtual key is taken from the keyboard
         ('.', '-', '+', ',' or space, the first held down); false when none is, before the first open, and for a
         negative character. */
@@ -57,7 +71,13 @@ public:
     orx::PlugInGUIKernel* GetGUIKernel() const noexcept { return guiKernel_; }
 
 private:
+    /** The rectangle of the open editor's window, or of the size and scale the scripts ask for. */
+    void UpdateRectangle();
+    /** Applies a size the host gave its window since the last idle (a VST2 host resizes without telling). */
+    void FollowHostWindow();
+
     orx::PlugInGUIKernel* guiKernel_;
+    std::unique_ptr<orx::vst2_adapter::ParentWindowWatch> parentWatch_;
     ERect rect_{};
     Platform2VSTPlugIn* hostInstance_;
     int width_;

@@ -7,8 +7,10 @@
 #include "product_common/kernel/voltarium_plug_in_kernel.h"
 #include "product_common/synth_controller/orx_synth_controller.h"
 #include "product_common/vst2_adapter/nks/nks_records.h"
+#include "product_common/vst2_adapter/gui_scale.h"
 #include "product_common/vst2_adapter/own_shell_protocol.h"
 #include "product_common/vst2_adapter/parameter_display.h"
+#include "product_common/vst2_adapter/platform2_vst_plugin_editor.h"
 #include "product_common/vst2_adapter/product_configuration.h"
 
 #include <algorithm>
@@ -431,6 +433,23 @@ VstIntPtr Platform2VSTPlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, vo
         return ptr != nullptr && AnswerParameterFace(value, *static_cast<protocol::ParameterFaceRecord*>(ptr)) ? 1 : 0;
     case protocol::kParameterValueNameRequest:
         return ptr != nullptr && AnswerValueName(value, opt, static_cast<char*>(ptr)) ? 1 : 0;
+    case protocol::kEditorHostSize:
+    case protocol::kEditorMinimumSize:
+    {
+        auto* editor = dynamic_cast<Platform2VSTPlugInEditor*>(getEditor());
+        auto* size = static_cast<protocol::EditorSize*>(ptr);
+        if (editor == nullptr || size == nullptr)
+            return 0;
+        if (index == protocol::kEditorHostSize)
+            return editor->SetHostSize(size->width, size->height) ? 1 : 0;
+        return editor->GetMinimumSize(size->width, size->height) ? 1 : 0;
+    }
+    case protocol::kHostScale:
+        if (!orx::vst2_adapter::SetHostGUIScale(opt))
+            return 0;
+        if (auto* editor = dynamic_cast<Platform2VSTPlugInEditor*>(getEditor()))
+            editor->ScaleChanged();
+        return 1;
     default:
         // The long parameter name request is answered 0 too: the adapter has no long names.
         return orx::nks::AnswerHostQuery(index, ptr).value_or(0);

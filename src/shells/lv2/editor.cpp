@@ -1,8 +1,10 @@
 #include "shells/lv2/editor.h"
 
+#include "product_common/vst2_adapter/own_shell_protocol.h"
 #include "shells/lv2/features.h"
 #include "shells/lv2/plugin.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 
 #include <X11/Xlib.h>
@@ -50,6 +52,13 @@ Editor* Editor::Create(Plugin* plugin, LV2UI_Write_Function write, LV2UI_Control
         return nullptr;
     editor->resize_ = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
     editor->touch_ = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
+    if (const auto* map = static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map)))
+    {
+        editor->scaleFactorKey_ = map->map(map->handle, LV2_UI__scaleFactor);
+        editor->floatType_ = map->map(map->handle, LV2_ATOM__Float);
+    }
+    // Before the editor opens, so that it opens at the host's scale.
+    editor->TakeScaleFactor(static_cast<const LV2_Options_Option*>(FeatureData(features, LV2_OPTIONS__options)));
 
     // Edits the engine reported while no editor showed are old news: the host has the ports' values.
     plugin->DrainEdits([](const shells::EditRecord&) {});
@@ -61,9 +70,7 @@ Editor* Editor::Create(Plugin* plugin, LV2UI_Write_Function write, LV2UI_Control
         return nullptr;
     }
     editor->open_ = true;
-    ERect* rect = nullptr;
-    if (plugin->Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)
-        editor->RequestResize(rect->right - rect->left, rect->bottom - rect->top);
+    editor->RequestReportedSize();
     *widget = reinterpret_cast<LV2UI_Widget>(EditorWindowIn(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent))));
     return editor;
 }
@@ -156,6 +163,45 @@ void Editor::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t for
 bool Editor::RequestResize(int width, int height)
 {
     return resize_ != nullptr && width > 0 && height > 0 && resize_->ui_resize(resize_->handle, width, height) == 0;
+}
+
+void Editor::RequestReportedSize()
+{
+    ERect* rect = nullptr;
+    if (plugin_->Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)
+        RequestResize(rect->right - rect->left, rect->bottom - rect->top);
+}
+
+int Editor::HostResized(int width, int height)
+{
+    if (!open_ || width <= 0 || height <= 0)
+        return 1;
+    orx::vst2_protocol::EditorSize size{width, height};
+    return plugin_->Dispatch(effVendorSpecific, orx::vst2_protocol::kEditorHostSize, 0, &size) != 0 ? 0 : 1;
+}
+
+bool Editor::TakeScaleFactor(const LV2_Options_Option* options)
+{
+    if (options == nullptr || scaleFactorKey_ == 0)
+        return false;
+    for (const LV2_Options_Option* option = options; option->key != 0; ++option)
+    {
+        if (option->key != scaleFactorKey_ || option->type != floatType_ || option->size != sizeof(float) ||
+            option->value == nullptr)
+            continue;
+        const float scale = *static_cast<const float*>(option->value);
+        return plugin_->Dispatch(effVendorSpecific, orx::vst2_protocol::kHostScale, 0, nullptr, scale) != 0;
+    }
+    return false;
+}
+
+std::uint32_t Editor::SetOptions(const LV2_Options_Option* options)
+{
+    if (!TakeScaleFactor(options))
+        return LV2_OPTIONS_ERR_BAD_KEY;
+    if (open_)
+        RequestReportedSize();
+    return LV2_OPTIONS_SUCCESS;
 }
 
 } // namespace kx4::lv2

@@ -8,6 +8,7 @@
 
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
@@ -103,10 +104,34 @@ int Idle(LV2UI_Handle handle)
     return EditorOf(handle)->Idle();
 }
 
+// Offered by the editor, the handle is the editor's own (the struct's handle field goes unused).
+int HostResized(LV2UI_Feature_Handle handle, int width, int height)
+{
+    return EditorOf(handle)->HostResized(width, height);
+}
+
+uint32_t GetOptions(LV2_Handle, LV2_Options_Option*)
+{
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t SetOptions(LV2_Handle handle, const LV2_Options_Option* options)
+{
+    return EditorOf(handle)->SetOptions(options);
+}
+
 const void* EditorExtensionData(const char* uri)
 {
     static const LV2UI_Idle_Interface idle{&Idle};
-    return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &idle : nullptr;
+    static const LV2UI_Resize resize{nullptr, &HostResized};
+    static const LV2_Options_Interface options{&GetOptions, &SetOptions};
+    if (std::strcmp(uri, LV2_UI__idleInterface) == 0)
+        return &idle;
+    if (std::strcmp(uri, LV2_UI__resize) == 0)
+        return &resize;
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0)
+        return &options;
+    return nullptr;
 }
 
 } // namespace

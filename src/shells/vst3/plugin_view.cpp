@@ -1,5 +1,6 @@
 #include "shells/vst3/plugin_view.h"
 
+#include "product_common/vst2_adapter/own_shell_protocol.h"
 #include "shells/vst3/generic_vst3_plugin.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@ namespace Steinberg::Vst
 {
 namespace
 {
+namespace protocol = orx::vst2_protocol;
+
 // How often the engine's editor gets its idle: the engine pumps its message loop there while an editor is open.
 constexpr Linux::TimerInterval kIdleMilliseconds = 15;
 } // namespace
@@ -33,6 +36,12 @@ tresult PLUGIN_API View::queryInterface(const TUID iid, void** object)
     {
         addRef();
         *object = static_cast<IPlugView*>(this);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, IPlugViewContentScaleSupport::iid))
+    {
+        addRef();
+        *object = static_cast<IPlugViewContentScaleSupport*>(this);
         return kResultOk;
     }
     if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid))
@@ -142,11 +151,18 @@ tresult PLUGIN_API View::getSize(ViewRect* size)
     return kResultOk;
 }
 
-tresult PLUGIN_API View::onSize(ViewRect*)
+tresult PLUGIN_API View::onSize(ViewRect* newSize)
 {
-    if (!resizing_)
-        return kResultFalse;
-    sizeAcknowledged_ = true;
+    if (newSize == nullptr)
+        return kInvalidArgument;
+    if (resizing_)
+        sizeAcknowledged_ = true;
+    // The host resized its window (on its own, or as the engine asked): the editor is laid out anew in it.
+    if (attached_)
+    {
+        protocol::EditorSize size{newSize->getWidth(), newSize->getHeight()};
+        plugin_->dispatch(effVendorSpecific, protocol::kEditorHostSize, 0, &size);
+    }
     return kResultOk;
 }
 
@@ -163,12 +179,32 @@ tresult PLUGIN_API View::setFrame(IPlugFrame* frame)
 
 tresult PLUGIN_API View::canResize()
 {
-    return kResultFalse;
+    return kResultTrue;
 }
 
-tresult PLUGIN_API View::checkSizeConstraint(ViewRect*)
+tresult PLUGIN_API View::checkSizeConstraint(ViewRect* rect)
 {
-    return kResultFalse;
+    if (rect == nullptr)
+        return kInvalidArgument;
+    protocol::EditorSize smallest{0, 0};
+    if (plugin_->dispatch(effVendorSpecific, protocol::kEditorMinimumSize, 0, &smallest) == 0)
+        return kResultTrue; // the editor was never opened: any size will do until it is
+    if (rect->getWidth() < smallest.width)
+        rect->right = rect->left + smallest.width;
+    if (rect->getHeight() < smallest.height)
+        rect->bottom = rect->top + smallest.height;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API View::setContentScaleFactor(ScaleFactor factor)
+{
+    if (plugin_->dispatch(effVendorSpecific, protocol::kHostScale, 0, nullptr, factor) == 0)
+        return kResultFalse;
+    // The editor's size in pixels changed with the scale: the host's window follows.
+    ViewRect size{};
+    if (attached_ && getSize(&size) == kResultOk)
+        requestResize(size.getWidth(), size.getHeight());
+    return kResultTrue;
 }
 
 int View::requestResize(int width, int height)

@@ -2,10 +2,13 @@
 
 // The engine's own editor inside a VST 3 view. The host embeds it into an X11 window. A view counts its
 // references; the last release frees it, and the plug-in forgets it then. While attached, the view asks the
-// host's run loop for a timer that gives the engine its editor idle and delivers queued edits.
+// host's run loop for a timer that gives the engine its editor idle and delivers queued edits. The host may resize
+// the view (never below the editor's smallest size; the editor is laid out anew in it) and give its scale for
+// its windows; a zoom chosen in the editor asks the host's frame for the new size.
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <atomic>
 
@@ -14,7 +17,7 @@ namespace Steinberg::Vst
 
 class GenericVst3Plugin;
 
-class View final : public IPlugView, public Linux::ITimerHandler
+class View final : public IPlugView, public IPlugViewContentScaleSupport, public Linux::ITimerHandler
 {
 public:
     explicit View(GenericVst3Plugin* plugin);
@@ -35,6 +38,9 @@ public:
     tresult PLUGIN_API setFrame(IPlugFrame* frame) override;
     tresult PLUGIN_API canResize() override;
     tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) override;
+
+    // IPlugViewContentScaleSupport: the host's scale, which the engine's editors take as the scale of the display.
+    tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
     // Linux::ITimerHandler
     void PLUGIN_API onTimer() override;

@@ -86,6 +86,11 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     unsigned long id() const { return window_; }
+    void Resize(int width, int height)
+    {
+        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display_, False);
+    }
 
 private:
     Display* display_;
@@ -128,6 +133,9 @@ public:
                 break;
             case audioMasterUpdateDisplay:
                 reports.Reread();
+                break;
+            case audioMasterSizeWindow:
+                ++sizeRequests;
                 break;
             default:
                 break;
@@ -248,6 +256,13 @@ public:
 
     unsigned long EditorWindow() const override { return window_ != nullptr ? window_->id() : 0; }
 
+    std::pair<int, int> ResizeByHost(int width, int height) override
+    {
+        // VST2 has no request for it: the host resizes its window, and the editor finds out.
+        window_->Resize(width, height);
+        return {width, height};
+    }
+
 private:
     std::string path_;
     std::unique_ptr<kx4::vst2::testing::Vst2Library> library_;
@@ -328,7 +343,12 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
-    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override { return view->onSize(rect); }
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+    {
+        ++requests;
+        return view->onSize(rect);
+    }
+    int requests = 0;
 
     tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultOk; }
     tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
@@ -539,6 +559,7 @@ public:
 
     void Idle() override
     {
+        sizeRequests = frame_.requests;
         if (frame_.timer != nullptr)
             frame_.timer->onTimer();
         // Any call of the host's delivers what the plug-in queued for this thread.
@@ -547,6 +568,20 @@ public:
     }
 
     unsigned long EditorWindow() const override { return window_ != nullptr ? window_->id() : 0; }
+
+    std::pair<int, int> ResizeByHost(int width, int height) override
+    {
+        ViewRect rect(0, 0, width, height);
+        if (view_->canResize() != kResultTrue)
+        {
+            ADD_FAILURE() << "the view cannot be resized";
+            return {width, height};
+        }
+        EXPECT_EQ(view_->checkSizeConstraint(&rect), kResultTrue);
+        window_->Resize(rect.getWidth(), rect.getHeight());
+        EXPECT_EQ(view_->onSize(&rect), kResultOk);
+        return {rect.getWidth(), rect.getHeight()};
+    }
 
 private:
     std::string path_;

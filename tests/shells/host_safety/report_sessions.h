@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace host_safety_test
 {
@@ -86,6 +87,11 @@ public:
     virtual bool ReportedSize(int& width, int& height) = 0;
     /** The host's window for the editor (X window id), 0 while closed. */
     virtual unsigned long EditorWindow() const = 0;
+    /** The user resizes the host's editor window to about width × height, as the host's format does it (VST3:
+        the view's size constraint first, then onSize); the size the window took. */
+    virtual std::pair<int, int> ResizeByHost(int width, int height) = 0;
+    /** How often the plug-in asked the host to resize its editor (audioMasterSizeWindow, resizeView). */
+    int sizeRequests = 0;
 
     /** Runs the host's idle, and blocks once resumed, for about `milliseconds`. */
     void Settle(int milliseconds = 250);

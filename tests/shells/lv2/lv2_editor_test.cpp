@@ -6,7 +6,9 @@
 
 #include "support/x_errors.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,120 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
         EXPECT_EQ(host.touches.front(), std::make_pair(macro, true));
         EXPECT_EQ(host.touches.back(), std::make_pair(macro, false));
     }
+}
+
+TEST(Lv2Editor, TakesTheHostsScaleAndFollowsTheSizeTheHostGives)
+{
+    setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "needs a display; the test command runs it under xvfb-run";
+    const std::unique_ptr<Display, int (*)(Display*)> closingDisplay(display, &XCloseDisplay);
+    kx4::testing::IgnoreXErrors();
+
+    World world({VOLTARIUM_KX4_LV2_SYNTH});
+    Instance synth(world, "urn:orrexa:voltarium-kx4:synth", 48000.0, 512);
+    ASSERT_TRUE(synth.Valid()) << synth.Log();
+    synth.Activate();
+    HostSide host;
+    host.display = display;
+    host.parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+    XMapWindow(display, host.parent);
+    XSync(display, False);
+
+    const std::string library = std::string(VOLTARIUM_KX4_LV2_SYNTH) + "/voltarium_kx4_lv2_synth.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    const std::unique_ptr<void, int (*)(void*)> unloading(handle, &dlclose);
+    const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(handle, "lv2ui_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2UI_Descriptor* descriptor = entry(0);
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    // Offered by the editor: the host tells it the size it gave, passing the editor's own handle.
+    const auto* editorResize = static_cast<const LV2UI_Resize*>(descriptor->extension_data(LV2_UI__resize));
+    ASSERT_NE(editorResize, nullptr);
+    const auto* editorOptions = static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+    ASSERT_NE(editorOptions, nullptr);
+
+    // The host's scale at instantiation: the editor asks for its size at that scale. The ratio of two requests
+    // shows it, whatever size the scripts choose.
+    const float scale = 1.5f;
+    UridMap& urids = world.Urids();
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_UI__scaleFactor), sizeof(float), urids.Map(LV2_ATOM__Float), &scale},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    LV2UI_Resize resize{&host, &Resize};
+    const LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(host.parent)};
+    const LV2_Feature access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(synth.Get())};
+    const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    const LV2_Feature map{LV2_URID__map, urids.MapFeature()};
+    const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature* features[] = {&parent, &access, &resizeFeature, &map, &optionsFeature, nullptr};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle editor = descriptor->instantiate(descriptor, "urn:orrexa:voltarium-kx4:synth", VOLTARIUM_KX4_LV2_SYNTH,
+                                                  &Write, &host, &widget, features);
+    ASSERT_NE(editor, nullptr);
+    struct Closing
+    {
+        const LV2UI_Descriptor* descriptor;
+        LV2UI_Handle editor;
+        ~Closing() { descriptor->cleanup(editor); }
+    } closing{descriptor, editor};
+    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+    ASSERT_FALSE(host.sizes.empty());
+    const auto [scaledWidth, scaledHeight] = host.sizes.back();
+
+    const float one = 1.0f;
+    const LV2_Options_Option unscaled[] = {
+        {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_UI__scaleFactor), sizeof(float), urids.Map(LV2_ATOM__Float), &one},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    EXPECT_EQ(editorOptions->set(editor, unscaled), static_cast<std::uint32_t>(LV2_OPTIONS_SUCCESS));
+    const auto [width, height] = host.sizes.back();
+    EXPECT_NEAR(scaledWidth, width * scale, 1.0);
+    EXPECT_NEAR(scaledHeight, height * scale, 1.0);
+
+    const auto runIdle = [&] {
+        synth.Run(512);
+        EXPECT_EQ(idle->idle(editor), 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    };
+    const auto windowSize = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        return std::make_pair(attributes.width, attributes.height);
+    };
+
+    // The host gives a smaller window and tells the editor, which follows it.
+    const std::size_t requests = host.sizes.size();
+    const std::pair<int, int> given{width - 300, height - 150};
+    XResizeWindow(display, host.parent, static_cast<unsigned>(given.first), static_cast<unsigned>(given.second));
+    EXPECT_EQ(editorResize->ui_resize(editor, given.first, given.second), 0);
+    for (int i = 0; i < 40 && windowSize() != given; ++i)
+        runIdle();
+    EXPECT_EQ(windowSize(), given);
+    for (int i = 0; i < 20; ++i)
+        runIdle();
+    SaveScreenshot(Capture(display, window, given.first, given.second), "lv2/editor_synth_resized_by_host.png");
+
+    // A host's X11 embedding resizes the editor's window itself (larger): the editor is laid out anew, so the
+    // strip it gained is painted, not left black.
+    const std::pair<int, int> grown{given.first + 200, given.second};
+    XResizeWindow(display, window, static_cast<unsigned>(grown.first), static_cast<unsigned>(grown.second));
+    XResizeWindow(display, host.parent, static_cast<unsigned>(grown.first), static_cast<unsigned>(grown.second));
+    for (int i = 0; i < 40; ++i)
+        runIdle();
+    EXPECT_EQ(windowSize(), grown);
+    const Picture shot = Capture(display, window, grown.first, grown.second);
+    Picture strip{200, grown.second, {}};
+    for (int y = 0; y < grown.second; ++y)
+        for (int x = given.first; x < grown.first; ++x)
+            strip.pixels.push_back(shot.pixels[static_cast<std::size_t>(y * grown.first + x)]);
+    EXPECT_GT(DistinctColours(strip), 3u) << "the strip the editor gained is not painted";
+    SaveScreenshot(shot, "lv2/editor_synth_grown_by_host.png");
+    EXPECT_EQ(host.sizes.size(), requests); // the host's own sizes are not asked back
 }
 
 } // namespace

@@ -194,6 +194,21 @@ TEST_F(Lv2Host, TheWorldReadsBothBundlesPortsAndEditor)
         EXPECT_TRUE(lilv_nodes_contains(required, world_.Node("http://lv2plug.in/ns/ext/instance-access")));
         EXPECT_TRUE(lilv_nodes_contains(required, world_.Node(LV2_UI__idleInterface)));
         lilv_nodes_free(required);
+        // Resizable by the user, and resized both ways: the host hears the editor's size and the editor the host's.
+        const auto uiValues = [&](const char* predicate) {
+            return lilv_world_find_nodes(world, lilv_ui_get_uri(ui), world_.Node(predicate), nullptr);
+        };
+        LilvNodes* optional = uiValues(LV2_CORE__optionalFeature);
+        EXPECT_TRUE(lilv_nodes_contains(optional, world_.Node(LV2_UI__resize)));
+        EXPECT_FALSE(lilv_nodes_contains(optional, world_.Node(LV2_UI__noUserResize)));
+        EXPECT_FALSE(lilv_nodes_contains(optional, world_.Node(LV2_UI__fixedSize)));
+        lilv_nodes_free(optional);
+        LilvNodes* interfaces = uiValues(LV2_CORE__extensionData);
+        EXPECT_TRUE(lilv_nodes_contains(interfaces, world_.Node(LV2_UI__resize)));
+        lilv_nodes_free(interfaces);
+        LilvNodes* options = uiValues(LV2_OPTIONS__supportedOption);
+        EXPECT_TRUE(lilv_nodes_contains(options, world_.Node(LV2_UI__scaleFactor)));
+        lilv_nodes_free(options);
         lilv_uis_free(uis);
 
         // The default state the host may load is the engine's starting patch.

@@ -9,6 +9,7 @@
 #include "shells/vst3/generic_vst3_plugin.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -534,7 +535,8 @@ TEST_F(ShellWithFakeEngine, ResizesGoToTheLastViewAndAReleasedViewIsForgotten)
     first->setFrame(&firstFrame);
     second->setFrame(&secondFrame);
     ViewRect rect(0, 0, 10, 10);
-    EXPECT_EQ(second->onSize(&rect), kResultFalse); // not asked for by the engine
+    EXPECT_EQ(second->onSize(&rect), kResultOk); // the host's own size: nothing to show it in yet
+    EXPECT_TRUE(engine().hostSizes.empty());
 
     EXPECT_EQ(engine().host(engine().effect, audioMasterSizeWindow, 300, 200, nullptr, 0.0f), 1);
     EXPECT_EQ(secondFrame.resizes, 1);
@@ -544,6 +546,58 @@ TEST_F(ShellWithFakeEngine, ResizesGoToTheLastViewAndAReleasedViewIsForgotten)
     EXPECT_EQ(engine().host(engine().effect, audioMasterSizeWindow, 300, 200, nullptr, 0.0f), 0);
     EXPECT_EQ(firstFrame.resizes, 0);
     first->release();
+}
+
+TEST_F(ShellWithFakeEngine, TheViewIsResizableNeverBelowTheEditorsSmallestAndTakesTheHostsSizeAndScale)
+{
+    Make();
+    IPlugView* view = controller_->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    Frame frame;
+    view->setFrame(&frame);
+    EXPECT_EQ(view->canResize(), kResultTrue);
+    engine().smallestWidth = 0;
+    ViewRect tiny(0, 0, 10, 10);
+    EXPECT_EQ(view->checkSizeConstraint(&tiny), kResultTrue); // no smallest size known yet
+    EXPECT_EQ(tiny.getWidth(), 10);
+
+    engine().smallestWidth = 400;
+    engine().smallestHeight = 300;
+    const struct
+    {
+        ViewRect asked;
+        int width, height;
+    } cases[] = {
+        {{0, 0, 10, 10}, 400, 300},
+        {{5, 5, 905, 205}, 900, 300},
+        {{0, 0, 1000, 700}, 1000, 700},
+    };
+    for (auto c : cases)
+    {
+        EXPECT_EQ(view->checkSizeConstraint(&c.asked), kResultTrue);
+        EXPECT_EQ(c.asked.getWidth(), c.width);
+        EXPECT_EQ(c.asked.getHeight(), c.height);
+    }
+
+    // Attached, the host's sizes reach the engine, and so does its scale.
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(0x1234), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ViewRect given(0, 0, 1000, 700);
+    EXPECT_EQ(view->onSize(&given), kResultOk);
+    ASSERT_EQ(engine().hostSizes.size(), 1u);
+    EXPECT_EQ(engine().hostSizes.back(), std::make_pair(1000, 700));
+    EXPECT_EQ(frame.resizes, 0); // the host's own size is not asked back
+
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)), kResultOk);
+    EXPECT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+    EXPECT_EQ(engine().hostScale, 1.5f);
+    scaling->release();
+
+    view->removed();
+    EXPECT_FALSE(engine().editorOpen);
+    engine().smallestWidth = 0;
+    engine().hostSizes.clear();
+    view->release();
 }
 
 } // namespace

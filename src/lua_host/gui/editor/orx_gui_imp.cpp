@@ -32,16 +32,37 @@ OrxGUIImp::OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& 
     // The scripts may have chosen their own size and scale while the component was made.
     const auto scaled = ScalableWrapperComponent::ScaledBounds(
         editorComponent_->GetLogicalWidth(), editorComponent_->GetLogicalHeight(), editorComponent_->GetScaleFactor());
-    wrapper_->setSize(scaled.getWidth(), scaled.getHeight());
+    {
+        const juce::ScopedValueSetter<bool> following(wrapper_->followingComponent_, true);
+        wrapper_->setSize(scaled.getWidth(), scaled.getHeight());
+    }
     wrapper_->setOpaque(true);
     wrapper_->setVisible(false);
 
-    embeddedStyleFlags_ = (keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses;
+    // Resizable: a fixed window publishes its size as both least and largest in its size hints, and hosts that
+    // read them (an LV2 host's X11 embedding) would then never let the user resize the editor.
+    embeddedStyleFlags_ = juce::ComponentPeer::windowIsResizable |
+                          ((keyFlag & 1u) != 0 ? 0 : juce::ComponentPeer::windowIgnoresKeyPresses);
     if (parentWindow != nullptr)
         wrapper_->addToDesktop(embeddedStyleFlags_, parentWindow);
     else
         PlaceAsOwnWindow(width, height);
     wrapper_->setVisible(true);
+    PaintFirstFrameNow();
+    if (parentWindow != nullptr)
+        wrapper_->PublishSmallestSize(); // after the first paint, which writes the window's size hints afresh
+}
+
+void OrxGUIImp::PaintFirstFrameNow()
+{
+    // The framework's first paint of a new window puts the window back to the size it last gave it: a host that
+    // resized the window before that paint would lose its size. Painting now, before the host has the window,
+    // leaves nothing to put back.
+    if (auto* peer = wrapper_->getPeer())
+    {
+        wrapper_->repaint();
+        peer->performAnyPendingRepaintsNow();
+    }
 }
 
 OrxGUIImp::~OrxGUIImp()
@@ -87,6 +108,8 @@ void OrxGUIImp::Attach(OrxGUIImp* host, void* parentWindow)
         return;
     host->wrapper_->addToDesktop(host->embeddedStyleFlags_, parentWindow);
     host->wrapper_->setVisible(true);
+    host->PaintFirstFrameNow();
+    host->wrapper_->PublishSmallestSize(); // the new window has none, and the first paint wrote its hints afresh
 }
 
 void OrxGUIImp::ResetPosition(OrxGUIImp* host)

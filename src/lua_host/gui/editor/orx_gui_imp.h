@@ -4,6 +4,7 @@
 // program) owns.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,13 +48,38 @@ public:
         ScalableWrapperComponent() = default;
 
         void paint(juce::Graphics& g) override;
+        /** The scripts resized or rescaled their component: the window takes its scaled size. */
         void childBoundsChanged(juce::Component* child) override;
+        /** The window was given a size from outside (a host resizing the editor's own window): the component
+            is laid out anew to fill it. After a change of the framework's global scale, which keeps each window's
+            pixels, the window takes its component's scaled size at the new scale instead. */
+        void resized() override;
         /** A key that reaches the window while nothing in it has the focus (a desktop whose focus follows the
             pointer gives keys to the window under it) goes to the editor, as a host's keys do. */
         bool keyPressed(const juce::KeyPress& key) override;
 
         /** The scaled size of a component of logical size w × h at scale s. */
         static juce::Rectangle<int> ScaledBounds(float w, float h, float s);
+
+        /** Called after every change of the window's size, whoever made it. */
+        std::function<void()> onSizeChanged;
+
+    private:
+        friend class OrxGUIImp;
+        /** Gives the scripts' component the logical size that fills this window at its scale, never less than
+            its smallest size. */
+        void FitComponentToWindow();
+        /** Takes the scaled size of the scripts' component. */
+        void FollowComponent();
+        /** Publishes the scripts' smallest size at their scale in the native window's size hints, which an LV2
+            host's X11 embedding reads as the least size it may give the editor. */
+        void PublishSmallestSize();
+        orx::LuaComponent* Editor() const;
+
+        /** Set while the window follows its component, so that the component is not fitted back. */
+        bool followingComponent_ = false;
+        /** The framework's global scale at the window's last resize. */
+        float globalScale_ = juce::Desktop::getInstance().getGlobalScaleFactor();
     };
 
     OrxGUIImp(const std::string& supportScriptPath, const orx::HostText& hostText, lua_State* L, orx::MutexHandle lock,
@@ -74,6 +100,13 @@ public:
     static void Attach(OrxGUIImp* host, void* parentWindow);
     /** Moves the wrapper to the top-left corner of its parent, after the host resized the editor window. */
     static void ResetPosition(OrxGUIImp* host);
+    /** The host gave the editor a window of width × height (framework pixels): the window takes that size and
+        the scripts' component the logical size that fills it at its scale (callbacks.windowSizeChanged hears
+        of it). Null host, or a size ≤ 0, does nothing. */
+    static void SetHostSize(OrxGUIImp* host, int width, int height);
+    /** The smallest logical size the scripts' component keeps: callbacks.getMinimumWindowSize when the scripts
+        define it, else the minimum of the component's size limits; at least 1 × 1. */
+    static juce::Point<int> MinimumLogicalSize(orx::LuaComponent& component);
     /** Hands a host key to the editor window as if it had been pressed there; 1 when the editor used it, else 0.
         0 as well without an editor component or without a native window. */
     static int ForwardHostKey(OrxGUIImp* host, const HostKeyRecord& key);
@@ -85,6 +118,8 @@ public:
 
 private:
     void PlaceAsOwnWindow(int width, int height);
+    /** Paints the newly shown window at once. */
+    void PaintFirstFrameNow();
 
     std::unique_ptr<ScalableWrapperComponent> wrapper_;
     std::unique_ptr<orx::LuaComponent> editorComponent_;

@@ -11,12 +11,9 @@ void OrxGUIImp::ScalableWrapperComponent::paint(juce::Graphics& g)
 void OrxGUIImp::ScalableWrapperComponent::childBoundsChanged(juce::Component* child)
 {
     // The scripts resize their component in logical pixels; the window follows the scaled size.
-    if (auto* component = dynamic_cast<orx::LuaComponent*>(child))
-    {
-        const auto scaled =
-            ScaledBounds(component->GetLogicalWidth(), component->GetLogicalHeight(), component->GetScaleFactor());
-        setSize(scaled.getWidth(), scaled.getHeight());
-    }
+    // While the component is fitted to the window, the window keeps its size.
+    if (dynamic_cast<orx::LuaComponent*>(child) != nullptr)
+        FollowComponent();
 }
 
 bool OrxGUIImp::ScalableWrapperComponent::keyPressed(const juce::KeyPress& key)

@@ -238,8 +238,10 @@ std::string EditorTurtle(const PluginDescription& description)
     out += Uri(identity.uiUri) + "\n    a ui:X11UI ;\n";
     out += "    ui:binary <" + description.libraryFileName + "> ;\n";
     out += "    lv2:requiredFeature ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> , ui:parent ;\n";
-    out += "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n";
-    out += "    lv2:extensionData ui:idleInterface .\n";
+    // ui:resize both ways: the editor asks the host for a size, and hears of the size the host gives it.
+    out += "    lv2:optionalFeature ui:resize , ui:touch , opts:options ;\n";
+    out += "    opts:supportedOption ui:scaleFactor ;\n";
+    out += "    lv2:extensionData ui:idleInterface , ui:resize , opts:interface .\n";
     return out;
 }
 

@@ -3,11 +3,15 @@
 
 #include "fake_engine_state.h"
 
+#include "product_common/vst2_adapter/own_shell_protocol.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+
+namespace protocol = orx::vst2_protocol;
 
 FakeEngineState gState;
 
@@ -80,7 +84,29 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
             return s.answersIoConfig ? 1 : 0;
         return std::strcmp(what, "receiveVstMidiEvent") == 0 || std::strcmp(what, "bypass") == 0 ? 1 : 0;
     }
+    case effEditOpen:
+        s.editorOpen = true;
+        return 1;
+    case effEditClose:
+        s.editorOpen = false;
+        return 1;
     case effVendorSpecific:
+        if (index == protocol::kEditorHostSize && ptr != nullptr)
+        {
+            const auto* size = static_cast<const protocol::EditorSize*>(ptr);
+            s.hostSizes.emplace_back(size->width, size->height);
+            return 1;
+        }
+        if (index == protocol::kEditorMinimumSize && ptr != nullptr && s.smallestWidth > 0)
+        {
+            *static_cast<protocol::EditorSize*>(ptr) = {s.smallestWidth, s.smallestHeight};
+            return 1;
+        }
+        if (index == protocol::kHostScale)
+        {
+            s.hostScale = opt;
+            return 1;
+        }
         if (index == 0x69999 && ptr != nullptr && (opt == 0.898778f || opt == 0.898008f))
         {
             static const PinRecord kInput{2, 0, "Input"};

@@ -6,6 +6,7 @@
 #include "platform/vst2/vst2_abi.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FakeMidi
@@ -48,6 +49,12 @@ struct FakeEngineState
     float sampleRate = 0.0f;
     int mains = -1;
     std::string chunk = "fake chunk";
+    // The editor: its smallest size (0 × 0 answers none), the sizes and scale the host gave it
+    int smallestWidth = 0;
+    int smallestHeight = 0;
+    bool editorOpen = false;
+    std::vector<std::pair<int, int>> hostSizes;
+    float hostScale = 0.0f;
     float inputsSeen[2] = {};
 };
 
