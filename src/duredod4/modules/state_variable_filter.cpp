@@ -180,6 +180,11 @@ inline __attribute__((always_inline)) V Saturate(V y, V& excess) noexcept
 
 StateVariableFilter::StateVariableFilter(float rate) : Module<StateVariableFilter>(rate)
 {
+    // The first section's high-pass, band-pass and notch are often left unread: then only their first sample is
+    // written, which is all a CV reader takes.
+    outHighpass.constantCapable = true;
+    outBandpass.constantCapable = true;
+    outNotch.constantCapable = true;
     PrepareForSampleRate();
 }
 
@@ -362,6 +367,9 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     bool fmConnected = false;
     bool regulating = false;
     bool blendMoves = false;
+    // Channels run together, so any channel's read extras are written for both (a stereo filter's spread copies
+    // the first channel's over the second's).
+    bool extrasRead = false;
     float kickPhase[Lanes];
     for (std::size_t n = 0; n < Lanes; ++n)
     {
@@ -375,6 +383,8 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             buffers[k]->MarkWritten();
             outs[n][k] = buffers[k]->samples;
         }
+        extrasRead = extrasRead || !f.outHighpass.NeedsFirstSampleOnly() || !f.outBandpass.NeedsFirstSampleOnly() ||
+                     !f.outNotch.NeedsFirstSampleOnly();
         modulated = modulated || b.m != 0.0f || b.g != 0.0f;
         selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
@@ -651,14 +661,20 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                     bpMix += bpMixStep;
                 }
                 const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-                const V notch = x - J * bp;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
                     outs[n][0][i] = Lane(main, n);
                     outs[n][1][i] = Lane(lp2, n);
-                    outs[n][2][i] = Lane(hp, n);
-                    outs[n][3][i] = Lane(bp, n);
-                    outs[n][4][i] = Lane(notch, n);
+                }
+                if (extrasRead || i == 0)
+                {
+                    const V notch = x - J * bp;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        outs[n][2][i] = Lane(hp, n);
+                        outs[n][3][i] = Lane(bp, n);
+                        outs[n][4][i] = Lane(notch, n);
+                    }
                 }
 
                 previousLowpass = lp;
@@ -671,7 +687,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
     // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
     // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
-    const auto runStaggered = [&](auto aheadOn) noexcept __attribute__((always_inline))
+    const auto runStaggered = [&](auto aheadOn, auto extrasOn) noexcept __attribute__((always_inline))
     {
         // What a frame takes from the cutoff: both halves' section factors, and the first's for its high-pass.
         struct Coefficients
@@ -704,12 +720,14 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         V sa = LowerHalves(s1, s3);
         V sb = LowerHalves(s2, s4);
         V lp = previousLowpass;
-        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`.
-        const auto frame = [&](std::size_t i, auto first, auto second, const Coefficients& c) noexcept
+        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`; the first section's
+        // extra outputs when `extras`.
+        const auto frame = [&](std::size_t i, auto first, auto second, auto extras, const Coefficients& c) noexcept
             __attribute__((always_inline))
         {
             constexpr bool kFirst = decltype(first)::value;
             constexpr bool kSecond = decltype(second)::value;
+            constexpr bool kExtras = decltype(extras)::value;
             V x = lp;
             if constexpr (kFirst)
             {
@@ -757,13 +775,19 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                     bpMix += bpMixStep;
                 }
                 const V main = blend.lowpass * nextLp + blend.highpass * hp + blend.bandpass * bp;
-                const V notch = x - J * bp;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
                     outs[n][0][i] = Lane(main, n);
-                    outs[n][2][i] = Lane(hp, n);
-                    outs[n][3][i] = Lane(bp, n);
-                    outs[n][4][i] = Lane(notch, n);
+                }
+                if constexpr (kExtras)
+                {
+                    const V notch = x - J * bp;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        outs[n][2][i] = Lane(hp, n);
+                        outs[n][3][i] = Lane(bp, n);
+                        outs[n][4][i] = Lane(notch, n);
+                    }
                 }
                 lp = nextLp;
                 previousBandpass = bp;
@@ -780,29 +804,30 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 for (std::size_t i = begin; i < end; ++i)
                 {
                     last = i - begin + 1;
+                    // The first frame writes every output: an unread one keeps that sample for CV readers.
                     if (i == 0)
                     {
-                        frame(i, std::true_type{}, std::false_type{}, aheadAt(last, last - 1));
+                        frame(i, std::true_type{}, std::false_type{}, std::true_type{}, aheadAt(last, last - 1));
                     }
                     else
                     {
-                        frame(i, std::true_type{}, std::true_type{}, aheadAt(last, last - 1));
+                        frame(i, std::true_type{}, std::true_type{}, extrasOn, aheadAt(last, last - 1));
                     }
                 }
             }
             if (frames > 0)
             {
-                frame(frames, std::false_type{}, std::true_type{}, aheadAt(last, last));
+                frame(frames, std::false_type{}, std::true_type{}, extrasOn, aheadAt(last, last));
             }
         }
         else if (frames > 0)
         {
-            frame(0, std::true_type{}, std::false_type{}, steady);
+            frame(0, std::true_type{}, std::false_type{}, std::true_type{}, steady);
             for (std::size_t i = 1; i < frames; ++i)
             {
-                frame(i, std::true_type{}, std::true_type{}, steady);
+                frame(i, std::true_type{}, std::true_type{}, extrasOn, steady);
             }
-            frame(frames, std::false_type{}, std::true_type{}, steady);
+            frame(frames, std::false_type{}, std::true_type{}, extrasOn, steady);
         }
         s1 = LowerHalves(sa, sa);
         s2 = LowerHalves(sb, sb);
@@ -812,6 +837,17 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         excess = excess + UpperHalves(excess, excess);
     };
 
+    const auto runStaggeredFor = [&](auto aheadOn) noexcept __attribute__((always_inline))
+    {
+        if (extrasRead)
+        {
+            runStaggered(aheadOn, std::true_type{});
+        }
+        else
+        {
+            runStaggered(aheadOn, std::false_type{});
+        }
+    };
     const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
     {
         if (regulating)
@@ -829,7 +865,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         {
             if (!regulating)
             {
-                runStaggered(std::true_type{});
+                runStaggeredFor(std::true_type{});
             }
             else
             {
@@ -857,7 +893,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
         else
         {
-            runStaggered(std::false_type{});
+            runStaggeredFor(std::false_type{});
         }
     }
     else

@@ -26,7 +26,9 @@ namespace nd4
     - Both band-pass integrators pass a saturator beyond +-10 V that tends to +-20 V; "outFilterClip" shows how
       far they were driven past it on average over the block.
     Outputs: "outAudio" the blend, "outLowpass" the four-pole low-pass, "outHighpass", "outBandpass" and
-    "outNotch" of the first section.
+    "outNotch" of the first section. Those last three are written in full only while an audio input reads one of
+    them (of either channel, when two run together); unread, each holds the block's first sample, as a CV reader
+    takes it.
 
     The coefficients are recomputed only when the cutoff or Q changes, and after a reset. A NaN control reads as
     0 V and no control value, however extreme, makes an output non-finite. */

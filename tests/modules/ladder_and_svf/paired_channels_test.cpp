@@ -116,6 +116,9 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
         nd4::reference::StateVariableFilter left(kRate);
         nd4::reference::StateVariableFilter right(kRate);
         nd4::StateVariableFilter single(kRate); // the same kernel, one channel alone
+        const OutputReaders readers({&dsp.channel1.outHighpass, &dsp.channel1.outBandpass, &dsp.channel1.outNotch,
+                                     &dsp.channel2.outHighpass, &dsp.channel2.outBandpass, &dsp.channel2.outNotch,
+                                     &single.outHighpass, &single.outBandpass, &single.outNotch});
         Inputs inputs;
         dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
         left.inAudio.SetSource(&inputs.left.buffer);
@@ -315,6 +318,8 @@ TEST(PairedChannels, StateVariableFilterPairEqualsItsChannelsAloneAtLongerBlocks
             nd4::MultiChannelStateVariableFilter<2> dsp(rate);
             nd4::StateVariableFilter left(rate);
             nd4::StateVariableFilter right(rate);
+            const OutputReaders readers({&dsp.channel1.outNotch, &dsp.channel2.outNotch, &left.outNotch,
+                                         &right.outNotch});
             Inputs inputs;
             dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
             dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
