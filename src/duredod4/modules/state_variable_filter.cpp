@@ -370,6 +370,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // Channels run together, so any channel's read extras are written for both (a stereo filter's spread copies
     // the first channel's over the second's).
     bool extrasRead = false;
+    bool inputLevelMoves = false;
     float kickPhase[Lanes];
     for (std::size_t n = 0; n < Lanes; ++n)
     {
@@ -389,6 +390,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
+        inputLevelMoves = inputLevelMoves || !b.attenuator.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
         kickPhase[n] = f.loop.kickPhase;
     }
@@ -687,8 +689,12 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
     // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
     // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
-    const auto runStaggered = [&](auto aheadOn, auto extrasOn) noexcept __attribute__((always_inline))
+    const auto runStaggered = [&](auto aheadOn, auto extrasOn, auto levelMovesOn) noexcept
+        __attribute__((always_inline))
     {
+        // A steady input level is one factor for the block: (0.1 level) x, as the ramp's first frame takes it.
+        constexpr bool kLevelMoves = decltype(levelMovesOn)::value;
+        const V inputGain = 0.1f * attenuator;
         // What a frame takes from the cutoff: both halves' section factors, and the first's for its high-pass.
         struct Coefficients
         {
@@ -731,8 +737,15 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             V x = lp;
             if constexpr (kFirst)
             {
-                x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
-                attenuator += attenuatorStep;
+                if constexpr (kLevelMoves)
+                {
+                    x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
+                    attenuator += attenuatorStep;
+                }
+                else
+                {
+                    x = inputGain * LoadLanesRepeated<Width>(in, i);
+                }
             }
             const V hp = (x - sb) * c.first - c.firstState * sa;
             const V bpIn = c.keep * sa + (c.input * LowerHalves(x, lp) - c.input * sb);
@@ -841,11 +854,15 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     {
         if (extrasRead)
         {
-            runStaggered(aheadOn, std::true_type{});
+            runStaggered(aheadOn, std::true_type{}, std::true_type{});
+        }
+        else if (inputLevelMoves || decltype(aheadOn)::value)
+        {
+            runStaggered(aheadOn, std::false_type{}, std::true_type{});
         }
         else
         {
-            runStaggered(aheadOn, std::false_type{});
+            runStaggered(aheadOn, std::false_type{}, std::false_type{});
         }
     };
     const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
