@@ -400,12 +400,16 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     const V J = gather([](F f, C) { return f.damping; });
     const V K0 = gather([](F f, C) { return f.baseCoefficient; });
     const V ceiling = gather([](F f, C) { return f.coefficientCeiling; });
-    const V fmPole = gather([](F f, C) { return f.fmPole; });
-    const V fmPoleComplement = gather([](F f, C) { return f.fmPoleComplement; });
+    // What only FM, modulation or regulation use is gathered only for blocks that take those paths: the usual
+    // block leaves it, and the state it would write back, alone.
+    const V zero = Splat<V>(0.0f);
+    const V fmPole = fmConnected ? gather([](F f, C) { return f.fmPole; }) : zero;
+    const V fmPoleComplement = fmConnected ? gather([](F f, C) { return f.fmPoleComplement; }) : zero;
     const V energyStep = gather([](F f, C) { return f.energyCoefficient; });
     const V energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
-    const V m = gather([](F, C b) { return b.m; });
-    const V g = gather([](F, C b) { return b.g; });
+    // Both are 0 in every lane unless something modulates.
+    const V m = modulated ? gather([](F, C b) { return b.m; }) : zero;
+    const V g = modulated ? gather([](F, C b) { return b.g; }) : zero;
     V lphp = gather([](F, C b) { return b.lphp.value; });
     const V lphpStep = gather([](F, C b) { return b.lphp.step; });
     V bpMix = gather([](F, C b) { return b.bpMix.value; });
@@ -422,12 +426,13 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     V previousLowpass = gather([](F f, C) { return f.loop.previousLowpass; });
     V previousBandpass = gather([](F f, C) { return f.loop.previousBandpass; });
     V energy = gather([](F f, C) { return f.loop.energy; });
-    V regulationGain = gather([](F f, C) { return f.loop.regulationGain; });
-    V regulationPole = gather([](F f, C) { return f.loop.regulationPole; });
-    const V decayPole = gather([](F f, C) { return f.poles.decay; });
-    const V slowPole = gather([](F f, C) { return f.poles.slow; });
-    const V settlePole = gather([](F f, C) { return f.poles.settle; });
-    const auto selfOscillating = gather([](F, C b) { return b.selfOscillating ? 1.0f : 0.0f; }) > 0.5f;
+    V regulationGain = regulating ? gather([](F f, C) { return f.loop.regulationGain; }) : zero;
+    V regulationPole = regulating ? gather([](F f, C) { return f.loop.regulationPole; }) : zero;
+    const V decayPole = regulating ? gather([](F f, C) { return f.poles.decay; }) : zero;
+    const V slowPole = regulating ? gather([](F f, C) { return f.poles.slow; }) : zero;
+    const V settlePole = regulating ? gather([](F f, C) { return f.poles.settle; }) : zero;
+    const auto selfOscillating =
+        (regulating ? gather([](F, C b) { return b.selfOscillating ? 1.0f : 0.0f; }) : zero) > 0.5f;
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V fmState = fmConnected ? gather([](F f, C) { return f.loop.fmState; }) : Splat<V>(0.0f);
 
@@ -576,7 +581,6 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 {
                     // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then
                     // the band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
-                    const V zero = Splat<V>(0.0f);
                     const auto kicking = selfOscillating && energy < kOscillatingEnergy;
                     const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
                     const auto quiet = energy < kLoudEnergy;
@@ -921,17 +925,21 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         StateVariableFilter& f = *channels[n];
-        f.loop = {Lane(s1, n),
-                  Lane(s2, n),
-                  Lane(s3, n),
-                  Lane(s4, n),
-                  Lane(previousLowpass, n),
-                  Lane(previousBandpass, n),
-                  kickPhase[n],
-                  Lane(fmState, n),
-                  Lane(regulationPole, n),
-                  Lane(regulationGain, n),
-                  Lane(energy, n)};
+        LoopState& state = f.loop;
+        state.s1 = Lane(s1, n);
+        state.s2 = Lane(s2, n);
+        state.s3 = Lane(s3, n);
+        state.s4 = Lane(s4, n);
+        state.previousLowpass = Lane(previousLowpass, n);
+        state.previousBandpass = Lane(previousBandpass, n);
+        state.fmState = Lane(fmState, n);
+        state.energy = Lane(energy, n);
+        if (regulating)
+        {
+            state.kickPhase = kickPhase[n];
+            state.regulationPole = Lane(regulationPole, n);
+            state.regulationGain = Lane(regulationGain, n);
+        }
         f.ShowClip(Lane(excess, n), frames);
     }
 }
