@@ -190,6 +190,7 @@ StateVariableFilter::StateVariableFilter(float rate) : Module<StateVariableFilte
 
 void StateVariableFilter::PrepareForSampleRate()
 {
+    pairWorkedValid = false;
     cutoffVolts = std::numeric_limits<float>::quiet_NaN();
     const float rate = sampleRate;
     const float ceilingHz = kCeilingHz < kCeilingRateShare * rate ? kCeilingHz : kCeilingRateShare * rate;
@@ -206,6 +207,7 @@ void StateVariableFilter::PrepareForSampleRate()
 
 void StateVariableFilter::ResetState()
 {
+    pairWorkedValid = false;
     loop.fmState = 0.0f;
     loop.regulationGain = 0.0f;
     loop.s1 = 0.0f;
@@ -265,6 +267,7 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
         return steadyControls;
     }
     const float rate = sampleRate;
+    pairWorkedValid = false;
 
     bool update = (!inCutoff.IsFirstRead() && inCutoff.Peek() != inCutoff.lastValue) ||
                   (!inQ.IsFirstRead() && inQ.Peek() != inQ.lastValue);
@@ -372,12 +375,22 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     bool extrasRead = false;
     bool inputLevelMoves = false;
     float kickPhase[Lanes];
+    // A pair whose channels both read their controls as before, since a plain block with steady ramps worked out
+    // its coefficients, takes them as that block left them: nothing they come from can change without a full read
+    // of the controls, a reset or a new rate, and none of those happened. Such a block has no FM, modulation,
+    // regulation or ramp.
+    bool reuse = false;
+    if constexpr (Lanes == 2)
+    {
+        reuse = channels[0]->pairWorkedValid && channels[1]->pairWorkedValid &&
+                channels[0]->pairPartner == channels[1] && !(channels[0]->loop.regulationGain > kRegulationFloor) &&
+                !(channels[1]->loop.regulationGain > kRegulationFloor);
+    }
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         StateVariableFilter& f = *channels[n];
         const BlockControls& b = controls[n];
         in[n] = f.inAudio.Samples();
-        fm[n] = f.inFM.Samples();
         OutputBuffer* const buffers[] = {&f.outAudio, &f.outLowpass, &f.outHighpass, &f.outBandpass, &f.outNotch};
         for (std::size_t k = 0; k < 5; ++k)
         {
@@ -386,6 +399,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
         extrasRead = extrasRead || !f.outHighpass.NeedsFirstSampleOnly() || !f.outBandpass.NeedsFirstSampleOnly() ||
                      !f.outNotch.NeedsFirstSampleOnly();
+        if (reuse)
+        {
+            continue;
+        }
+        fm[n] = f.inFM.Samples();
         modulated = modulated || b.m != 0.0f || b.g != 0.0f;
         selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
@@ -397,25 +415,86 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
 
     using F = const StateVariableFilter&;
     using C = const BlockControls&;
-    const V J = gather([](F f, C) { return f.damping; });
-    const V K0 = gather([](F f, C) { return f.baseCoefficient; });
-    const V ceiling = gather([](F f, C) { return f.coefficientCeiling; });
+    const V zero = Splat<V>(0.0f);
+    V J = zero;
+    V K0 = zero;
+    V ceiling = zero;
+    V energyStep = zero;
+    V energyKeep = zero;
+    V lphp = zero;
+    V lphpStep = zero;
+    V bpMix = zero;
+    V bpMixStep = zero;
+    V attenuator = zero;
+    V attenuatorStep = zero;
+    V K = zero;
+    SectionScales<V> scales{zero, zero, zero, zero, zero};
+    Blend<V> blend{zero, zero, zero};
+    // The values a pair's plain block keeps, in the order it keeps them.
+    const auto worked = [&]() noexcept {
+        return std::array<V*, kPairWorkedValues>{&J,
+                                                 &K,
+                                                 &energyStep,
+                                                 &energyKeep,
+                                                 &attenuator,
+                                                 &scales.first,
+                                                 &scales.firstState,
+                                                 &scales.firstInput,
+                                                 &scales.secondKeep,
+                                                 &scales.second,
+                                                 &blend.lowpass,
+                                                 &blend.highpass,
+                                                 &blend.bandpass};
+    };
+    if (reuse)
+    {
+        if constexpr (Lanes == 2)
+        {
+            const auto values = worked();
+            for (std::size_t k = 0; k < kPairWorkedValues; ++k)
+            {
+                std::memcpy(values[k], channels[0]->pairWorked[k], sizeof(V));
+            }
+        }
+    }
+    else
+    {
+        J = gather([](F f, C) { return f.damping; });
+        K0 = gather([](F f, C) { return f.baseCoefficient; });
+        ceiling = gather([](F f, C) { return f.coefficientCeiling; });
+        energyStep = gather([](F f, C) { return f.energyCoefficient; });
+        energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
+        lphp = gather([](F, C b) { return b.lphp.value; });
+        lphpStep = gather([](F, C b) { return b.lphp.step; });
+        bpMix = gather([](F, C b) { return b.bpMix.value; });
+        bpMixStep = gather([](F, C b) { return b.bpMix.step; });
+        attenuator = gather([](F, C b) { return b.attenuator.value; });
+        attenuatorStep = gather([](F, C b) { return b.attenuator.step; });
+        K = K0 < ceiling ? K0 : ceiling;
+        scales = ScalesFor(K, J);
+        blend = BlendAt(lphp, bpMix);
+        if constexpr (Lanes == 2)
+        {
+            if (!fmConnected && !modulated && !regulating && !blendMoves && !inputLevelMoves)
+            {
+                const auto values = worked();
+                for (std::size_t k = 0; k < kPairWorkedValues; ++k)
+                {
+                    std::memcpy(channels[0]->pairWorked[k], values[k], sizeof(V));
+                }
+                channels[0]->pairPartner = channels[1];
+                channels[0]->pairWorkedValid = true;
+                channels[1]->pairWorkedValid = true;
+            }
+        }
+    }
     // What only FM, modulation or regulation use is gathered only for blocks that take those paths: the usual
     // block leaves it, and the state it would write back, alone.
-    const V zero = Splat<V>(0.0f);
     const V fmPole = fmConnected ? gather([](F f, C) { return f.fmPole; }) : zero;
     const V fmPoleComplement = fmConnected ? gather([](F f, C) { return f.fmPoleComplement; }) : zero;
-    const V energyStep = gather([](F f, C) { return f.energyCoefficient; });
-    const V energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
     // Both are 0 in every lane unless something modulates.
     const V m = modulated ? gather([](F, C b) { return b.m; }) : zero;
     const V g = modulated ? gather([](F, C b) { return b.g; }) : zero;
-    V lphp = gather([](F, C b) { return b.lphp.value; });
-    const V lphpStep = gather([](F, C b) { return b.lphp.step; });
-    V bpMix = gather([](F, C b) { return b.bpMix.value; });
-    const V bpMixStep = gather([](F, C b) { return b.bpMix.step; });
-    V attenuator = gather([](F, C b) { return b.attenuator.value; });
-    const V attenuatorStep = gather([](F, C b) { return b.attenuator.step; });
 
     // The loop works on local copies: the outputs live in the channels too, and would otherwise force every state
     // through memory on each sample.
@@ -436,10 +515,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V fmState = fmConnected ? gather([](F f, C) { return f.loop.fmState; }) : Splat<V>(0.0f);
 
-    V K = K0 < ceiling ? K0 : ceiling;
     V K2 = K + K;
-    SectionScales<V> scales = ScalesFor(K, J);
-    Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
 

@@ -134,6 +134,13 @@ private:
     std::array<float, 7> steadyInputs{};
     bool steadyWithFM = false;
     std::size_t steadyFrames = 0;
+    /** What a pair's plain block with steady controls worked out (see ProcessLanes), kept by the pair's first
+        channel for the next such block. Valid while both channels keep it valid: a full read of the controls, a
+        reset or a new rate clears it. */
+    static constexpr std::size_t kPairWorkedValues = 13;
+    alignas(16) float pairWorked[kPairWorkedValues][4] = {};
+    const StateVariableFilter* pairPartner = nullptr;
+    bool pairWorkedValid = false;
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     RegulationPoles poles;

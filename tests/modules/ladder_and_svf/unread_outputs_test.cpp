@@ -152,9 +152,8 @@ TEST(UnreadOutputs, StateVariableFilterWritesUnreadExtrasFirstSampleOnlyAndSound
                       -1);
             if (b >= 20)
             {
-                EXPECT_EQ(FirstDifference(twins.unread.channel1.outHighpass, twins.read.channel1.outHighpass, 0,
-                                          frames),
-                          -1);
+                EXPECT_EQ(
+                    FirstDifference(twins.unread.channel1.outHighpass, twins.read.channel1.outHighpass, 0, frames), -1);
             }
         }
         for (nd4::InputBuffer& reader : readers)
