@@ -430,31 +430,22 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     V K = zero;
     SectionScales<V> scales{zero, zero, zero, zero, zero};
     Blend<V> blend{zero, zero, zero};
-    // The values a pair's plain block keeps, in the order it keeps them.
-    const auto worked = [&]() noexcept {
-        return std::array<V*, kPairWorkedValues>{&J,
-                                                 &K,
-                                                 &energyStep,
-                                                 &energyKeep,
-                                                 &attenuator,
-                                                 &scales.first,
-                                                 &scales.firstState,
-                                                 &scales.firstInput,
-                                                 &scales.secondKeep,
-                                                 &scales.second,
-                                                 &blend.lowpass,
-                                                 &blend.highpass,
-                                                 &blend.bandpass};
-    };
     if (reuse)
     {
         if constexpr (Lanes == 2)
         {
-            const auto values = worked();
-            for (std::size_t k = 0; k < kPairWorkedValues; ++k)
-            {
-                std::memcpy(values[k], channels[0]->pairWorked[k], sizeof(V));
-            }
+            const auto take = [&](std::size_t k) noexcept {
+                V v;
+                std::memcpy(&v, channels[0]->pairWorked[k], sizeof(V));
+                return v;
+            };
+            J = take(0);
+            K = take(1);
+            energyStep = take(2);
+            energyKeep = take(3);
+            attenuator = take(4);
+            scales = {take(5), take(6), take(7), take(8), take(9)};
+            blend = {take(10), take(11), take(12)};
         }
     }
     else
@@ -477,11 +468,21 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         {
             if (!fmConnected && !modulated && !regulating && !blendMoves && !inputLevelMoves)
             {
-                const auto values = worked();
-                for (std::size_t k = 0; k < kPairWorkedValues; ++k)
-                {
-                    std::memcpy(channels[0]->pairWorked[k], values[k], sizeof(V));
-                }
+                // In the order the reuse above takes them.
+                const V values[kPairWorkedValues] = {J,
+                                                     K,
+                                                     energyStep,
+                                                     energyKeep,
+                                                     attenuator,
+                                                     scales.first,
+                                                     scales.firstState,
+                                                     scales.firstInput,
+                                                     scales.secondKeep,
+                                                     scales.second,
+                                                     blend.lowpass,
+                                                     blend.highpass,
+                                                     blend.bandpass};
+                std::memcpy(channels[0]->pairWorked, values, sizeof(values));
                 channels[0]->pairPartner = channels[1];
                 channels[0]->pairWorkedValid = true;
                 channels[1]->pairWorkedValid = true;
