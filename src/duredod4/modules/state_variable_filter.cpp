@@ -246,17 +246,16 @@ bool StateVariableFilter::ControlsUnchanged(std::size_t frames) const noexcept
     // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
     // input must still read what the last read took, and have that as its previous value; a reset marks every
     // input as unread, which sends the block the whole way.
-    const auto inputs = ControlledInputs();
-    for (std::size_t n = 0; n < inputs.size(); ++n)
-    {
-        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
-        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
-            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
-        {
-            return false;
-        }
-    }
-    return true;
+    // Each input by name, in ControlledInputs() order: a table of pointers would be built on every block.
+    const auto still = [](const InputVar& input, float value) noexcept {
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(value);
+        return !input.IsFirstRead() && std::bit_cast<std::uint32_t>(input.Peek()) == taken &&
+               std::bit_cast<std::uint32_t>(input.lastValue) == taken;
+    };
+    static_assert(std::tuple_size_v<decltype(steadyInputs)> == 7);
+    return still(inCutoff, steadyInputs[0]) && still(inQ, steadyInputs[1]) && still(inLPHPMix, steadyInputs[2]) &&
+           still(inBPMix, steadyInputs[3]) && still(inSelfModulation, steadyInputs[4]) &&
+           still(inFMAmount, steadyInputs[5]) && still(inAudioInAttenuator, steadyInputs[6]);
 }
 
 StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t frames) noexcept
@@ -397,8 +396,9 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             buffers[k]->MarkWritten();
             outs[n][k] = buffers[k]->samples;
         }
-        extrasRead = extrasRead || !f.outHighpass.NeedsFirstSampleOnly() || !f.outBandpass.NeedsFirstSampleOnly() ||
-                     !f.outNotch.NeedsFirstSampleOnly();
+        // The three are always capable of a first sample alone, so being read is having a reader.
+        extrasRead =
+            extrasRead || (f.outHighpass.consumerCount | f.outBandpass.consumerCount | f.outNotch.consumerCount) != 0;
         if (reuse)
         {
             continue;
