@@ -166,7 +166,15 @@ inline __attribute__((always_inline)) V Saturate(V y, V& excess) noexcept
 {
     const auto high = y > kSaturationThreshold;
     const auto low = y < -kSaturationThreshold;
-    if (!AnyLane(high | low))
+    if constexpr (std::is_same_v<V, float>)
+    {
+        if (!(high || low))
+        {
+            return y;
+        }
+    }
+    // Lanes test their magnitude once (a NaN's exceeds nothing); the two sides are told apart only past it.
+    else if (!AnyLane(MagnitudeLanes(y) > kSaturationThreshold))
     {
         return y;
     }
