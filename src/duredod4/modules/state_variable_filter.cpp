@@ -735,9 +735,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 const V hp = (x - s2) * scales.first - scales.firstState * s1;
                 const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
                 const V bp = Saturate(bpIn, excess);
-                const V lp = s2 + K * bp + kDenormalGuard22;
+                // The low-pass shares the state's guarded sum: one product and one sum from the band-pass.
+                const V guarded = s2 + kDenormalGuard22;
+                const V lp = guarded + K * bp;
                 s1 = bp + (bpIn - s1);
-                s2 = (s2 + kDenormalGuard22) + K2 * bp;
+                s2 = guarded + K2 * bp;
 
                 const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
                 const V bp2 = Saturate(bp2In, excess);
@@ -841,9 +843,10 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
             // Both halves count towards the clip light only where both run.
             V frameExcess = Splat<V>(0.0f);
             const V bp = Saturate(bpIn, kFirst && kSecond ? excess : frameExcess);
-            const V nextLp = sb + c.K * bp + guard;
+            const V guarded = sb + guard;
+            const V nextLp = guarded + c.K * bp;
             const V nextSa = bp + (bpIn - sa);
-            const V nextSb = (sb + guard) + c.K2 * bp;
+            const V nextSb = guarded + c.K2 * bp;
             if constexpr (kFirst && kSecond)
             {
                 sa = nextSa;
