@@ -198,7 +198,7 @@ StateVariableFilter::StateVariableFilter(float rate) : Module<StateVariableFilte
 
 void StateVariableFilter::PrepareForSampleRate()
 {
-    pairWorkedValid = false;
+    ++controlsEpoch;
     cutoffVolts = std::numeric_limits<float>::quiet_NaN();
     const float rate = sampleRate;
     const float ceilingHz = kCeilingHz < kCeilingRateShare * rate ? kCeilingHz : kCeilingRateShare * rate;
@@ -215,7 +215,7 @@ void StateVariableFilter::PrepareForSampleRate()
 
 void StateVariableFilter::ResetState()
 {
-    pairWorkedValid = false;
+    ++controlsEpoch;
     loop.fmState = 0.0f;
     loop.regulationGain = 0.0f;
     loop.s1 = 0.0f;
@@ -274,7 +274,7 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
         return steadyControls;
     }
     const float rate = sampleRate;
-    pairWorkedValid = false;
+    ++controlsEpoch;
 
     bool update = (!inCutoff.IsFirstRead() && inCutoff.Peek() != inCutoff.lastValue) ||
                   (!inQ.IsFirstRead() && inQ.Peek() != inQ.lastValue);
@@ -384,14 +384,16 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     float kickPhase[Lanes];
     // A pair whose channels both read their controls as before, since a plain block with steady ramps worked out
     // its coefficients, takes them as that block left them: nothing they come from can change without a full read
-    // of the controls, a reset or a new rate, and none of those happened. Such a block has no FM, modulation,
-    // regulation or ramp.
+    // of the controls, a reset or a new rate, and none of those happened to either channel (each counts in its
+    // epoch). Such a block has no FM, modulation, regulation or ramp.
     bool reuse = false;
     if constexpr (Lanes == 2)
     {
-        reuse = channels[0]->pairWorkedValid && channels[1]->pairWorkedValid &&
-                channels[0]->pairPartner == channels[1] && !(channels[0]->loop.regulationGain > kRegulationFloor) &&
-                !(channels[1]->loop.regulationGain > kRegulationFloor);
+        const StateVariableFilter& first = *channels[0];
+        const StateVariableFilter& second = *channels[1];
+        reuse = first.pairPartner == &second && first.pairEpochs[0] == first.controlsEpoch &&
+                first.pairEpochs[1] == second.controlsEpoch && !(first.loop.regulationGain > kRegulationFloor) &&
+                !(second.loop.regulationGain > kRegulationFloor);
     }
     for (std::size_t n = 0; n < Lanes; ++n)
     {
@@ -492,8 +494,8 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                                                      blend.bandpass};
                 std::memcpy(channels[0]->pairWorked, values, sizeof(values));
                 channels[0]->pairPartner = channels[1];
-                channels[0]->pairWorkedValid = true;
-                channels[1]->pairWorkedValid = true;
+                channels[0]->pairEpochs[0] = channels[0]->controlsEpoch;
+                channels[0]->pairEpochs[1] = channels[1]->controlsEpoch;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/duredod4.h"
@@ -134,13 +135,14 @@ private:
     std::array<float, 7> steadyInputs{};
     bool steadyWithFM = false;
     std::size_t steadyFrames = 0;
+    /** Counts full reads of the controls, resets and rate changes: whatever the block's coefficients come from. */
+    std::uint64_t controlsEpoch = 0;
     /** What a pair's plain block with steady controls worked out (see ProcessLanes), kept by the pair's first
-        channel for the next such block. Valid while both channels keep it valid: a full read of the controls, a
-        reset or a new rate clears it. */
+        channel for the next such block, with its partner and both channels' epochs then. */
     static constexpr std::size_t kPairWorkedValues = 13;
     alignas(16) float pairWorked[kPairWorkedValues][4] = {};
     const StateVariableFilter* pairPartner = nullptr;
-    bool pairWorkedValid = false;
+    std::uint64_t pairEpochs[2] = {};
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     RegulationPoles poles;
