@@ -1,7 +1,9 @@
 // The state-variable and ladder filters beside two published kernels written for four channels in one SSE2
 // register (reference_kernels.h), at 1046.5 Hz and 48 kHz in 24-frame blocks with flush-to-zero on, as the engine
 // runs them. Every case runs a few blocks in turn within each round, so a load that comes and goes on the machine
-// touches all of them alike; each case's figure is its fastest pass. Times are ns per channel-sample.
+// touches all of them alike; each case's figure is its fastest pass. Times are ns per channel-sample. Nothing reads
+// the state-variable filter's high-pass, band-pass and notch, so, like the reference pair, it writes two outputs
+// per channel (the main output and the four-pole low-pass).
 //
 // Run alone (--benchmark_filter=VersusReference), pinned to one core (taskset -c N). Under callgrind, set
 // KX4_VERSUS_PASSES=1 KX4_VERSUS_ROUNDS=1 and read the inclusive count of each Case* function: it runs

@@ -92,6 +92,12 @@ bool AnyLane(const Mask& mask) noexcept
     }
 }
 
+/** |x| in every lane, by clearing the sign bits: one instruction where comparing against both limits takes more. */
+inline __attribute__((always_inline)) FloatLanes<4>::type MagnitudeLanes(FloatLanes<4>::type x) noexcept
+{
+    return std::bit_cast<FloatLanes<4>::type>(_mm_andnot_ps(_mm_set1_ps(-0.0f), std::bit_cast<__m128>(x)));
+}
+
 /** x limited to lo..hi (lo <= hi) in every lane, NaN giving lo: the same as LimitTo, in the form that compiles to
     one maximum and one minimum instead of masks. */
 template <typename V>

@@ -166,7 +166,15 @@ inline __attribute__((always_inline)) V Saturate(V y, V& excess) noexcept
 {
     const auto high = y > kSaturationThreshold;
     const auto low = y < -kSaturationThreshold;
-    if (!AnyLane(high | low))
+    if constexpr (std::is_same_v<V, float>)
+    {
+        if (!(high || low))
+        {
+            return y;
+        }
+    }
+    // Lanes test their magnitude once (a NaN's exceeds nothing); the two sides are told apart only past it.
+    else if (!AnyLane(MagnitudeLanes(y) > kSaturationThreshold))
     {
         return y;
     }
@@ -180,11 +188,17 @@ inline __attribute__((always_inline)) V Saturate(V y, V& excess) noexcept
 
 StateVariableFilter::StateVariableFilter(float rate) : Module<StateVariableFilter>(rate)
 {
+    // The first section's high-pass, band-pass and notch are often left unread: then only their first sample is
+    // written, which is all a CV reader takes.
+    outHighpass.constantCapable = true;
+    outBandpass.constantCapable = true;
+    outNotch.constantCapable = true;
     PrepareForSampleRate();
 }
 
 void StateVariableFilter::PrepareForSampleRate()
 {
+    ++controlsEpoch;
     cutoffVolts = std::numeric_limits<float>::quiet_NaN();
     const float rate = sampleRate;
     const float ceilingHz = kCeilingHz < kCeilingRateShare * rate ? kCeilingHz : kCeilingRateShare * rate;
@@ -201,6 +215,7 @@ void StateVariableFilter::PrepareForSampleRate()
 
 void StateVariableFilter::ResetState()
 {
+    ++controlsEpoch;
     loop.fmState = 0.0f;
     loop.regulationGain = 0.0f;
     loop.s1 = 0.0f;
@@ -239,17 +254,16 @@ bool StateVariableFilter::ControlsUnchanged(std::size_t frames) const noexcept
     // Compared as bits: a NaN never equals itself, and +0 and -0 read alike but need not give the same ramps. Each
     // input must still read what the last read took, and have that as its previous value; a reset marks every
     // input as unread, which sends the block the whole way.
-    const auto inputs = ControlledInputs();
-    for (std::size_t n = 0; n < inputs.size(); ++n)
-    {
-        const std::uint32_t taken = std::bit_cast<std::uint32_t>(steadyInputs[n]);
-        if (inputs[n]->IsFirstRead() || std::bit_cast<std::uint32_t>(inputs[n]->Peek()) != taken ||
-            std::bit_cast<std::uint32_t>(inputs[n]->lastValue) != taken)
-        {
-            return false;
-        }
-    }
-    return true;
+    // Each input by name, in ControlledInputs() order: a table of pointers would be built on every block.
+    const auto still = [](const InputVar& input, float value) noexcept {
+        const std::uint32_t taken = std::bit_cast<std::uint32_t>(value);
+        return !input.IsFirstRead() && std::bit_cast<std::uint32_t>(input.Peek()) == taken &&
+               std::bit_cast<std::uint32_t>(input.lastValue) == taken;
+    };
+    static_assert(std::tuple_size_v<decltype(steadyInputs)> == 7);
+    return still(inCutoff, steadyInputs[0]) && still(inQ, steadyInputs[1]) && still(inLPHPMix, steadyInputs[2]) &&
+           still(inBPMix, steadyInputs[3]) && still(inSelfModulation, steadyInputs[4]) &&
+           still(inFMAmount, steadyInputs[5]) && still(inAudioInAttenuator, steadyInputs[6]);
 }
 
 StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t frames) noexcept
@@ -260,6 +274,7 @@ StateVariableFilter::BlockControls StateVariableFilter::ReadControls(std::size_t
         return steadyControls;
     }
     const float rate = sampleRate;
+    ++controlsEpoch;
 
     bool update = (!inCutoff.IsFirstRead() && inCutoff.Peek() != inCutoff.lastValue) ||
                   (!inQ.IsFirstRead() && inQ.Peek() != inQ.lastValue);
@@ -362,44 +377,135 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     bool fmConnected = false;
     bool regulating = false;
     bool blendMoves = false;
+    // Channels run together, so any channel's read extras are written for both (a stereo filter's spread copies
+    // the first channel's over the second's).
+    bool extrasRead = false;
+    bool inputLevelMoves = false;
     float kickPhase[Lanes];
+    // A pair whose channels both read their controls as before, since a plain block with steady ramps worked out
+    // its coefficients, takes them as that block left them: nothing they come from can change without a full read
+    // of the controls, a reset or a new rate, and none of those happened to either channel (each counts in its
+    // epoch). Such a block has no FM, modulation, regulation or ramp.
+    bool reuse = false;
+    if constexpr (Lanes == 2)
+    {
+        const StateVariableFilter& first = *channels[0];
+        const StateVariableFilter& second = *channels[1];
+        reuse = first.pairPartner == &second && first.pairEpochs[0] == first.controlsEpoch &&
+                first.pairEpochs[1] == second.controlsEpoch && !(first.loop.regulationGain > kRegulationFloor) &&
+                !(second.loop.regulationGain > kRegulationFloor);
+    }
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         StateVariableFilter& f = *channels[n];
         const BlockControls& b = controls[n];
         in[n] = f.inAudio.Samples();
-        fm[n] = f.inFM.Samples();
         OutputBuffer* const buffers[] = {&f.outAudio, &f.outLowpass, &f.outHighpass, &f.outBandpass, &f.outNotch};
         for (std::size_t k = 0; k < 5; ++k)
         {
             buffers[k]->MarkWritten();
             outs[n][k] = buffers[k]->samples;
         }
+        // The three are always capable of a first sample alone, so being read is having a reader.
+        extrasRead =
+            extrasRead || (f.outHighpass.consumerCount | f.outBandpass.consumerCount | f.outNotch.consumerCount) != 0;
+        if (reuse)
+        {
+            continue;
+        }
+        fm[n] = f.inFM.Samples();
         modulated = modulated || b.m != 0.0f || b.g != 0.0f;
         selfModulated = selfModulated || b.g != 0.0f;
         fmConnected = fmConnected || f.inFM.IsAudioConnected();
         blendMoves = blendMoves || !b.lphp.IsSteady() || !b.bpMix.IsSteady();
+        inputLevelMoves = inputLevelMoves || !b.attenuator.IsSteady();
         regulating = regulating || b.selfOscillating || f.loop.regulationGain > kRegulationFloor;
         kickPhase[n] = f.loop.kickPhase;
     }
 
     using F = const StateVariableFilter&;
     using C = const BlockControls&;
-    const V J = gather([](F f, C) { return f.damping; });
-    const V K0 = gather([](F f, C) { return f.baseCoefficient; });
-    const V ceiling = gather([](F f, C) { return f.coefficientCeiling; });
-    const V fmPole = gather([](F f, C) { return f.fmPole; });
-    const V fmPoleComplement = gather([](F f, C) { return f.fmPoleComplement; });
-    const V energyStep = gather([](F f, C) { return f.energyCoefficient; });
-    const V energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
-    const V m = gather([](F, C b) { return b.m; });
-    const V g = gather([](F, C b) { return b.g; });
-    V lphp = gather([](F, C b) { return b.lphp.value; });
-    const V lphpStep = gather([](F, C b) { return b.lphp.step; });
-    V bpMix = gather([](F, C b) { return b.bpMix.value; });
-    const V bpMixStep = gather([](F, C b) { return b.bpMix.step; });
-    V attenuator = gather([](F, C b) { return b.attenuator.value; });
-    const V attenuatorStep = gather([](F, C b) { return b.attenuator.step; });
+    const V zero = Splat<V>(0.0f);
+    V J = zero;
+    V K0 = zero;
+    V ceiling = zero;
+    V energyStep = zero;
+    V energyKeep = zero;
+    V lphp = zero;
+    V lphpStep = zero;
+    V bpMix = zero;
+    V bpMixStep = zero;
+    V attenuator = zero;
+    V attenuatorStep = zero;
+    V K = zero;
+    SectionScales<V> scales{zero, zero, zero, zero, zero};
+    Blend<V> blend{zero, zero, zero};
+    if (reuse)
+    {
+        if constexpr (Lanes == 2)
+        {
+            const auto take = [&](std::size_t k) noexcept {
+                V v;
+                std::memcpy(&v, channels[0]->pairWorked[k], sizeof(V));
+                return v;
+            };
+            J = take(0);
+            K = take(1);
+            energyStep = take(2);
+            energyKeep = take(3);
+            attenuator = take(4);
+            scales = {take(5), take(6), take(7), take(8), take(9)};
+            blend = {take(10), take(11), take(12)};
+        }
+    }
+    else
+    {
+        J = gather([](F f, C) { return f.damping; });
+        K0 = gather([](F f, C) { return f.baseCoefficient; });
+        ceiling = gather([](F f, C) { return f.coefficientCeiling; });
+        energyStep = gather([](F f, C) { return f.energyCoefficient; });
+        energyKeep = gather([](F f, C) { return 1.0f - f.energyCoefficient; });
+        lphp = gather([](F, C b) { return b.lphp.value; });
+        lphpStep = gather([](F, C b) { return b.lphp.step; });
+        bpMix = gather([](F, C b) { return b.bpMix.value; });
+        bpMixStep = gather([](F, C b) { return b.bpMix.step; });
+        attenuator = gather([](F, C b) { return b.attenuator.value; });
+        attenuatorStep = gather([](F, C b) { return b.attenuator.step; });
+        K = K0 < ceiling ? K0 : ceiling;
+        scales = ScalesFor(K, J);
+        blend = BlendAt(lphp, bpMix);
+        if constexpr (Lanes == 2)
+        {
+            if (!fmConnected && !modulated && !regulating && !blendMoves && !inputLevelMoves)
+            {
+                // In the order the reuse above takes them.
+                const V values[kPairWorkedValues] = {J,
+                                                     K,
+                                                     energyStep,
+                                                     energyKeep,
+                                                     attenuator,
+                                                     scales.first,
+                                                     scales.firstState,
+                                                     scales.firstInput,
+                                                     scales.secondKeep,
+                                                     scales.second,
+                                                     blend.lowpass,
+                                                     blend.highpass,
+                                                     blend.bandpass};
+                std::memcpy(channels[0]->pairWorked, values, sizeof(values));
+                channels[0]->pairPartner = channels[1];
+                channels[0]->pairEpochs[0] = channels[0]->controlsEpoch;
+                channels[0]->pairEpochs[1] = channels[1]->controlsEpoch;
+            }
+        }
+    }
+    // What only FM, modulation or regulation use is gathered only for blocks that take those paths: the usual
+    // block leaves it, and the state it would write back, alone.
+    const V fmPole = fmConnected ? gather([](F f, C) { return f.fmPole; }) : zero;
+    const V fmPoleComplement = fmConnected ? gather([](F f, C) { return f.fmPoleComplement; }) : zero;
+    // Both are 0 in every lane unless something modulates.
+    const V m = modulated ? gather([](F, C b) { return b.m; }) : zero;
+    const V g = modulated ? gather([](F, C b) { return b.g; }) : zero;
 
     // The loop works on local copies: the outputs live in the channels too, and would otherwise force every state
     // through memory on each sample.
@@ -410,19 +516,17 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     V previousLowpass = gather([](F f, C) { return f.loop.previousLowpass; });
     V previousBandpass = gather([](F f, C) { return f.loop.previousBandpass; });
     V energy = gather([](F f, C) { return f.loop.energy; });
-    V regulationGain = gather([](F f, C) { return f.loop.regulationGain; });
-    V regulationPole = gather([](F f, C) { return f.loop.regulationPole; });
-    const V decayPole = gather([](F f, C) { return f.poles.decay; });
-    const V slowPole = gather([](F f, C) { return f.poles.slow; });
-    const V settlePole = gather([](F f, C) { return f.poles.settle; });
-    const auto selfOscillating = gather([](F, C b) { return b.selfOscillating ? 1.0f : 0.0f; }) > 0.5f;
+    V regulationGain = regulating ? gather([](F f, C) { return f.loop.regulationGain; }) : zero;
+    V regulationPole = regulating ? gather([](F f, C) { return f.loop.regulationPole; }) : zero;
+    const V decayPole = regulating ? gather([](F f, C) { return f.poles.decay; }) : zero;
+    const V slowPole = regulating ? gather([](F f, C) { return f.poles.slow; }) : zero;
+    const V settlePole = regulating ? gather([](F f, C) { return f.poles.settle; }) : zero;
+    const auto selfOscillating =
+        (regulating ? gather([](F, C b) { return b.selfOscillating ? 1.0f : 0.0f; }) : zero) > 0.5f;
     // Unconnected, the FM input reads silence: its smoothing would only settle at the denormal guard.
     V fmState = fmConnected ? gather([](F f, C) { return f.loop.fmState; }) : Splat<V>(0.0f);
 
-    V K = K0 < ceiling ? K0 : ceiling;
     V K2 = K + K;
-    SectionScales<V> scales = ScalesFor(K, J);
-    Blend<V> blend = BlendAt(lphp, bpMix);
     V H = Splat<V>(1.0f);
     V excess = Splat<V>(0.0f);
 
@@ -564,7 +668,6 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 {
                     // While self-oscillating, a small sine at the filter's own frequency starts the oscillation, then
                     // the band-pass is fed back at a gain regulated by its energy; after it, the gain fades.
-                    const V zero = Splat<V>(0.0f);
                     const auto kicking = selfOscillating && energy < kOscillatingEnergy;
                     const auto holding = selfOscillating && !(energy < kOscillatingEnergy);
                     const auto quiet = energy < kLoudEnergy;
@@ -634,9 +737,11 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 const V hp = (x - s2) * scales.first - scales.firstState * s1;
                 const V bpIn = scales.first * s1 + (scales.firstInput * x - scales.firstInput * s2);
                 const V bp = Saturate(bpIn, excess);
-                const V lp = s2 + K * bp + kDenormalGuard22;
+                // The low-pass shares the state's guarded sum: one product and one sum from the band-pass.
+                const V guarded = s2 + kDenormalGuard22;
+                const V lp = guarded + K * bp;
                 s1 = bp + (bpIn - s1);
-                s2 = (s2 + kDenormalGuard22) + K2 * bp;
+                s2 = guarded + K2 * bp;
 
                 const V bp2In = scales.secondKeep * s3 + (scales.second * lp - scales.second * s4);
                 const V bp2 = Saturate(bp2In, excess);
@@ -651,14 +756,20 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                     bpMix += bpMixStep;
                 }
                 const V main = blend.lowpass * lp + blend.highpass * hp + blend.bandpass * bp;
-                const V notch = x - J * bp;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
                     outs[n][0][i] = Lane(main, n);
                     outs[n][1][i] = Lane(lp2, n);
-                    outs[n][2][i] = Lane(hp, n);
-                    outs[n][3][i] = Lane(bp, n);
-                    outs[n][4][i] = Lane(notch, n);
+                }
+                if (extrasRead || i == 0)
+                {
+                    const V notch = x - J * bp;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        outs[n][2][i] = Lane(hp, n);
+                        outs[n][3][i] = Lane(bp, n);
+                        outs[n][4][i] = Lane(notch, n);
+                    }
                 }
 
                 previousLowpass = lp;
@@ -671,8 +782,12 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     // first, so that both sections of both channels take one set of instructions. Lanes 0 and 1 hold the first
     // section of each channel at frame i, lanes 2 and 3 the second at frame i - 1, whose input is the first's
     // low-pass of the frame before. The arithmetic of each section is its own, operation for operation.
-    const auto runStaggered = [&](auto aheadOn) noexcept __attribute__((always_inline))
+    const auto runStaggered = [&](auto aheadOn, auto extrasOn, auto levelMovesOn) noexcept
+        __attribute__((always_inline))
     {
+        // A steady input level is one factor for the block: (0.1 level) x, as the ramp's first frame takes it.
+        constexpr bool kLevelMoves = decltype(levelMovesOn)::value;
+        const V inputGain = 0.1f * attenuator;
         // What a frame takes from the cutoff: both halves' section factors, and the first's for its high-pass.
         struct Coefficients
         {
@@ -704,26 +819,36 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         V sa = LowerHalves(s1, s3);
         V sb = LowerHalves(s2, s4);
         V lp = previousLowpass;
-        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`.
-        const auto frame = [&](std::size_t i, auto first, auto second, const Coefficients& c) noexcept
+        // One frame: the first section at `i` when `first`, the second at i - 1 when `second`; the first section's
+        // extra outputs when `extras`.
+        const auto frame = [&](std::size_t i, auto first, auto second, auto extras, const Coefficients& c) noexcept
             __attribute__((always_inline))
         {
             constexpr bool kFirst = decltype(first)::value;
             constexpr bool kSecond = decltype(second)::value;
+            constexpr bool kExtras = decltype(extras)::value;
             V x = lp;
             if constexpr (kFirst)
             {
-                x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
-                attenuator += attenuatorStep;
+                if constexpr (kLevelMoves)
+                {
+                    x = 0.1f * attenuator * LoadLanesRepeated<Width>(in, i);
+                    attenuator += attenuatorStep;
+                }
+                else
+                {
+                    x = inputGain * LoadLanesRepeated<Width>(in, i);
+                }
             }
             const V hp = (x - sb) * c.first - c.firstState * sa;
             const V bpIn = c.keep * sa + (c.input * LowerHalves(x, lp) - c.input * sb);
             // Both halves count towards the clip light only where both run.
             V frameExcess = Splat<V>(0.0f);
             const V bp = Saturate(bpIn, kFirst && kSecond ? excess : frameExcess);
-            const V nextLp = sb + c.K * bp + guard;
+            const V guarded = sb + guard;
+            const V nextLp = guarded + c.K * bp;
             const V nextSa = bp + (bpIn - sa);
-            const V nextSb = (sb + guard) + c.K2 * bp;
+            const V nextSb = guarded + c.K2 * bp;
             if constexpr (kFirst && kSecond)
             {
                 sa = nextSa;
@@ -757,13 +882,19 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                     bpMix += bpMixStep;
                 }
                 const V main = blend.lowpass * nextLp + blend.highpass * hp + blend.bandpass * bp;
-                const V notch = x - J * bp;
                 for (std::size_t n = 0; n < Lanes; ++n)
                 {
                     outs[n][0][i] = Lane(main, n);
-                    outs[n][2][i] = Lane(hp, n);
-                    outs[n][3][i] = Lane(bp, n);
-                    outs[n][4][i] = Lane(notch, n);
+                }
+                if constexpr (kExtras)
+                {
+                    const V notch = x - J * bp;
+                    for (std::size_t n = 0; n < Lanes; ++n)
+                    {
+                        outs[n][2][i] = Lane(hp, n);
+                        outs[n][3][i] = Lane(bp, n);
+                        outs[n][4][i] = Lane(notch, n);
+                    }
                 }
                 lp = nextLp;
                 previousBandpass = bp;
@@ -780,29 +911,30 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
                 for (std::size_t i = begin; i < end; ++i)
                 {
                     last = i - begin + 1;
+                    // The first frame writes every output: an unread one keeps that sample for CV readers.
                     if (i == 0)
                     {
-                        frame(i, std::true_type{}, std::false_type{}, aheadAt(last, last - 1));
+                        frame(i, std::true_type{}, std::false_type{}, std::true_type{}, aheadAt(last, last - 1));
                     }
                     else
                     {
-                        frame(i, std::true_type{}, std::true_type{}, aheadAt(last, last - 1));
+                        frame(i, std::true_type{}, std::true_type{}, extrasOn, aheadAt(last, last - 1));
                     }
                 }
             }
             if (frames > 0)
             {
-                frame(frames, std::false_type{}, std::true_type{}, aheadAt(last, last));
+                frame(frames, std::false_type{}, std::true_type{}, extrasOn, aheadAt(last, last));
             }
         }
         else if (frames > 0)
         {
-            frame(0, std::true_type{}, std::false_type{}, steady);
+            frame(0, std::true_type{}, std::false_type{}, std::true_type{}, steady);
             for (std::size_t i = 1; i < frames; ++i)
             {
-                frame(i, std::true_type{}, std::true_type{}, steady);
+                frame(i, std::true_type{}, std::true_type{}, extrasOn, steady);
             }
-            frame(frames, std::false_type{}, std::true_type{}, steady);
+            frame(frames, std::false_type{}, std::true_type{}, extrasOn, steady);
         }
         s1 = LowerHalves(sa, sa);
         s2 = LowerHalves(sb, sb);
@@ -812,6 +944,21 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         excess = excess + UpperHalves(excess, excess);
     };
 
+    const auto runStaggeredFor = [&](auto aheadOn) noexcept __attribute__((always_inline))
+    {
+        if (extrasRead)
+        {
+            runStaggered(aheadOn, std::true_type{}, std::true_type{});
+        }
+        else if (inputLevelMoves || decltype(aheadOn)::value)
+        {
+            runStaggered(aheadOn, std::false_type{}, std::true_type{});
+        }
+        else
+        {
+            runStaggered(aheadOn, std::false_type{}, std::false_type{});
+        }
+    };
     const auto dispatch = [&](auto fmOn, auto modulatedOn, auto aheadOn) noexcept __attribute__((always_inline))
     {
         if (regulating)
@@ -829,7 +976,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         {
             if (!regulating)
             {
-                runStaggered(std::true_type{});
+                runStaggeredFor(std::true_type{});
             }
             else
             {
@@ -857,7 +1004,7 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
         }
         else
         {
-            runStaggered(std::false_type{});
+            runStaggeredFor(std::false_type{});
         }
     }
     else
@@ -868,17 +1015,21 @@ void StateVariableFilter::ProcessLanes(StateVariableFilter* const (&channels)[La
     for (std::size_t n = 0; n < Lanes; ++n)
     {
         StateVariableFilter& f = *channels[n];
-        f.loop = {Lane(s1, n),
-                  Lane(s2, n),
-                  Lane(s3, n),
-                  Lane(s4, n),
-                  Lane(previousLowpass, n),
-                  Lane(previousBandpass, n),
-                  kickPhase[n],
-                  Lane(fmState, n),
-                  Lane(regulationPole, n),
-                  Lane(regulationGain, n),
-                  Lane(energy, n)};
+        LoopState& state = f.loop;
+        state.s1 = Lane(s1, n);
+        state.s2 = Lane(s2, n);
+        state.s3 = Lane(s3, n);
+        state.s4 = Lane(s4, n);
+        state.previousLowpass = Lane(previousLowpass, n);
+        state.previousBandpass = Lane(previousBandpass, n);
+        state.fmState = Lane(fmState, n);
+        state.energy = Lane(energy, n);
+        if (regulating)
+        {
+            state.kickPhase = kickPhase[n];
+            state.regulationPole = Lane(regulationPole, n);
+            state.regulationGain = Lane(regulationGain, n);
+        }
         f.ShowClip(Lane(excess, n), frames);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "duredod4/blocks/block_ramp.h"
 #include "duredod4/duredod4.h"
@@ -26,7 +27,9 @@ namespace nd4
     - Both band-pass integrators pass a saturator beyond +-10 V that tends to +-20 V; "outFilterClip" shows how
       far they were driven past it on average over the block.
     Outputs: "outAudio" the blend, "outLowpass" the four-pole low-pass, "outHighpass", "outBandpass" and
-    "outNotch" of the first section.
+    "outNotch" of the first section. Those last three are written in full only while an audio input reads one of
+    them (of either channel, when two run together); unread, each holds the block's first sample, as a CV reader
+    takes it.
 
     The coefficients are recomputed only when the cutoff or Q changes, and after a reset. A NaN control reads as
     0 V and no control value, however extreme, makes an output non-finite. */
@@ -132,6 +135,14 @@ private:
     std::array<float, 7> steadyInputs{};
     bool steadyWithFM = false;
     std::size_t steadyFrames = 0;
+    /** Counts full reads of the controls, resets and rate changes: whatever the block's coefficients come from. */
+    std::uint64_t controlsEpoch = 0;
+    /** What a pair's plain block with steady controls worked out (see ProcessLanes), kept by the pair's first
+        channel for the next such block, with its partner and both channels' epochs then. */
+    static constexpr std::size_t kPairWorkedValues = 13;
+    alignas(16) float pairWorked[kPairWorkedValues][4] = {};
+    const StateVariableFilter* pairPartner = nullptr;
+    std::uint64_t pairEpochs[2] = {};
     float fmPole = 0.0f;
     float fmPoleComplement = 1.0f;
     RegulationPoles poles;

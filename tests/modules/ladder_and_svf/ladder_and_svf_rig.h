@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "duredod4/duredod4.h"
@@ -16,6 +17,34 @@ namespace LadderAndSvfTest
 {
 
 inline constexpr double kPi = 3.14159265358979323846;
+
+/** Audio inputs reading the given outputs while it lives, as a patch's cables would: a filter may write only the
+    first sample of an output nothing reads. */
+class OutputReaders
+{
+public:
+    explicit OutputReaders(const std::vector<const nd4::OutputBuffer*>& outputs)
+        : count(outputs.size()), readers(std::make_unique<nd4::InputBuffer[]>(outputs.size()))
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            readers[k].SetSource(const_cast<nd4::OutputBuffer*>(outputs[k]));
+        }
+    }
+    ~OutputReaders()
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            readers[k].ResetSource();
+        }
+    }
+    OutputReaders(const OutputReaders&) = delete;
+    OutputReaders& operator=(const OutputReaders&) = delete;
+
+private:
+    std::size_t count;
+    std::unique_ptr<nd4::InputBuffer[]> readers;
+};
 
 /** The engine's internal block length: floor(0.0005 x rate). */
 inline std::size_t BlockLength(float rate)
@@ -51,6 +80,7 @@ std::vector<double> SineGains(Dsp& dsp, nd4::InputBuffer& input, const std::vect
 {
     Source source;
     input.SetSource(&source.buffer);
+    const OutputReaders readers(outputs);
     const float rate = dsp.sampleRate;
     const std::size_t block = BlockLength(rate);
     const std::size_t total = static_cast<std::size_t>(seconds * rate);
@@ -87,6 +117,7 @@ std::vector<double> SineGains(Dsp& dsp, nd4::InputBuffer& input, const std::vect
 template <typename Dsp>
 std::vector<float> Collect(Dsp& dsp, const nd4::OutputBuffer& output, std::size_t blocks)
 {
+    const OutputReaders readers({&output});
     const std::size_t block = BlockLength(dsp.sampleRate);
     std::vector<float> samples;
     samples.reserve(blocks * block);

@@ -116,6 +116,9 @@ TEST(PairedChannels, StateVariableFilterSoundsAsItsSingleChannels)
         nd4::reference::StateVariableFilter left(kRate);
         nd4::reference::StateVariableFilter right(kRate);
         nd4::StateVariableFilter single(kRate); // the same kernel, one channel alone
+        const OutputReaders readers({&dsp.channel1.outHighpass, &dsp.channel1.outBandpass, &dsp.channel1.outNotch,
+                                     &dsp.channel2.outHighpass, &dsp.channel2.outBandpass, &dsp.channel2.outNotch,
+                                     &single.outHighpass, &single.outBandpass, &single.outNotch});
         Inputs inputs;
         dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
         left.inAudio.SetSource(&inputs.left.buffer);
@@ -315,6 +318,8 @@ TEST(PairedChannels, StateVariableFilterPairEqualsItsChannelsAloneAtLongerBlocks
             nd4::MultiChannelStateVariableFilter<2> dsp(rate);
             nd4::StateVariableFilter left(rate);
             nd4::StateVariableFilter right(rate);
+            const OutputReaders readers(
+                {&dsp.channel1.outNotch, &dsp.channel2.outNotch, &left.outNotch, &right.outNotch});
             Inputs inputs;
             dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
             dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
@@ -353,5 +358,91 @@ TEST(PairedChannels, StateVariableFilterPairEqualsItsChannelsAloneAtLongerBlocks
             EXPECT_EQ(alone.largest, 0.0f) << alone.where;
             EXPECT_GT(alone.peak, 1.0f) << "the case made no sound";
         }
+    }
+}
+
+TEST(PairedChannels, StateVariableFilterPairHearsEveryChangeAfterSteadyBlocks)
+{
+    // Steady blocks let a pair take its coefficients as the last such block left them; each change must still
+    // reach both channels in its block, exactly as the channels alone (which work them out every block) hear it.
+    using Pair = nd4::MultiChannelStateVariableFilter<2>;
+    using Single = nd4::StateVariableFilter;
+    struct Change
+    {
+        const char* name;
+        std::function<void(Pair&, Single&, Single&, Source& fm)> apply;
+    };
+    const auto knob = [](nd4::InputVar Pair::*parent, nd4::InputVar Single::*channel, float value) {
+        return [=](Pair& p, Single& l, Single& r, Source&) {
+            (p.*parent).value = (l.*channel).value = (r.*channel).value = value;
+        };
+    };
+    const Change changes[] = {
+        {"cutoff", knob(&Pair::inCutoff, &Single::inCutoff, 4.0f)},
+        {"Q", knob(&Pair::inQ, &Single::inQ, 4.5f)},
+        {"Q to self-oscillation", knob(&Pair::inQ, &Single::inQ, 7.0f)},
+        {"LP/HP", knob(&Pair::inLPHPMix, &Single::inLPHPMix, 8.0f)},
+        {"BP", knob(&Pair::inBPMix, &Single::inBPMix, 0.5f)},
+        {"growl", knob(&Pair::inSelfModulation, &Single::inSelfModulation, 1.0f)},
+        {"FM cable",
+         [](Pair& p, Single& l, Single& r, Source& fm) {
+             p.inFMAmount.value = l.inFMAmount.value = r.inFMAmount.value = 5.0f;
+             p.inFM.SetSource(&fm.buffer);
+             l.inFM.SetSource(&fm.buffer);
+             r.inFM.SetSource(&fm.buffer);
+         }},
+        {"reset",
+         [](Pair& p, Single& l, Single& r, Source&) {
+             p.Reset();
+             l.Reset();
+             r.Reset();
+         }},
+        {"new rate",
+         [](Pair& p, Single& l, Single& r, Source&) {
+             p.SetSampleRate(96000.0f);
+             l.SetSampleRate(96000.0f);
+             r.SetSampleRate(96000.0f);
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        Pair dsp(kRate);
+        Single left(kRate);
+        Single right(kRate);
+        Inputs inputs;
+        dsp.channel1.inAudio.SetSource(&inputs.left.buffer);
+        dsp.channel2.inAudio.SetSource(&inputs.right.buffer);
+        left.inAudio.SetSource(&inputs.left.buffer);
+        right.inAudio.SetSource(&inputs.right.buffer);
+        const auto set = [](auto& f) {
+            f.inCutoff.value = 2.0f;
+            f.inQ.value = 2.0f;
+            f.inLPHPMix.value = 5.0f;
+        };
+        set(dsp);
+        set(left);
+        set(right);
+        Comparison alone;
+        for (std::size_t b = 0; b < 120; ++b)
+        {
+            if (b == 60)
+            {
+                change.apply(dsp, left, right, inputs.fm);
+            }
+            const std::size_t frames = BlockLength(dsp.sampleRate);
+            inputs.Next(frames, 3.0f, true);
+            dsp.Process(frames);
+            left.Process(frames);
+            right.Process(frames);
+            for (const auto& [got, want] : {std::pair{&dsp.channel1, &left}, std::pair{&dsp.channel2, &right}})
+            {
+                alone.Compare(got->outAudio, want->outAudio, frames, "main", b);
+                alone.Compare(got->outLowpass, want->outLowpass, frames, "low-pass", b);
+                EXPECT_EQ(got->outFilterClip.value, want->outFilterClip.value);
+            }
+        }
+        EXPECT_EQ(alone.largest, 0.0f) << alone.where;
+        EXPECT_GT(alone.peak, 0.1f) << "the case made no sound";
     }
 }

@@ -109,7 +109,7 @@ TEST(StateVariableFilter, MainOutputBlendsLowpassHighpassAndBandpass)
         f.inQ.value = 1.0f;
         f.inLPHPMix.value = c.lphp;
         f.inBPMix.value = c.bpMix;
-        SineGains(f, f.inAudio, {}, 700.0, 3.0f, 0.05);
+        SineGains(f, f.inAudio, {&f.outHighpass, &f.outBandpass, &f.outNotch}, 700.0, 3.0f, 0.05);
         for (std::size_t i = 0; i < BlockLength(kRate); ++i)
         {
             const float expected = c.notchShare * f.outNotch.samples[i] + c.highpassShare * f.outHighpass.samples[i] +
@@ -124,6 +124,7 @@ TEST(StateVariableFilter, TheBlendMovesAcrossTheBlock)
     nd4::StateVariableFilter f(kRate);
     f.inCutoff.value = kCutoffVolts;
     f.inLPHPMix.value = 0.0f;
+    const OutputReaders readers({&f.outHighpass, &f.outNotch});
     SineGains(f, f.inAudio, {}, 700.0, 3.0f, 0.05);
 
     // From low-pass to high-pass: the first sample still has the previous blend, the last is nearly the new one.
