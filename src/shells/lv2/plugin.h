@@ -87,7 +87,7 @@ private:
 
     // Run (audio thread)
     void ApplyControls() noexcept;
-    bool ReadPosition(const LV2_Atom_Object* object, PositionUpdate& update) const noexcept;
+    bool ReadPosition(const LV2_Atom* object, PositionUpdate& update) const noexcept;
     void AddMidi(const LV2_Atom_Event* event, std::uint32_t offset) noexcept;
     void ProcessSlice(std::uint32_t start, std::uint32_t frames) noexcept;
 
@@ -102,6 +102,7 @@ private:
     std::vector<const float*> audioInputs_;
     std::vector<float*> audioOutputs_;
     const LV2_Atom_Sequence* events_ = nullptr;
+    std::size_t sequenceCapacity_ = 0; // the event buffer's bytes, as the host's options announce; 0 unknown
     float* latency_ = nullptr;
     const float* enabled_ = nullptr;
     std::vector<const float*> parameters_;
