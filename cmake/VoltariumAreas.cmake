@@ -1,6 +1,7 @@
 # Areas of the tree in build order; src/, tests/ and bench/ each add the ones they hold.
 set(VOLTARIUM_AREAS
     platform/os
+    platform/dependency_calls
     platform/luaintf
     platform/vst2
     platform/vst3

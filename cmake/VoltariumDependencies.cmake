@@ -142,11 +142,4 @@ target_link_libraries(voltarium_juce INTERFACE
 
 # ---------------------------------------------------------------------------------------------------------------
 include(VoltariumLua)
-
-add_library(voltarium_cryptopp INTERFACE)
-target_link_libraries(voltarium_cryptopp INTERFACE PkgConfig::VOLTARIUM_CRYPTOPP)
-if(VOLTARIUM_SANITIZE MATCHES "thread")
-    # Crypto++'s singletons publish through a fence, which ThreadSanitizer does not model; GCC says so wherever
-    # their headers are used.
-    target_compile_options(voltarium_cryptopp INTERFACE -Wno-tsan)
-endif()
+include(VoltariumDependencyArchives)

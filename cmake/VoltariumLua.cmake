@@ -5,7 +5,8 @@
 # shared library but compiled here from Debian's source package (Debian's patches applied), as position-independent
 # objects with hidden symbols, in Debian's C++ flavour (Lua errors unwind as exceptions). Every binary, plug-in,
 # standalone and test alike, links this one build. LuaSocket's cores come from Debian's static libraries, which are
-# position-independent; their Lua calls bind to the hidden Lua of the library they are linked into.
+# position-independent; their Lua calls bind to the hidden Lua of the library they are linked into (see
+# VoltariumDependencyArchives.cmake).
 #
 # The source is fetched at configure time into the build folder with apt-get source, which checks it against the
 # signed release files. It needs deb-src entries and dpkg-dev (scripts/test sets both up).
@@ -110,8 +111,5 @@ set_target_properties(voltarium_lua PROPERTIES
 target_compile_options(voltarium_lua PRIVATE -w)
 target_link_libraries(voltarium_lua PUBLIC voltarium_dl)
 
-find_library(VOLTARIUM_LUASOCKET_CORE NAMES liblua5.1-socket.a REQUIRED)
-find_library(VOLTARIUM_LUAMIME_CORE NAMES liblua5.1-mime.a REQUIRED)
-add_library(voltarium_luasocket INTERFACE)
-target_link_libraries(voltarium_luasocket INTERFACE
-    ${VOLTARIUM_LUASOCKET_CORE} ${VOLTARIUM_LUAMIME_CORE} voltarium_lua)
+
+# LuaSocket's static cores (voltarium_luasocket) come with Crypto++ from VoltariumDependencyArchives.cmake.

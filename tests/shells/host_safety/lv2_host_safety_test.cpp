@@ -2,8 +2,8 @@
 // a display without an XSETTINGS manager. Each step of a session (the scan, an instance made, activated and run,
 // its state saved and restored, its editor opened in the host's window and closed, the instance freed, the
 // library unloaded) is watched for what a plug-in must leave to its host: no process started, no close() of a
-// descriptor it does not own, no locale set, the host's locale, signal handlers, environment and working folder as
-// they were.
+// descriptor it does not own, no locale set, the host's locale, signal settings (every signal's handler, flags and
+// mask, and the host thread's blocked signals), environment and working folder as they were.
 
 #include "close_watch.h"
 #include "process_watch.h"
@@ -14,6 +14,7 @@
 #include "support/decimal_comma_locale.h"
 #include "support/locale_names.h"
 #include "support/required_locales.h"
+#include "support/signal_settings.h"
 #include "support/x_errors.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -63,30 +64,17 @@ const Lv2PlugIn kLv2PlugIns[] = {
     {"lv2_effect", VOLTARIUM_KX4_LV2_EFFECT, "urn:orrexa:voltarium-kx4:effect", "voltarium_kx4_lv2_effect.so"},
 };
 
-/** Signals whose handling the engine library changes today, in every format: LuaSocket ignores SIGPIPE for the
-    instance's sockets, and the system's Crypto++ probes the processor with a SIGILL handler of its own as it loads
-    and puts the default back through signal(), which leaves other flags. Both are the engine's, not the shell's;
-    the table shows them, and any other change fails. */
-const std::vector<std::string> kEngineSignals = {"4", "13"};
-
-/** What the process keeps for all its code: signal handlers, environment, working folder. */
+/** What the process keeps for all its code: signal settings, environment, working folder. */
 struct ProcessSettings
 {
-    std::vector<std::string> signals;
+    kx4::testing::SignalSettings signals;
     std::vector<std::string> environment;
     std::string folder;
 
     static ProcessSettings Now()
     {
         ProcessSettings now;
-        for (int signal = 1; signal < NSIG; ++signal)
-        {
-            struct sigaction action{};
-            if (sigaction(signal, nullptr, &action) == 0)
-                now.signals.push_back(std::to_string(signal) + ":" +
-                                      std::to_string(reinterpret_cast<std::uintptr_t>(action.sa_handler)) + ":" +
-                                      std::to_string(action.sa_flags));
-        }
+        now.signals = kx4::testing::SignalSettings::Now();
         for (char** variable = environ; *variable != nullptr; ++variable)
             now.environment.emplace_back(*variable);
         std::sort(now.environment.begin(), now.environment.end());
@@ -95,10 +83,10 @@ struct ProcessSettings
         return now;
     }
 
-    /** The entries of each kind that differ from `before`, by name; empty for none. */
-    std::string ChangesFrom(const ProcessSettings& before, bool ignoreEngineSignals = false) const
+    /** The entries of each kind that differ from `before`, by name (signals with what changed); empty for none. */
+    std::string ChangesFrom(const ProcessSettings& before) const
     {
-        // The entries of `a` that `b` lacks, by their names (a signal's number, a variable's name).
+        // The entries of `a` that `b` lacks, by their names (a variable's name).
         const auto differing = [](std::vector<std::string> a, std::vector<std::string> b, char separator) {
             std::sort(a.begin(), a.end());
             std::sort(b.begin(), b.end());
@@ -109,18 +97,9 @@ struct ProcessSettings
                 names += (names.empty() ? "" : ",") + entry.substr(0, entry.find(separator));
             return names;
         };
-        const auto withoutEngineSignals = [ignoreEngineSignals](const std::vector<std::string>& entries) {
-            std::vector<std::string> kept;
-            for (const std::string& entry : entries)
-                if (!ignoreEngineSignals || std::find(kEngineSignals.begin(), kEngineSignals.end(),
-                                                      entry.substr(0, entry.find(':'))) == kEngineSignals.end())
-                    kept.push_back(entry);
-            return kept;
-        };
         std::string changes;
-        if (const auto names = differing(withoutEngineSignals(signals), withoutEngineSignals(before.signals), ':');
-            !names.empty())
-            changes += " signals " + names;
+        if (const auto signalChanges = signals.ChangesFrom(before.signals); !signalChanges.empty())
+            changes += " signals: " + signalChanges;
         if (const auto names = differing(environment, before.environment, '='); !names.empty())
             changes += " environment " + names;
         if (const auto names = differing(before.environment, environment, '='); !names.empty())
@@ -147,7 +126,6 @@ public:
         row.locale = kx4::testing::ProcessLocale();
         const ProcessSettings now = ProcessSettings::Now();
         row.settings = now.ChangesFrom(settings_);
-        row.unexpectedSettings = now.ChangesFrom(settings_, /*ignoreEngineSignals*/ true);
         rows_.push_back(row);
         Reset();
     }
@@ -171,7 +149,7 @@ public:
     {
         return std::all_of(rows_.begin(), rows_.end(), [this](const Row& row) {
             return row.processes.empty() && row.badCloses == 0 && row.localesSet == 0 && row.locale == hostLocale_ &&
-                   row.unexpectedSettings.empty();
+                   row.settings.empty();
         });
     }
 
@@ -184,7 +162,6 @@ private:
         int localesSet = 0;
         std::string locale;
         std::string settings;
-        std::string unexpectedSettings;
     };
 
     void Reset()
@@ -285,12 +262,14 @@ protected:
     }
 
     DecimalCommaLocale comma_;
+    kx4::testing::HostSignalSettings signals_;
     Display* display_ = nullptr;
 };
 
 TEST_P(Lv2PlugInInHost, NoStepTouchesWhatBelongsToTheHost)
 {
     const Lv2PlugIn& plugIn = GetParam();
+    const std::string signalsBefore = kx4::testing::SignalSettings::Now().Describe();
     StepTable steps(DecimalCommaLocale::kName);
     {
         auto world = std::make_unique<lv2_test::World>(std::vector<std::string>{plugIn.bundle});
@@ -298,6 +277,24 @@ TEST_P(Lv2PlugInInHost, NoStepTouchesWhatBelongsToTheHost)
         ASSERT_NE(plugin, nullptr);
         lilv_node_free(lilv_plugin_get_name(plugin));
         steps.After("load (scan)");
+
+        // With no scripts to run (a data root without them), the plug-in must refuse to be made.
+        {
+            const char* root = std::getenv("ORX_DATA_ROOT");
+            const std::optional<std::string> hostRoot = root != nullptr ? std::optional<std::string>(root) : std::nullopt;
+            unsetenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
+            setenv("ORX_DATA_ROOT", "/nonexistent/voltarium-data-root", 1);
+            LilvInstance* refused = lilv_plugin_instantiate(plugin, 48000.0, nullptr);
+            EXPECT_EQ(refused, nullptr) << "made without its scripts";
+            if (refused != nullptr)
+                lilv_instance_free(refused);
+            if (hostRoot)
+                setenv("ORX_DATA_ROOT", hostRoot->c_str(), 1);
+            else
+                unsetenv("ORX_DATA_ROOT");
+            setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+        }
+        steps.After("refused create");
 
         auto instance = std::make_unique<lv2_test::Instance>(*world, plugIn.uri, 48000.0, 512);
         ASSERT_TRUE(instance->Valid()) << instance->Log();
@@ -333,8 +330,8 @@ TEST_P(Lv2PlugInInHost, NoStepTouchesWhatBelongsToTheHost)
         world.reset();
     }
     steps.After("unload");
-    std::printf("%s in a host in %s, what each step did:\n%s", plugIn.name, DecimalCommaLocale::kName,
-                steps.Table().c_str());
+    std::printf("%s in a host in %s whose signal settings are: %s\nwhat each step did:\n%s", plugIn.name,
+                DecimalCommaLocale::kName, signalsBefore.c_str(), steps.Table().c_str());
     EXPECT_TRUE(steps.AllClean()) << plugIn.name << " touched what belongs to its host (the table above)";
 }
 

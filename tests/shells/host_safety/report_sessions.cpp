@@ -97,16 +97,19 @@ private:
 class Vst2Session final : public Session
 {
 public:
-    explicit Vst2Session(const char* path) : library_(path) {}
+    explicit Vst2Session(const char* path) : path_(path) {}
     ~Vst2Session() override { Close(); }
 
-    bool Create() override
+    bool Create(const std::function<void(const char*)>& afterStep) override
     {
-        if (!library_.isLoaded())
+        library_ = std::make_unique<kx4::vst2::testing::Vst2Library>(path_);
+        if (!library_->isLoaded())
         {
-            ADD_FAILURE() << library_.error();
+            ADD_FAILURE() << library_->error();
             return false;
         }
+        if (afterStep)
+            afterStep("dlopen");
         kx4::vst2::testing::Vst2HostState host;
         host.recordRequests = false;
         host.productString = "Report Host";
@@ -130,12 +133,20 @@ public:
                 break;
             }
         };
-        instance_ = std::make_unique<kx4::vst2::testing::Vst2Instance>(library_.entry(), std::move(host));
+        instance_ = std::make_unique<kx4::vst2::testing::Vst2Instance>(library_->entry(), std::move(host));
         if (instance_->effect() == nullptr)
             return false;
+        if (afterStep)
+            afterStep("entry");
         instance_->dispatch(effOpen);
+        if (afterStep)
+            afterStep("open");
         return true;
     }
+
+    bool RefusedInstance() override { return library_ != nullptr && library_->entry()(nullptr) == nullptr; }
+
+    void Unload() override { library_.reset(); }
 
     void Resume() override
     {
@@ -238,7 +249,8 @@ public:
     unsigned long EditorWindow() const override { return window_ != nullptr ? window_->id() : 0; }
 
 private:
-    kx4::vst2::testing::Vst2Library library_;
+    std::string path_;
+    std::unique_ptr<kx4::vst2::testing::Vst2Library> library_;
     std::unique_ptr<kx4::vst2::testing::Vst2Instance> instance_;
     std::unique_ptr<HostWindow> window_;
     std::vector<std::vector<float>> buffers_;
@@ -341,30 +353,62 @@ public:
     explicit Vst3Session(const char* bundle)
     {
         const std::filesystem::path path(bundle);
-        library_ = (path / "Contents" / "x86_64-linux" / (path.stem().string() + ".so")).string();
+        path_ = (path / "Contents" / "x86_64-linux" / (path.stem().string() + ".so")).string();
     }
     ~Vst3Session() override { Close(); }
 
-    bool Create() override
+    bool RefusedInstance() override
     {
-        // Never unloaded: the engine inside stays for the life of the process.
-        void* library = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
+        const TUID unknown = {};
+        FUnknown* instance = nullptr;
+        const bool refused = factory_ != nullptr &&
+                             factory_->createInstance(unknown, IComponent::iid, reinterpret_cast<void**>(&instance)) !=
+                                 kResultOk;
+        if (instance != nullptr)
+            instance->release();
+        return refused;
+    }
+
+    void Unload() override
+    {
+        if (library_ == nullptr)
+            return;
+        if (entered_)
+        {
+            if (auto exit = reinterpret_cast<bool (*)()>(dlsym(library_, "ModuleExit")); exit != nullptr)
+                exit();
+            entered_ = false;
+        }
+        dlclose(library_);
+        library_ = nullptr;
+    }
+
+    bool Create(const std::function<void(const char*)>& afterStep) override
+    {
+        library_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr)
         {
             ADD_FAILURE() << dlerror();
             return false;
         }
-        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
-        if (entry == nullptr || getFactory == nullptr || !entry(library))
+        if (afterStep)
+            afterStep("dlopen");
+        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library_, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library_, "GetPluginFactory"));
+        if (entry == nullptr || getFactory == nullptr || !entry(library_))
             return false;
+        entered_ = true;
         factory_ = getFactory();
         PClassInfo info{};
         if (factory_ == nullptr || factory_->getClassInfo(0, &info) != kResultOk ||
             factory_->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component_)) != kResultOk)
             return false;
+        if (afterStep)
+            afterStep("entry");
         if (component_->initialize(&host_) != kResultOk)
             return false;
+        if (afterStep)
+            afterStep("open");
         component_->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor_));
         component_->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller_));
         if (processor_ == nullptr || controller_ == nullptr)
@@ -489,6 +533,7 @@ public:
         processor_->release();
         component_->release();
         factory_->release();
+        factory_ = nullptr;
         component_ = nullptr;
     }
 
@@ -504,7 +549,9 @@ public:
     unsigned long EditorWindow() const override { return window_ != nullptr ? window_->id() : 0; }
 
 private:
-    std::string library_;
+    std::string path_;
+    void* library_ = nullptr;
+    bool entered_ = false;
     vst3_test::HostApplication host_{u"Report Host"};
     CountingHandler handler_{reports};
     Frame frame_;

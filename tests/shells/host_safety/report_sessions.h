@@ -7,6 +7,7 @@
 // kParamValuesChanged). Reports are counted from every thread the plug-in sends them on.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,8 +56,14 @@ class Session
 public:
     virtual ~Session() = default;
 
-    /** Makes and opens the instance; false (the test fails) when the plug-in gives none. */
-    virtual bool Create() = 0;
+    /** Loads the library, makes the instance and opens it; false (the test fails) when the plug-in gives none.
+        `afterStep` hears the end of each step on the way: "dlopen", "entry" (the instance made) and "open". */
+    virtual bool Create(const std::function<void(const char* step)>& afterStep = {}) = 0;
+    /** Asks the loaded library for an instance it must refuse (a VST2 entry without a host callback, a VST 3
+        class that does not exist); whether it refused. */
+    virtual bool RefusedInstance() = 0;
+    /** After Close: lets the library go as a host unloads it (dlclose; ModuleExit first for VST 3). */
+    virtual void Unload() = 0;
     /** 48 kHz, blocks of 512, switched on. */
     virtual void Resume() = 0;
     /** One block of silence, with a note at its start when asked. */
