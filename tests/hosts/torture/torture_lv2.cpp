@@ -160,12 +160,11 @@ public:
         s.instance.reset();
     }
 
-    void ChangeRate(int slot, double rate, int maxBlock) override
+    bool ChangeRate(int slot, double rate, int maxBlock, std::string& why) override
     {
         const int kind = slots_[static_cast<std::size_t>(slot)].kind;
         Destroy(slot);
-        std::string why;
-        Create(slot, kind, rate, maxBlock, why);
+        return Create(slot, kind, rate, maxBlock, why);
     }
 
     bool OpenEditor(int slot, Window frame, int& width, int& height) override

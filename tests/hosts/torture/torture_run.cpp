@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +39,34 @@ constexpr std::array<int, 5> kMaxBlocks{64, 256, 512, 1024, 4096};
 constexpr std::array<unsigned long, 22> kKeys{
     XK_a,    XK_z,     XK_M,  XK_0,    XK_7,    XK_space, XK_Return, XK_Escape, XK_Tab,   XK_BackSpace, XK_Delete,
     XK_Left, XK_Right, XK_Up, XK_Down, XK_Home, XK_End,   XK_minus,  XK_period, XK_comma, XK_KP_Enter,  XK_F1};
+
+// What a crash prints before the stacks: the seed and step it came in, and the line that replays it. Written at
+// each step, read only by the signal handler.
+char gCrashContext[2048] = "before the first step";
+struct sigaction gPreviousCrashActions[NSIG];
+
+void OnCrash(int signal)
+{
+    const char head[] = "\nCRASH at ";
+    ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
+    ignored = write(STDERR_FILENO, gCrashContext, strnlen(gCrashContext, sizeof gCrashContext));
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    // The handler before ours (the crash report's stacks, a sanitizer's) takes over: the fault repeats on
+    // return, a raised signal is raised again.
+    sigaction(signal, &gPreviousCrashActions[signal], nullptr);
+    raise(signal);
+}
+
+void ReportCrashesWithTheStep()
+{
+    struct sigaction action
+    {};
+    action.sa_handler = &OnCrash;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
+        sigaction(signal, &action, &gPreviousCrashActions[signal]);
+}
 
 struct Slot
 {
@@ -173,12 +202,12 @@ void Run::Create(Random& random)
         return;
     const int slot = static_cast<int>(free - slots_.begin());
     Slot& s = slots_[slot];
+    std::string why;
+    const std::lock_guard<std::mutex> hold(audioLock_);
     s = Slot{};
     s.kind = static_cast<int>(random() % static_cast<unsigned>(format_.Kinds()));
     s.rate = kRates[random() % kRates.size()];
     s.maxBlock = kMaxBlocks[random() % kMaxBlocks.size()];
-    std::string why;
-    const std::lock_guard<std::mutex> hold(audioLock_);
     if (!Main("create", [&] { return format_.Create(slot, s.kind, s.rate, s.maxBlock, why); }))
     {
         Fault("no instance: " + why);
@@ -240,10 +269,12 @@ bool Run::EditorPoint(int slot, Random& random, int& x, int& y)
     const Slot& s = slots_[slot];
     if (!x_.Viewable(s.frame))
         return false;
-    // The top bar (with its name field) gets a fair share of the clicks.
-    const int localY = random() % 4 == 0 ? static_cast<int>(random() % 40) : static_cast<int>(random() % s.height);
-    const int localX =
-        random() % 4 == 0 ? s.width / 2 + static_cast<int>(random() % 41) - 20 : static_cast<int>(random() % s.width);
+    // A third of the points fall on the name field in the middle of the top bar, the rest anywhere.
+    const bool nameField = random() % 3 == 0;
+    const int localX = nameField ? s.width / 2 + static_cast<int>(random() % 61) - 30
+                                 : static_cast<int>(random() % static_cast<unsigned>(s.width));
+    const int localY =
+        nameField ? 8 + static_cast<int>(random() % 25) : static_cast<int>(random() % static_cast<unsigned>(s.height));
     x_.ScreenPoint(s.frame, localX, localY, x, y);
     return true;
 }
@@ -422,17 +453,17 @@ void Run::Step(Random& random)
         step_ = what;
         ++counts_[what];
     };
-    if (slot < 0 || roll < 6)
+    if (slot < 0 || roll < 5)
     {
         name("create");
         Create(random);
     }
-    else if (roll < 10)
+    else if (roll < 8)
     {
         name("destroy");
         Destroy(slot);
     }
-    else if (roll < 18)
+    else if (roll < 15 || (editor < 0 && roll < 45))
     {
         if (slots_[slot].editor)
         {
@@ -445,32 +476,32 @@ void Run::Step(Random& random)
             OpenEditor(slot, random);
         }
     }
-    else if (editor >= 0 && roll < 36 && EditorPoint(editor, random, x, y))
+    else if (editor >= 0 && roll < 40 && EditorPoint(editor, random, x, y))
     {
         name("click");
         x_.Click(x, y, random() % 5 == 0 ? 3 : 1);
         if (random() % 3 == 0)
             x_.Click(x, y); // a double click
     }
-    else if (editor >= 0 && roll < 42 && EditorPoint(editor, random, x, y))
+    else if (editor >= 0 && roll < 45 && EditorPoint(editor, random, x, y))
     {
         name("drag");
         x_.Drag(x, y, x + static_cast<int>(random() % 201) - 100, y + static_cast<int>(random() % 201) - 100,
                 1 + static_cast<int>(random() % 12));
     }
-    else if (editor >= 0 && roll < 47 && EditorPoint(editor, random, x, y))
+    else if (editor >= 0 && roll < 49 && EditorPoint(editor, random, x, y))
     {
         name("wheel");
         x_.Wheel(x, y, random() % 2 == 0, 1 + static_cast<int>(random() % 6));
     }
-    else if (roll < 58)
+    else if (roll < 57)
     {
         name("keys");
         const int count = 1 + static_cast<int>(random() % 6);
         for (int i = 0; i < count; ++i)
             x_.Key(kKeys[random() % kKeys.size()], random() % 4 == 0);
     }
-    else if (editor >= 0 && roll < 62)
+    else if (editor >= 0 && roll < 60)
     {
         // An edit of the name field left unfinished: the editor closes while it has the keys.
         name("close mid-edit");
@@ -484,18 +515,18 @@ void Run::Step(Random& random)
         }
         CloseEditor(editor);
     }
-    else if (roll < 66)
+    else if (roll < 64)
     {
         name("host takes focus");
         x_.TakeFocus();
     }
-    else if (!windows_.empty() && roll < 71)
+    else if (!windows_.empty() && roll < 68)
     {
         name("hide or show a window");
         const Window window = windows_[random() % windows_.size()];
         x_.Show(window, !x_.Viewable(window));
     }
-    else if (roll < 76)
+    else if (roll < 73)
     {
         name("save and restore");
         const int to = RandomLive(random);
@@ -504,7 +535,7 @@ void Run::Step(Random& random)
             quiet.lock();
         Main("save and restore", [&] { format_.SaveAndRestore(slot, to, random); });
     }
-    else if (roll < 80)
+    else if (roll < 76)
     {
         name("program");
         std::unique_lock<std::mutex> quiet(audioLock_, std::defer_lock);
@@ -512,25 +543,32 @@ void Run::Step(Random& random)
             quiet.lock();
         Main("program", [&] { format_.ChangeProgram(slot, random); });
     }
-    else if (roll < 88)
+    else if (roll < 84)
     {
         name("host parameter");
         const int count = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < count; ++i)
             Main("host parameter", [&] { format_.HostParameter(slot, random); });
     }
-    else if (roll < 91)
+    else if (roll < 87)
     {
         name("sample rate");
         Slot& s = slots_[slot];
-        s.rate = kRates[random() % kRates.size()];
-        s.maxBlock = kMaxBlocks[random() % kMaxBlocks.size()];
-        const bool editorOpen = s.editor;
+        const double rate = kRates[random() % kRates.size()];
+        const int maxBlock = kMaxBlocks[random() % kMaxBlocks.size()];
         // A format that makes a new instance for the rate closes the editor first, as its host would.
-        if (editorOpen)
+        if (s.editor)
             CloseEditor(slot);
+        // The audio thread reads the slot's rate and block length: both change with the instance, not before.
         const std::lock_guard<std::mutex> hold(audioLock_);
-        Main("sample rate", [&] { format_.ChangeRate(slot, s.rate, s.maxBlock); });
+        s.rate = rate;
+        s.maxBlock = maxBlock;
+        std::string why;
+        if (!Main("sample rate", [&] { return format_.ChangeRate(slot, s.rate, s.maxBlock, why); }))
+        {
+            s.live = false;
+            Fault("no instance at the new rate: " + why);
+        }
     }
     else
     {
@@ -556,7 +594,10 @@ std::optional<std::string> Run::Seed(std::uint64_t seed, int steps, std::chrono:
         for (const std::string& plugin : options_.plugins)
             context << " --plugin '" << plugin << "'";
         watch_.SetContext(context.str());
+        std::snprintf(gCrashContext, sizeof gCrashContext, "%s", context.str().c_str());
         Step(random);
+        if (options_.verbose)
+            std::printf("seed %llu step %d: %s\n", static_cast<unsigned long long>(seed), step + 1, step_.c_str());
         ++stepsTaken_;
         Check();
         if (fault_.has_value())
@@ -642,6 +683,8 @@ int RunTorture(const TortureOptions& options, TortureFormat& format)
         std::setlocale(LC_ALL, "C");
     umask(027);
     signal(SIGPIPE, SIG_DFL);
+    ReportCrashesWithTheStep();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line out before a crash can lose it
     // A handler of the host's own that a probe's signal() would replace or change: one shot, so that a real
     // illegal instruction, run again, ends the process as it would have.
     struct sigaction illegal

@@ -57,8 +57,9 @@ public:
     // The main thread, with the audio thread kept away from this slot.
     virtual bool Create(int slot, int kind, double rate, int maxBlock, std::string& why) = 0;
     virtual void Destroy(int slot) = 0;
-    /** A new rate and block length; an instance that cannot change its rate is replaced by a new one. */
-    virtual void ChangeRate(int slot, double rate, int maxBlock) = 0;
+    /** A new rate and block length; an instance that cannot change its rate is replaced by a new one. False, with
+        the reason, when the plug-in refused: the slot then holds no instance. */
+    virtual bool ChangeRate(int slot, double rate, int maxBlock, std::string& why) = 0;
 
     // The main thread, while the audio thread runs.
     /** Opens the editor in `frame`; its size in `width` and `height`. False when the plug-in has no editor. */

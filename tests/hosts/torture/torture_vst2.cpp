@@ -85,10 +85,11 @@ public:
         CloseUnused(kind);
     }
 
-    void ChangeRate(int slot, double rate, int maxBlock) override
+    bool ChangeRate(int slot, double rate, int maxBlock, std::string&) override
     {
         Get(slot).plugin->dispatch(effMainsChanged, 0, 0);
         Start(slot, rate, maxBlock);
+        return true;
     }
 
     bool OpenEditor(int slot, Window frame, int& width, int& height) override

@@ -200,10 +200,11 @@ public:
         instance.reset();
     }
 
-    void ChangeRate(int slot, double rate, int maxBlock) override
+    bool ChangeRate(int slot, double rate, int maxBlock, std::string&) override
     {
         Stop(Get(slot));
         Start(slot, rate, maxBlock);
+        return true;
     }
 
     bool OpenEditor(int slot, Window frame, int& width, int& height) override

@@ -325,10 +325,15 @@ bool Instance::RestoreState(const std::string& turtle)
     LilvState* state = lilv_state_new_from_string(world_.Get(), world_.Urids().MapFeature(), turtle.c_str());
     if (state == nullptr)
         return false;
+    // A value for a port this plug-in does not have (a state of another plug-in's) is passed over, as lilv runs
+    // this inside C code that no exception may cross.
     const auto setValue = [](const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t) {
         auto* self = static_cast<Instance*>(user);
-        if (size == sizeof(float))
-            self->Controls()[self->Index(symbol)] = *static_cast<const float*>(value);
+        LilvNode* node = lilv_new_string(self->world_.Get(), symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(self->plugin_, node);
+        lilv_node_free(node);
+        if (port != nullptr && size == sizeof(float))
+            self->Controls()[lilv_port_get_index(self->plugin_, port)] = *static_cast<const float*>(value);
     };
     lilv_state_restore(state, instance_, setValue, this, 0, features_.data());
     lilv_state_free(state);
