@@ -86,6 +86,7 @@ std::vector<std::uint8_t> NoteOn()
 
 struct Case
 {
+    const char* id;
     const char* name;
     std::function<std::vector<std::uint8_t>(Bytes&)> build;
     bool notePlays;                // a well-formed note-on before the fault sounds in the same block
@@ -93,7 +94,7 @@ struct Case
 };
 
 const Case kCases[] = {
-    {"a position object that claims 0x7ffffff0 bytes",
+    {"HugeObject", "a position object that claims 0x7ffffff0 bytes",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          b.EventHeader(0, 0x7ffffff0, b.Urid(LV2_ATOM__Object)).U32(0).U32(b.Urid(LV2_TIME__Position));
@@ -101,45 +102,45 @@ const Case kCases[] = {
          return b.Seal();
      },
      true},
-    {"a MIDI event that runs past the sequence",
+    {"MidiPastSequence", "a MIDI event that runs past the sequence",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn()).EventHeader(1, 200, b.Urid(LV2_MIDI__MidiEvent)).Raw("\x90\x40\x40", 3).Pad();
          return b.Seal();
      },
      true},
-    {"an event header cut off by the sequence's end",
+    {"CutEventHeader", "an event header cut off by the sequence's end",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn()).I64(2);
          return b.Seal();
      },
      true},
-    {"a zero-size MIDI event, then a note",
+    {"ZeroSizeMidi", "a zero-size MIDI event, then a note",
      [](Bytes& b) {
          b.Sequence().EventHeader(0, 0, b.Urid(LV2_MIDI__MidiEvent)).Midi(0, NoteOn());
          return b.Seal();
      },
      true},
-    {"a zero-size object last",
+    {"ZeroSizeObjectLast", "a zero-size object last",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn()).EventHeader(0, 0, b.Urid(LV2_ATOM__Object));
          return b.Seal();
      },
      true},
-    {"MIDI cut short: one and two bytes of a note-on, a stray data byte",
+    {"ShortMidi", "MIDI cut short: one and two bytes of a note-on, a stray data byte",
      [](Bytes& b) {
          b.Sequence().Midi(0, {0x90}).Midi(0, {0x90, 60}).Midi(0, {0x40}).Midi(0, {0x90, 0x90, 0x40});
          b.Midi(0, NoteOn());
          return b.Seal();
      },
      true},
-    {"an event of a type the plug-in does not know, then a note",
+    {"UnknownType", "an event of a type the plug-in does not know, then a note",
      [](Bytes& b) {
          b.Sequence().EventHeader(0, 5, b.Urid("urn:voltarium-test:unknown")).Raw("hello", 5).Pad();
          b.Midi(0, NoteOn());
          return b.Seal();
      },
      true},
-    {"a property whose value runs past its object",
+    {"PropertyPastObject", "a property whose value runs past its object",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          b.EventHeader(0, 24, b.Urid(LV2_ATOM__Object)).U32(0).U32(b.Urid(LV2_TIME__Position));
@@ -147,7 +148,7 @@ const Case kCases[] = {
          return b.Seal();
      },
      true},
-    {"a property value too short for its number type",
+    {"ShortNumber", "a property value too short for its number type",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          b.EventHeader(0, 24, b.Urid(LV2_ATOM__Object)).U32(0).U32(b.Urid(LV2_TIME__Position));
@@ -155,7 +156,7 @@ const Case kCases[] = {
          return b.Seal();
      },
      true},
-    {"an object within a position whose size runs past both",
+    {"NestedObjectPastBoth", "an object within a position whose size runs past both",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          b.EventHeader(0, 40, b.Urid(LV2_ATOM__Object)).U32(0).U32(b.Urid(LV2_TIME__Position));
@@ -164,13 +165,13 @@ const Case kCases[] = {
          return b.Seal();
      },
      true},
-    {"an object header cut short within its event",
+    {"CutObjectHeader", "an object header cut short within its event",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn()).EventHeader(0, 4, b.Urid(LV2_ATOM__Object)).U32(0).Pad();
          return b.Seal();
      },
      true},
-    {"a sequence that claims more than its port's buffer",
+    {"SequencePastBuffer", "a sequence that claims more than its port's buffer",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          std::vector<std::uint8_t> bytes = b.Unsealed();
@@ -179,13 +180,13 @@ const Case kCases[] = {
          return bytes;
      },
      true, 64},
-    {"a sequence smaller than its own body",
+    {"SequenceSmallerThanBody", "a sequence smaller than its own body",
      [](Bytes& b) {
          b.U32(4).U32(b.Urid(LV2_ATOM__Sequence)).U32(0);
          return b.Unsealed();
      },
      false},
-    {"an atom that is not a sequence",
+    {"NotASequence", "an atom that is not a sequence",
      [](Bytes& b) {
          b.Sequence().Midi(0, NoteOn());
          std::vector<std::uint8_t> bytes = b.Seal();
@@ -194,7 +195,7 @@ const Case kCases[] = {
          return bytes;
      },
      false},
-    {"negative and far-future frames",
+    {"FramesOutsideBlock", "negative and far-future frames",
      [](Bytes& b) {
          b.Sequence().Midi(-1000, NoteOn()).Midi(INT64_MAX, {0xB0, 1, 64});
          return b.Seal();
@@ -210,34 +211,40 @@ double Rms(const std::vector<float>& samples)
     return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-TEST(Lv2MalformedEvents, EachIsReadOnlyWithinWhatHoldsItAndTheSynthPlaysOn)
+class Lv2MalformedEvents : public ::testing::TestWithParam<Case>
 {
-    setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
-    World world({VOLTARIUM_KX4_LV2_SYNTH});
-    for (const Case& test : kCases)
-    {
-        SCOPED_TRACE(test.name);
-        const std::size_t bufferBytes = test.sequenceBytes != 0 ? test.sequenceBytes : Instance::kEventBufferBytes;
-        Instance synth(world, kSynthUri, kRate, kBlock, static_cast<std::uint32_t>(bufferBytes));
-        ASSERT_TRUE(synth.Valid()) << synth.Log();
-        synth.Activate();
-        Bytes bytes(world.Urids());
-        // The buffer holds the case's bytes and no more, but for the case that claims more than its buffer.
-        synth.RunRaw(kBlock, test.build(bytes), test.sequenceBytes);
-        double sound = 0.0;
-        for (int block = 0; block < 4; ++block)
-        {
-            synth.Run(kBlock);
-            sound += Rms(synth.Output(0));
-        }
-        EXPECT_EQ(sound > 0.0, test.notePlays);
+protected:
+    Lv2MalformedEvents() { setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1); }
+};
 
-        synth.Run(kBlock, {{0, {0x90, 72, 100}}});
-        for (int block = 0; block < 4; ++block)
-            synth.Run(kBlock);
-        EXPECT_GT(Rms(synth.Output(0)), 0.0) << "no sound from a well-formed note after the case";
+TEST_P(Lv2MalformedEvents, AreReadOnlyWithinWhatHoldsThemAndTheSynthPlaysOn)
+{
+    const Case& test = GetParam();
+    SCOPED_TRACE(test.name);
+    World world({VOLTARIUM_KX4_LV2_SYNTH});
+    const std::size_t bufferBytes = test.sequenceBytes != 0 ? test.sequenceBytes : Instance::kEventBufferBytes;
+    Instance synth(world, kSynthUri, kRate, kBlock, static_cast<std::uint32_t>(bufferBytes));
+    ASSERT_TRUE(synth.Valid()) << synth.Log();
+    synth.Activate();
+    Bytes bytes(world.Urids());
+    // The buffer holds the case's bytes and no more, but for the case that claims more than its buffer.
+    synth.RunRaw(kBlock, test.build(bytes), test.sequenceBytes);
+    double sound = 0.0;
+    for (int block = 0; block < 4; ++block)
+    {
+        synth.Run(kBlock);
+        sound += Rms(synth.Output(0));
     }
+    EXPECT_EQ(sound > 0.0, test.notePlays);
+
+    synth.Run(kBlock, {{0, {0x90, 72, 100}}});
+    for (int block = 0; block < 4; ++block)
+        synth.Run(kBlock);
+    EXPECT_GT(Rms(synth.Output(0)), 0.0) << "no sound from a well-formed note after the case";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Lv2MalformedEvents, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.id); });
 
 } // namespace
 } // namespace lv2_malformed_events_test
