@@ -293,7 +293,9 @@ public:
         lv2_test::Instance& instance = *slots_[static_cast<std::size_t>(slot)].instance;
         if (instance.HasEvents() && random() % 16 == 0)
         {
-            instance.RunRaw(static_cast<std::uint32_t>(frames), RandomSequence(random));
+            // In a buffer as long as the host announced (the rest zeros): the sizes inside may lie, the host may not.
+            instance.RunRaw(static_cast<std::uint32_t>(frames), RandomSequence(random),
+                            lv2_test::Instance::kEventBufferBytes);
         }
         else
         {

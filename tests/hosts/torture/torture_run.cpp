@@ -4,6 +4,7 @@
 #include "hosts/torture/process_state.h"
 #include "hosts/torture/x_host.h"
 #include "support/decimal_comma_locale.h"
+#include "support/window_manager.h"
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -93,6 +94,7 @@ public:
     std::optional<std::string> Seed(std::uint64_t seed, int steps, std::chrono::steady_clock::time_point end);
 
     int StepsTaken() const { return stepsTaken_; }
+    int XErrors() const { return xErrors_; }
     int MostInstances() const { return mostInstances_; }
     std::string Counts() const;
 
@@ -140,6 +142,7 @@ private:
     std::atomic<int> audioThread_{0};
     std::optional<std::map<int, std::string>> descriptorsWhenAllGone_;
     int stepsTaken_ = 0;
+    int xErrors_ = 0;
     int mostInstances_ = 0;
     std::map<std::string, int> counts_;
 };
@@ -395,7 +398,10 @@ void Run::AudioLoop(std::uint64_t seed)
 void Run::Check()
 {
     for (const std::string& error : x_.TakeErrors())
+    {
+        ++xErrors_;
         Fault("an X error reached the host's handler: " + error);
+    }
     if (!XHost::HandlerIsHosts())
         Fault("the process's X error handler is no longer the host's");
     const std::vector<std::string> changes = ProcessState::Take().ChangesSince(baseline_);
@@ -591,6 +597,8 @@ std::optional<std::string> Run::Seed(std::uint64_t seed, int steps, std::chrono:
         std::ostringstream context;
         context << "seed " << seed << ", step " << step + 1 << " (" << step_
                 << " before it)\nreplay: " << options_.program << " --seed " << seed << " --steps " << step + 1;
+        if (options_.windowManager)
+            context << " --window-manager";
         for (const std::string& plugin : options_.plugins)
             context << " --plugin '" << plugin << "'";
         watch_.SetContext(context.str());
@@ -633,7 +641,7 @@ std::optional<std::string> Run::Seed(std::uint64_t seed, int steps, std::chrono:
 {
     std::fprintf(stderr,
                  "usage: %s --plugin PATH [--plugin PATH...] [--seed N] [--seeds K] [--steps M] [--seconds T]\n"
-                 "       [--bound-ms B] [--verbose]\n",
+                 "       [--bound-ms B] [--window-manager] [--verbose]\n",
                  program);
     std::exit(2);
 }
@@ -664,6 +672,8 @@ TortureOptions ParseTortureOptions(int argc, char** argv)
             options.seconds = std::stod(value());
         else if (argument == "--bound-ms")
             options.boundMilliseconds = std::stoi(value());
+        else if (argument == "--window-manager")
+            options.windowManager = true;
         else if (argument == "--verbose")
             options.verbose = true;
         else
@@ -698,6 +708,12 @@ int RunTorture(const TortureOptions& options, TortureFormat& format)
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    std::optional<kx4::testing::WindowManager> windowManager;
+    if (options.windowManager && !windowManager.emplace().isRunning())
+    {
+        std::fprintf(stderr, "no window manager (openbox) on the display\n");
+        return 2;
+    }
     CallWatch watch(std::chrono::milliseconds(options.boundMilliseconds));
     const auto start = std::chrono::steady_clock::now();
     const auto end = options.seconds > 0.0
@@ -720,10 +736,13 @@ int RunTorture(const TortureOptions& options, TortureFormat& format)
             std::printf("seed %llu done\n", static_cast<unsigned long long>(seed));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d seed(s) from %llu, %d steps, up to %d instances at once, %.1f s\nsteps taken:\n%s"
+    std::printf("%s: %d seed(s) from %llu, %d steps, up to %d instances at once, %.1f s%s, %d X errors reached the "
+                "host\nsteps taken:\n%s"
                 "longest call of each kind:\n%s",
                 options.program.c_str(), seedsRun, static_cast<unsigned long long>(options.seed), run.StepsTaken(),
-                run.MostInstances(), seconds, run.Counts().c_str(), watch.Longest().c_str());
+                run.MostInstances(), seconds,
+                options.windowManager ? ", under a window manager" : ", on a bare display", run.XErrors(),
+                run.Counts().c_str(), watch.Longest().c_str());
     if (fault.has_value())
     {
         std::printf("FAULT at %s\n", fault->c_str());

@@ -86,11 +86,12 @@ struct TortureOptions
     int steps = 200;
     double seconds = 0.0; // a bound on the whole run; 0 for none
     int boundMilliseconds = 20000;
+    bool windowManager = false; // openbox on the display, as a musician's desktop has; else a bare server
     bool verbose = false;
 };
 
-/** Reads `--seed N --seeds K --steps M --seconds T --bound-ms B --verbose --plugin PATH...`; exits with usage on
-    anything else. */
+/** Reads `--seed N --seeds K --steps M --seconds T --bound-ms B --window-manager --verbose --plugin PATH...`;
+    exits with usage on anything else. */
 TortureOptions ParseTortureOptions(int argc, char** argv);
 
 /** Runs the seeds in turn; prints a summary. 0 when no fault was found, 1 for a fault (its seed and step printed),
