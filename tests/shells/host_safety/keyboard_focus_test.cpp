@@ -19,10 +19,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -61,8 +67,12 @@ class Editor
 {
 public:
     virtual ~Editor() = default;
+    /** Opens the editor inside the host's window `parent`. */
+    virtual bool Open(Window parent) = 0;
     /** The host's regular call on its user-interface thread (effEditIdle, the VST 3 run loop's timer). */
     virtual void Idle() = 0;
+    /** Closes the editor while its instance lives on (effEditClose, IPlugView::removed). */
+    virtual void Close() = 0;
     int width = 0;
     int height = 0;
 };
@@ -100,14 +110,25 @@ public:
         instance_->close();
     }
 
-    bool Open(Window parent)
+    bool Open(Window parent) override
     {
         open_ = instance_ != nullptr && instance_->effect() != nullptr &&
                 instance_->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0;
         return open_;
     }
 
-    void Idle() override { instance_->dispatch(effEditIdle); }
+    void Idle() override
+    {
+        if (open_)
+            instance_->dispatch(effEditIdle);
+    }
+
+    void Close() override
+    {
+        if (open_)
+            instance_->dispatch(effEditClose);
+        open_ = false;
+    }
 
 private:
     kx4::vst2::testing::Vst2Library library_;
@@ -208,7 +229,7 @@ public:
         // The library stays loaded: the engine inside it never unloads while the process runs.
     }
 
-    bool Open(Window parent)
+    bool Open(Window parent) override
     {
         attached_ = view_ != nullptr &&
                     view_->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) == kResultOk;
@@ -219,6 +240,13 @@ public:
     {
         for (Linux::ITimerHandler* timer : std::vector<Linux::ITimerHandler*>(frame_.timers))
             timer->onTimer();
+    }
+
+    void Close() override
+    {
+        if (attached_)
+            view_->removed();
+        attached_ = false;
     }
 
 private:
@@ -522,6 +550,565 @@ TEST_P(EditorInHostWindow, ATextFieldHoldsTheKeyboardWhileTypedIntoAndGivesItBac
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorInHostWindow, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Several editors in one host ------------------------------------------------------------------------------------
+//
+// Two, four or eight editors of our formats in one host process, in one host window or each in one of its own, with
+// the host's own window holding the keyboard. Every call into a plug-in is timed and has a bound: one that overstays
+// prints every thread's stack and ends the test program rather than hanging the run. Every X error that reaches the
+// host's handler counts against the plug-ins: the host makes none, and the plug-ins' framework leaves the process's
+// handler (the host's) in place.
+
+/** The X errors that reached the host's handler, by the request that failed, and all of them (which the watchdog
+    reads from its own thread). */
+std::map<std::pair<int, int>, int> hostErrors; // by request and error code
+std::atomic<int> hostErrorTotal{0};
+
+int CountHostError(Display*, XErrorEvent* error)
+{
+    ++hostErrors[{error->request_code, error->error_code}];
+    hostErrorTotal.fetch_add(1);
+    return 0;
+}
+
+int HostErrorCount()
+{
+    int count = 0;
+    for (const auto& [what, errors] : hostErrors)
+        count += errors;
+    return count;
+}
+
+/** "2 BadAtom (invalid Atom parameter) on request 18", by the X protocol's request numbers. */
+std::string HostErrorText(Display* display)
+{
+    std::string text;
+    for (const auto& [what, errors] : hostErrors)
+    {
+        char name[128] = {};
+        XGetErrorText(display, what.second, name, sizeof name);
+        text += (text.empty() ? "" : ", ") + std::to_string(errors) + " " + name + " on request " +
+                std::to_string(what.first);
+    }
+    return text.empty() ? "none" : text;
+}
+
+/** Times every call into a plug-in and keeps the longest of each kind; a call that overstays its bound has its
+    stacks printed (the crash report of every test program does that on SIGABRT) and ends the program. */
+class CallWatch
+{
+public:
+    static constexpr auto kBound = std::chrono::seconds(30);
+
+    CallWatch()
+        : watchdog_([this] {
+              std::unique_lock<std::mutex> hold(lock_);
+              while (!stop_)
+              {
+                  if (current_ != nullptr && std::chrono::steady_clock::now() - started_ > kBound)
+                  {
+                      std::fprintf(stderr,
+                                   "the host's call %s has not returned after %lld s (%d X errors reached the host "
+                                   "so far); the stacks:\n",
+                                   current_, static_cast<long long>(kBound.count()), hostErrorTotal.load());
+                      std::fflush(stderr);
+                      std::abort();
+                  }
+                  wake_.wait_for(hold, std::chrono::milliseconds(200));
+              }
+          })
+    {
+    }
+
+    ~CallWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        watchdog_.join();
+    }
+
+    template <typename Call>
+    auto Time(const char* name, Call&& call)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            current_ = name;
+            started_ = std::chrono::steady_clock::now();
+        }
+        struct End
+        {
+            CallWatch& watch;
+            const char* name;
+            ~End()
+            {
+                const std::lock_guard<std::mutex> hold(watch.lock_);
+                const auto took = std::chrono::steady_clock::now() - watch.started_;
+                auto& longest = watch.longest_[name];
+                longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(took));
+                watch.current_ = nullptr;
+            }
+        } end{*this, name};
+        return call();
+    }
+
+    /** "effEditIdle 12.3 ms, ..." */
+    std::string Longest() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        std::string text;
+        for (const auto& [name, took] : longest_)
+        {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s%s %.1f ms", text.empty() ? "" : ", ", name.c_str(),
+                          static_cast<double>(took.count()) / 1000.0);
+            text += line;
+        }
+        return text;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    const char* current_ = nullptr;
+    std::chrono::steady_clock::time_point started_;
+    std::map<std::string, std::chrono::microseconds> longest_;
+    bool stop_ = false;
+    std::thread watchdog_;
+};
+
+struct Plug
+{
+    const char* name;
+    bool vst3;
+    const char* path;
+};
+
+const Plug kVst2Synth{"vst2 synth", false, VOLTARIUM_KX4_VST_SYNTH};
+const Plug kVst2Effect{"vst2 effect", false, VOLTARIUM_KX4_VST_EFFECT};
+const Plug kVst2Proxy{"vst2 proxy", false, VOLTARIUM_KX4_VST_PROXY};
+const Plug kVst3Synth{"vst3 synth", true, VOLTARIUM_KX4_VST3_SYNTH};
+
+struct Gathering
+{
+    const char* name;
+    std::vector<Plug> plugs;
+    bool oneWindow; // all editors in one host window, else each in a host window of its own
+};
+
+void PrintTo(const Gathering& gathering, std::ostream* out)
+{
+    *out << gathering.name;
+}
+
+const Gathering kGatherings[] = {
+    {"two_vst2_synths_apart", {kVst2Synth, kVst2Synth}, false},
+    {"two_vst2_synths_together", {kVst2Synth, kVst2Synth}, true},
+    {"vst2_effect_and_proxy_together", {kVst2Effect, kVst2Proxy}, true},
+    {"two_vst3_synths_apart", {kVst3Synth, kVst3Synth}, false},
+    {"four_mixed_apart", {kVst2Synth, kVst3Synth, kVst2Effect, kVst3Synth}, false},
+    {"four_mixed_together", {kVst2Synth, kVst2Effect, kVst3Synth, kVst2Proxy}, true},
+    {"eight_mixed_together",
+     {kVst2Synth, kVst2Synth, kVst2Effect, kVst3Synth, kVst2Synth, kVst3Synth, kVst2Effect, kVst2Proxy},
+     true},
+};
+
+/** Each editor's place: the host's window it sits in (a child of a top-level window of the host's), cascaded so
+    that the top bar of every editor shows. */
+constexpr int kCascade = 40;
+
+class EditorsInOneHost : public ::testing::TestWithParam<Gathering>
+{
+protected:
+    struct Placed
+    {
+        std::unique_ptr<Editor> editor;
+        Plug plug;
+        Window top = 0;  // the host's top-level window around it
+        Window slot = 0; // the host's window it is embedded in
+        int x = 0, y = 0; // the slot's place on the screen
+        bool open = false;
+    };
+
+    void SetUp() override
+    {
+        display_ = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (display_ == nullptr || !XTestQueryExtension(display_, &event, &error, &major, &minor))
+            GTEST_SKIP() << "needs a display with the test extension; the test command runs it on one of its own";
+        XSetErrorHandler(CountHostError);
+        hostErrors.clear();
+        hostErrorTotal = 0;
+        setenv("ORX_LOAD_FROM_BUILD_DIRECTORY", "1", 1);
+
+        const Gathering& gathering = GetParam();
+        for (const Plug& plug : gathering.plugs)
+        {
+            Placed placed;
+            placed.plug = plug;
+            if (plug.vst3)
+                placed.editor = std::make_unique<Vst3Editor>(plug.path);
+            else
+                placed.editor = std::make_unique<Vst2Editor>(plug.path);
+            ASSERT_GT(placed.editor->width, 0) << plug.name << " gave no editor";
+            editors_.push_back(std::move(placed));
+        }
+
+        // The host's own window, which holds the keyboard while no field is typed into.
+        main_ = MakeTopLevel(0, 0, 200, 100);
+        Window together = 0;
+        if (gathering.oneWindow)
+        {
+            int width = 0, height = 0;
+            for (std::size_t i = 0; i < editors_.size(); ++i)
+            {
+                width = std::max(width, editors_[i].editor->width);
+                height = std::max(height, static_cast<int>(i) * kCascade + editors_[i].editor->height);
+            }
+            together = MakeTopLevel(220, 0, width, height);
+            main_ = together;
+        }
+        for (std::size_t i = 0; i < editors_.size(); ++i)
+        {
+            Placed& placed = editors_[i];
+            const int offset = static_cast<int>(i) * kCascade;
+            if (together != 0)
+            {
+                placed.top = together;
+                placed.x = 220;
+                placed.y = offset;
+                placed.slot = MakeChild(together, 0, offset, placed.editor->width, placed.editor->height);
+            }
+            else
+            {
+                placed.x = 220 + offset;
+                placed.y = offset;
+                placed.top = MakeTopLevel(placed.x, placed.y, placed.editor->width, placed.editor->height);
+                placed.slot = MakeChild(placed.top, 0, 0, placed.editor->width, placed.editor->height);
+            }
+        }
+        if (main_ != together)
+            XRaiseWindow(display_, main_);
+        XSetInputFocus(display_, main_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+
+        for (Placed& placed : editors_)
+        {
+            placed.open = watch_.Time(OpenCall(placed), [&] { return placed.editor->Open(placed.slot); });
+            ASSERT_TRUE(placed.open) << placed.plug.name;
+        }
+        for (Placed& placed : editors_)
+            ASSERT_TRUE(IdleUntil([&] { return EditorWindowOf(placed) != 0; })) << placed.plug.name << " never showed";
+        Idle(500); // the scripts paint their first picture
+        ASSERT_EQ(Focus(), main_);
+        TakeKeyPresses();
+    }
+
+    void TearDown() override
+    {
+        for (Placed& placed : editors_)
+            if (placed.open)
+                watch_.Time(CloseCall(placed), [&] { placed.editor->Close(); });
+        editors_.clear();
+        if (display_ != nullptr)
+        {
+            XSync(display_, False);
+            std::printf("%s: the longest call of each kind: %s; X errors that reached the host: %d (%s)\n",
+                        GetParam().name, watch_.Longest().c_str(), HostErrorCount(), HostErrorText(display_).c_str());
+            EXPECT_EQ(HostErrorCount(), 0) << "X errors reached the host's handler: " << HostErrorText(display_);
+            XCloseDisplay(display_);
+        }
+        unsetenv("ORX_LOAD_FROM_BUILD_DIRECTORY");
+    }
+
+    static const char* OpenCall(const Placed& placed) { return placed.plug.vst3 ? "attached" : "effEditOpen"; }
+    static const char* CloseCall(const Placed& placed) { return placed.plug.vst3 ? "removed" : "effEditClose"; }
+    static const char* IdleCall(const Placed& placed) { return placed.plug.vst3 ? "onTimer" : "effEditIdle"; }
+
+    Window MakeTopLevel(int x, int y, int width, int height)
+    {
+        const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y,
+                                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+        XSelectInput(display_, window, KeyPressMask | StructureNotifyMask);
+        XMapWindow(display_, window);
+        XEvent event{};
+        do
+            XWindowEvent(display_, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        hostWindows_.push_back(window);
+        return window;
+    }
+
+    Window MakeChild(Window parent, int x, int y, int width, int height)
+    {
+        const Window window = XCreateSimpleWindow(display_, parent, x, y, static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), 0, 0, 0);
+        XSelectInput(display_, window, KeyPressMask);
+        XMapWindow(display_, window);
+        XSync(display_, False);
+        hostWindows_.push_back(window);
+        return window;
+    }
+
+    /** The editor's own window inside its slot; 0 until it shows. */
+    Window EditorWindowOf(const Placed& placed) const
+    {
+        Window root = 0, parent = 0, found = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, placed.slot, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            for (unsigned i = 0; i < count && found == 0; ++i)
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+            XFree(children);
+        }
+        return found;
+    }
+
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(display_, &focus, &revertTo);
+        return focus;
+    }
+
+    bool HostHasFocus() const
+    {
+        return std::find(hostWindows_.begin(), hostWindows_.end(), Focus()) != hostWindows_.end();
+    }
+
+    /** Whether no open editor's window asks for key events: a key pressed over it then goes on to the host. An
+        editor that has just lost the keyboard stops asking once its idle call has seen the loss. */
+    bool EditorsLeaveTheKeys() const
+    {
+        for (const Placed& placed : editors_)
+        {
+            XWindowAttributes attributes{};
+            const Window window = placed.open ? EditorWindowOf(placed) : 0;
+            if (window != 0 && XGetWindowAttributes(display_, window, &attributes) != 0 &&
+                (attributes.all_event_masks & (KeyPressMask | KeyReleaseMask)) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    /** The host's loop: each open editor's idle call, every 10 ms. */
+    void Idle(int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        do
+        {
+            for (Placed& placed : editors_)
+                if (placed.open)
+                    watch_.Time(IdleCall(placed), [&] { placed.editor->Idle(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    bool IdleUntil(const std::function<bool()>& done, int milliseconds = 5000)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 20)
+        {
+            if (done())
+                return true;
+            Idle(20);
+        }
+        return done();
+    }
+
+    void Click(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    void Key(KeySym key, bool shift = false)
+    {
+        const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    std::vector<KeySym> TakeKeyPresses()
+    {
+        std::vector<KeySym> keys;
+        XSync(display_, False);
+        XEvent event{};
+        while (XCheckTypedEvent(display_, KeyPress, &event))
+            keys.push_back(XLookupKeysym(&event.xkey, 0));
+        return keys;
+    }
+
+    /** A key pressed with the pointer over editor `over`: the keys the host heard, waiting for one a while. */
+    std::vector<KeySym> KeysHeardFor(KeySym key, std::size_t over)
+    {
+        TakeKeyPresses();
+        XTestFakeMotionEvent(display_, -1, editors_[over].x + EmptyX(over), editors_[over].y + kBarY, CurrentTime);
+        Key(key);
+        std::vector<KeySym> heard;
+        IdleUntil([&] {
+            for (KeySym got : TakeKeyPresses())
+                heard.push_back(got);
+            return !heard.empty();
+        }, 1000);
+        return heard;
+    }
+
+    // In each editor's top bar: the patch name, a click on which edits it, and an empty stretch beside it.
+    int NameX(std::size_t i) const { return editors_[i].editor->width / 2; }
+    int EmptyX(std::size_t i) const { return editors_[i].editor->width * 3 / 4; }
+    static constexpr int kBarY = 20;
+
+    void ClickName(std::size_t i) { Click(editors_[i].x + NameX(i), editors_[i].y + kBarY); }
+    void ClickEmpty(std::size_t i) { Click(editors_[i].x + EmptyX(i), editors_[i].y + kBarY); }
+
+    /** Starts editing editor i's name: its window takes the keyboard, and a letter stays in it. */
+    void StartEdit(std::size_t i)
+    {
+        SCOPED_TRACE(std::string("editing ") + editors_[i].plug.name + " #" + std::to_string(i));
+        ClickName(i);
+        const Window editor = EditorWindowOf(editors_[i]);
+        EXPECT_TRUE(IdleUntil([&] { return Focus() == editor; }, 3000)) << "the name's field did not take the keyboard";
+        TakeKeyPresses();
+        Key(XK_x);
+        Idle(100);
+        EXPECT_EQ(TakeKeyPresses(), std::vector<KeySym>{}) << "a letter typed into the field reached the host";
+    }
+
+    /** The edit is over: the host holds the keyboard, and a key over any editor reaches it. */
+    void ExpectHostHasTheKeys(std::size_t over)
+    {
+        EXPECT_TRUE(IdleUntil([&] { return HostHasFocus(); }, 3000)) << "the focus was not given back";
+        EXPECT_TRUE(IdleUntil([&] { return EditorsLeaveTheKeys(); }, 3000)) << "an editor still asks for keys";
+        EXPECT_EQ(KeysHeardFor(XK_space, over), std::vector<KeySym>{XK_space})
+            << "the focus is on window " << Focus() << ", the host's top-level windows " << main_ << " and "
+            << editors_[over].top;
+    }
+
+    std::size_t Count() const { return editors_.size(); }
+
+    Display* display_ = nullptr;
+    CallWatch watch_;
+    std::vector<Placed> editors_;
+    std::vector<Window> hostWindows_;
+    Window main_ = 0;
+};
+
+TEST_P(EditorsInOneHost, EachEndOfAnEditGivesTheKeysBackToTheHost)
+{
+    const std::size_t last = Count() - 1;
+    struct Ending
+    {
+        const char* name;
+        std::function<void(std::size_t edited)> end;
+    };
+    const Ending endings[] = {
+        {"Return", [&](std::size_t) { Key(XK_Return); }},
+        {"Escape", [&](std::size_t) { Key(XK_Escape); }},
+        // Tab is the field's (the scripts may move on to another field of the editor); Escape then ends.
+        {"Tab, then Escape", [&](std::size_t) {
+             Key(XK_Tab);
+             Idle(100);
+             Key(XK_Escape);
+         }},
+        {"Shift+Tab, then Escape", [&](std::size_t) {
+             Key(XK_Tab, true);
+             Idle(100);
+             Key(XK_Escape);
+         }},
+        {"a click elsewhere in it", [&](std::size_t edited) { ClickEmpty(edited); }},
+        // Another editor of the same library ends the typing at once. One of another library (with a framework
+        // of its own) cannot tell the keyboard is with an editor rather than the host, and leaves it there as the
+        // host would; Escape then ends the edit.
+        {"a click in another editor", [&](std::size_t edited) {
+             const std::size_t other = edited == 0 ? last : 0;
+             ClickEmpty(other);
+             if (std::string(editors_[other].plug.path) != editors_[edited].plug.path)
+             {
+                 Idle(100);
+                 Key(XK_Escape);
+             }
+         }},
+        {"the host taking the focus", [&](std::size_t) {
+             XSetInputFocus(display_, main_, RevertToParent, CurrentTime);
+             XSync(display_, False);
+         }},
+    };
+    for (std::size_t i : {std::size_t{0}, last})
+    {
+        for (const Ending& ending : endings)
+        {
+            SCOPED_TRACE(std::string(editors_[i].plug.name) + " #" + std::to_string(i) + ", ended by " + ending.name);
+            StartEdit(i);
+            ending.end(i);
+            ExpectHostHasTheKeys(i);
+        }
+    }
+}
+
+TEST_P(EditorsInOneHost, AClickInAnotherEditorsFieldMovesTheEditThere)
+{
+    for (std::size_t i = 0; i + 1 < Count(); ++i)
+    {
+        SCOPED_TRACE("from #" + std::to_string(i));
+        StartEdit(i);
+        StartEdit(i + 1);
+        StartEdit(i);
+        Key(XK_Escape);
+        ExpectHostHasTheKeys(i);
+        // The other field's edit is still open until it is ended there.
+        ClickName(i + 1);
+        Idle(200);
+        Key(XK_Return);
+        ExpectHostHasTheKeys(i + 1);
+    }
+}
+
+TEST_P(EditorsInOneHost, AnEditorClosedOrHiddenMidEditLeavesTheKeysWithTheHost)
+{
+    const std::size_t last = Count() - 1;
+    // Hidden: the host unmaps the window that holds the editor, then shows it again.
+    StartEdit(last);
+    XUnmapWindow(display_, editors_[last].slot);
+    XSync(display_, False);
+    ExpectHostHasTheKeys(0);
+    XMapWindow(display_, editors_[last].slot);
+    XSync(display_, False);
+    Idle(200);
+    ClickEmpty(last);
+    ExpectHostHasTheKeys(last);
+
+    // Closed: another editor clicked meanwhile, then the edited one closed.
+    StartEdit(0);
+    ClickEmpty(last);
+    Idle(100);
+    StartEdit(0);
+    watch_.Time(CloseCall(editors_[0]), [&] { editors_[0].editor->Close(); });
+    editors_[0].open = false;
+    ExpectHostHasTheKeys(last);
+    StartEdit(last);
+    Key(XK_Return);
+    ExpectHostHasTheKeys(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gatherings, EditorsInOneHost, ::testing::ValuesIn(kGatherings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -265,7 +265,19 @@ void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& fi
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && focused == FieldOf(component, other))
         return;
-    if (IsOwned(component, L))
+    if (!IsOwned(component, L))
+        return;
+    // Only the window's own components lose the focus back to an owned field: two windows' fields would pass it to
+    // and fro for ever. In an editor inside a host's window, the keyboard leaving the window (the host took it
+    // back, or another editor did) ends the edit, as a click elsewhere does; the host then keeps its keys.
+    const juce::ComponentPeer* peer = field.getPeer();
+    const bool otherWindow = focused != nullptr && focused->getTopLevelComponent() != field.getTopLevelComponent();
+    if (peer != nullptr && peer->leavesKeysToItsHost() && (otherWindow || (focused == nullptr && !peer->isFocused())))
+    {
+        EndEdit(component, kind, false, false);
+        return;
+    }
+    if (!otherWindow)
         field.grabKeyboardFocus();
 }
 

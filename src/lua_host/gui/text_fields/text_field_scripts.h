@@ -70,7 +70,9 @@ void EndEdit(LuaComponent& component, Kind kind, bool cancelled, bool byKey);
 void RemoveField(LuaComponent& component, Kind kind);
 
 /** The field lost the keyboard focus: while it is the component's field and the registry names an owner of the
-    edit, it takes the focus back, unless the focus went to the component's field of the other kind. */
+    edit, it takes the focus back from another component of its window, unless that is the component's field of
+    the other kind. Focus that went to another window is not taken back; in an editor inside a host's window, the
+    keyboard leaving the window (to the host or another editor) ends the edit as a click elsewhere does. */
 void KeepFocusWhileOwned(LuaComponent& component, Kind kind, FieldTextEditor& field);
 
 /** The keyboard focus went to the component or to a child of it other than its fields: while a field of the
