@@ -720,7 +720,8 @@ int RunTorture(const TortureOptions& options, TortureFormat& format)
                          ? start + std::chrono::milliseconds(static_cast<std::int64_t>(options.seconds * 1000.0))
                          : std::chrono::steady_clock::time_point::max();
 
-    std::map<int, std::string> hostThreads = ThreadsOfProcess();
+    // The host's threads before any plug-in is loaded (each seed's audio thread is the host's too, counted apart).
+    const std::map<int, std::string> hostThreads = ThreadsOfProcess();
     const ProcessState baseline = ProcessState::Take();
     Run run(options, format, x, watch, baseline, hostThreads);
     int seedsRun = 0;
@@ -728,8 +729,6 @@ int RunTorture(const TortureOptions& options, TortureFormat& format)
     for (int i = 0; i < options.seeds && !fault.has_value() && std::chrono::steady_clock::now() < end; ++i)
     {
         const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(i);
-        // Each seed's audio thread is a host thread too.
-        hostThreads = ThreadsOfProcess();
         fault = run.Seed(seed, options.steps, end);
         ++seedsRun;
         if (options.verbose)
