@@ -576,6 +576,17 @@ void Run::Step(Random& random)
             Fault("no instance at the new rate: " + why);
         }
     }
+    else if (editor >= 0 && roll < 90)
+    {
+        // A host that takes the editor's window down before it closes the editor (its own window closed first).
+        name("window gone before close");
+        Slot& s = slots_[editor];
+        x_.Destroy(s.frame);
+        s.frame = 0;
+        Idle(static_cast<int>(random() % 60));
+        Main("close editor", [&] { format_.CloseEditor(editor); });
+        s.editor = false;
+    }
     else
     {
         name("idle");
