@@ -1,6 +1,6 @@
 #include "platform/dependency_calls/dependency_calls.h"
 
-extern "C" __sighandler_t voltarium_signal_unchanged(int signal, __sighandler_t)
+extern "C" void (*voltarium_signal_unchanged(int signal, void (*)(int)))(int)
 {
     struct sigaction current{};
     if (sigaction(signal, nullptr, &current) != 0)

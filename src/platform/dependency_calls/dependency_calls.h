@@ -19,7 +19,7 @@ extern "C"
 {
 
 /** signal() that changes nothing: answers the signal's current handler, as signal() answers the previous one. */
-__sighandler_t voltarium_signal_unchanged(int signal, __sighandler_t handler);
+void (*voltarium_signal_unchanged(int signal, void (*handler)(int)))(int);
 
 /** send() with MSG_NOSIGNAL: a peer gone shows as EPIPE, never as a SIGPIPE to the process. */
 ssize_t voltarium_send_without_sigpipe(int socket, const void* data, size_t size, int flags);

@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,7 +53,12 @@ TEST_F(SocketCoresTest, ASendToAClosedPeerFailsWithoutTouchingSigpipe)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::signal(SIGPIPE, SIG_DFL);
+            struct sigaction fatal{};
+            fatal.sa_handler = SIG_DFL;
+            sigemptyset(&fatal.sa_mask);
+            sigaction(SIGPIPE, &fatal, nullptr);
+            struct sigaction before{};
+            sigaction(SIGPIPE, nullptr, &before);
             kx4::luasocket::PreloadCores(L);
             const std::string error = run(R"(
                 local socket = require("liborx.socket.core")
@@ -81,7 +85,7 @@ TEST_F(SocketCoresTest, ASendToAClosedPeerFailsWithoutTouchingSigpipe)
             )");
             struct sigaction pipe{};
             sigaction(SIGPIPE, nullptr, &pipe);
-            if (!error.empty() || pipe.sa_handler != SIG_DFL || pipe.sa_flags != 0)
+            if (!error.empty() || pipe.sa_handler != SIG_DFL || pipe.sa_flags != before.sa_flags)
             {
                 std::fprintf(stderr, "%s; SIGPIPE's handler %s, flags %#x\n", error.c_str(),
                              pipe.sa_handler == SIG_DFL ? "default" : "changed", static_cast<unsigned>(pipe.sa_flags));
