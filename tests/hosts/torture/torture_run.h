@@ -2,9 +2,10 @@
 
 // The steps every torture host takes, whatever the plug-in format: from a seed, one to eight instances made and
 // freed, their editors opened and closed in one or several host windows and driven with the server's pointer and
-// keyboard, the host taking the focus back, windows hidden and shown, editors closed mid-edit; meanwhile an audio
-// thread runs every instance with random block sizes, MIDI (well-formed and not), transport changes and parameter
-// changes, while the main thread saves and restores state, changes programs, parameters and the sample rate.
+// keyboard, the host taking the focus back, windows hidden and shown, editors closed mid-edit or after their window
+// went; meanwhile an audio thread runs every instance with random block sizes, MIDI (well-formed and not),
+// transport changes and parameter changes, while the main thread saves and restores state, changes programs,
+// parameters and the sample rate.
 // After every step the host checks that each call returned within its bound (call_watch.h), that the process is as
 // the host set it (process_state.h), that no X error reached its handler, and, when the last instance is gone, that
 // no thread but the host's runs. The first fault prints the seed and the step with the line that replays it.
