@@ -25,6 +25,7 @@ set(VOLTARIUM_AREAS
     shells/vst_proxy
     shells/own_lua
     shells/host_safety
+    hosts/torture
     juce
     realtime)
 

@@ -55,6 +55,16 @@ std::optional<std::uint32_t> AnnouncedBlockLength(const LV2_Options_Option* opti
     return nominal.has_value() ? nominal : maximum;
 }
 
+/** The bytes of an atom port's buffer as the host's options announce them (bufsz:sequenceSize); 0 without. */
+std::size_t AnnouncedSequenceSize(const LV2_Options_Option* options, const Urids& urids)
+{
+    for (const LV2_Options_Option* option = options; option != nullptr && option->key != 0; ++option)
+        if (option->key == urids.sequenceSize && option->type == urids.atomInt &&
+            option->size == sizeof(std::int32_t) && option->value != nullptr)
+            return static_cast<std::size_t>(std::max(*static_cast<const std::int32_t*>(option->value), 0));
+    return 0;
+}
+
 bool CanDo(AEffect* engine, const char* what)
 {
     return engine->dispatcher(engine, effCanDo, 0, 0, const_cast<char*>(what), 0.0f) != 0;
@@ -75,6 +85,7 @@ Plugin* Plugin::Create(double sampleRate, const LV2_Feature* const* features)
     const std::uint32_t block =
         std::min(AnnouncedBlockLength(options, plugin->urids_).value_or(kMaxSliceFrames), kMaxSliceFrames);
     plugin->Dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(block));
+    plugin->sequenceCapacity_ = AnnouncedSequenceSize(options, plugin->urids_);
     return plugin.release();
 }
 

@@ -104,7 +104,7 @@ private:
     void ApplyPort(std::uint32_t index, float value) noexcept;
     /** Sets the engine's value unless it is within kSameNormalised of it. */
     void SetNormalised(std::uint32_t index, float normalised) noexcept;
-    bool ReadPosition(const LV2_Atom_Object* object, PositionUpdate& update) const noexcept;
+    bool ReadPosition(const LV2_Atom* object, PositionUpdate& update) const noexcept;
     void AddMidi(const LV2_Atom_Event* event, std::uint32_t offset) noexcept;
     void ProcessSlice(std::uint32_t start, std::uint32_t frames) noexcept;
 
@@ -119,6 +119,7 @@ private:
     std::vector<const float*> audioInputs_;
     std::vector<float*> audioOutputs_;
     const LV2_Atom_Sequence* events_ = nullptr;
+    std::size_t sequenceCapacity_ = 0; // the event buffer's bytes, as the host's options announce; 0 unknown
     float* latency_ = nullptr;
     const float* enabled_ = nullptr;
     std::vector<const float*> parameters_;

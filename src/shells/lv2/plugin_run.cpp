@@ -2,7 +2,7 @@
 
 #include "shells/lv2/plugin.h"
 
-#include <lv2/atom/util.h>
+#include "shells/lv2/bounded_atoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,59 +59,76 @@ void Plugin::ApplyControls() noexcept
     }
 }
 
-bool Plugin::ReadPosition(const LV2_Atom_Object* object, PositionUpdate& update) const noexcept
+bool Plugin::ReadPosition(const LV2_Atom* object, PositionUpdate& update) const noexcept
 {
-    if (object->body.otype != urids_.timePosition)
+    if (object->size < sizeof(LV2_Atom_Object_Body) ||
+        reinterpret_cast<const LV2_Atom_Object*>(object)->body.otype != urids_.timePosition)
         return false;
-    const auto number = [this](const LV2_Atom* atom) -> std::optional<double> {
-        if (atom == nullptr)
-            return std::nullopt;
-        if (atom->type == urids_.atomFloat && atom->size >= sizeof(float))
-            return reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
-        if (atom->type == urids_.atomDouble && atom->size >= sizeof(double))
-            return reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
-        if (atom->type == urids_.atomInt && atom->size >= sizeof(std::int32_t))
-            return reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-        if (atom->type == urids_.atomLong && atom->size >= sizeof(std::int64_t))
-            return static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+    // Each value is read only as far as its own size reaches: a number shorter than its type is no number.
+    const auto number = [this](const LV2_Atom& atom) -> std::optional<double> {
+        const void* body = &atom + 1;
+        if (atom.type == urids_.atomFloat && atom.size >= sizeof(float))
+            return *static_cast<const float*>(body);
+        if (atom.type == urids_.atomDouble && atom.size >= sizeof(double))
+            return *static_cast<const double*>(body);
+        if (atom.type == urids_.atomInt && atom.size >= sizeof(std::int32_t))
+            return *static_cast<const std::int32_t*>(body);
+        if (atom.type == urids_.atomLong && atom.size >= sizeof(std::int64_t))
+            return static_cast<double>(*static_cast<const std::int64_t*>(body));
         return std::nullopt;
     };
-    LV2_ATOM_OBJECT_FOREACH(object, property)
-    {
-        const std::optional<double> value = number(&property->value);
-        if (property->key == urids_.timeBar)
-            update.bar = value;
-        else if (property->key == urids_.timeBarBeat)
-            update.barBeat = value;
-        else if (property->key == urids_.timeBeatsPerBar)
-            update.beatsPerBar = value;
-        else if (property->key == urids_.timeBeatUnit)
-            update.beatUnit = value;
-        else if (property->key == urids_.timeBeatsPerMinute)
-            update.beatsPerMinute = value;
-        else if (property->key == urids_.timeSpeed)
-            update.speed = value;
-        else if (property->key == urids_.timeFrame)
-            update.frame = value;
-    }
+    ForEachBoundedProperty(object, [&](LV2_URID key, const LV2_Atom& value) {
+        const std::optional<double> read = number(value);
+        if (key == urids_.timeBar)
+            update.bar = read;
+        else if (key == urids_.timeBarBeat)
+            update.barBeat = read;
+        else if (key == urids_.timeBeatsPerBar)
+            update.beatsPerBar = read;
+        else if (key == urids_.timeBeatUnit)
+            update.beatUnit = read;
+        else if (key == urids_.timeBeatsPerMinute)
+            update.beatsPerMinute = read;
+        else if (key == urids_.timeSpeed)
+            update.speed = read;
+        else if (key == urids_.timeFrame)
+            update.frame = read;
+    });
     return true;
 }
 
+namespace
+{
+
+/** The length of a channel message with this status byte. */
+std::uint32_t ChannelMessageLength(std::uint8_t status) noexcept
+{
+    const std::uint8_t kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+}
+
+} // namespace
+
 void Plugin::AddMidi(const LV2_Atom_Event* event, std::uint32_t offset) noexcept
 {
-    // Channel messages only (one to three bytes); the engine takes no system exclusive.
+    // Whole channel messages only: the engine takes no system exclusive, and a message cut short (a note-on
+    // without its velocity) or with a status byte among its data is dropped rather than guessed at.
     const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
     const std::uint32_t size = event->body.size;
-    if (size == 0 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0 ||
+    if (size == 0 || bytes[0] < 0x80 || bytes[0] >= 0xF0 || size < ChannelMessageLength(bytes[0]) ||
         static_cast<std::size_t>(eventList_->numEvents) >= kMaxEvents)
         return;
+    const std::uint32_t length = ChannelMessageLength(bytes[0]);
+    for (std::uint32_t i = 1; i < length; ++i)
+        if (bytes[i] >= 0x80)
+            return;
     VstMidiEvent& record = eventRecords_[static_cast<std::size_t>(eventList_->numEvents)];
     record = VstMidiEvent{};
     record.type = kVstMidiType;
     record.byteSize = sizeof(VstMidiEvent);
     record.deltaFrames = static_cast<VstInt32>(offset);
     record.flags = kVstMidiEventIsRealtime;
-    for (std::uint32_t i = 0; i < size; ++i)
+    for (std::uint32_t i = 0; i < length; ++i)
         record.midiData[i] = static_cast<char>(bytes[i]);
     eventList_->events[eventList_->numEvents++] = reinterpret_cast<VstEvent*>(&record);
 }
@@ -125,19 +142,17 @@ void Plugin::Run(std::uint32_t frames) noexcept
 
     // Events come in time order; one that lies before the slice being built (a host's out-of-order event) plays at
     // its start, one past the block at its last frame.
-    const LV2_Atom_Event* event = nullptr;
-    const LV2_Atom_Event* end = nullptr;
-    if (events_ != nullptr && urids_.midiEvent != 0)
-    {
-        event = lv2_atom_sequence_begin(&events_->body);
-        end = lv2_atom_sequence_end(&events_->body, events_->atom.size);
-    }
+    // Only what lies within the port's buffer and each atom's container is read (see BoundedSequence).
+    BoundedSequence sequence(
+        events_ != nullptr && urids_.midiEvent != 0 && events_->atom.type == urids_.atomSequence ? events_ : nullptr,
+        sequenceCapacity_);
+    const LV2_Atom_Event* event = sequence.Next();
     std::uint32_t done = 0;
     do
     {
         std::uint32_t sliceEnd = std::min(frames, done + kMaxSliceFrames);
         eventList_->numEvents = 0;
-        for (; event != nullptr && event < end; event = lv2_atom_sequence_next(event))
+        for (; event != nullptr; event = sequence.Next())
         {
             const auto frame = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(event->time.frames, 0, frames > 0 ? frames - 1 : 0));
@@ -151,7 +166,7 @@ void Plugin::Run(std::uint32_t frames) noexcept
             else if (event->body.type == urids_.atomObject || event->body.type == urids_.atomBlank)
             {
                 PositionUpdate update;
-                if (!ReadPosition(reinterpret_cast<const LV2_Atom_Object*>(&event->body), update))
+                if (!ReadPosition(&event->body, update))
                     continue;
                 if (offset > 0)
                 {

@@ -13,6 +13,7 @@ Urids Urids::Map(const LV2_URID_Map& map)
     const auto id = [&map](const char* uri) { return map.map(map.handle, uri); };
     Urids urids;
     urids.atomBlank = id(LV2_ATOM__Blank);
+    urids.atomSequence = id(LV2_ATOM__Sequence);
     urids.atomObject = id(LV2_ATOM__Object);
     urids.atomFloat = id(LV2_ATOM__Float);
     urids.atomDouble = id(LV2_ATOM__Double);
@@ -33,6 +34,7 @@ Urids Urids::Map(const LV2_URID_Map& map)
     urids.portUnitsState = id(kPortUnitsStateKey);
     urids.maxBlockLength = id(LV2_BUF_SIZE__maxBlockLength);
     urids.nominalBlockLength = id(LV2_BUF_SIZE__nominalBlockLength);
+    urids.sequenceSize = id(LV2_BUF_SIZE__sequenceSize);
     urids.sampleRate = id(LV2_PARAMETERS__sampleRate);
     return urids;
 }

@@ -13,6 +13,7 @@ namespace kx4::lv2
 struct Urids
 {
     LV2_URID atomBlank = 0;
+    LV2_URID atomSequence = 0;
     LV2_URID atomObject = 0;
     LV2_URID atomFloat = 0;
     LV2_URID atomDouble = 0;
@@ -33,6 +34,7 @@ struct Urids
     LV2_URID portUnitsState = 0;
     LV2_URID maxBlockLength = 0;
     LV2_URID nominalBlockLength = 0;
+    LV2_URID sequenceSize = 0;
     LV2_URID sampleRate = 0;
 
     static Urids Map(const LV2_URID_Map& map);

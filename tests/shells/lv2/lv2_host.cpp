@@ -23,8 +23,6 @@ namespace
 // The LV2 schemas of Debian's lv2-dev, and only them: no user's or system's plug-in folder is searched.
 constexpr const char* kSchemaRoot = "/usr/lib/lv2";
 
-constexpr std::size_t kEventBufferBytes = 65536;
-
 int Vprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list arguments)
 {
     char text[2048];
@@ -110,10 +108,11 @@ const LilvNode* World::Node(const std::string& uri)
 
 // ---- Instance ------------------------------------------------------------------------------------------------
 
-Instance::Instance(World& world, const char* uri, double rate, std::uint32_t maxBlock)
+Instance::Instance(World& world, const char* uri, double rate, std::uint32_t maxBlock, std::uint32_t sequenceBytes)
     : world_(world), plugin_(world.Plugin(uri)), rate_(rate), maxBlock_(maxBlock),
       log_(std::make_unique<std::string>()), nominalBlock_(static_cast<std::int32_t>(maxBlock)),
-      maxBlockOption_(static_cast<std::int32_t>(maxBlock)), rateOption_(static_cast<float>(rate))
+      maxBlockOption_(static_cast<std::int32_t>(maxBlock)), sequenceBytes_(static_cast<std::int32_t>(sequenceBytes)),
+      rateOption_(static_cast<float>(rate))
 {
     if (plugin_ == nullptr)
         return;
@@ -127,6 +126,8 @@ Instance::Instance(World& world, const char* uri, double rate, std::uint32_t max
          &nominalBlock_},
         {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t), intType,
          &maxBlockOption_},
+        {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__sequenceSize), sizeof(std::int32_t), intType,
+         &sequenceBytes_},
         {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_PARAMETERS__sampleRate), sizeof(float), urids.Map(LV2_ATOM__Float),
          &rateOption_},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
@@ -160,7 +161,7 @@ Instance::Instance(World& world, const char* uri, double rate, std::uint32_t max
     std::vector<float> defaults(ports);
     lilv_plugin_get_port_ranges_float(plugin_, minimum.data(), maximum.data(), defaults.data());
     controls_.assign(ports, 0.0f);
-    eventBuffer_.assign(kEventBufferBytes, 0);
+    eventBuffer_.assign(static_cast<std::size_t>(sequenceBytes_), 0);
     LilvNode* audio = lilv_new_uri(world_.Get(), LILV_URI_AUDIO_PORT);
     LilvNode* control = lilv_new_uri(world_.Get(), LILV_URI_CONTROL_PORT);
     LilvNode* atom = lilv_new_uri(world_.Get(), LILV_URI_ATOM_PORT);
@@ -254,6 +255,19 @@ void Instance::Run(std::uint32_t frames, const std::vector<Event>& events)
     lilv_instance_run(instance_, frames);
 }
 
+void Instance::RunRaw(std::uint32_t frames, const std::vector<std::uint8_t>& bytes, std::size_t bufferBytes)
+{
+    if (frames > maxBlock_ || eventPort_ == UINT32_MAX)
+        throw std::logic_error("a block longer than the host announced, or no event input");
+    std::vector<std::uint8_t> buffer(bytes);
+    if (buffer.size() < bufferBytes)
+        buffer.resize(bufferBytes, 0);
+    buffer.shrink_to_fit();
+    lilv_instance_connect_port(instance_, eventPort_, buffer.data());
+    lilv_instance_run(instance_, frames);
+    lilv_instance_connect_port(instance_, eventPort_, eventBuffer_.data());
+}
+
 std::uint32_t Instance::Index(const char* symbol) const
 {
     LilvNode* node = lilv_new_string(world_.Get(), symbol);
@@ -311,10 +325,15 @@ bool Instance::RestoreState(const std::string& turtle)
     LilvState* state = lilv_state_new_from_string(world_.Get(), world_.Urids().MapFeature(), turtle.c_str());
     if (state == nullptr)
         return false;
+    // A value for a port this plug-in does not have (a state of another plug-in's) is passed over, as lilv runs
+    // this inside C code that no exception may cross.
     const auto setValue = [](const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t) {
         auto* self = static_cast<Instance*>(user);
-        if (size == sizeof(float))
-            self->Controls()[self->Index(symbol)] = *static_cast<const float*>(value);
+        LilvNode* node = lilv_new_string(self->world_.Get(), symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(self->plugin_, node);
+        lilv_node_free(node);
+        if (port != nullptr && size == sizeof(float))
+            self->Controls()[lilv_port_get_index(self->plugin_, port)] = *static_cast<const float*>(value);
     };
     lilv_state_restore(state, instance_, setValue, this, 0, features_.data());
     lilv_state_free(state);

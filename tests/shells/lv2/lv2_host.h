@@ -71,11 +71,15 @@ struct Event
     double barBeat = 0.0;
 };
 
-/** One instance with every port connected. Audio ports get buffers of `maxBlock` frames. */
+/** One instance with every port connected. Audio ports get buffers of `maxBlock` frames, the event input one of
+    `sequenceBytes` bytes, as the options announce. */
 class Instance
 {
 public:
-    Instance(World& world, const char* uri, double rate, std::uint32_t maxBlock);
+    static constexpr std::uint32_t kEventBufferBytes = 65536;
+
+    Instance(World& world, const char* uri, double rate, std::uint32_t maxBlock,
+             std::uint32_t sequenceBytes = kEventBufferBytes);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -91,10 +95,14 @@ public:
     void Deactivate();
     /** Runs one block of `frames` with these events; the inputs as set in Input(). */
     void Run(std::uint32_t frames, const std::vector<Event>& events = {});
+    /** Runs one block with the event input connected, for this run only, to a buffer of its own holding exactly
+        these bytes (at least `bufferBytes`, the rest zero), so that a read past them is one past the buffer. */
+    void RunRaw(std::uint32_t frames, const std::vector<std::uint8_t>& bytes, std::size_t bufferBytes = 0);
 
     std::vector<float>& Input(std::uint32_t channel) { return audioIn_[channel]; }
     const std::vector<float>& Output(std::uint32_t channel) const { return audioOut_[channel]; }
     std::uint32_t Inputs() const { return static_cast<std::uint32_t>(audioIn_.size()); }
+    bool HasEvents() const { return eventPort_ != UINT32_MAX; }
     std::uint32_t Outputs() const { return static_cast<std::uint32_t>(audioOut_.size()); }
 
     /** The value of the control port with this symbol (input or output). */
@@ -122,6 +130,7 @@ private:
     std::vector<LV2_Options_Option> options_;
     std::int32_t nominalBlock_;
     std::int32_t maxBlockOption_;
+    std::int32_t sequenceBytes_;
     float rateOption_;
     std::vector<LV2_Feature> featureRecords_;
     std::vector<const LV2_Feature*> features_;

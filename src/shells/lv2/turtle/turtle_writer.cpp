@@ -188,7 +188,8 @@ std::string PluginTurtle(const PluginDescription& description)
     out += "    lv2:microVersion " + std::to_string(description.microVersion) + " ;\n";
     out += "    lv2:optionalFeature urid:map , lv2:hardRTCapable , bufsz:boundedBlockLength , opts:options , log:log , "
            "state:loadDefaultState ;\n";
-    out += "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength , param:sampleRate ;\n";
+    out += "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength , bufsz:sequenceSize , "
+           "param:sampleRate ;\n";
     out += "    lv2:extensionData state:interface ;\n";
     if (description.hasEditor)
         out += "    ui:ui " + Uri(identity.uiUri) + " ;\n";

@@ -1,0 +1,40 @@
+#pragma once
+
+// What a plug-in must leave as its host set it, since it shares the host's process: every signal's handler, flags
+// and mask, the thread's signal mask, the locale of every category (and that the calling thread uses the global
+// one), the environment, the working folder, the umask and the host's own file descriptors (still open, still the
+// same file, the same flags). A snapshot is taken before any plug-in is loaded; each later one is compared with it.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace torture
+{
+
+struct ProcessState
+{
+    std::map<int, std::string> signals;        // signal -> handler, flags and mask in words
+    std::string threadMask;                    // the calling thread's blocked signals
+    std::map<std::string, std::string> locale; // LC_* -> setlocale(category, nullptr)
+    bool threadLocale = false;                 // the calling thread has a locale of its own (uselocale)
+    std::vector<std::string> environment;      // sorted
+    std::string folder;
+    std::string umask;
+    std::map<int, std::string> descriptors; // fd -> target, descriptor flags and status flags
+
+    static ProcessState Take();
+
+    /** One line per difference from `before` ("SIGPIPE: handler default -> ignore"); descriptors opened since
+        are not differences, only the host's own that changed or went. Empty when nothing changed. */
+    std::vector<std::string> ChangesSince(const ProcessState& before) const;
+};
+
+/** The ids of the process's threads (/proc/self/task) with their names. */
+std::map<int, std::string> ThreadsOfProcess();
+
+/** The calling thread's id. */
+int ThisThread();
+
+} // namespace torture
