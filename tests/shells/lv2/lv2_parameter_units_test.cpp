@@ -215,7 +215,8 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-/** The patch's literal in a state lilv wrote. */
+/** The patch's literal in a state lilv wrote, without the editor's zoom, which a state carries since sessions
+    older than these fixtures: the patch itself is what must come back. */
 std::string PatchText(const std::string& state)
 {
     const std::string key = "voltarium-kx4:state#patch> \"\"\"";
@@ -223,7 +224,12 @@ std::string PatchText(const std::string& state)
     if (start == std::string::npos)
         return "";
     const auto end = state.find("\"\"\"", start + key.size());
-    return state.substr(start + key.size(), end - start - key.size());
+    std::string patch = state.substr(start + key.size(), end - start - key.size());
+    const auto entry = patch.find("kx4Editor = {");
+    const auto zoom = patch.find("zoom=", entry);
+    if (entry != std::string::npos && zoom != std::string::npos && zoom < patch.find('\n', entry))
+        patch.erase(zoom, patch.find(',', zoom) + 1 - zoom);
+    return patch;
 }
 
 TEST_F(Lv2Units, ASessionSavedWhilePortsWereNormalisedLoadsWithTheSamePatch)
