@@ -545,11 +545,12 @@ protected:
 
     int Width() const { return editor_->width; }
 
-    // In the editor's top bar: the Patch menu's button, the patch name, a click on which edits it, an empty stretch between the name and the
-    // cables' slider, and that slider.
+    // In the editor's top bar: the Patch menu's button, the patch name, a click on which edits it, an empty stretch
+    // between the name and the zoom's button (whose menu would take the next click in the editor to close), and the
+    // cables' slider.
     static constexpr int kMenuX = 40;
     int NameX() const { return Width() / 2; }
-    int EmptyX() const { return Width() * 3 / 4; }
+    int EmptyX() const { return Width() * 7 / 10; }
     int SliderX() const { return Width() - 80; }
     static constexpr int kBarY = 20;
 
@@ -1050,9 +1051,11 @@ protected:
         return heard;
     }
 
-    // In each editor's top bar: the patch name, a click on which edits it, and an empty stretch beside it.
+    // In each editor's top bar: the patch name, a click on which edits it, and an empty stretch between it and the
+    // zoom's button. A click on that button would open a menu, and an editor of another library keeps its menu open
+    // until the next click in it, which only closes the menu.
     int NameX(std::size_t i) const { return editors_[i].editor->width / 2; }
-    int EmptyX(std::size_t i) const { return editors_[i].editor->width * 3 / 4; }
+    int EmptyX(std::size_t i) const { return editors_[i].editor->width * 7 / 10; }
     static constexpr int kBarY = 20;
 
     void ClickName(std::size_t i) { Click(editors_[i].x + NameX(i), editors_[i].y + kBarY); }
