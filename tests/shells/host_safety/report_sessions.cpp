@@ -278,23 +278,10 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 /** Counts what the plug-in tells the host's component handler. */
-class CountingHandler final : public IComponentHandler
+class CountingHandler final : public vst3_test::Uncounted<IComponentHandler>
 {
 public:
     explicit CountingHandler(ReportCount& reports) : reports_(reports) {}
-
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 
     tresult PLUGIN_API beginEdit(ParamID) override
     {
