@@ -91,39 +91,34 @@ public:
     /** The numbers of a list field from 1 to its length; nil gives none. */
     std::vector<double> Numbers(const char* field)
     {
-        Field value(*this, field);
-        std::vector<double> numbers;
-        if (lua_isnil(L_, -1))
-        {
-            return numbers;
-        }
-        if (!lua_istable(L_, -1))
-        {
-            Fail(field, "table");
-        }
-        const int list = lua_gettop(L_);
-        const int count = static_cast<int>(lua_objlen(L_, list));
-        for (int i = 1; i <= count; ++i)
-        {
-            lua_rawgeti(L_, list, i);
-            if (!lua_isnumber(L_, -1))
-            {
-                Fail(field, "number", " at index " + std::to_string(i));
-            }
-            numbers.push_back(static_cast<double>(lua_tonumber(L_, -1)));
-            lua_pop(L_, 1);
-        }
-        return numbers;
+        return List<double>(
+            field, "number", [](lua_State* L) { return lua_isnumber(L, -1) != 0; },
+            [](lua_State* L) { return static_cast<double>(lua_tonumber(L, -1)); });
     }
 
     /** The texts of a list field from 1 to its length; nil gives none. */
     std::vector<std::string> Texts(const char* field)
     {
+        return List<std::string>(
+            field, "string", [](lua_State* L) { return lua_isstring(L, -1) != 0; },
+            [](lua_State* L) {
+                std::size_t length = 0;
+                const char* text = lua_tolstring(L, -1, &length);
+                return std::string(text, length);
+            });
+    }
+
+private:
+    /** The items of a list field from 1 to its length, each taken from the top of the stack by `read` once `is`
+        accepts it (else the argument error names the field, the `kind` it wants and the index); nil gives none. */
+    template <typename Item, typename Is, typename Read>
+    std::vector<Item> List(const char* field, const char* kind, Is is, Read read)
+    {
         Field value(*this, field);
-        std::vector<std::string> texts;
+        std::vector<Item> items;
         if (lua_isnil(L_, -1))
         {
-            return texts;
+            return items;
         }
         if (!lua_istable(L_, -1))
         {
@@ -134,19 +129,16 @@ public:
         for (int i = 1; i <= count; ++i)
         {
             lua_rawgeti(L_, list, i);
-            if (!lua_isstring(L_, -1))
+            if (!is(L_))
             {
-                Fail(field, "string", " at index " + std::to_string(i));
+                Fail(field, kind, " at index " + std::to_string(i));
             }
-            std::size_t length = 0;
-            const char* text = lua_tolstring(L_, -1, &length);
-            texts.emplace_back(text, length);
+            items.push_back(read(L_));
             lua_pop(L_, 1);
         }
-        return texts;
+        return items;
     }
 
-private:
     /** Pushes one field for the life of the object. */
     class Field
     {

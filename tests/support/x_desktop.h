@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include "support/screenshot.h"
+#include "support/x_key_press.h"
 
 #include <chrono>
 #include <functional>
@@ -163,12 +164,7 @@ public:
     {
         const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
         const KeyCode code = XKeysymToKeycode(display_, key);
-        if (shift)
-            XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        PressKey(display_, code, shift ? shiftCode : 0);
         XFlush(display_);
         pump(40);
     }

@@ -3,13 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
-#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,28 +17,6 @@ namespace torture
 {
 namespace
 {
-
-std::string MaskText(const sigset_t& mask)
-{
-    std::string text;
-    for (int s = 1; s < NSIG; ++s)
-        if (sigismember(&mask, s) == 1)
-            text += (text.empty() ? "" : ",") + std::to_string(s);
-    return text.empty() ? "none" : text;
-}
-
-std::string HandlerText(const struct sigaction& action)
-{
-    std::ostringstream text;
-    if ((action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL)
-        text << "default";
-    else if ((action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN)
-        text << "ignore";
-    else
-        text << "handler " << reinterpret_cast<const void*>(action.sa_sigaction);
-    text << " flags 0x" << std::hex << action.sa_flags << std::dec << " mask " << MaskText(action.sa_mask);
-    return text.str();
-}
 
 std::string DescriptorText(int fd)
 {
@@ -74,16 +50,7 @@ const std::pair<int, const char*> kCategories[] = {
 ProcessState ProcessState::Take()
 {
     ProcessState state;
-    for (int s = 1; s < NSIG; ++s)
-    {
-        struct sigaction action
-        {};
-        if (s != SIGKILL && s != SIGSTOP && sigaction(s, nullptr, &action) == 0)
-            state.signals[s] = HandlerText(action);
-    }
-    sigset_t mask;
-    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-    state.threadMask = MaskText(mask);
+    state.signals = kx4::testing::SignalSettings::Now();
     for (const auto& [category, name] : kCategories)
     {
         const char* value = setlocale(category, nullptr);
@@ -120,14 +87,8 @@ ProcessState ProcessState::Take()
 std::vector<std::string> ProcessState::ChangesSince(const ProcessState& before) const
 {
     std::vector<std::string> changes;
-    for (const auto& [signal, was] : before.signals)
-    {
-        const auto now = signals.find(signal);
-        if (now != signals.end() && now->second != was)
-            changes.push_back(std::string("signal ") + sigabbrev_np(signal) + ": " + was + " -> " + now->second);
-    }
-    if (threadMask != before.threadMask)
-        changes.push_back("the thread's signal mask: " + before.threadMask + " -> " + threadMask);
+    if (const std::string signalChanges = signals.ChangesFrom(before.signals); !signalChanges.empty())
+        changes.push_back("signals: " + signalChanges);
     for (const auto& [category, was] : before.locale)
         if (locale.at(category) != was)
             changes.push_back("locale " + category + ": " + was + " -> " + locale.at(category));

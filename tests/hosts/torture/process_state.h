@@ -5,6 +5,8 @@
 // one), the environment, the working folder, the umask and the host's own file descriptors (still open, still the
 // same file, the same flags). A snapshot is taken before any plug-in is loaded; each later one is compared with it.
 
+#include "support/signal_settings.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -15,8 +17,7 @@ namespace torture
 
 struct ProcessState
 {
-    std::map<int, std::string> signals;        // signal -> handler, flags and mask in words
-    std::string threadMask;                    // the calling thread's blocked signals
+    kx4::testing::SignalSettings signals;      // every disposition and the calling thread's blocked signals
     std::map<std::string, std::string> locale; // LC_* -> setlocale(category, nullptr)
     bool threadLocale = false;                 // the calling thread has a locale of its own (uselocale)
     std::vector<std::string> environment;      // sorted
@@ -26,8 +27,9 @@ struct ProcessState
 
     static ProcessState Take();
 
-    /** One line per difference from `before` ("SIGPIPE: handler default -> ignore"); descriptors opened since
-        are not differences, only the host's own that changed or went. Empty when nothing changed. */
+    /** One line per difference from `before` ("umask: 0022 -> 0077"), one for all the signals' ("signals: SIGPIPE
+        handler SIG_DFL -> SIG_IGN"); descriptors opened since are not differences, only the host's own that changed
+        or went. Empty when nothing changed. */
     std::vector<std::string> ChangesSince(const ProcessState& before) const;
 };
 

@@ -7,6 +7,7 @@
 // Usage: torture_vst3 --plugin <bundle.vst3> [--plugin ...] [--seed N] [--seeds K] [--steps M] [--seconds T]
 
 // The SDK's headers before Xlib's (through torture_run.h), whose macros would break them.
+#include "shells/vst3/host_frame.h"
 #include "shells/vst3/host_objects.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -30,21 +31,9 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class QuietHandler final : public IComponentHandler
+class QuietHandler final : public vst3_test::Uncounted<IComponentHandler>
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
     tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
     tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
@@ -52,27 +41,9 @@ public:
 };
 
 /** The frame around a view, with the run loop a Linux view asks its host for. */
-class Frame final : public IPlugFrame, public Linux::IRunLoop
+class Frame final : public vst3_test::RunLoopFrame
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *object = static_cast<IPlugFrame*>(this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        {
-            *object = static_cast<Linux::IRunLoop*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override { return view->onSize(rect); }
 
     tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override

@@ -1,5 +1,7 @@
 #include "hosts/torture/x_host.h"
 
+#include "support/x_key_press.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -145,12 +147,7 @@ void XHost::Key(unsigned long keysym, bool shifted)
     if (code == 0)
         return;
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-    if (shifted)
-        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    if (shifted)
-        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    kx4::testing::PressKey(display_, code, shifted ? shift : 0);
     Flush();
 }
 

@@ -9,6 +9,7 @@
 // written at once: a host that hangs in the call leaves only the first.
 
 #include "platform/vst2/harness/vst2_plugin_harness.h"
+#include "support/x_key_press.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -52,12 +53,7 @@ bool Type(const Vst2Instance& instance, Display* display, KeySym keysym)
         return false;
     const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    if (shifted)
-        XTestFakeKeyEvent(display, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    if (shifted)
-        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    kx4::testing::PressKey(display, code, shifted ? shift : 0);
     XFlush(display);
     Idle(instance, display, 80);
     return true;

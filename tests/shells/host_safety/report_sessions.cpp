@@ -3,6 +3,7 @@
 #include "hosted_plug_ins.h"
 
 #include "platform/vst2/harness/vst2_plugin_harness.h"
+#include "shells/vst3/host_frame.h"
 #include "shells/vst3/host_objects.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -277,23 +278,10 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 /** Counts what the plug-in tells the host's component handler. */
-class CountingHandler final : public IComponentHandler
+class CountingHandler final : public vst3_test::Uncounted<IComponentHandler>
 {
 public:
     explicit CountingHandler(ReportCount& reports) : reports_(reports) {}
-
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 
     tresult PLUGIN_API beginEdit(ParamID) override
     {
@@ -322,27 +310,9 @@ private:
 };
 
 /** The host's frame around the view, with the run loop whose timer gives the view its idle. */
-class Frame final : public IPlugFrame, public Linux::IRunLoop
+class Frame final : public vst3_test::RunLoopFrame
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *object = static_cast<IPlugFrame*>(this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        {
-            *object = static_cast<Linux::IRunLoop*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
     {
         ++requests;

@@ -158,6 +158,36 @@ void SaveScreenshot(const Picture& picture, const std::string& name)
     std::printf("screenshot: %s\n", path.c_str());
 }
 
+/** The synth's editor, instantiated as a host instantiates it with the features given, writing to `host`; cleaned
+    up as a host cleans it up when it goes, also when a check ends the test early. */
+class SynthEditor
+{
+public:
+    SynthEditor(const LV2UI_Descriptor* descriptor, HostSide& host, const LV2_Feature* const* features)
+        : descriptor_(descriptor),
+          handle_(descriptor->instantiate(descriptor, "urn:orrexa:voltarium-kx4:synth", VOLTARIUM_KX4_LV2_SYNTH, &Write,
+                                          &host, &widget_, features))
+    {}
+    ~SynthEditor()
+    {
+        if (handle_ != nullptr)
+            descriptor_->cleanup(handle_);
+    }
+    SynthEditor(const SynthEditor&) = delete;
+    SynthEditor& operator=(const SynthEditor&) = delete;
+
+    /** What the host passes the editor's calls; null when the editor could not be made. */
+    LV2UI_Handle handle() const { return handle_; }
+
+    /** The editor's own window, the widget it gave the host. */
+    Window window() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget_)); }
+
+private:
+    const LV2UI_Descriptor* descriptor_;
+    LV2UI_Widget widget_ = nullptr; // before the handle: instantiate sets it
+    LV2UI_Handle handle_;
+};
+
 /** A drag with the server's own pointer, as a hand makes it, from one point of the window to another. */
 void PointerDrag(Display* display, Window window, int fromX, int fromY, int toX, int toY,
                  const std::function<void()>& between)
@@ -255,18 +285,10 @@ TEST(Lv2Editor, OpensInTheHostsWindowFollowsTheHostAndReportsTurns)
     const LV2_Feature map{LV2_URID__map, world.Urids().MapFeature()};
     const LV2_Feature* features[] = {&parent, &access, &resizeFeature, &touchFeature, &idleFeature, &map, nullptr};
 
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle editor = descriptor->instantiate(descriptor, "urn:orrexa:voltarium-kx4:synth", VOLTARIUM_KX4_LV2_SYNTH,
-                                                  &Write, &host, &widget, features);
+    const SynthEditor opened(descriptor, host, features);
+    const LV2UI_Handle editor = opened.handle();
     ASSERT_NE(editor, nullptr);
-    // Closed as a host closes it, also when a check below ends the test early.
-    struct Closing
-    {
-        const LV2UI_Descriptor* descriptor;
-        LV2UI_Handle editor;
-        ~Closing() { descriptor->cleanup(editor); }
-    } closing{descriptor, editor};
-    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+    const Window window = opened.window();
     ASSERT_NE(window, host.parent) << "the widget is the editor's own window inside the host's";
     ASSERT_FALSE(host.sizes.empty()) << "the editor told the host no size";
     const auto [width, height] = host.sizes.back();
@@ -375,17 +397,10 @@ TEST(Lv2Editor, TakesTheHostsScaleAndFollowsTheSizeTheHostGives)
     const LV2_Feature map{LV2_URID__map, urids.MapFeature()};
     const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
     const LV2_Feature* features[] = {&parent, &access, &resizeFeature, &map, &optionsFeature, nullptr};
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle editor = descriptor->instantiate(descriptor, "urn:orrexa:voltarium-kx4:synth", VOLTARIUM_KX4_LV2_SYNTH,
-                                                  &Write, &host, &widget, features);
+    const SynthEditor opened(descriptor, host, features);
+    const LV2UI_Handle editor = opened.handle();
     ASSERT_NE(editor, nullptr);
-    struct Closing
-    {
-        const LV2UI_Descriptor* descriptor;
-        LV2UI_Handle editor;
-        ~Closing() { descriptor->cleanup(editor); }
-    } closing{descriptor, editor};
-    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+    const Window window = opened.window();
     ASSERT_FALSE(host.sizes.empty());
     const auto [scaledWidth, scaledHeight] = host.sizes.back();
 

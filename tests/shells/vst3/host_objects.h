@@ -23,25 +23,28 @@ namespace vst3_test
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-#define VST3_TEST_UNCOUNTED(Interface)                                                                               \
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override                                        \
-    {                                                                                                                \
-        if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))        \
-        {                                                                                                            \
-            *object = this;                                                                                          \
-            return kResultOk;                                                                                        \
-        }                                                                                                            \
-        *object = nullptr;                                                                                           \
-        return kNoInterface;                                                                                         \
-    }                                                                                                                \
-    uint32 PLUGIN_API addRef() override { return 1; }                                                                \
-    uint32 PLUGIN_API release() override { return 1; }
-
-class EventList final : public IEventList
+/** Answers for `Interface` and for FUnknown, and counts no references: the host's objects live on its stack. */
+template <typename Interface>
+class Uncounted : public Interface
 {
 public:
-    VST3_TEST_UNCOUNTED(IEventList)
+    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *object = this;
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
 
+class EventList final : public Uncounted<IEventList>
+{
+public:
     int32 PLUGIN_API getEventCount() override { return count_; }
     tresult PLUGIN_API getEvent(int32 index, Event& e) override
     {
@@ -86,11 +89,9 @@ private:
     int32 count_ = 0;
 };
 
-class ValueQueue final : public IParamValueQueue
+class ValueQueue final : public Uncounted<IParamValueQueue>
 {
 public:
-    VST3_TEST_UNCOUNTED(IParamValueQueue)
-
     ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return count; }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, ParamValue& value) override
@@ -117,11 +118,9 @@ public:
     std::array<ParamValue, 8> values{};
 };
 
-class ParameterChanges final : public IParameterChanges
+class ParameterChanges final : public Uncounted<IParameterChanges>
 {
 public:
-    VST3_TEST_UNCOUNTED(IParameterChanges)
-
     int32 PLUGIN_API getParameterCount() override { return count_; }
     IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
     {
@@ -154,11 +153,9 @@ private:
 };
 
 /** Records every call with the thread it came on. */
-class ComponentHandler final : public IComponentHandler
+class ComponentHandler final : public Uncounted<IComponentHandler>
 {
 public:
-    VST3_TEST_UNCOUNTED(IComponentHandler)
-
     struct Call
     {
         std::string what;
@@ -182,11 +179,10 @@ private:
     }
 };
 
-class HostApplication final : public IHostApplication
+class HostApplication final : public Uncounted<IHostApplication>
 {
 public:
     explicit HostApplication(std::u16string name) : name_(std::move(name)) {}
-    VST3_TEST_UNCOUNTED(IHostApplication)
 
     tresult PLUGIN_API getName(String128 name) override
     {
@@ -203,7 +199,5 @@ public:
 private:
     std::u16string name_;
 };
-
-#undef VST3_TEST_UNCOUNTED
 
 } // namespace vst3_test

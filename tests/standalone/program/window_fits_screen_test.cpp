@@ -6,6 +6,7 @@
 #include "program_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
+#include "support/x_key_press.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -280,12 +281,7 @@ protected:
     {
         const KeyCode control = XKeysymToKeycode(x_, XK_Control_L);
         const KeyCode code = XKeysymToKeycode(x_, key);
-        if (ctrl)
-            XTestFakeKeyEvent(x_, control, True, CurrentTime);
-        XTestFakeKeyEvent(x_, code, True, CurrentTime);
-        XTestFakeKeyEvent(x_, code, False, CurrentTime);
-        if (ctrl)
-            XTestFakeKeyEvent(x_, control, False, CurrentTime);
+        kx4::testing::PressKey(x_, code, ctrl ? control : 0);
         XFlush(x_);
     }
 
