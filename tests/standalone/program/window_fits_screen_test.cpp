@@ -4,6 +4,7 @@
 // there again at the next start. Each case runs on an X server of its own of the screen's size.
 
 #include "program_process.h"
+#include "support/child_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "support/x_key_press.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -91,11 +93,9 @@ public:
     {
         if (oldDisplay_)
             setenv("DISPLAY", oldDisplay_->c_str(), 1);
+        // Xvfb can miss a SIGTERM that comes just before it waits for its clients; the wait is bounded.
         if (pid_ > 0)
-        {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+            kx4::testing::EndChild(pid_, std::chrono::seconds(3), "Xvfb");
     }
     bool ok() const { return !display_.empty(); }
 
