@@ -4,12 +4,12 @@
 # Usage: run_sord_validate.sh <bundle folder>
 set -euo pipefail
 bundle=$1
-# The specifications' own bundles only: other plug-ins installed beside them are none of this test's business.
-specs=(atom buf-size core data-access dynmanifest event instance-access log midi morph options parameters patch
+# LV2's own vocabulary bundles only: other plug-ins installed beside them are none of this test's business.
+vocabularies=(atom buf-size core data-access dynmanifest event instance-access log midi morph options parameters patch
     port-groups port-props presets resize-port schemas state time ui units uri-map urid worker)
 schemas=()
-for spec in "${specs[@]}"; do
-    schemas+=(/usr/lib/lv2/"$spec".lv2/*.ttl)
+for vocabulary in "${vocabularies[@]}"; do
+    schemas+=(/usr/lib/lv2/"$vocabulary".lv2/*.ttl)
 done
 report=$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1) || true
 errors=$(grep -c '^error' <<<"$report" || true)
