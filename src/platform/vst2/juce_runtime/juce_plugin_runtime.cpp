@@ -4,8 +4,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace juce
@@ -21,6 +24,8 @@ namespace
 {
 
 constexpr int kMaxMessagesPerPump = 256;
+/** How long the library's last words wait for its message thread. */
+constexpr std::chrono::milliseconds kLastWaitForTheThread{2000};
 
 /** The library's one JUCE: how many instances and open editors use it, and the background thread. */
 class JuceRuntimeRegistry
@@ -90,12 +95,16 @@ public:
 
     ~JuceRuntimeRegistry()
     {
-        // Only reached when a host unloads the library with instances still open; the thread must not outlive
-        // the code it runs.
-        std::lock_guard lock(mutex_);
-        if (instances_ > 0 && !processOwnsJuce_)
+        // Reached when a host unloads the library with instances still open, or when the process ends with them
+        // (exit() called from anywhere, even from Xlib's handler of a lost display while the message thread waits
+        // for the display's lock). The thread must not outlive the code it runs, but an exit must not wait for
+        // ever on a thread that cannot stop: the wait is bounded, and a thread that overstays is left to end
+        // with the process. A registry call that the exiting thread itself is inside holds the lock: then nothing
+        // here can be touched safely, and the process is ending anyway.
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock() && instances_ > 0 && !processOwnsJuce_)
         {
-            stopBackgroundThread();
+            stopBackgroundThread(kLastWaitForTheThread);
         }
     }
 
@@ -124,19 +133,24 @@ private:
         stopRequested_.store(false);
         std::promise<void> running;
         auto isMessageThread = running.get_future();
-        thread_ = std::thread([this, running = std::move(running)]() mutable {
+        std::promise<void> ended;
+        ended_ = ended.get_future();
+        thread_ = std::thread([this, running = std::move(running), ended = std::move(ended)]() mutable {
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             running.set_value();
             while (!stopRequested_.load())
             {
                 juce::dispatchNextMessageOnSystemQueue(false);
             }
+            ended.set_value_at_thread_exit();
         });
         // Whatever the caller does next already sees the new message thread.
         isMessageThread.wait();
     }
 
-    void stopBackgroundThread()
+    /** Asks the thread to stop and waits for it: without end, or up to `limit`, after which a thread still
+        running is reported and left to run. */
+    void stopBackgroundThread(std::optional<std::chrono::milliseconds> limit = std::nullopt)
     {
         if (!thread_.joinable())
         {
@@ -145,6 +159,14 @@ private:
         stopRequested_.store(true);
         // The thread sleeps until a message arrives; this one wakes it so that it sees the request.
         juce::MessageManager::callAsync([] {});
+        if (limit && ended_.wait_for(*limit) != std::future_status::ready)
+        {
+            std::fprintf(stderr, "Voltarium KX-4: the plug-in's message thread did not stop within %lld ms; it is left to "
+                                 "end with the process\n",
+                         static_cast<long long>(limit->count()));
+            thread_.detach();
+            return;
+        }
         thread_.join();
     }
 
@@ -153,6 +175,7 @@ private:
     int hostDrivenLoops_ = 0;
     bool processOwnsJuce_ = false;
     std::thread thread_;
+    std::future<void> ended_;
     std::atomic<bool> stopRequested_{false};
 };
 

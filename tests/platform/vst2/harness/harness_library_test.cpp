@@ -1,10 +1,16 @@
 // The plug-in library as a whole: what it exports, and its own JUCE message loop from first instance to unload.
 
 #include "platform/vst2/harness/harness_fixture.h"
+#include "support/child_process.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kx4::vst2::testing
 {
@@ -104,6 +110,37 @@ TEST(PlugInLibraryUnload, LeavesNothingRunningAfterTheLastInstance)
         synth.dispatch(effMainsChanged, 0, 1);
         EXPECT_EQ(synth.close(), 1);
     }
+}
+
+TEST(PlugInLibraryUnload, AnExitWhileTheMessageThreadCannotStopStillEnds)
+{
+    // A host that calls exit() with an instance open while the library's message thread is stuck in a message (on a
+    // lost display's lock, say) ends: the library's last words wait for that thread only so long.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        Vst2Library library(VOLTARIUM_VST2_TEST_SYNTH);
+        Vst2Instance synth(library.entry());
+        if (synth.effect() == nullptr)
+            _exit(2);
+        synth.dispatch(effVendorSpecific, test::kProbeRequest, test::kStallMessageThread);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (synth.dispatch(effVendorSpecific, test::kProbeRequest, test::kMessageThreadStalled) != 1)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                _exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    const bool ended = kx4::testing::WaitForChild(child, std::chrono::seconds(30), status);
+    if (!ended)
+        kx4::testing::KillChild(child, "the exiting host", "still waited for the message thread");
+    ASSERT_TRUE(ended) << "exit() waited for ever for the stuck message thread";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 namespace kx4::vst2::test
 {
@@ -202,6 +205,15 @@ VstInt32 TestSynth::canDo(char* text)
     return AudioEffectX::canDo(text);
 }
 
+namespace
+{
+std::atomic<bool>& messageThreadStalled()
+{
+    static std::atomic<bool> stalled{false};
+    return stalled;
+}
+} // namespace
+
 VstIntPtr TestSynth::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     if (index == kEchoRequest)
@@ -230,6 +242,17 @@ VstIntPtr TestSynth::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, 
         return reinterpret_cast<VstIntPtr>(juce::MessageManager::getInstanceWithoutCreating());
     case kCallerIsMessageThread:
         return juce::MessageManager::existsAndIsCurrentThread() ? 1 : 0;
+    case kStallMessageThread:
+        juce::MessageManager::callAsync([] {
+            messageThreadStalled().store(true);
+            for (;;)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        return 1;
+    case kMessageThreadStalled:
+        return messageThreadStalled().load() ? 1 : 0;
     default:
         return 0;
     }

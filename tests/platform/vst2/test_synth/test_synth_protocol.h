@@ -51,6 +51,8 @@ enum Probe : VstIntPtr
     kTimerTicks = 3,            // ticks of the editor's JUCE timer so far
     kMessageManager = 4,        // address of the plug-in's JUCE MessageManager
     kCallerIsMessageThread = 5, // 1 when the calling thread is the plug-in's JUCE message thread
+    kStallMessageThread = 6,    // posts a message that never returns, as a thread stuck on a display lock; answers 1
+    kMessageThreadStalled = 7,  // 1 once that message runs
 };
 
 } // namespace kx4::vst2::test
