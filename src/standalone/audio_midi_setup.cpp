@@ -332,6 +332,8 @@ std::string AudioMidiSetup::describeStoredDeviceProblem() const
     const std::string& output = settings.audioOutput;
     if (!contains(getDeviceTypeNames(), type))
         return savedFamilyMissingNotice(type, output);
+    if (type == "JACK" && jack_messages::notAnswering())
+        return savedJackNotAnsweringNotice(output);
     if (deviceManager->getCurrentAudioDeviceType().toStdString() == type && !contains(getOutputDeviceNames(), output))
         return savedOutputMissingNotice(type, output, unreachableServer(type));
     return savedOutputFailedNotice(type, output, lastSetupError.toStdString());
@@ -357,7 +359,8 @@ std::string AudioMidiSetup::describeProblem() const
     if (playing || type.empty())
         return {};
     if (getOutputDeviceNames().empty())
-        return noOutputOfferedNotice(type, unreachableServer(type));
+        return type == "JACK" && jack_messages::notAnswering() ? jackNotAnsweringNotice()
+                                                               : noOutputOfferedNotice(type, unreachableServer(type));
     return outputFailedNotice(type, getOutputDeviceName(), lastSetupError.toStdString());
 }
 

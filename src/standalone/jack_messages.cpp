@@ -16,12 +16,18 @@ namespace
 std::atomic<bool> g_serverMissing{false};
 std::atomic<bool> g_connectionFailed{false};
 std::atomic<bool> g_said{false};
+std::atomic<bool> g_notAnswering{false};
+std::atomic<bool> g_noAnswerSaid{false};
 // Connections are only tried where a client is opened, never on the thread that runs the audio: a lock is fine.
 std::mutex g_reasonLock;
 std::string g_unreachableReason;
 
 using MessageFunction = void (*)(const char*);
 using SetMessageFunction = void (*)(MessageFunction);
+
+constexpr const char* kNotAnsweringLine =
+    "JACK does not answer, so it offers no output. A JACK program that was killed while it started can leave every "
+    "JACK program waiting like this until the computer restarts.";
 
 constexpr std::string_view kConnectFailed = "Cannot connect to server socket err = ";
 
@@ -140,6 +146,7 @@ void beginStart()
     g_serverMissing.store(false);
     g_connectionFailed.store(false);
     g_said.store(false);
+    g_noAnswerSaid.store(false);
     const std::lock_guard<std::mutex> lock(g_reasonLock);
     g_unreachableReason.clear();
 }
@@ -159,6 +166,22 @@ void sayServerMissingOnce()
 void markServerMissingSaid()
 {
     g_said.store(true);
+}
+
+void noteAnswer(bool answered)
+{
+    g_notAnswering.store(!answered);
+}
+
+void sayNotAnsweringOnce()
+{
+    if (g_notAnswering.load() && !g_noAnswerSaid.exchange(true))
+        kx4::os::LogText("%s\n", kNotAnsweringLine);
+}
+
+bool notAnswering()
+{
+    return g_notAnswering.load();
 }
 
 bool serverMissing()

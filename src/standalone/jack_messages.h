@@ -60,6 +60,17 @@ void sayServerMissingOnce();
     open, a server that stopped): the line of sayServerMissingOnce would only repeat it. */
 void markServerMissingSaid();
 
+/** Whether the last look for JACK's devices ended in time: JACK offers nothing until it answers again. Message
+    thread. */
+void noteAnswer(bool answered);
+
+/** Writes the line that says JACK does not answer, once per start, when it did not answer the last look. Message
+    thread. */
+void sayNotAnsweringOnce();
+
+/** Whether JACK did not answer the last look for its devices. */
+bool notAnswering();
+
 /** Whether libjack found no server to connect to since the start. */
 bool serverMissing();
 

@@ -33,7 +33,7 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 } // namespace
 
 MainContentComponent::MainContentComponent(StatusBar statusBar)
-    : audioMidiSetup(deviceManager, *this), recovery(orx::RecoveryCopies::defaultFolder())
+    : juce::AudioAppComponent(programDeviceManager), audioMidiSetup(deviceManager, *this), recovery(orx::RecoveryCopies::defaultFolder())
 {
     recovery.ask = [this](const std::string& title, const std::string& message) {
         return orx::AskToRestore(*this, title, message);
@@ -84,6 +84,8 @@ MainContentComponent::~MainContentComponent()
     audioMidiSetup.writeSettings();
     audioMidiSetup.stopMidiInputs();
     shutdownAudio();
+    // The component's own manager would be closed by shutdownAudio; the program's is closed here, before the engine.
+    deviceManager.closeAudioDevice();
     if (effect != nullptr)
     {
         orx::dispatch(effect, effEditClose);
@@ -111,6 +113,8 @@ void MainContentComponent::startEngine()
         window = peer->getNativeHandle();
     orx::dispatch(effect, effEditOpen, 0, 0, window);
 
+    // The component initialises only a manager of its own; the program's is initialised here, as it would be.
+    deviceManager.initialise(0, 2, nullptr, true);
     setAudioChannels(0, 2);
     orx::jack_messages::takeLinesAgain(); // the framework's JACK device takes them when it opens
     audioMidiSetup.applyStoredChoiceOnce();

@@ -2,6 +2,7 @@
 
 #include "lua_host/gui/standalone_interface.h"
 #include "platform/vst2/vst2_types.h"
+#include "standalone/answering_jack_type.h"
 #include "standalone/audio_master_listener.h"
 #include "standalone/audio_midi_setup.h"
 #include "standalone/button_style.h"
@@ -27,7 +28,14 @@
     Message thread: construction, startEngine, timer, painting, the dialog, destruction and the engine's window
     requests. Audio thread: getNextAudioBlock. MIDI input thread: handleIncomingMidiMessage. A device that stops by
     itself (its JACK server quit) is told on a thread of its driver's; the timer hands that to the set-up. */
-class MainContentComponent : public juce::MidiInputCallback,
+/** Holds the program's device manager, made before the audio component that uses it. */
+struct ProgramDeviceManagerHolder
+{
+    orx::ProgramDeviceManager programDeviceManager;
+};
+
+class MainContentComponent : private ProgramDeviceManagerHolder,
+                             public juce::MidiInputCallback,
                              public juce::AudioAppComponent,
                              public juce::Button::Listener,
                              public juce::Timer,

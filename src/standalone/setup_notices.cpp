@@ -23,6 +23,9 @@ std::string serverRefused(const std::string& reason)
     return "runs but refuses the connection (" + reason + ").";
 }
 
+constexpr const char* kWhyJackWaits = "A JACK program that was killed while it started can leave JACK waiting like "
+                                     "this until the computer restarts.";
+
 } // namespace
 
 std::string nothingChosenNotice()
@@ -83,6 +86,17 @@ std::string noOutputOfferedNotice(const std::string& type, const std::string& un
         return "JACK offers no output: is the JACK server running? Start JACK, then open this dialog again, or "
                "choose another audio device.";
     return type + " offers no output on this computer. Choose another audio device.";
+}
+
+std::string savedJackNotAnsweringNotice(const std::string& output)
+{
+    return savedDevice(kJack, output) + ": JACK does not answer. " + kWhyJackWaits;
+}
+
+std::string jackNotAnsweringNotice()
+{
+    return std::string("JACK offers no output: it does not answer. ") + kWhyJackWaits +
+           " Choose another audio device, or open this dialog again later.";
 }
 
 std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error)

@@ -35,6 +35,12 @@ std::string savedOutputFailedNotice(const std::string& type, const std::string& 
     for the reason `unreachable`). */
 std::string noOutputOfferedNotice(const std::string& type, const std::string& unreachable = {});
 /** The output just chosen did not open; `error` is the driver's answer, possibly empty. */
+/** JACK did not answer the last look for its devices: the saved output could not be looked for. */
+std::string savedJackNotAnsweringNotice(const std::string& output);
+
+/** JACK did not answer the last look for its devices, so it offers none. */
+std::string jackNotAnsweringNotice();
+
 std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error);
 
 /** The device that played stopped by itself (for JACK: its server stopped), so nothing plays. */

@@ -1,5 +1,6 @@
 #include "standalone/system_outputs.h"
 
+#include "standalone/answering_jack_type.h"
 #include "standalone/jack_messages.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -11,9 +12,8 @@ namespace orx
 namespace
 {
 
-bool offersAnOutput(juce::AudioIODeviceType* made)
+bool offersAnOutput(const std::unique_ptr<juce::AudioIODeviceType>& type)
 {
-    const std::unique_ptr<juce::AudioIODeviceType> type(made);
     if (type == nullptr)
         return false;
     type->scanForDevices();
@@ -26,12 +26,14 @@ std::vector<std::string> systemFamiliesOfferingAnOutput()
 {
     std::vector<std::string> families;
     const bool serverMissingBefore = jack_messages::serverMissing();
-    if (offersAnOutput(juce::AudioIODeviceType::createAudioIODeviceType_JACK()))
+    if (offersAnOutput(makeJackDeviceType()))
         families.push_back("JACK");
+    else if (jack_messages::notAnswering())
+        jack_messages::sayNotAnsweringOnce();
     // An Offline start has no use for JACK: its absence found by this look is no news to say.
     else if (!serverMissingBefore && jack_messages::serverMissing())
         jack_messages::markServerMissingSaid();
-    if (offersAnOutput(juce::AudioIODeviceType::createAudioIODeviceType_ALSA()))
+    if (offersAnOutput(std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_ALSA())))
         families.push_back("ALSA");
     return families;
 }

@@ -62,8 +62,10 @@ protected:
 
     /** The program, with `inputMethod` as its XMODIFIERS (none when empty); what it prints is added to one file.
         Its PATH is an empty folder of the test's: the program finds no desktop dialog program (zenity, kdialog),
-        whatever the machine has, and its Save dialog is its own, which the tests drive. */
-    std::unique_ptr<ProgramProcess> Start(const std::string& inputMethod = "") const
+        whatever the machine has, and its Save dialog is its own, which the tests drive. `more` adds variables
+        ("NAME=value") in place of the test's own. */
+    std::unique_ptr<ProgramProcess> Start(const std::string& inputMethod = "",
+                                          const std::vector<std::string>& more = {}) const
     {
         std::filesystem::create_directories(root_ / "bin");
         std::vector<std::string> added = {"PATH=" + (root_ / "bin").string(),
@@ -73,7 +75,13 @@ protected:
                                           "ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1"};
         if (!inputMethod.empty())
             added.push_back("XMODIFIERS=" + inputMethod);
-        return std::make_unique<ProgramProcess>(Environment({"PATH=", "XDG_", "ORX_", "JACK_", "XMODIFIERS="}, added),
+        std::vector<std::string> removed = {"PATH=", "XDG_", "ORX_", "JACK_", "XMODIFIERS="};
+        for (const std::string& variable : more)
+        {
+            removed.push_back(variable.substr(0, variable.find('=') + 1));
+            added.push_back(variable);
+        }
+        return std::make_unique<ProgramProcess>(Environment(removed, added),
                                                 (root_ / "output").string(), ProgramProcess::Output::Append);
     }
 

@@ -32,8 +32,10 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& environment, cons
 
 ProgramProcess::~ProgramProcess()
 {
+    // Asked first, as a kill inside libjack's first client open can leave JACK's shared database locked for every
+    // later JACK client of the machine; the program ends in order on SIGTERM.
     if (started() && !ended(0))
-        kx4::testing::KillChild(pid_, "the program");
+        kx4::testing::EndChild(pid_, std::chrono::seconds(10), "the program");
 }
 
 void ProgramProcess::signal(int number) const

@@ -15,7 +15,8 @@ namespace standalone_test
 {
 
 /** The program, started with the environment given; what it prints (standard output and error) goes to the file
-    `output`, added to its end or written over it. Ended by force, if it still runs, when the object goes. */
+    `output`, added to its end or written over it. Asked to end (SIGTERM, then SIGKILL after ten seconds), if it
+    still runs, when the object goes. */
 class ProgramProcess
 {
 public:
