@@ -33,7 +33,8 @@ const juce::Colour kStatusAlarm(255, 0, 0);
 } // namespace
 
 MainContentComponent::MainContentComponent(StatusBar statusBar)
-    : juce::AudioAppComponent(programDeviceManager), audioMidiSetup(deviceManager, *this), recovery(orx::RecoveryCopies::defaultFolder())
+    : juce::AudioAppComponent(programDeviceManager), audioMidiSetup(deviceManager, *this),
+      recovery(orx::RecoveryCopies::defaultFolder())
 {
     recovery.ask = [this](const std::string& title, const std::string& message) {
         return orx::AskToRestore(*this, title, message);

@@ -23,8 +23,8 @@ std::string serverRefused(const std::string& reason)
     return "runs but refuses the connection (" + reason + ").";
 }
 
-constexpr const char* kWhyJackWaits = "A JACK program that was killed while it started can leave JACK waiting like "
-                                     "this until the computer restarts.";
+constexpr const char* kWhyJackWaits =
+    "A JACK program that was killed while it started can leave JACK waiting like this until the computer restarts.";
 
 } // namespace
 

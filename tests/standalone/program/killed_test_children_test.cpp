@@ -111,10 +111,10 @@ bool Gone(pid_t pid, const std::string& stateAndStart)
     // The program is killed while it starts: with the real libjack, a kill inside its first client open can leave
     // the lock of JACK's shared database held, and every later JACK client of the machine waiting on it. Its JACK
     // is one that never answers, and so never takes that lock.
-    ProgramProcess program(Environment({"ORX_", "JACK_", "LD_LIBRARY_PATH="},
-                                       {"ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1",
-                                        "LD_LIBRARY_PATH=" VOLTARIUM_NEVER_ANSWERING_JACK_DIR}),
-                           output, ProgramProcess::Output::Replace);
+    ProgramProcess program(
+        Environment({"ORX_", "JACK_", "LD_LIBRARY_PATH="}, {"ORX_LOAD_FROM_BUILD_DIRECTORY=1", "JACK_NO_START_SERVER=1",
+                                                            "LD_LIBRARY_PATH=" VOLTARIUM_NEVER_ANSWERING_JACK_DIR}),
+        output, ProgramProcess::Output::Replace);
     // The framework's way of starting the desktop's dialog; the zenity first on PATH is the test launcher's, which
     // never answers.
     juce::ChildProcess dialog;

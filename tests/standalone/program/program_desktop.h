@@ -81,8 +81,8 @@ protected:
             removed.push_back(variable.substr(0, variable.find('=') + 1));
             added.push_back(variable);
         }
-        return std::make_unique<ProgramProcess>(Environment(removed, added),
-                                                (root_ / "output").string(), ProgramProcess::Output::Append);
+        return std::make_unique<ProgramProcess>(Environment(removed, added), (root_ / "output").string(),
+                                                ProgramProcess::Output::Append);
     }
 
     /** The window with that title once it is on the screen, framed where a window manager runs, and has stopped
