@@ -96,7 +96,7 @@ std::string savedJackNotAnsweringNotice(const std::string& output)
 std::string jackNotAnsweringNotice()
 {
     return std::string("JACK offers no output: it does not answer. ") + kWhyJackWaits +
-           " Choose another audio device, or open this dialog again later.";
+           " Choose another audio device, or start the program again once JACK answers.";
 }
 
 std::string outputFailedNotice(const std::string& type, const std::string& output, const std::string& error)
