@@ -17,6 +17,12 @@
 #include <functional>
 #include <cstdint>
 
+/** Holds the program's device manager, made before the audio component that uses it. */
+struct ProgramDeviceManagerHolder
+{
+    orx::ProgramDeviceManager programDeviceManager;
+};
+
 /** The standalone program's main window content and the whole host side of the program.
 
     It creates the engine compiled into the program through its VST2 entry and plays a minimal VST2 host for it:
@@ -28,12 +34,6 @@
     Message thread: construction, startEngine, timer, painting, the dialog, destruction and the engine's window
     requests. Audio thread: getNextAudioBlock. MIDI input thread: handleIncomingMidiMessage. A device that stops by
     itself (its JACK server quit) is told on a thread of its driver's; the timer hands that to the set-up. */
-/** Holds the program's device manager, made before the audio component that uses it. */
-struct ProgramDeviceManagerHolder
-{
-    orx::ProgramDeviceManager programDeviceManager;
-};
-
 class MainContentComponent : private ProgramDeviceManagerHolder,
                              public juce::MidiInputCallback,
                              public juce::AudioAppComponent,
