@@ -40,4 +40,34 @@ inline int DistinctColours(const juce::Image& image)
     return static_cast<int>(colours.size());
 }
 
+/** Whether two pictures agree on a grid of every fourth pixel. */
+inline bool SamePicture(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); y += 4)
+        for (int x = 0; x < a.getWidth(); x += 4)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+/** The picture `capture` takes once it has stayed the same over a few turns of the loop, for a screenshot: a
+    window's first paint may show only part of it (a slow build paints the rack before the top bar). After about
+    `milliseconds` without rest, the last picture. */
+inline juce::Image SettledPicture(const std::function<juce::Image()>& capture, int milliseconds = 5000)
+{
+    juce::Image last = capture();
+    int unchanged = 0;
+    PumpUntil(
+        [&] {
+            juce::Image now = capture();
+            unchanged = SamePicture(now, last) ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= 5;
+        },
+        milliseconds);
+    return last;
+}
+
 } // namespace kx4::testing

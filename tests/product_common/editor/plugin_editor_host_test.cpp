@@ -105,6 +105,7 @@ TEST_F(PlugInEditor, OpensInTheHostWindowPaintsHearsMouseAndKeysAndReopens)
     juce::Image opened;
     EXPECT_TRUE(PumpUntil([&] { return DistinctColours(opened = x_.Capture(window, width, height)) > 3; }))
         << "the scripts painted no picture";
+    opened = kx4::testing::SettledPicture([&] { return x_.Capture(window, width, height); });
     kx4::testing::SaveScreenshot(opened, "editor/plugin_editor_opened.png");
 
     // A click in the top bar's slider reaches the scripts, which move its thumb.

@@ -597,6 +597,7 @@ TEST_F(Vst3Host, TheEditorOpensInsideTheHostsWindow)
         juce::Image shot;
         EXPECT_TRUE(PumpUntil([&] { return DistinctColours(shot = x.Capture(window, width, height)) > 3; }))
             << bundle.name << ": the scripts painted no picture";
+        shot = kx4::testing::SettledPicture([&] { return x.Capture(window, width, height); });
         kx4::testing::SaveScreenshot(shot, juce::String("vst3/editor_") + bundle.name + ".png");
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
