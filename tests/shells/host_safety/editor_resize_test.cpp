@@ -1,6 +1,7 @@
 // A host resizing the window it holds the editor in: the editor's own window follows, the size the plug-in reports
 // is the new one, and the plug-in does not ask the host back for the size it was given.
 
+#include "child_window.h"
 #include "hosted_plug_ins.h"
 #include "report_sessions.h"
 
@@ -19,20 +20,6 @@ namespace host_safety_test
 {
 namespace
 {
-
-/** The size of the first child window of `parent`: the plug-in's own window in the host's. */
-std::pair<int, int> ChildSize(Display* display, ::Window parent)
-{
-    ::Window root = 0, parentOfParent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0 || count == 0)
-        return {0, 0};
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, children[0], &attributes);
-    XFree(children);
-    return {attributes.width, attributes.height};
-}
 
 /** Saves what the window shows now, for a person to look at. */
 void ShootWindow(Display* display, ::Window window, const std::string& name)
@@ -82,7 +69,7 @@ TEST_P(EditorResize, TheEditorFollowsTheHostsWindowAndReportsItsNewSize)
         int reportedWidth = 0, reportedHeight = 0;
         ASSERT_TRUE(session->ReportedSize(reportedWidth, reportedHeight));
         EXPECT_EQ(std::make_pair(reportedWidth, reportedHeight), given) << plugIn.name;
-        EXPECT_EQ(ChildSize(display, session->EditorWindow()), given) << plugIn.name;
+        EXPECT_EQ(ChildWindowSize(display, session->EditorWindow()), given) << plugIn.name;
         if (newWidth < width)
             ShootWindow(display, session->EditorWindow(),
                                       std::string("host_safety/editor_resized_") + plugIn.name + ".png");

@@ -3,6 +3,7 @@
 // of the host's window uncovered, a smaller one cuts the editor off. (The framework takes no desktop scale in a
 // plug-in, whatever the desktop publishes, so the editor's size is the scripts' alone here.)
 
+#include "child_window.h"
 #include "hosted_plug_ins.h"
 #include "report_sessions.h"
 
@@ -19,22 +20,6 @@ namespace host_safety_test
 {
 namespace
 {
-
-/** The size of the first child window of `parent`: the plug-in's own window in the host's. */
-bool ChildSize(Display* display, ::Window parent, int& width, int& height)
-{
-    ::Window root = 0, parentOfParent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0 || count == 0)
-        return false;
-    XWindowAttributes attributes{};
-    const bool found = XGetWindowAttributes(display, children[0], &attributes) != 0;
-    XFree(children);
-    width = attributes.width;
-    height = attributes.height;
-    return found;
-}
 
 class EditorSize : public ::testing::TestWithParam<PlugIn>
 {
@@ -58,7 +43,7 @@ TEST_P(EditorSize, TheReportedSizeIsTheSizeOfTheEditorsWindow)
     XWindowAttributes host{};
     ASSERT_NE(XGetWindowAttributes(display, session->EditorWindow(), &host), 0);
     int width = 0, height = 0;
-    ASSERT_TRUE(ChildSize(display, session->EditorWindow(), width, height));
+    ASSERT_TRUE(ChildWindowSize(display, session->EditorWindow(), width, height));
     int reportedWidth = 0, reportedHeight = 0;
     ASSERT_TRUE(session->ReportedSize(reportedWidth, reportedHeight));
     std::printf("%s: reported before the open %dx%d, after %dx%d; the editor's window %dx%d\n", plugIn.name, host.width,
